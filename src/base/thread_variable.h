@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace jvx {
+
+// The part of a thread variable that does not depend on its type.
+class CThreadVarLink {
+ public:
+  CThreadVarLink(const CThreadVarLink&) = delete;
+  CThreadVarLink& operator=(const CThreadVarLink&) = delete;
+
+ protected:
+  CThreadVarLink();
+  ~CThreadVarLink();
+
+  // The calling thread's instance, or null.
+  void* Find() const;
+  void* Store(std::shared_ptr<void> instance) const;
+
+ private:
+  size_t slot_;
+};
+
+// A global of which each thread has its own T, made on the thread's first access. An instance ends
+// with its thread or, unlike a thread_local, with the variable when the library is unloaded.
+template <typename T>
+class CThreadVariable : private CThreadVarLink {
+ public:
+  CThreadVariable() = default;
+
+  // Only the first access of a thread locks, and only it can throw.
+  T& GetInstance() const {
+    void* instance = Find();
+    return *static_cast<T*>(instance ? instance : Store(std::make_shared<T>()));
+  }
+};
+
+}  // namespace jvx
