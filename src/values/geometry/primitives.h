@@ -1,0 +1,83 @@
+// Points and rectangles, as stored (32-bit integers) and in real units (doubles).
+
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+namespace jvx {
+
+struct Point32 {
+  int32_t x = 0;
+  int32_t y = 0;
+
+  bool operator==(const Point32&) const = default;
+};
+
+// The ends lie one past the largest coordinates.
+struct Extent32 {
+  int32_t x_min = 0;
+  int32_t y_min = 0;
+  int32_t x_end = 0;
+  int32_t y_end = 0;
+
+  bool operator==(const Extent32&) const = default;
+};
+
+struct PointF64 {
+  double x = 0;
+  double y = 0;
+
+  bool operator==(const PointF64&) const = default;
+};
+
+// Includes its boundary; y grows upwards. A new rectangle is the empty one.
+struct RectF64 {
+  double left = 1;
+  double top = 0;
+  double right = 0;
+  double bottom = 1;
+
+  bool IsEmpty() const { return left > right || bottom > top; }
+  bool Contains(PointF64 point) const {
+    return left <= point.x && point.x <= right && bottom <= point.y && point.y <= top;
+  }
+  // Every rectangle contains an empty one.
+  bool Contains(const RectF64& other) const {
+    return other.IsEmpty() || (other.left >= left && other.right <= right && other.top <= top &&
+                               other.bottom >= bottom);
+  }
+  // Touching counts.
+  bool Intersects(const RectF64& other) const {
+    return std::max(left, other.left) <= std::min(right, other.right) &&
+           std::max(bottom, other.bottom) <= std::min(top, other.top);
+  }
+
+  bool operator==(const RectF64&) const = default;
+};
+
+// How stored coordinates become real units.
+struct CoordinateScale {
+  double scale = 1;
+  PointF64 origin = {};
+
+  PointF64 ToReal(double x, double y) const { return {x * scale + origin.x, y * scale + origin.y}; }
+};
+
+inline void ExtendRectByPoints(RectF64& rect, std::span<const PointF64> points) {
+  if (points.empty()) return;
+  if (rect.IsEmpty()) rect = {points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const PointF64& point : points) {
+    rect = {std::min(rect.left, point.x), std::max(rect.top, point.y),
+            std::max(rect.right, point.x), std::min(rect.bottom, point.y)};
+  }
+}
+
+inline RectF64 ExtentOf(std::span<const PointF64> points) {
+  RectF64 extent;
+  ExtendRectByPoints(extent, points);
+  return extent;
+}
+
+}  // namespace jvx
