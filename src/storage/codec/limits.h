@@ -1,0 +1,62 @@
+// A coded value can cost no bits at all, so the length of a file does not bound what it decodes
+// to. These limits do; data beyond them counts as damaged.
+
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/exception.h"
+
+namespace jvx {
+
+// One text value.
+inline constexpr size_t kMaxValueBytes = size_t{16} << 20;
+// Any one array that a block decodes into.
+inline constexpr size_t kMaxDecodedBytes = size_t{128} << 20;
+
+// `count` as the length of an array of T. Throws CArchiveException beyond kMaxDecodedBytes.
+template <typename T>
+size_t CheckedArrayLength(uint64_t count) {
+  ThrowArchiveBadIndexIfFalse(count <= kMaxDecodedBytes / sizeof(T));
+  return count;
+}
+
+// An array that grows with what has really been decoded, up to kMaxDecodedBytes. It keeps its
+// storage when cleared, and does not clear that storage.
+template <typename T>
+class DecodedArray {
+ public:
+  size_t size() const { return size_; }
+  std::span<T> items() { return {storage_.data(), size_}; }
+  std::span<const T> items() const { return {storage_.data(), size_}; }
+  void Clear() { size_ = 0; }
+
+  // Room for `count` more items, which Commit then adds. It may move the earlier ones.
+  T* MakeRoom(uint64_t count) {
+    if (count > storage_.size() - size_) [[unlikely]]
+      Grow(count);
+    return storage_.data() + size_;
+  }
+  void Commit(size_t count) { size_ += count; }
+  // Adds `count` items for the caller to fill in.
+  T* Extend(uint64_t count) {
+    T* added = MakeRoom(count);
+    Commit(count);
+    return added;
+  }
+
+ private:
+  [[gnu::noinline]] void Grow(uint64_t count) {
+    const size_t needed = CheckedArrayLength<T>(size_ + CheckedArrayLength<T>(count));
+    storage_.resize(std::clamp(2 * storage_.size(), needed, kMaxDecodedBytes / sizeof(T)));
+  }
+
+  std::vector<T> storage_;
+  size_t size_ = 0;
+};
+
+}  // namespace jvx

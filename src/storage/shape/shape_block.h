@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "base/counted.h"
+#include "storage/codec/rule_ids.h"
+
+namespace jvx {
+
+class CCompStream;
+class CShape32I;
+enum class ShapeType : uint32_t;
+
+// The shapes of one shape field of one block. Every shape that it hands out keeps the block's owner
+// alive, and the owner in turn keeps the block, uncleared. Used on the thread of its table.
+class CBlockShape32I {
+ public:
+  virtual ~CBlockShape32I() = default;
+
+  // `stream` stands at the field's data. A separated block goes on reading it, and moving it, as
+  // its shapes are used. A load that throws leaves the block clear.
+  virtual void Load(uint32_t record_count, CCompStream& stream) = 0;
+  virtual bool IsAllNull() const = 0;
+  // No answer when the block has no such record; an empty pair when the record's shape is null.
+  virtual std::optional<Counted<CShape32I>> GetShape(uint32_t index) = 0;
+  virtual void Clear() = 0;
+};
+
+// For a shape field that has no shape data: whatever is asked for is null.
+class CBlockShape32Null final : public CBlockShape32I {
+ public:
+  void Load(uint32_t, CCompStream&) override {}
+  bool IsAllNull() const override { return true; }
+  std::optional<Counted<CShape32I>> GetShape(uint32_t) override { return Counted<CShape32I>(); }
+  void Clear() override {}
+};
+
+// The block, plain or separated, for a field of this coding and type. A coding that holds no shapes
+// gives a block whose Load throws CNotSupportedException. `owner` may be null.
+std::unique_ptr<CBlockShape32I> CreateShapeBlock(RuleKind kind, ShapeType type, CUnkParentI* owner);
+std::unique_ptr<CBlockShape32I> CreateShapeBlock(const GUID& rule, ShapeType type,
+                                                 CUnkParentI* owner);
+
+}  // namespace jvx
