@@ -1,0 +1,64 @@
+// Files and folders by name. A call that fails answers false or nothing, and GetLastError tells
+// why.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+inline constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
+inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;          // none of the others
+inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link
+
+// Of a symbolic link, all but the name and FILE_ATTRIBUTE_REPARSE_POINT describes its target.
+struct FileInfo {
+  std::u16string name;  // without its folder, as it is spelled on disk
+  uint32_t attributes = 0;
+  uint64_t size = 0;
+  FileTimes times;
+
+  bool is_folder() const { return attributes & FILE_ATTRIBUTE_DIRECTORY; }
+  bool is_read_only() const { return attributes & FILE_ATTRIBUTE_READONLY; }
+  bool is_link() const { return attributes & FILE_ATTRIBUTE_REPARSE_POINT; }
+};
+
+// The file or folder of that path. There are no wildcards.
+std::optional<FileInfo> FindFirstFileW(std::u16string_view path);
+// What a folder holds, without "." and "..", sorted by name without regard to case.
+std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path);
+
+// True for a folder too.
+bool PathFileExistsW(std::u16string_view path);
+std::optional<uint32_t> GetFileAttributesW(std::u16string_view path);
+// Only FILE_ATTRIBUTE_READONLY is stored.
+bool SetFileAttributesW(std::u16string_view path, uint32_t attributes);
+
+// Refuses a file that is read-only or open.
+bool DeleteFileW(std::u16string_view path);
+// Refuses a name that exists. The parent must exist.
+bool CreateDirectoryW(std::u16string_view path);
+// Refuses a folder that is not empty. Of a link to a folder, removes the link.
+bool RemoveDirectoryW(std::u16string_view path);
+
+enum class IfExists : uint8_t { kFail, kReplace };
+
+// Keeps the last-write time and the read-only attribute. A file is never copied onto itself, and a
+// new target that could not be completed is removed.
+bool CopyFileW(std::u16string_view from, std::u16string_view to, IfExists if_exists);
+// Renames a file or folder in one step. The new name may differ from the old in case alone.
+bool MoveFileW(std::u16string_view from, std::u16string_view to,
+               IfExists if_exists = IfExists::kFail);
+
+struct VolumeInformation {
+  bool preserves_case = true;
+  bool stores_unicode = true;
+};
+
+// `root` is a text such as "Z:\".
+std::optional<VolumeInformation> GetVolumeInformationW(std::u16string_view root);
