@@ -39,6 +39,9 @@ constexpr OpenFlags operator|(OpenFlags a, OpenFlags b) {
 // How data files are usually opened.
 inline constexpr OpenFlags kOpenForReading = OpenFlags::kRead | OpenFlags::kShareDenyWrite;
 
+// The OS error of a CFileException that no system call caused.
+inline constexpr uint32_t kNoOsError = 0xFFFFFFFF;
+
 class CCoreFileI {
  public:
   virtual ~CCoreFileI() = default;
