@@ -11,8 +11,6 @@
 namespace jvx {
 namespace {
 
-constexpr uint32_t kAccessBits = 0x03;
-constexpr uint32_t kShareBits = 0x70;
 constexpr uint32_t kStatusAttributeBits = 0x7F;
 constexpr uint32_t kMaxPosition = std::numeric_limits<uint32_t>::max();
 
@@ -29,7 +27,7 @@ OpenFlags Masked(OpenFlags flags, uint32_t bits) {
 }
 
 FileAccess AccessOf(OpenFlags flags) {
-  switch (Masked(flags, kAccessBits)) {
+  switch (Masked(flags, kOpenAccessBits)) {
     case OpenFlags::kRead:
       return FileAccess::kRead;
     case OpenFlags::kWrite:
@@ -42,7 +40,7 @@ FileAccess AccessOf(OpenFlags flags) {
 }
 
 FileAccess ShareOf(OpenFlags flags) {
-  switch (Masked(flags, kShareBits)) {
+  switch (Masked(flags, kOpenShareBits)) {
     case OpenFlags::kShareDenyWrite:
       return FileAccess::kRead;
     case OpenFlags::kShareDenyRead:

@@ -67,6 +67,9 @@ class CFile {
 using CPlatFile = CFile;
 using CXFile = CFile;
 
+inline constexpr uint32_t kOpenAccessBits = 0x03;
+inline constexpr uint32_t kOpenShareBits = 0x70;
+
 FileOpenMode ToFileOpenMode(OpenFlags flags);
 
 // The absolute path. Empty when it has MAX_PATH units or more, or lies on no known volume.

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/counted.h"
+#include "base/text_map.h"
 
 namespace jvx {
 
@@ -33,13 +32,15 @@ class CFMoniCntxImpl : public CFMoniCntxI {
   explicit CFMoniCntxImpl(Counted<CFMoniCntxI> fallback = nullptr)
       : fallback_(std::move(fallback)) {}
 
-  void Set(MonikerBase key, std::u16string_view text) { entries_[key] = text; }
+  void Set(MonikerBase key, std::u16string_view text) {
+    entries_.SetText(static_cast<uint32_t>(key), text);
+  }
 
   std::optional<std::u16string_view> Lookup(MonikerBase key) const override;
   Counted<CFMoniCntxI> Clone() const override;
 
  private:
-  std::map<MonikerBase, std::u16string> entries_;
+  CMyURLImpl entries_;
   Counted<CFMoniCntxI> fallback_;
 };
 
