@@ -47,6 +47,16 @@ bool CRDTypeImplI::Accept(CRDTypeVisitor& visitor) {
   return true;
 }
 
+bool CFixedPtTypeImpl::SetFromText(uint32_t decimals, std::u16string_view text, Parsing parsing) {
+  // The parser would cut extra decimals; they are kept so that they can be rounded.
+  std::optional<FixedPt> value = ParseFixedPtText(text, decimals,
+                                                  {.keep_fewer_decimals = true,
+                                                   .lenient = parsing == Parsing::kLenient,
+                                                   .keep_more_decimals = true});
+  if (value) value = RescaleFixedPt(*value, decimals);
+  return value && SetValue(*value);
+}
+
 void CStringTypeImpl::SetText(std::u16string_view text) {
   // A part of the holder's own text always fits, so the buffer does not move under it.
   std::char_traits<char16_t>::move(GetBuffer(text.size()).data(), text.data(), text.size());
