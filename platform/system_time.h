@@ -35,3 +35,6 @@ HRESULT VarDateFromStr(std::u16string_view text, LCID locale, uint32_t flags, do
 
 // The name of the system's time zone in standard or in daylight-saving time.
 std::u16string GetTimeZoneName(bool daylight);
+
+// The present moment in the system's time zone, to the second.
+void GetLocalTime(SYSTEMTIME* time);

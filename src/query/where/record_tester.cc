@@ -1,0 +1,169 @@
+#include "query/where/record_tester.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "base/exception.h"
+#include "formula/language/load_value.h"
+#include "formula/language/scalar_functions.h"
+
+namespace jvx {
+
+using namespace QFormulaParser;
+
+namespace {
+
+// Truth values cannot be compared, but the constants NULL and NOT NULL can.
+void RequireComparable(const Operand& operand) {
+  ThrowNotSupportedIfFalse(operand.kind == OperandKind::kBoolean
+                               ? operand.token->IsNullConstant()
+                               : operand.kind != OperandKind::kNone);
+}
+
+// Reals cannot be sorted, for equality within a tolerance is not transitive.
+bool IsSortable(const COperandValue& value) {
+  return value.IsText() || value.IsInteger() || value.kind == OperandKind::kDateTime;
+}
+
+}  // namespace
+
+bool CRecTest::Load(std::u16string_view condition, LetterCase letter_case) {
+  if (loaded_ || !CFormulaParser::Load(condition, Comparisons::kAllowed)) return false;
+  letter_case_ = letter_case;
+  loaded_ = true;
+  return true;
+}
+
+bool CRecTest::LoadWithParams(std::u16string_view condition, LetterCase letter_case,
+                              const CSMQueryParamsI& params) {
+  if (!Load(condition, letter_case)) return false;
+  loaded_ = AssignParameters(parameters(), params);
+  return loaded_;
+}
+
+bool CRecTest::BindFields(CFldName2PosI& binder) {
+  if (!loaded_) return false;
+  std::vector<uint32_t> positions;
+  for (const std::u16string& name : field_names()) {
+    const std::optional<uint32_t> position = binder.PositionOf(name);
+    if (!position) return false;
+    positions.push_back(*position);
+  }
+  positions_ = std::move(positions);
+  bound_ = true;
+  return true;
+}
+
+bool CRecTest::Test(IM::CSTRecordI& record) {
+  ThrowExceptionIfFalse(bound_ && record.FieldCount() == positions_.size());
+  const uint32_t* position = positions_.data();
+  for (Operand& field : fields()) {
+    const CRDataType* value = record.BorrowValue(*position++);
+    ThrowExceptionIfFalse(value != nullptr);
+    field.Borrow(CDT2Token::Convert(*value));
+    ThrowExceptionIfFalse(field.kind != OperandKind::kNone);
+  }
+  if (constants_evaluated_) return EvaluateChangedFields() != 0;
+
+  // A field alone is no condition.
+  ThrowNotSupportedIfFalse(result() && !result()->token->IsField());
+  const bool passes = Evaluate() != 0;
+  SortConstantLists();
+  constants_evaluated_ = true;
+  return passes;
+}
+
+COperandValue CRecTest::OnArithmetic(const Step& step) {
+  return ApplyArithmetic(step.code, step[0], step[1], Division::kSigned);
+}
+
+COperandValue CRecTest::OnCompare(const Step& step) {
+  return COperandValue::Boolean(Compare(step));
+}
+
+COperandValue CRecTest::OnFunction(const Step& step) {
+  const FunctionId function = step.token().function;
+  if (!IsListFunction(function)) {
+    return ApplyScalarFunction(function, step.operands, step.text_buffer());
+  }
+  return COperandValue::Boolean(IsInList(step) == (function == FunctionId::kIn));
+}
+
+bool CRecTest::Compare(const Step& step) const {
+  // Which operands are truth values or unset does not depend on the record.
+  if (!constants_evaluated_) {
+    for (const Operand* operand : step.operands) RequireComparable(*operand);
+  }
+  const Operand& left = step[0];
+  const Operand& right = step[1];
+  switch (step.code) {
+    case TokenCode::kIs:
+      return left.null == right.null;
+    case TokenCode::kBetween:
+    case TokenCode::kNotBetween:
+      return IsBetween(step) == (step.code == TokenCode::kBetween);
+    case TokenCode::kLike:
+    case TokenCode::kNotLike:
+      if (left.null || right.null) return false;
+      ThrowNotSupportedIfFalse(left.IsText() && right.IsText());
+      return MatchLikePattern(right.text, left.text) == (step.code == TokenCode::kLike);
+    default:
+      if (left.null || right.null) return false;
+      return Satisfies(step.code, OrderValues(left, right, letter_case_));
+  }
+}
+
+bool CRecTest::IsBetween(const Step& step) const {
+  if (step[0].null || step[1].null || step[2].null) return false;
+  // One real among three numbers makes both comparisons those of reals.
+  const bool any_real = step[0].IsReal() || step[1].IsReal() || step[2].IsReal();
+  const auto order = [&](const COperandValue& bound) {
+    if (!any_real || !bound.IsInteger()) return OrderValues(step[0], bound, letter_case_);
+    return OrderValues(step[0], COperandValue::Real(bound.GetAsReal()), letter_case_);
+  };
+  const std::partial_ordering to_low = order(step[1]);
+  const std::partial_ordering to_high = order(step[2]);
+  return std::is_gteq(to_low) && std::is_lteq(to_high);
+}
+
+bool CRecTest::IsInList(const Step& step) const {
+  const COperandValue& value = step[0];
+  if (constants_evaluated_) {
+    const std::vector<COperandValue>& sorted = sorted_lists_[step.index];
+    if (!sorted.empty() && sorted.front().kind == value.kind) {
+      return std::binary_search(sorted.begin(), sorted.end(), value,
+                                std::bind_front(&CRecTest::IsLess, this));
+    }
+  }
+  ThrowNotSupportedIfFalse(step.operands.size() > 1);
+  bool found = false;
+  for (const Operand* item : step.operands.subspan(1)) {
+    found |= std::is_eq(OrderValues(value, *item, letter_case_));
+    // NOT IN goes on, and so still fails for a later item of the wrong kind.
+    if (found && step.token().function == FunctionId::kIn) break;
+  }
+  return found;
+}
+
+bool CRecTest::IsLess(const COperandValue& a, const COperandValue& b) const {
+  return std::is_lt(OrderValues(a, b, letter_case_));
+}
+
+void CRecTest::SortConstantLists() {
+  sorted_lists_.assign(steps().size(), {});
+  for (const Step& step : steps()) {
+    if (step.token().role != TokenRole::kFunction || !IsListFunction(step.token().function))
+      continue;
+    const Operands list = step.operands.subspan(1);
+    const bool searchable = std::ranges::all_of(list, [&](const Operand* item) {
+      return !item->depends_on_field && IsSortable(*item) && item->kind == list.front()->kind;
+    });
+    if (!searchable) continue;
+    std::vector<COperandValue>& sorted = sorted_lists_[step.index];
+    for (const Operand* item : list) sorted.push_back(*item);
+    std::ranges::sort(sorted, std::bind_front(&CRecTest::IsLess, this));
+  }
+}
+
+}  // namespace jvx

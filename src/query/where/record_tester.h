@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "formula/language/formula_parser.h"
+#include "formula/language/operators.h"
+#include "query/where/query_params.h"
+#include "values/record.h"
+
+namespace jvx {
+
+// Says where a named field lies in the records that a test will be handed.
+class CFldName2PosI {
+ public:
+  virtual ~CFldName2PosI() = default;
+
+  // Empty for an unknown name.
+  virtual std::optional<uint32_t> PositionOf(std::u16string_view name) = 0;
+};
+
+// Decides whether a record satisfies a where clause: load once, bind, then test record after
+// record. A comparison with a null is false, and `not` simply inverts. One thread at a time.
+class CRecTest : private QFormulaParser::CFormulaParser {
+ public:
+  using LetterCase = QFormulaParser::LetterCase;
+
+  // False for a syntax error, and when the test is loaded already. `letter_case` rules the
+  // comparisons of texts, but not `like`.
+  bool Load(std::u16string_view condition, LetterCase letter_case);
+  // Copies the values of the parameters. False too when one is missing, a shape or void.
+  bool LoadWithParams(std::u16string_view condition, LetterCase letter_case,
+                      const CSMQueryParamsI& params);
+
+  // Asks for each distinct name once, in order of appearance; a condition need not name any. False
+  // when nothing is loaded or a name is unknown.
+  bool BindFields(CFldName2PosI& binder);
+  using CFormulaParser::field_names;
+
+  // `record` must hold exactly the bound fields; it is not kept. Throws CException when it does
+  // not, or a field has no value that a condition can use, and CNotSupportedException when the
+  // condition makes no sense for the kinds of its operands.
+  bool Test(IM::CSTRecordI& record);
+
+ private:
+  using COperandValue = QFormulaParser::COperandValue;
+  using Step = QFormulaParser::Step;
+
+  COperandValue OnArithmetic(const Step& step) override;
+  COperandValue OnCompare(const Step& step) override;
+  COperandValue OnFunction(const Step& step) override;
+
+  bool Compare(const Step& step) const;
+  bool IsBetween(const Step& step) const;
+  bool IsInList(const Step& step) const;
+  bool IsLess(const COperandValue& a, const COperandValue& b) const;
+  void SortConstantLists();
+
+  LetterCase letter_case_ = LetterCase::kRespected;
+  bool loaded_ = false;
+  bool bound_ = false;
+  bool constants_evaluated_ = false;
+  std::vector<uint32_t> positions_;  // of the fields in the record
+  // By step: the list of an IN in ascending order, if it can be searched that way.
+  std::vector<std::vector<COperandValue>> sorted_lists_;
+};
+
+}  // namespace jvx
