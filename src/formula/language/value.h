@@ -11,7 +11,7 @@ enum class OperandKind : uint8_t {
   kText = 0,
   kInteger = 1,
   kBoolean = 2,
-  kBinary = 3,  // a Soundex code; the key encoder keeps the bytes
+  kBinary = 3,  // a Soundex code
   kNone = 4,    // punctuation, or a name that has been given no value
   kHandle = 5,  // stands for an intermediate answer of the query calculator
   kReal = 6,
