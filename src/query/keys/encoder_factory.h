@@ -34,8 +34,8 @@ struct EncoderHeader {
 
 class CEncFactory {
  public:
-  // Reads the encoder's parameters, which lie next in `stream`. Throws CNotSupportedException for an
-  // unknown encoder (without reading), a field that the table lacks, and a formula that does not
+  // Reads the encoder's parameters, which lie next in `stream`. Throws CNotSupportedException for
+  // an unknown encoder (without reading), a field that the table lacks, and a formula that does not
   // load; the stream's failures pass through.
   static Counted<CEncFormula> CreateEncoder(const EncoderHeader& header, CCompStream& stream,
                                             const CFieldIDBindI& fields);

@@ -57,7 +57,8 @@ bool Apply(const CSndxRule& rule, std::u16string_view& rest, CBitContainer& outp
   constexpr int64_t kNoCode = -1;
   int64_t last_code = kNoCode;
   for (uint32_t written = 0, matches = 0; written < rule.count && !rest.empty(); ++matches) {
-    if (const auto separator = rule.separators ? LongestMatch(*rule.separators, rest) : std::nullopt) {
+    if (const auto separator =
+            rule.separators ? LongestMatch(*rule.separators, rest) : std::nullopt) {
       rest.remove_prefix(separator->units);
       last_code = kNoCode;
       continue;

@@ -91,10 +91,10 @@ CSndxDesc BuildFrenchSoundex(const Width& width) {
   const CSndxRule first_letter = {
       .bits = 6,
       .advance = true,
-      .codes = MakeTree(1, {u"A", u"À", u"Â", u"B", u"C", u"Ç", u"D", u"E", u"É", u"È",
-                            u"Ê", u"F", u"G", u"H", u"I", u"Î", u"Ï", u"J", u"K", u"L",
-                            u"M", u"N", u"O", u"Ô", u"P", u"Q", u"R", u"S", u"T", u"U",
-                            u"Û", u"V", u"W", u"X", u"Y", u"Z", kOther})};
+      .codes = MakeTree(
+          1, {u"A", u"À", u"Â", u"B", u"C", u"Ç", u"D", u"E", u"É", u"È", u"Ê",  u"F", u"G",
+              u"H", u"I", u"Î", u"Ï", u"J", u"K", u"L", u"M", u"N", u"O", u"Ô",  u"P", u"Q",
+              u"R", u"S", u"T", u"U", u"Û", u"V", u"W", u"X", u"Y", u"Z", kOther})};
   const CSndxRule sounds = {
       .bits = 3,
       .count = width.french_codes,
