@@ -13,6 +13,7 @@ constexpr bool IsHighSurrogate(char16_t unit) { return (unit & 0xFC00) == 0xD800
 constexpr bool IsLowSurrogate(char16_t unit) { return (unit & 0xFC00) == 0xDC00; }
 
 constexpr bool IsSurrogate(char16_t unit) { return (unit & 0xF800) == 0xD800; }
+constexpr bool IsAscii(char16_t unit) { return unit < 0x80; }
 constexpr bool IsDigitChar(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
 
 // The units of the character that starts at `position`: 2 for a valid pair, else 1.

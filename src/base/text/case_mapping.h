@@ -25,7 +25,7 @@ std::optional<std::u16string_view> ToUpperBuffer(std::span<char16_t> target,
 std::optional<std::u16string_view> ToTitleBuffer(std::span<char16_t> target,
                                                  std::u16string_view source);
 
-// Keeps the length: a result that would be longer is cut.
+// Keeps the length: a longer result is cut, and zeros follow a shorter one.
 void UpperCaseInPlace(std::span<char16_t> text);
 
 }  // namespace jvx

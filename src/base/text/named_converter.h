@@ -48,7 +48,7 @@ class CStlocConv {
 // The converter of the thread's code page. Valid until the thread's locale changes.
 const CStlocConv& GetThreadConverter();
 
-// One byte in the thread's code page; the byte itself when it is no character on its own.
+// One byte in the thread's code page; the byte itself when the conversion fails.
 char16_t NarrowCharToWide(char byte);
 
 }  // namespace jvx
