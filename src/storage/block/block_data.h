@@ -1,0 +1,52 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "storage/block/group_decoder.h"
+#include "storage/field/field_format.h"
+#include "storage/id_cracker.h"
+
+namespace jvx {
+
+// A field's bytes within a record of its group, which may end before they do.
+inline FieldBytes CutField(FieldBytes record, size_t offset, size_t max_size) {
+  offset = std::min(offset, record.size());
+  return record.subspan(offset, std::min(max_size, record.size() - offset));
+}
+
+// The contents of one block. A group is decoded when it is first asked for, and then stays where it
+// is. When that fails the cause is thrown, and the next request tries again.
+class CBlockDecomp {
+ public:
+  // Shapes keep `owner` alive. Throws CNotSupportedException unless the table's blocks can be
+  // decoded.
+  CBlockDecomp(GroupDecoder& decoder, CSMIDCrackerI& cracker, uint32_t block, CUnkParentI* owner);
+
+  const CCfHeaderI& header() const { return decoder_.header(); }
+  uint32_t block_id() const { return block_; }
+  uint32_t record_count() const { return record_count_; }
+  uint32_t RecordId(uint32_t position) const { return *cracker_.Join({block_, position}); }
+
+  // Each is null for a group of the other sort, and for one that the table does not have.
+  const DecodedGroup* PrepareGroup(uint32_t group);
+  CBlockShape32I* PrepareShapes(uint32_t group);
+
+ private:
+  struct Group {
+    std::optional<DecodedGroup> values;
+    std::unique_ptr<CBlockShape32I> shapes;
+  };
+
+  GroupDecoder& decoder_;
+  CSMIDCrackerI& cracker_;
+  CUnkParentI* owner_;
+  uint32_t block_;
+  uint32_t record_count_;
+  std::vector<Group> groups_;
+};
+
+}  // namespace jvx

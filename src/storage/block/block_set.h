@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/counted.h"
+#include "base/error.h"
+#include "storage/block.h"
+#include "storage/block/cached_block.h"
+
+namespace jvx {
+
+// The block set of both formats.
+class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
+ public:
+  // `decoder` and `cracker` belong to `table`. `bad_block` is thrown for a block beyond it.
+  CSMBlockSetImpl(CUnkParentI* table, GroupDecoder& decoder, CSMIDCrackerI& cracker,
+                  uint32_t cache_limit, ErrorCode bad_block)
+      : CountedObject(table),
+        decoder_(decoder),
+        cracker_(cracker),
+        cache_limit_(cache_limit),
+        bad_block_(bad_block) {}
+
+  Counted<CSMBlockI> GetBlock(uint32_t block) override;
+  void ClearCache() override { cache_.clear(); }
+
+ private:
+  void AddToBlockCache(Counted<CSMBlockImpl> block);
+
+  GroupDecoder& decoder_;
+  CSMIDCrackerI& cracker_;
+  uint32_t cache_limit_;
+  ErrorCode bad_block_;
+  std::vector<Counted<CSMBlockImpl>> cache_;  // oldest first
+};
+
+}  // namespace jvx

@@ -1,0 +1,31 @@
+#include "storage/block/cached_block.h"
+
+#include "storage/block/record_set.h"
+#include "storage/header_info.h"
+
+namespace jvx {
+
+Counted<CSMRecSetI> CSMBlockImpl::OpenRecordSet(std::span<const uint32_t> fields) {
+  return MakeCounted<CSMRecSetImpl>(&user_link_, data_, fields);
+}
+
+std::optional<FieldBytes> CSMBlockImpl::GetFieldData(uint32_t position, uint32_t field) {
+  const CCfHeaderI& header = data_.header();
+  if (position >= GetRecordCount() || field >= header.GetFieldCount()) return std::nullopt;
+  const DecodedGroup* group = data_.PrepareGroup(header.GetFieldGroup(field));
+  if (!group) return std::nullopt;
+  return CutField(group->Record(position), header.GetFieldOffset(field),
+                  header.GetFieldLength(field));
+}
+
+void CSMBlockImpl::Pin::ParentAddRef() {
+  block_.ParentAddRef();
+  block_set_.ParentAddRef();
+}
+
+void CSMBlockImpl::Pin::ParentRelease() {
+  block_set_.ParentRelease();
+  block_.ParentRelease();  // last, for it may destroy this object
+}
+
+}  // namespace jvx

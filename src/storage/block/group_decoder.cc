@@ -1,0 +1,71 @@
+#include "storage/block/group_decoder.h"
+
+#include <algorithm>
+
+#include "storage/codec/dispatcher_factory.h"
+#include "storage/header_info.h"
+
+namespace jvx {
+namespace {
+
+bool HasUntypedShapeField(const CCfHeaderI& header) {
+  for (uint32_t field = 0; field < header.GetFieldCount(); ++field) {
+    if (header.IsShapeField(field) && !header.GetFieldShapeType(field)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GroupDecoder::GroupDecoder(const CCfHeaderI& header, TableDataI& table, CCompStream& stream)
+    : header_(header),
+      table_(table),
+      stream_(stream),
+      dispatchers_(header.GetGroupCount()),
+      can_decode_blocks_(header.GetGroupCount() > 0 &&
+                         (header.GetFormatGeneration() == 2 || !HasUntypedShapeField(header))) {}
+
+DecodedGroup GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_count) {
+  GroupLayout layout = {record_count, header_.GetGroupRecordLength(group),
+                        header_.IsGroupVariable(group)};
+  if (layout.variable) layout.record_length = std::max(layout.record_length, 1U);
+
+  std::unique_ptr<CDecompDispatcher>& dispatcher = dispatchers_[group];
+  if (!dispatcher) dispatcher = MakeDispatcher(group);
+  SeekGroup(block, group);
+  dispatcher->SetStream(stream_);
+  dispatcher->Init();
+  DecodedGroup values = dispatcher->DecodeGroup(layout);
+  ThrowArchiveBadIndexIfFalse(dispatcher->Done());
+  return values;
+}
+
+std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_t group,
+                                                         uint32_t record_count,
+                                                         CUnkParentI* owner) {
+  std::unique_ptr<CBlockShape32I> shapes = MakeShapeBlock(group, owner);
+  SeekGroup(block, group);
+  shapes->Load(record_count, stream_);
+  return shapes;
+}
+
+void GroupDecoder::SeekGroup(uint32_t block, uint32_t group) {
+  const std::optional<uint32_t> address = table_.OpenBlockInfo().GetGroupPosition(block, group);
+  ThrowNotSupportedIfFalse(address.has_value());
+  stream_.SeekByte(*address);
+}
+
+std::unique_ptr<CDecompDispatcher> GroupDecoder::MakeDispatcher(uint32_t group) const {
+  if (const auto kind = header_.GetGroupKind(group)) return CreateDispatcherByKind(*kind, stream_);
+  return CreateDispatcherByGuid(*header_.GetGroupRuleId(group), stream_);
+}
+
+std::unique_ptr<CBlockShape32I> GroupDecoder::MakeShapeBlock(uint32_t group,
+                                                             CUnkParentI* owner) const {
+  const auto type = header_.GetFieldShapeType(*header_.GetGroupShapeField(group));
+  if (!type) return std::make_unique<CBlockShape32Null>();
+  if (const auto kind = header_.GetGroupKind(group)) return CreateShapeBlock(*kind, *type, owner);
+  return CreateShapeBlock(*header_.GetGroupRuleId(group), *type, owner);
+}
+
+}  // namespace jvx

@@ -1,0 +1,112 @@
+#include "storage/block/record.h"
+
+#include <utility>
+
+#include "storage/header_info.h"
+
+namespace jvx {
+
+void CAdvStShape32TImpl::ParentRelease() {
+  if (!borrowed_) SetNull();
+  record_.Release();
+}
+
+CSTRecordImpl::CSTRecordImpl(CUnkParentI* record_set, CBlockDecomp& block,
+                             std::span<const uint32_t> fields)
+    : CountedObject(record_set, Residence::kEmbedded),
+      block_(block),
+      fields_(fields),
+      heap_slots_(fields.size() > kInlineSlots ? std::make_unique<Slot[]>(fields.size()) : nullptr),
+      slots_(heap_slots_ ? heap_slots_.get() : inline_slots_.data()) {}
+
+bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
+  const auto hold = [&]<typename Holder>(Source source, std::in_place_type_t<Holder>) {
+    slot.holder.emplace<Holder>().SetOwner(GetUnknown());
+    slot.source = source;
+    return true;
+  };
+  const CCfHeaderI& header = block_.header();
+  if (field == header.GetOidField()) {
+    return hold(Source::kObjectId, std::in_place_type<CINT32TypeImpl>);
+  }
+
+  const uint32_t group = header.GetFieldGroup(field);
+  if (header.IsShapeField(field)) {
+    slot.shapes = block_.PrepareShapes(group);
+    if (!slot.shapes) return false;
+    slot.holder.emplace<CAdvStShape32TImpl>(*GetUnknown());
+    slot.source = Source::kShape;
+    return true;
+  }
+
+  slot.values = block_.PrepareGroup(group);
+  if (!slot.values) return false;
+  slot.offset = header.GetFieldOffset(field);
+  slot.span = header.GetFieldSpan(field);
+  slot.format = &header.GetFieldFormat(field);
+  switch (header.GetFieldKind(field)) {
+    case FormatKind::kText:
+      return hold(Source::kText, std::in_place_type<CStringTypeImpl>);
+    case FormatKind::kInteger:
+    case FormatKind::kIntegerAsText:
+      return hold(Source::kInteger, std::in_place_type<CINT32TypeImpl>);
+    case FormatKind::kDate:
+      return hold(Source::kDate, std::in_place_type<CDateTypeImpl>);
+    default:
+      return hold(Source::kFixedPt, std::in_place_type<CFixedPtTypeImpl>);
+  }
+}
+
+template <typename Holder>
+inline Holder* CSTRecordImpl::Convert(Slot& slot,
+                                      bool (CFieldFormat::*fill)(FieldBytes, Holder&)) const {
+  Holder& holder = std::get<Holder>(slot.holder);
+  const FieldBytes bytes = CutField(slot.values->Record(position_), slot.offset, slot.span);
+  return (slot.format->*fill)(bytes, holder) ? &holder : nullptr;
+}
+
+CAdvStShape32TImpl* CSTRecordImpl::ReadShape(Slot& slot) const {
+  auto& holder = std::get<CAdvStShape32TImpl>(slot.holder);
+  holder.SetNull();  // first, so that the block can use the same shape object again
+  std::optional<Counted<CShape32I>> shape = slot.shapes->GetShape(position_);
+  if (!shape) return nullptr;
+  holder.SetShape(std::move(*shape));
+  return &holder;
+}
+
+[[gnu::always_inline]] inline CRDTypeImplI* CSTRecordImpl::Read(uint32_t index) {
+  if (index >= fields_.size()) return nullptr;
+  Slot& slot = slots_[index];
+  if (slot.source == Source::kUnbound && !Bind(slot, fields_[index])) return nullptr;
+  switch (slot.source) {
+    case Source::kInteger:
+      return Convert(slot, &CFieldFormat::FillInt32);
+    case Source::kFixedPt:
+      return Convert(slot, &CFieldFormat::FillFixedPt);
+    case Source::kText:
+      return Convert(slot, &CFieldFormat::FillString);
+    case Source::kDate:
+      return Convert(slot, &CFieldFormat::FillDate);
+    case Source::kShape:
+      return ReadShape(slot);
+    default: {
+      auto& holder = std::get<CINT32TypeImpl>(slot.holder);
+      holder.SetValue(static_cast<int32_t>(block_.RecordId(position_)));
+      return &holder;
+    }
+  }
+}
+
+Counted<CRDataType> CSTRecordImpl::GetValue(uint32_t index) {
+  const CRDTypeImplI* holder = Read(index);
+  return holder ? holder->GetCountedPair() : nullptr;
+}
+
+const CRDataType* CSTRecordImpl::BorrowValue(uint32_t index) {
+  const CRDTypeImplI* holder = Read(index);
+  if (!holder) return nullptr;
+  if (auto* shape = std::get_if<CAdvStShape32TImpl>(&slots_[index].holder)) shape->MarkBorrowed();
+  return &holder->GetDataType();
+}
+
+}  // namespace jvx
