@@ -35,9 +35,9 @@ class CAdvStShape32TImpl final : public CStShape32TImpl, private CUnkParentI {
 // and its holder made at the first read; every later one only cuts the bytes and converts them.
 class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
  public:
-  // `block` and `fields` are borrowed from `record_set`, which owns the record and has checked them.
-  CSTRecordImpl(CUnkParentI* record_set, CBlockDecomp& block,
-                std::span<const uint32_t> fields);
+  // `block` and `fields` are borrowed from `record_set`, which owns the record and has checked
+  // them.
+  CSTRecordImpl(CUnkParentI* record_set, CBlockDecomp& block, std::span<const uint32_t> fields);
 
   uint32_t position() const { return position_; }
   void SetPosition(uint32_t position) { position_ = position; }

@@ -121,12 +121,11 @@ void WriteParams(CCompStream& stream, const Body<FloatParams>& body) {
 
 void WriteParams(CCompStream& stream, const Body<TextParams>& body) {
   const TextParams& params = body.params;
-  const uint32_t flags = FlagIf(params.integer_mode, kNumeric) |
-                         FlagIf(params.null_value, kHasNull) |
-                         FlagIf(params.code_page, kHasCodePage) |
-                         FlagIf(params.short_text_bytes, kHasShortTextBytes) |
-                         static_cast<uint32_t>(params.case_mode) << kCaseModeShift |
-                         static_cast<uint32_t>(params.pad_mode) << kPadModeShift;
+  const uint32_t flags =
+      FlagIf(params.integer_mode, kNumeric) | FlagIf(params.null_value, kHasNull) |
+      FlagIf(params.code_page, kHasCodePage) | FlagIf(params.short_text_bytes, kHasShortTextBytes) |
+      static_cast<uint32_t>(params.case_mode) << kCaseModeShift |
+      static_cast<uint32_t>(params.pad_mode) << kPadModeShift;
   WriteStart(stream, flags, body.place);
   WriteNumber(stream, params.code_page);
   WriteNumber(stream, params.short_text_bytes);

@@ -71,9 +71,8 @@ uint32_t& CSmMiniblockPosCachePages::AddressIn(uint32_t slot, uint32_t block, ui
 }
 
 uint32_t CSmMiniblockPosCachePages::LoadPage(uint32_t page) {
-  const auto victim = std::min_element(slots_.begin(), slots_.end(), [](Slot a, Slot b) {
-    return a.last_use < b.last_use;
-  });
+  const auto victim = std::min_element(slots_.begin(), slots_.end(),
+                                       [](Slot a, Slot b) { return a.last_use < b.last_use; });
   const auto slot = static_cast<uint32_t>(victim - slots_.begin());
   // The slot stays free if the read fails.
   if (victim->page != kUnknown) slot_of_page_[victim->page] = kUnknown;
