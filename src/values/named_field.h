@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/counted.h"
 #include "base/utf16.h"
@@ -47,5 +48,8 @@ class CAttFieldImpl : public CAttFieldI {
   uint32_t id_ = 0;
   Counted<CDFieldType> type_;
 };
+
+// The names in a list, between runs of commas and spaces.
+std::vector<std::u16string> SplitFieldList(std::u16string_view list);
 
 }  // namespace jvx
