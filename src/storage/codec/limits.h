@@ -18,6 +18,13 @@ inline constexpr size_t kMaxValueBytes = size_t{16} << 20;
 // Any one array that a block decodes into.
 inline constexpr size_t kMaxDecodedBytes = size_t{128} << 20;
 
+// The stated maximum of a text, in bytes. Throws CArchiveException beyond kMaxValueBytes.
+inline size_t CheckedValueLength(uint32_t units, uint32_t unit_size = 1) {
+  const uint64_t bytes = uint64_t{units} * unit_size;
+  ThrowArchiveBadIndexIfFalse(bytes <= kMaxValueBytes);
+  return bytes;
+}
+
 // `count` as the length of an array of T. Throws CArchiveException beyond kMaxDecodedBytes.
 template <typename T>
 size_t CheckedArrayLength(uint64_t count) {

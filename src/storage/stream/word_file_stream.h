@@ -50,7 +50,6 @@ class CZWordFileStream {
  private:
   uint64_t MeasureLength();
   void WriteOut();
-  void WriteAt(uint64_t address, std::span<const uint8_t> bytes);
 
   std::unique_ptr<CFile> file_;
   std::u16string file_name_;

@@ -1,0 +1,118 @@
+// Run-length coding: each value of another coding is followed by the number of further records that
+// it serves.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+#include "storage/codec/frequent_word.h"
+#include "storage/codec/num_len.h"
+#include "storage/codec/symbol.h"
+#include "storage/codec/word.h"
+
+namespace jvx {
+
+// Generation 1 stores one of these rules ahead of the rest. Only `max_length` means anything to a
+// reader; the other fields keep the stream in step.
+struct SRleNCompRule {
+  std::optional<uint32_t> option;
+  bool first_flag = false;
+  uint32_t first_number = 0;
+  bool second_flag = false;
+  uint32_t second_number = 0;
+
+  void Read(CCompStream& stream);
+  void Write(CCompStream& stream) const;
+};
+
+struct SRleWCompRule {
+  bool first_flag = false;
+  uint32_t first_number = 0;
+  uint32_t max_length = 0;
+
+  void Read(CCompStream& stream);
+  void Write(CCompStream& stream) const;
+};
+
+struct SRleSCompRule : SRleWCompRule {
+  bool second_flag = false;
+
+  void Read(CCompStream& stream);
+  void Write(CCompStream& stream) const;
+};
+
+struct SRleQCompRule : SRleWCompRule {
+  uint32_t second_number = 0;
+  bool second_flag = false;
+
+  void Read(CCompStream& stream);
+  void Write(CCompStream& stream) const;
+};
+
+// A text that is longer than its rule allows throws CArchiveException.
+template <typename Values, typename Rule1>
+class RunLengthDecompressor {
+ public:
+  using Value = typename Values::Value;
+
+  void Init(CCompStream& stream, RuleGeneration generation) {
+    Rule1 rule;
+    if (generation == RuleGeneration::k1) rule.Read(stream);
+    run_lengths_.Init(stream, generation);
+    values_.Init(stream, generation);
+    if constexpr (kIsText) {
+      limit_ =
+          generation == RuleGeneration::k1 ? uint64_t{rule.max_length} + 1 : values_.run_limit();
+    }
+    remaining_ = 0;
+  }
+
+  [[gnu::always_inline]] Value Next(BitReader& bits) {
+    if (remaining_ > 0) {
+      --remaining_;
+    } else {
+      held_ = values_.Next(bits);
+      if constexpr (kIsText) ThrowArchiveBadIndexIfFalse(held_.size() <= limit_);
+      remaining_ = run_lengths_.Next(bits);
+    }
+    return held_;
+  }
+  void Skip(BitReader& bits) { Next(bits); }
+
+  bool IsNull(Value value) const {
+    if constexpr (kIsText) {
+      return false;
+    } else {
+      return values_.IsNull(value);
+    }
+  }
+
+ private:
+  static constexpr bool kIsText = std::is_same_v<Value, ByteString>;
+
+  Value held_ = {};
+  uint32_t remaining_ = 0;
+  uint64_t limit_ = 0;
+  CNumLenDecompressor run_lengths_;
+  Values values_;
+};
+
+using NumberRuns = RunLengthDecompressor<CNumLenDecompressor, SRleNCompRule>;
+using NumberRuns64 = RunLengthDecompressor<CNumLenDecompressor64, SRleNCompRule>;
+using SymbolRuns = RunLengthDecompressor<CSymbolDecompressor, SRleSCompRule>;
+using WordRuns = RunLengthDecompressor<CWordDecompressor, SRleWCompRule>;
+using FreqWordRuns = RunLengthDecompressor<CFreqWordDecompressor, SRleQCompRule>;
+
+using CRleNDecompDispatcher = Dispatcher1<NumberRuns>;
+using CRleSDecompDispatcher = Dispatcher1<SymbolRuns>;
+using CRleWDecompDispatcher = Dispatcher1<WordRuns>;
+using CRleQDecompDispatcher = Dispatcher1<FreqWordRuns>;
+using CRleNDecompDispatcher2 = Dispatcher2<NumberRuns>;
+using CRleNDecompDispatcher64 = Dispatcher2<NumberRuns64>;
+using CRleSDecompDispatcher2 = Dispatcher2<SymbolRuns>;
+using CRleWDecompDispatcher2 = Dispatcher2<WordRuns>;
+using CRleQDecompDispatcher2 = Dispatcher2<FreqWordRuns>;
+
+}  // namespace jvx

@@ -1,0 +1,48 @@
+#include "storage/codec/scaled_float.h"
+
+#include "base/power.h"
+
+namespace jvx {
+namespace {
+
+std::optional<double> ReadOptionalDouble(CCompStream& stream) {
+  if (!ReadBitFromStream(stream)) return std::nullopt;
+  return ReadDoubleFromStream(stream);
+}
+
+void WriteOptionalDouble(CCompStream& stream, const std::optional<double>& value) {
+  WriteBitToStream(stream, value.has_value());
+  if (value) WriteDoubleToStream(stream, *value);
+}
+
+}  // namespace
+
+void SFloatCompRule::Read(CCompStream& stream) {
+  decimals = static_cast<int32_t>(ReadRuleNumber(stream));
+  null_marker = ReadOptionalDouble(stream);
+  base = ReadOptionalDouble(stream);
+}
+
+void SFloatCompRule::Write(CCompStream& stream) const {
+  WriteRuleNumber(stream, static_cast<uint32_t>(decimals));
+  WriteOptionalDouble(stream, null_marker);
+  WriteOptionalDouble(stream, base);
+}
+
+void FloatDecompressor::Init(CCompStream& stream, RuleGeneration generation) {
+  rule_.Read(stream);
+  distances_.Init(stream, generation);
+  units_in_one_ = RaiseToIntPower(10, rule_.decimals);
+  unit_ = RaiseToIntPower(10, static_cast<int32_t>(0u - static_cast<uint32_t>(rule_.decimals)));
+  origin_ = rule_.base.value_or(0);
+}
+
+void FloatDecompressor::Skip(BitReader& bits) {
+  if (rule_.base) {
+    distances_.Skip(bits);
+  } else {
+    Next(bits);
+  }
+}
+
+}  // namespace jvx

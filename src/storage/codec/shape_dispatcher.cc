@@ -1,0 +1,102 @@
+#include "storage/codec/shape_dispatcher.h"
+
+#include <algorithm>
+
+namespace jvx {
+
+BitReader& CShapeDecompDispatcher::bits() const {
+  ThrowIMExceptionIfFalse(ready_);
+  return stream().bits();
+}
+
+[[gnu::always_inline]] inline bool CShapeDecompDispatcher::ReadIsNull(BitReader& bits) const {
+  return header_.has_null && (header_.all_null || bits.ReadBit());
+}
+
+[[gnu::always_inline]] inline Point32 CShapeDecompDispatcher::ReadPointAfter(BitReader& bits,
+                                                                             Point32 last) {
+  return {WrappingAdd(last.x, coordinates_.Next(bits)),
+          WrappingAdd(last.y, coordinates_.Next(bits))};
+}
+
+void CShpPointDecompDisp::Init() {
+  ready_ = false;
+  header_ = ReadPointHeader(stream(), generation_);
+  running_point_ = header_.origin;
+  if (!header_.all_null) coordinates_.Init(stream(), generation_);
+  ready_ = true;
+}
+
+void CShpPointDecompDisp::Decode(SDecodedValue& value) {
+  const std::optional<Point32> point = DecodePoint();
+  const DecodedPoint decoded = {!point, point.value_or(Point32{})};
+  value.Assign({reinterpret_cast<const uint8_t*>(&decoded), sizeof decoded});
+  value.bits = 8 * sizeof(Point32);
+}
+
+std::optional<Point32> CShpPointDecompDisp::DecodePoint() {
+  LocalBitReader local(bits());
+  if (ReadIsNull(local)) return std::nullopt;
+  const Point32 point = ReadPointAfter(local, running_point_);
+  if (!header_.keep_origin) running_point_ = point;
+  return point;
+}
+
+void CShpLineDecompDisp::Init() {
+  ready_ = false;
+  header_ = ReadPolyHeader(stream(), coding_);
+  running_point_ = header_.origin;
+  if (!header_.all_null) {
+    const RuleGeneration generation = GenerationOf(coding_);
+    coordinates_.Init(stream(), generation);
+    if (!header_.single_part) part_counts_.Init(stream(), generation);
+    part_sizes_.Init(stream(), generation);
+  }
+  ready_ = true;
+}
+
+void CShpLineDecompDisp::Decode(SDecodedValue&) { ThrowNotSupportedException(); }
+
+void CShpLineDecompDisp::Skip() {
+  ShapeArrays skipped;
+  DecodeShape(skipped);
+}
+
+// Returns the shape's number of points.
+[[gnu::always_inline]] inline uint32_t CShpLineDecompDisp::ReadParts(BitReader& bits,
+                                                                     ShapeArrays& shapes) {
+  const uint32_t part_count = header_.single_part ? 1 : part_counts_.Next(bits);
+  ThrowArchiveBadIndexIfFalse(part_count <= header_.max_parts);
+  uint32_t* const part_ends = shapes.part_starts.Extend(part_count);
+  uint64_t point_count = 0;
+  for (uint32_t i = 0; i < part_count; ++i) {
+    point_count += part_sizes_.Next(bits);
+    part_ends[i] = static_cast<uint32_t>(shapes.points.size() + point_count);
+  }
+  ThrowArchiveBadIndexIfFalse(point_count <= header_.max_points);
+  return static_cast<uint32_t>(point_count);
+}
+
+std::optional<Extent32> CShpLineDecompDisp::DecodeShape(ShapeArrays& shapes) {
+  LocalBitReader local(bits());
+  if (ReadIsNull(local)) return std::nullopt;
+  const uint32_t point_count = ReadParts(local, shapes);
+  Point32* const points = shapes.points.Extend(point_count);
+
+  // A first point is stored even for a shape that has none.
+  Point32 point = running_point_;
+  if (!header_.repeat_first || !local.ReadBit()) point = ReadPointAfter(local, point);
+  if (point_count > 0) points[0] = point;
+
+  Extent32 box = {point.x, point.y, point.x, point.y};
+  for (uint32_t i = 1; i < point_count; ++i) {
+    point = ReadPointAfter(local, point);
+    points[i] = point;
+    box = {std::min(box.x_min, point.x), std::min(box.y_min, point.y), std::max(box.x_end, point.x),
+           std::max(box.y_end, point.y)};
+  }
+  if (!header_.keep_origin) running_point_ = point;
+  return WithEndsRaised(box);
+}
+
+}  // namespace jvx

@@ -1,0 +1,113 @@
+// Shape coding: coordinates are NumLen-coded differences, each from the point before. All sums
+// wrap.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "storage/codec/num_len.h"
+#include "storage/codec/shape_header.h"
+#include "values/geometry/primitives.h"
+
+namespace jvx {
+
+constexpr int32_t WrappingAdd(int32_t coordinate, uint32_t difference) {
+  return static_cast<int32_t>(static_cast<uint32_t>(coordinate) + difference);
+}
+
+// Moves both ends out by one.
+constexpr Extent32 WithEndsRaised(const Extent32& extent) {
+  return {extent.x_min, extent.y_min, WrappingAdd(extent.x_end, 1), WrappingAdd(extent.y_end, 1)};
+}
+
+class CShapeDecompDispatcher : public CDecompDispatcher {
+ public:
+  bool Done() final {
+    ready_ = false;
+    return true;
+  }
+
+  // These answer after Init.
+  bool IsAllNull() const { return header_.all_null; }
+  bool IsSinglePart() const { return header_.single_part; }
+  uint32_t GetTotalPoints() const { return header_.total_points; }
+  uint32_t GetMaxPoints() const { return header_.max_points; }
+  uint32_t GetTotalParts() const { return header_.total_parts; }
+  uint32_t GetMaxParts() const { return header_.max_parts; }
+
+ protected:
+  BitReader& bits() const;
+  bool ReadIsNull(BitReader& bits) const;
+  Point32 ReadPointAfter(BitReader& bits, Point32 last);
+
+  bool ready_ = false;
+  ShapeHeader header_;
+  Point32 running_point_;
+  CNumLenDecompressor coordinates_;
+};
+
+// What Decode of a point dispatcher stores. It reports 64 bits all the same.
+struct DecodedPoint {
+  uint32_t is_null = 0;
+  Point32 point;
+};
+
+class CShpPointDecompDisp : public CShapeDecompDispatcher {
+ public:
+  explicit CShpPointDecompDisp(RuleGeneration generation) : generation_(generation) {}
+
+  void Init() final;
+  void Decode(SDecodedValue& value) final;
+  void Skip() final { DecodePoint(); }
+
+  // Empty for a null point.
+  std::optional<Point32> DecodePoint();
+
+ private:
+  RuleGeneration generation_;
+};
+
+// Shapes with parts, one after the other.
+struct ShapeArrays {
+  ShapeArrays() { Clear(); }
+  void Clear() {
+    points.Clear();
+    part_starts.Clear();
+    *part_starts.Extend(1) = 0;
+  }
+  uint32_t part_count() const { return static_cast<uint32_t>(part_starts.size() - 1); }
+
+  DecodedArray<Point32> points;
+  DecodedArray<uint32_t> part_starts;  // the first point of each part, then the end
+};
+
+// Lines and polygons. A shape with more parts or points than its header allows throws
+// CArchiveException.
+class CShpLineDecompDisp : public CShapeDecompDispatcher {
+ public:
+  explicit CShpLineDecompDisp(PolyCoding coding) : coding_(coding) {}
+
+  void Init() final;
+  // Such a shape is no plain value: throws CNotSupportedException.
+  void Decode(SDecodedValue& value) final;
+  void Skip() final;
+
+  // Appends the next shape and returns its extent. Empty for a null shape.
+  std::optional<Extent32> DecodeShape(ShapeArrays& shapes);
+
+ private:
+  uint32_t ReadParts(BitReader& bits, ShapeArrays& shapes);
+
+  PolyCoding coding_;
+  CNumLenDecompressor part_counts_;
+  CNumLenDecompressor part_sizes_;
+};
+
+using CShpPointDecompDispatcher = Configured<CShpPointDecompDisp, RuleGeneration::k1>;
+using CShpPointDecompDispatcher2 = Configured<CShpPointDecompDisp, RuleGeneration::k2>;
+using CShpLineDecompDispatcher = Configured<CShpLineDecompDisp, PolyCoding::kLine>;
+using CShpBoundaryDecompDispatcher = Configured<CShpLineDecompDisp, PolyCoding::kBoundary>;
+using CShpPolyDecompDispatcher2 = Configured<CShpLineDecompDisp, PolyCoding::kPoly>;
+
+}  // namespace jvx

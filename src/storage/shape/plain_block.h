@@ -1,0 +1,107 @@
+// Shape blocks that decode all their shapes at once, into flat arrays.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "storage/codec/shape_dispatcher.h"
+#include "storage/shape/shape_block.h"
+#include "storage/shape/shape_parts.h"
+#include "storage/shape/shape_pool.h"
+#include "values/geometry/shape.h"
+
+namespace jvx {
+
+// One shape of a plain block. It copies no points.
+class CShape32BlockImpl final : public CountedObject, public CShape32I {
+ public:
+  CShape32BlockImpl(CUnkParentI* owner, Residence residence) : CountedObject(owner, residence) {}
+
+  // `is_point` says how the shape was stored, which need not agree with the type of its field.
+  void Bind(ShapeType type, bool is_point, const Extent32& extent, const ShapeParts& parts) {
+    type_ = type;
+    is_point_ = is_point;
+    extent_ = extent;
+    parts_ = parts;
+  }
+
+  ShapeType GetShapeType() const override { return type_; }
+  std::optional<Extent32> GetExtent() const override { return extent_; }
+  std::optional<Point32> GetLabelPoint() const override {
+    return is_point_ ? GetPoint(0, 0) : CentreOf(extent_);
+  }
+  uint32_t GetPartCount() const override { return parts_.count; }
+  std::optional<uint32_t> GetPartPointCount(uint32_t part) const override {
+    return parts_.GetPartPointCount(part);
+  }
+  bool GetPointsAt(uint32_t part, uint32_t start, std::span<Point32> points) const override {
+    return parts_.GetPointsAt(part, start, points);
+  }
+
+ private:
+  ShapeType type_ = ShapeType::kPoint;
+  bool is_point_ = false;
+  Extent32 extent_;
+  ShapeParts parts_;
+};
+
+// Counts that contradict the header, and a shape without points, throw CArchiveException.
+class CBlockShape32Impl : public CBlockShape32I {
+ public:
+  void Load(uint32_t record_count, CCompStream& stream) final;
+  bool IsAllNull() const final { return records_.empty(); }
+  std::optional<Counted<CShape32I>> GetShape(uint32_t index) final;
+  void Clear() final;
+
+ protected:
+  CBlockShape32Impl(ShapeType type, CUnkParentI* owner) : type_(type), views_(owner) {}
+
+  void LoadPoints(CCompStream& stream, RuleGeneration generation);
+  void LoadPolys(CCompStream& stream, PolyCoding coding);
+
+ private:
+  static constexpr size_t kPooledViews = 16;
+
+  struct Record {
+    Extent32 extent;
+    uint32_t first_part = 0;
+    uint32_t part_count = 0;  // 0 for a null shape
+  };
+
+  virtual void LoadShapes(CCompStream& stream) = 0;
+  void StartRecords(uint64_t point_count, uint64_t part_count);
+
+  ShapeType type_;
+  bool holds_points_ = false;
+  uint32_t record_count_ = 0;
+  std::vector<Record> records_;  // none when all are null
+  ShapeArrays shapes_;
+  ShapePool<CShape32BlockImpl, kPooledViews> views_;
+};
+
+class CBlockShape32Impl1 final : public CBlockShape32Impl {
+ public:
+  CBlockShape32Impl1(RuleKind kind, ShapeType type, CUnkParentI* owner)
+      : CBlockShape32Impl(type, owner), kind_(kind) {}
+
+ private:
+  void LoadShapes(CCompStream& stream) override;
+
+  RuleKind kind_;
+};
+
+// The extents of its lines and polygons end two past the largest coordinates, not one.
+class CBlockShape32Impl2 final : public CBlockShape32Impl {
+ public:
+  CBlockShape32Impl2(const GUID& rule, ShapeType type, CUnkParentI* owner)
+      : CBlockShape32Impl(type, owner), rule_(rule) {}
+
+ private:
+  void LoadShapes(CCompStream& stream) override;
+
+  GUID rule_;
+};
+
+}  // namespace jvx
