@@ -54,12 +54,20 @@ double RealArithmetic(TokenCode code, double left, double right) {
   }
 }
 
-std::partial_ordering OrderReals(double left, double right) {
+std::partial_ordering CompareNumericTokens(const COperandValue& a, const COperandValue& b) {
+  if (a.IsInteger() && b.IsInteger()) return a.integer <=> b.integer;
+  const double left = a.GetAsReal();
+  const double right = b.GetAsReal();
   const double tolerance =
       std::max(std::abs(left), std::abs(right)) * std::numeric_limits<double>::epsilon() * 4;
   // An infinity would be within its own tolerance of everything.
   const bool close = std::isfinite(tolerance) && std::abs(left - right) <= tolerance;
   return close ? std::partial_ordering::equivalent : left <=> right;
+}
+
+std::strong_ordering CompareStringTokens(std::u16string_view a, std::u16string_view b,
+                                         LetterCase letter_case) {
+  return (letter_case == LetterCase::kRespected ? a.compare(b) : CompareNoCase(a, b)) <=> 0;
 }
 
 }  // namespace
@@ -85,16 +93,11 @@ COperandValue ApplyUnary(TokenCode code, const COperandValue& operand) {
 
 std::partial_ordering OrderValues(const COperandValue& left, const COperandValue& right,
                                   LetterCase letter_case) {
-  if (left.kind == right.kind) {
-    if (left.IsInteger() || left.kind == OperandKind::kDateTime)
-      return left.integer <=> right.integer;
-    if (left.IsText()) {
-      if (letter_case == LetterCase::kRespected) return left.text <=> right.text;
-      return CompareNoCase(left.text, right.text) <=> 0;
-    }
-  }
-  ThrowNotSupportedIfFalse(left.IsNumber() && right.IsNumber());
-  return OrderReals(left.GetAsReal(), right.GetAsReal());
+  if (left.IsNumber() && right.IsNumber()) return CompareNumericTokens(left, right);
+  if (left.IsText() && right.IsText())
+    return CompareStringTokens(left.text, right.text, letter_case);
+  ThrowNotSupportedIfFalse(left.kind == OperandKind::kDateTime && right.kind == left.kind);
+  return left.integer <=> right.integer;
 }
 
 bool CompareConstants(TokenCode code, const COperandValue& left, const COperandValue& right,
