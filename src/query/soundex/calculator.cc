@@ -80,25 +80,27 @@ bool Apply(const CSndxRule& rule, std::u16string_view& rest, CBitContainer& outp
 
 }  // namespace
 
-CSndxVLCalc::CSndxVLCalc() : desc_(GetSndxDescCache().Find(u"CENSUS-32")) {}
+CSndxVLCalcEx::CSndxVLCalcEx() : desc_(GetSndxDescCache().Find(u"CENSUS-32")) {}
 
-std::optional<size_t> CSndxVLCalc::Calc(std::u16string_view text, std::span<uint8_t> buffer) const {
-  constexpr size_t kMaxUnits = 1023;
-  const std::u16string upper = ToUpper(text);
-  std::u16string_view rest = CutToUnits(upper, kMaxUnits);
+std::optional<size_t> CSndxVLCalcEx::Calc(std::u16string_view text, std::span<uint8_t> buffer) const {
   CBitContainer output(buffer);
   for (const CSndxRule& rule : desc_->rules) {
-    if (!Apply(rule, rest, output)) return std::nullopt;
+    if (!Apply(rule, text, output)) return std::nullopt;
   }
   return output.byte_count();
 }
 
-std::optional<uint32_t> CSndxVLCalc::CalcKey(std::u16string_view text) const {
+std::optional<uint32_t> CSndxVLCalcEx::CalcKey(std::u16string_view text) const {
   std::array<uint8_t, 4> code;
   if (!Calc(text, code)) return std::nullopt;
   uint32_t key = 0;
   for (const uint8_t byte : code) key = key << 8 | byte;
   return GetWidthCode() == WidthCode::k16Bits ? key >> 16 : key;
+}
+
+std::optional<size_t> CSndxVLCalc::Calc(std::u16string_view text, std::span<uint8_t> buffer) const {
+  constexpr size_t kMaxUnits = 1023;
+  return CSndxVLCalcEx::Calc(CutToUnits(ToUpper(text), kMaxUnits), buffer);
 }
 
 }  // namespace jvx::St_Sndx
