@@ -71,11 +71,26 @@ TEST(FormulaCompiler, RefusesBadTexts) {
                            "House = 1", "HouseRange(a) + Combine(b)"}) {
     EXPECT_EQ(Postfix(text), "bad token") << text;
   }
-  for (const char* text :
-       {"1 2", "1.2.3", "12abc", "t.c = 1", "(a + b", "a + b)", "a , b", "(a, b)", "ABS((a, b))",
-        "f(a)", "ABS", "1 ABS(2)", "IN (1)", "= 1", "x between 1", "x between 1 between 2 and 3",
-        "date '1899-12-31'", "date '2004-13-01'", "date '2004-1-1 24:0:0'",
-        "date '2004-1-1 1:2'"}) {
+  for (const char* text : {"1 2",
+                           "1.2.3",
+                           "12abc",
+                           "t.c = 1",
+                           "(a + b",
+                           "a + b)",
+                           "a , b",
+                           "(a, b)",
+                           "ABS((a, b))",
+                           "f(a)",
+                           "ABS",
+                           "1 ABS(2)",
+                           "IN (1)",
+                           "= 1",
+                           "x between 1",
+                           "x between 1 between 2 and 3",
+                           "date '1899-12-31'",
+                           "date '2004-13-01'",
+                           "date '2004-1-1 24:0:0'",
+                           "date '2004-1-1 1:2'"}) {
     EXPECT_EQ(Postfix(text), "bad syntax") << text;
   }
   EXPECT_FALSE(TokenizeFormula(u"a <= 1", Comparisons::kRefused));

@@ -17,7 +17,14 @@ namespace jvx::QFormulaParser {
 // a name share one operand.
 struct Operand : COperandValue {
   // `value`'s text must stay valid while the operand is used.
-  void Borrow(const COperandValue& value) { COperandValue::operator=(value); }
+  void Borrow(const COperandValue& value) {
+    // One member at a time: a wide copy of a value that was only just written stalls the processor.
+    kind = value.kind;
+    null = value.null;
+    integer = value.integer;
+    real = value.real;
+    text = {value.text.data(), value.text.size()};
+  }
   void Keep(const COperandValue& value) {
     Borrow(value);
     text = storage.assign(value.text);

@@ -82,7 +82,8 @@ bool Apply(const CSndxRule& rule, std::u16string_view& rest, CBitContainer& outp
 
 CSndxVLCalcEx::CSndxVLCalcEx() : desc_(GetSndxDescCache().Find(u"CENSUS-32")) {}
 
-std::optional<size_t> CSndxVLCalcEx::Calc(std::u16string_view text, std::span<uint8_t> buffer) const {
+std::optional<size_t> CSndxVLCalcEx::Calc(std::u16string_view text,
+                                          std::span<uint8_t> buffer) const {
   CBitContainer output(buffer);
   for (const CSndxRule& rule : desc_->rules) {
     if (!Apply(rule, text, output)) return std::nullopt;

@@ -31,7 +31,8 @@ class CSndxVLCalcEx {
   const CSndxDesc* desc_;
 };
 
-// The same for any text, which it first upper-cases under the thread's locale and cuts to 1023 units.
+// The same for any text, which it first upper-cases under the thread's locale and cuts to 1023
+// units.
 class CSndxVLCalc : public CSndxVLCalcEx {
  public:
   using CSndxVLCalcEx::CSndxVLCalcEx;

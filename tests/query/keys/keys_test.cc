@@ -49,7 +49,10 @@ TEST_F(IndexKeys, SoundexOfFixedWidth) {
       {u"CENSUS-32", u"ROBERT", 0x64E60000},
       {u"CENSUS-32", u"ABABABABABABABABAB", 0x00924920},
       {u"CENSUS-EUR-16", u"müller", 0x3A60},
-      {u"CENSUS-EUR-16", u"\x8A" u"ÇÑÞ", 0x46B0},
+      {u"CENSUS-EUR-16",
+       u"\x8A"
+       u"ÇÑÞ",
+       0x46B0},
       {u"CENSUS-EUR-32", u"É", 0x04000000},
       {u"EXT-FR-16", u"ROBERT", 0x36CB},
       {u"EXT-FR-16", u"DUPONT", 0x0EEB},
@@ -103,9 +106,9 @@ TEST_F(IndexKeys, Format1EncodesTextsByCode) {
 
 TEST_F(IndexKeys, Format1ShiftsUntilTheLimitOfItsCode) {
   const std::pair<uint32_t, uint64_t> shifts_and_limits[] = {
-      {1, 100000}, {1, 10000},  {2, 100000}, {2, 25000}, {2, 10000},
-      {3, 100000}, {3, 25000},  {3, 15000},  {4, 100000}, {4, 25000},
-      {1, 100000}, {1, 50000}, {1, 25000},  {1, 15000}, {1, 10000}};
+      {1, 100000}, {1, 10000}, {2, 100000}, {2, 25000},  {2, 10000},
+      {3, 100000}, {3, 25000}, {3, 15000},  {4, 100000}, {4, 25000},
+      {1, 100000}, {1, 50000}, {1, 25000},  {1, 15000},  {1, 10000}};
   uint32_t code = 20;
   for (const auto& [shift, limit] : shifts_and_limits) {
     for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
