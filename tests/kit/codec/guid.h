@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kit {
@@ -32,6 +33,9 @@ constexpr Guid ParseGuid(std::string_view text) {
   for (uint8_t& byte : guid.data4) byte = static_cast<uint8_t>(digits(2));
   return guid;
 }
+
+// In braces and upper case.
+std::string GuidText(const Guid& guid);
 
 // What a file stores where it has no id.
 inline constexpr Guid kNoGuid = ParseGuid("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF");

@@ -1,16 +1,12 @@
 #include "kit/codec/tag_table.h"
 
 namespace kit {
-namespace {
 
-// A varint(15) that always has three groups, so that room can be kept for it.
 BitWriter WideAddress(uint32_t address) {
   BitWriter out;
   out.Bits(address, 15).Bit(true).Bits(address >> 15, 15).Bit(true).Varint(15, address >> 30);
   return out;
 }
-
-}  // namespace
 
 TagTable::TagTable(BitWriter& out) : out_(out), address_at_(out.Align()) {
   out_.Append(WideAddress(0));

@@ -8,6 +8,9 @@
 
 namespace kit {
 
+// A varint(15) that always has three groups, so that room can be kept for it.
+BitWriter WideAddress(uint32_t address);
+
 // The table of sections of a format-2 file. Construct it where the file's header holds the table's
 // address, call Begin() in front of each section, and Finish() at the end.
 class TagTable {
