@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/hresult.h"
+
 inline constexpr uint32_t ERROR_SUCCESS = 0;
 inline constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
 inline constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
@@ -27,3 +29,7 @@ inline constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
 
 uint32_t GetLastError();
 void SetLastError(uint32_t error);
+
+constexpr HRESULT HRESULT_FROM_WIN32(uint32_t error) {
+  return error == ERROR_SUCCESS ? S_OK : MakeHResult(0x80070000 | (error & 0xFFFF));
+}

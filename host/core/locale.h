@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/library.h"
 #include "platform/locale.h"
 
 // The locale in which the host works. One for the process; any thread may use it.
@@ -14,5 +15,5 @@ class WEXOLocale {
 
   // The module that holds the translated resources of `module`, or null when its own are to be
   // used. This host installs no translations.
-  static void* LoadLocalizedRes(void* /*module*/) { return nullptr; }
+  static HMODULE LoadLocalizedRes(HMODULE /*module*/) { return nullptr; }
 };

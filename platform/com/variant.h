@@ -29,7 +29,6 @@ inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 constexpr VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
 
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = MakeHResult(0x80020005);
-inline constexpr HRESULT DISP_E_BADVARTYPE = MakeHResult(0x80020008);
 inline constexpr HRESULT DISP_E_OVERFLOW = MakeHResult(0x8002000A);
 
 struct SAFEARRAY;

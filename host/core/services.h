@@ -1,0 +1,49 @@
+// The core libraries' small services. Any thread may call them.
+
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/api/objects.h"
+
+// CoCreateInstance, as the host wants its classes made.
+HRESULT QmCreateInstance(const GUID& clsid, IUnknown* outer, uint32_t context, const GUID& iid,
+                         void** out);
+
+namespace HolCoreUtil {
+
+// Returns `result`. The thread's error information becomes `text`, else the host's own message for
+// that code; when there is neither, what the failing call left stays.
+HRESULT ChainError(HRESULT result, const GUID& iid, std::u16string_view text = {}) noexcept;
+
+}  // namespace HolCoreUtil
+
+// The parts between the delimiters, empty ones included. An empty text has none.
+std::vector<std::u16string_view> DelimitedList(std::u16string_view text, char16_t delimiter);
+
+enum class HostUnit : int32_t {
+  kInches = 1,
+  kFeet = 3,
+  kYards = 4,
+  kMiles = 5,
+  kNauticalMiles = 6,
+  kMillimeters = 7,
+  kCentimeters = 8,
+  kMeters = 9,
+  kKilometers = 10,
+};
+
+// NaN for an unknown unit.
+double ConvertUnits(double value, HostUnit from, HostUnit to);
+
+// The XML namespace of the current release.
+inline constexpr char16_t c_xml_ns_wexo[] = u"urn:wexo:kelvat:schema:5";
+
+namespace XmlNamespaceUtil {
+
+std::u16string MapVersionToNamespace(wexoKelvatVersion version);
+
+}  // namespace XmlNamespaceUtil

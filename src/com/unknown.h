@@ -1,0 +1,78 @@
+// The base of every object that the library hands to the host:
+//
+//   class JVXThing final : public Implements<Unknown, IThing> {
+//    public:
+//     static constexpr ClassIdentity kIdentity = {.name = u"JVXThing"};
+//     JVXThing() : Implements(kIdentity) {}
+//
+//     HRESULT Act() override { return Guard([&] { ...; return S_OK; }); }
+//     HRESULT GetPart(IPart** out) override { return Answer(out, [&] { return MakePart(); }); }
+//   };
+
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/com/calls.h"
+#include "platform/com/object.h"
+
+namespace jvx {
+
+struct ClassIdentity {
+  std::u16string_view name;
+  std::optional<GUID> clsid = std::nullopt;
+  // Only a class that names an error source offers ISupportErrorInfo.
+  std::u16string_view error_source = {};
+  std::u16string_view help_file = {};
+};
+
+// Publishes the description, unless it is empty, as the thread's error information. Returns
+// `result`.
+HRESULT ReportComError(const ClassIdentity& source, HRESULT result,
+                       std::u16string_view description) noexcept;
+
+// For a catch block: reports the exception in flight, whatever it is, and returns its HRESULT.
+HRESULT ReportCurrentException(const ClassIdentity& source) noexcept;
+
+// Keeps the library loaded while it lives, and offers IClassID and ISupportErrorInfo.
+class Unknown : public ComObject {
+ public:
+  // `identity` is a constant of the derived class.
+  explicit Unknown(const ClassIdentity& identity);
+
+  const ClassIdentity& identity() const { return identity_; }
+  // A class without an identifier succeeds and writes nothing.
+  HRESULT GetClassID(GUID* out) const;
+
+ protected:
+  ~Unknown() override;
+
+  HRESULT QueryOwnInterface(const GUID& iid, void** out) override;
+
+  // The boundary to the host. Every operation that can throw runs inside it. `body` returns the
+  // operation's HRESULT.
+  template <typename Body>
+  HRESULT Guard(Body&& body) const noexcept {
+    try {
+      return body();
+    } catch (...) {
+      return ReportCurrentException(identity_);
+    }
+  }
+
+  // Guard, for an operation that only hands out what `body` returns. A null `out` gives E_POINTER;
+  // a text or object is null after a failure.
+  template <typename Result, typename Body>
+  HRESULT Answer(Result* out, Body&& body) const noexcept {
+    if (!out) return E_POINTER;
+    if constexpr (std::is_pointer_v<Result>) *out = nullptr;
+    return Guard([&] { return HandOut(out, body()); });
+  }
+
+ private:
+  const ClassIdentity& identity_;
+};
+
+}  // namespace jvx

@@ -1,0 +1,41 @@
+#include "plugin/file_names.h"
+
+#include <algorithm>
+
+#include "base/text/compare.h"
+#include "platform/com/com_error.h"
+
+namespace jvx {
+
+bool HasExtension(std::u16string_view name, std::u16string_view extension) {
+  return name.size() >= extension.size() &&
+         EqualsNoCase(name.substr(name.size() - extension.size()), extension);
+}
+
+bool HasAnyExtension(std::u16string_view name, std::span<const std::u16string_view> extensions) {
+  return std::ranges::any_of(
+      extensions, [&](std::u16string_view extension) { return HasExtension(name, extension); });
+}
+
+bool IsDatasetFileName(std::u16string_view name) {
+  return HasExtension(name, kTableExtension) || HasExtension(name, kTimedDataExtension);
+}
+
+FileSystemPath LocateDatasetFile(std::u16string_view folder, std::u16string_view name,
+                                 std::u16string_view extension) {
+  FileSystemPath path(folder, name);
+  if (HasExtension(name, extension)) return path;
+  FileSystemPath appended(std::u16string(path.text()).append(extension));
+  return appended.Exists() || !path.SetExtension(extension).Exists() ? appended : path;
+}
+
+std::u16string_view CheckNewName(LPCOLESTR name) {
+  const std::u16string_view text = TextOf(name);
+  if (text.empty()) ThrowComError(E_POINTER);
+  if (text == u"." || text == u".." || text.find_first_of(u"\\/") != text.npos) {
+    ThrowComError(E_INVALIDARG);
+  }
+  return text;
+}
+
+}  // namespace jvx

@@ -1,0 +1,43 @@
+// The names of a dataset's files.
+
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "host/core/file_system_path.h"
+#include "platform/com/bstr.h"
+
+namespace jvx {
+
+inline constexpr std::u16string_view kTableExtension = u".jvx";
+inline constexpr std::u16string_view kNetworkExtension = u".rs";
+inline constexpr std::u16string_view kTimedDataExtension = u".rdc";
+inline constexpr std::u16string_view kProjectionExtension = u".prj";
+inline constexpr std::u16string_view kMetadataExtension = u".xml";
+
+// Beside roads.jvx: files such as roads.jvi, files such as roads.jvx.xml, and folders.
+inline constexpr auto kCompanionExtensions =
+    std::to_array<std::u16string_view>({u".jvi", u".jvd", u".idi", kNetworkExtension, u".mpa",
+                                        kProjectionExtension, kTimedDataExtension});
+inline constexpr std::array kCompanionSuffixes = {kMetadataExtension, kProjectionExtension};
+inline constexpr auto kCompanionFolderExtensions =
+    std::to_array<std::u16string_view>({u".idx", u".rsx"});
+
+// Extensions are compared without regard to case.
+bool HasExtension(std::u16string_view name, std::u16string_view extension);
+bool HasAnyExtension(std::u16string_view name, std::span<const std::u16string_view> extensions);
+// Whether it names a table file or a time-dependent data file.
+bool IsDatasetFileName(std::u16string_view name);
+
+// The file of the dataset `name`. The extension is appended unless the name has it, so that
+// "city.v2" is city.v2.rs; city.rs serves only when that file does not exist and this one does.
+FileSystemPath LocateDatasetFile(std::u16string_view folder, std::u16string_view name,
+                                 std::u16string_view extension);
+
+// For a name that the host chooses for a new file or folder. Throws ComError: E_POINTER when it is
+// null or empty, E_INVALIDARG when it is more or other than one name within a folder.
+std::u16string_view CheckNewName(LPCOLESTR name);
+
+}  // namespace jvx
