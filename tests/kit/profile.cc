@@ -1,8 +1,6 @@
 #include "kit/profile.h"
 
-#include <unicode/ucnv.h>
-
-#include <stdexcept>
+#include "kit/table/code_page.h"
 
 namespace kit {
 
@@ -10,13 +8,7 @@ std::string TextFile(const std::vector<std::string>& lines, TextEncoding encodin
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   if (encoding == TextEncoding::kUtf8WithMark) return "\xEF\xBB\xBF" + text;
-
-  std::string bytes(text.size(), '\0');
-  const auto size = static_cast<int32_t>(text.size());
-  UErrorCode status = U_ZERO_ERROR;
-  bytes.resize(ucnv_convert("cp1252", "utf-8", bytes.data(), size, text.data(), size, &status));
-  if (U_FAILURE(status)) throw std::runtime_error(u_errorName(status));
-  return bytes;
+  return InCodePage(text, CodePage::kWindows1252);
 }
 
 std::string Profile(const std::vector<ProfileSection>& sections, TextEncoding encoding) {
