@@ -1,0 +1,231 @@
+#include "storage/shape/shape_block.h"
+
+#include <gmock/gmock.h>
+
+#include <limits>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "kit/codec/separated.h"
+#include "storage/codec/dispatcher_factory.h"
+#include "storage/codec/shape_dispatcher.h"
+#include "storage/stream_of.h"
+#include "values/geometry/shape.h"
+
+namespace jvx {
+namespace {
+
+using kit::BitWriter;
+using kit::Boxes;
+using kit::Format;
+using kit::Line;
+using kit::ShapeCodec;
+using Shapes = std::vector<kit::Shape>;
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+BitWriter Plain(Format format, ShapeCodec codec, const Shapes& shapes,
+                const kit::ShapeRule& rule = {}) {
+  BitWriter out;
+  kit::MakeShapeEncoder(format, codec, shapes, rule)->WriteAll(out);
+  return out;
+}
+
+BitWriter Separated(Format format, ShapeCodec codec, const Shapes& shapes, Boxes boxes) {
+  BitWriter out;
+  kit::WriteSeparatedShapes(out, format, codec, shapes, boxes);
+  return out;
+}
+
+kit::Shape Read(const Counted<CShape32I>& shape) {
+  kit::Shape read;
+  for (uint32_t part = 0; shape && part < shape->GetPartCount(); ++part) {
+    std::vector<Point32> points(shape->GetPartPointCount(part).value());
+    EXPECT_TRUE(shape->GetPoints(part, points));
+    read.parts.emplace_back();
+    for (const Point32 point : points) read.parts.back().push_back({point.x, point.y});
+  }
+  return read;
+}
+
+struct Block {
+  Block(const auto& coding, const BitWriter& data, size_t count, ShapeType type = ShapeType::kLine)
+      : stream(data), shapes(CreateShapeBlock(coding, type, &link)) {
+    shapes->Load(count, stream);
+  }
+  Counted<CShape32I> operator[](size_t index) { return shapes->GetShape(index).value(); }
+
+  CMyUnknownSmpl owner;
+  CUnkPIm2 link{&owner};
+  StreamOf stream;
+  std::unique_ptr<CBlockShape32I> shapes;
+};
+
+// Holds all shapes at once, and reads them last to first.
+void ExpectHolds(const auto& coding, const BitWriter& data, const Shapes& shapes) {
+  Block block(coding, data, shapes.size());
+  std::vector<Counted<CShape32I>> held;
+  for (size_t i = 0; i < shapes.size(); ++i) held.push_back(block[i]);
+  for (size_t i = shapes.size(); i-- > 0;) EXPECT_EQ(Read(held[i]), shapes[i]) << "record " << i;
+  EXPECT_FALSE(block.shapes->GetShape(shapes.size()));
+  EXPECT_GT(block.owner.GetRefCount(), 0u);
+  held.clear();
+  EXPECT_EQ(block.owner.GetRefCount(), 0u);
+}
+
+// More shapes than any pool has; each starts where the one before ends.
+Shapes Chain(bool multi_part) {
+  Shapes shapes;
+  for (int32_t i = 0; i < 20; ++i) {
+    shapes.push_back(Line({{i, -i}, {kMax - i, -kMax}, {i + 1, -i - 1}}));
+    if (multi_part && i % 3 == 1) shapes.back().parts.push_back({{7, 7}, {i + 1, -i - 1}});
+  }
+  return shapes;
+}
+
+TEST(ShapeBlock, HoldsLinesAndPolygonsOfEveryCoding) {
+  for (const bool multi_part : {false, true}) {
+    const Shapes shapes = Chain(multi_part);
+    Shapes with_nulls = shapes;
+    with_nulls[0] = with_nulls[5] = {};
+    for (const kit::ShapeRule& rule : {kit::ShapeRule{.repeat_first = true, .option = 40},
+                                       {.keep_origin = true, .origin = kit::Point{-4, 9}}}) {
+      ExpectHolds(RuleKind::kLine, Plain(Format::k1, ShapeCodec::kLine, shapes, rule), shapes);
+      ExpectHolds(kPolyRule, Plain(Format::k2, ShapeCodec::kLine, with_nulls, rule), with_nulls);
+    }
+    ExpectHolds(RuleKind::kBoundary, Plain(Format::k1, ShapeCodec::kBoundary, shapes), shapes);
+
+    const std::tuple<RuleKind, ShapeCodec, Boxes> kSeparated[] = {
+        {RuleKind::kSeparatedLine, ShapeCodec::kLine, Boxes::kAbsent},
+        {RuleKind::kSeparatedLineWithBoxes, ShapeCodec::kLine, Boxes::kStored},
+        {RuleKind::kSeparatedBoundary, ShapeCodec::kBoundary, Boxes::kAbsent},
+        {RuleKind::kSeparatedBoundaryWithBoxes, ShapeCodec::kBoundary, Boxes::kStored}};
+    for (const auto& [kind, codec, boxes] : kSeparated) {
+      ExpectHolds(kind, Separated(Format::k1, codec, shapes, boxes), shapes);
+      ExpectHolds(boxes == Boxes::kStored ? kSeparatedPolyWithBoxesRule : kSeparatedPolyRule,
+                  Separated(Format::k2, codec, with_nulls, boxes), with_nulls);
+    }
+  }
+}
+
+TEST(ShapeBlock, HoldsPoints) {
+  const Shapes points = {Line({{11, 11}}), Line({{-13, 11}}), Line({{kMax, 0}})};
+  const Shapes with_null = {points[0], {}, points[1]};
+  for (const bool keep_origin : {false, true}) {
+    const kit::ShapeRule rule = {.keep_origin = keep_origin, .origin = kit::Point{10, 10}};
+    ExpectHolds(RuleKind::kPoint, Plain(Format::k1, ShapeCodec::kPoint, points, rule), points);
+    ExpectHolds(kPointRule, Plain(Format::k2, ShapeCodec::kPoint, with_null, rule), with_null);
+  }
+
+  // What was stored decides, although the field claims to hold lines.
+  Block block(kPointRule, Plain(Format::k2, ShapeCodec::kPoint, points), 3, ShapeType::kLine);
+  EXPECT_EQ(block[1]->GetExtent(), (Extent32{-13, 11, -12, 12}));
+  EXPECT_EQ(block[1]->GetLabelPoint(), (Point32{-13, 11}));
+}
+
+TEST(ShapeBlock, AllNullDataIsOnlyItsTwoFlags) {
+  for (const GUID& rule : {kPointRule, kPolyRule}) {
+    Block block(rule, BitWriter().Bits(0b11, 2), 100);
+    EXPECT_TRUE(block.shapes->IsAllNull());
+    EXPECT_FALSE(block[99]);
+  }
+}
+
+TEST(ShapeBlock, OnlyPlainFormat2ExtentsEndTwoPastTheShape) {
+  const Shapes line = {Line({{0, 0}, {5, -3}})};
+  const auto extent = [](const auto& coding, const BitWriter& data) {
+    return Block(coding, data, 1)[0]->GetExtent();
+  };
+  constexpr ShapeCodec kCodec = ShapeCodec::kLine;
+  constexpr Extent32 kExact = {0, -3, 6, 1};
+  EXPECT_EQ(extent(kPolyRule, Plain(Format::k2, kCodec, line)), (Extent32{0, -3, 7, 2}));
+  EXPECT_EQ(extent(RuleKind::kLine, Plain(Format::k1, kCodec, line)), kExact);
+  EXPECT_EQ(extent(kSeparatedPolyRule, Separated(Format::k2, kCodec, line, Boxes::kAbsent)),
+            kExact);
+  EXPECT_EQ(
+      extent(kSeparatedPolyWithBoxesRule, Separated(Format::k2, kCodec, line, Boxes::kStored)),
+      kExact);
+  EXPECT_EQ(extent(RuleKind::kSeparatedLineWithBoxes,
+                   Separated(Format::k1, kCodec, line, Boxes::kStored)),
+            kExact);
+}
+
+TEST(ShapeBlock, ShapesCheckTheirArgumentsAndLabelLargeCoordinates) {
+  const Shapes far = {Line({{kMax - 9, 0}, {kMax - 1, -8}})};
+  Block block(RuleKind::kLine, Plain(Format::k1, ShapeCodec::kLine, far), 1);
+  const Counted<CShape32I> shape = block[0];
+  std::array<Point32, 2> two;
+  EXPECT_EQ(shape->GetLabelPoint(), (Point32{kMax - 5, -3}));
+  EXPECT_EQ(shape->GetPoint(0, 1), (Point32{kMax - 1, -8}));
+  EXPECT_FALSE(shape->GetPartPointCount(1));
+  EXPECT_FALSE(shape->GetPoints(0, {}));
+  EXPECT_FALSE(shape->GetPointsAt(0, 1, two));
+  EXPECT_FALSE(shape->GetPointsAt(0, ~0u, two));
+}
+
+TEST(ShapeBlock, ABadSeparatedShapeLeavesItsNeighboursIntact) {
+  const Shapes shapes = {Line({{0, 0}, {4, 0}, {0, 4}}), Line({{7, 7}, {8, 8}}),
+                         Line({{1, 1}, {2, 5}, {3, 1}})};
+  BitWriter data = Separated(Format::k2, ShapeCodec::kLine, shapes, Boxes::kAbsent);
+  data.PatchU32(12, 1000);  // the third offset
+  Block block(kSeparatedPolyRule, data, 3, ShapeType::kPolygon);
+  EXPECT_EQ(Read(block[0]), shapes[0]);
+  EXPECT_EQ(block[1]->GetPartCount(), 0u);
+  EXPECT_FALSE(block[1]->GetExtent());
+  EXPECT_EQ(Read(block[0]), shapes[0]);
+  EXPECT_THAT([&] { block[2]->GetPartCount(); }, FailsWith(ErrorCode::kFile));
+  EXPECT_EQ(Read(block[0]), shapes[0]);
+  EXPECT_THROW(Block(kSeparatedPolyRule, data, 2), CNotSupportedException);
+}
+
+TEST(ShapeBlock, RefusesCountsThatContradictTheHeader) {
+  // One multi-part shape after a header with total and largest points, total and largest parts.
+  // Its coordinates and its part count cost no bits.
+  const auto load = [](std::array<uint32_t, 4> counts, const kit::Numbers& part_sizes) {
+    BitWriter out = BitWriter().Bits(0, 4).I32(0).I32(0);
+    for (const uint32_t count : counts) out.Varint(5, count);
+    kit::NumLenEncoder(Format::k2, {1}).WriteHeader(out);
+    kit::NumLenEncoder(Format::k2, {std::ssize(part_sizes)}).WriteHeader(out);
+    kit::NumLenEncoder sizes(Format::k2, part_sizes);
+    sizes.WriteHeader(out);
+    for (size_t i = 0; i < part_sizes.size(); ++i) sizes.WriteNext(out);
+    Block(kPolyRule, out, 1);
+  };
+  EXPECT_NO_THROW(load({5, 5, 2, 2}, {3, 2}));
+  EXPECT_THROW(load({4, 5, 2, 2}, {3, 2}), CArchiveException);
+  EXPECT_THROW(load({5, 4, 2, 2}, {3, 2}), CArchiveException);
+  EXPECT_THROW(load({5, 5, 1, 2}, {3, 2}), CArchiveException);
+  EXPECT_THROW(load({5, 5, 2, 1}, {3, 2}), CArchiveException);
+  EXPECT_THROW(load({5, 5, 2, 2}, {0, 0}), CArchiveException);
+  EXPECT_THROW(load({5, 5, 2, 2}, {0xFFFFFFFF, 3}), CArchiveException);
+  EXPECT_THROW(load({~0u, ~0u, 2, 2}, {1 << 30, 3}), CArchiveException);
+
+  const BitWriter flagged =
+      Plain(Format::k1, ShapeCodec::kBoundary, Chain(false), {.boundary_bits = 2});
+  EXPECT_THAT([&] { Block(RuleKind::kBoundary, flagged, 1); }, FailsWith(ErrorCode::kUnspecified));
+  EXPECT_THROW(Block(RuleKind::kNumLen, flagged, 1), CNotSupportedException);
+}
+
+TEST(ShapeDispatcher, SkipMovesTheRunningPoint) {
+  StreamOf points(
+      Plain(Format::k1, ShapeCodec::kPoint, {Line({{1, 1}}), Line({{5, 0}}), Line({{3, -4}})}));
+  const auto point_dispatcher = CreateDispatcherByKind(RuleKind::kPoint, points);
+  point_dispatcher->Init();
+  point_dispatcher->Skip();
+  point_dispatcher->Skip();
+  EXPECT_THAT((point_dispatcher->DecodeAs<std::array<int32_t, 3>>()),
+              testing::ElementsAre(0, 3, -4));
+
+  StreamOf lines(Plain(Format::k2, ShapeCodec::kLine, Chain(true), {.repeat_first = true}));
+  CShpPolyDecompDispatcher2 line_dispatcher;
+  line_dispatcher.SetStream(lines);
+  line_dispatcher.Init();
+  line_dispatcher.Skip();
+  line_dispatcher.Skip();
+  ShapeArrays third;
+  line_dispatcher.DecodeShape(third);
+  EXPECT_EQ(third.points.items().front(), (Point32{2, -2}));
+}
+
+}  // namespace
+}  // namespace jvx

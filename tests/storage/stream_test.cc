@@ -1,0 +1,165 @@
+#include <gmock/gmock.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "base/text/code_page.h"
+#include "storage/codec/rule_ids.h"
+#include "storage/stream/structured_reads.h"
+#include "storage/stream_of.h"
+
+namespace jvx {
+namespace {
+
+using kit::BitWriter;
+using testing::ElementsAre;
+using namespace std::string_view_literals;
+
+std::string CountingBytes(size_t size) {
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) bytes += static_cast<char>(i % 251);
+  return bytes;
+}
+
+TEST(BitStream, ReadsVariableLengthIntegers) {
+  StreamOf literal("\x6B\x00"sv);
+  EXPECT_EQ(ReadVarLengthBits(literal, 5), 43u);
+  EXPECT_EQ(literal.bits().GetBitAddress(), 12u);
+
+  // The third group of 15 bits keeps two bits, and the fourth wraps around to bit 13.
+  StreamOf wrapping(BitWriter().Varint(15, 7ull << 30 | 1ull << 45).Varint(5, ~0ull - 1));
+  EXPECT_EQ(ReadVarLengthBits(wrapping, 15), 3u << 30 | 1u << 13);
+  EXPECT_EQ(ReadVarLengthBits64(wrapping, 5), ~0ull - 1);
+}
+
+TEST(BitStream, FieldsStraddleWordsAndBuffers) {
+  std::mt19937_64 random(1);
+  std::vector<std::pair<uint64_t, uint32_t>> fields;
+  BitWriter out;
+  for (int i = 0; i < 2000; ++i) {
+    const uint32_t width = random() % 64;
+    fields.emplace_back(LowBits(random(), width), width);
+    out.Bits(fields.back().first, width);
+  }
+  for (const uint32_t buffer_words : {1, 3, 1024}) {
+    StreamOf stream(out.bytes(), buffer_words);
+    for (const auto& [value, width] : fields) {
+      uint64_t read = 0;
+      switch (random() % 3) {
+        case 0:
+          SkipStreamBits(stream, width);
+          continue;
+        case 1:
+          ReadBitsToBuffer(stream, {reinterpret_cast<uint8_t*>(&read), sizeof read}, width);
+          break;
+        default:
+          read = stream.bits().ReadWide(width);
+      }
+      ASSERT_EQ(read, value);
+    }
+    EXPECT_EQ(stream.GetByteAddress(), out.bytes().size());
+  }
+}
+
+TEST(BitStream, EndsAfterThePaddedLastWord) {
+  StreamOf stream("0123456789");
+  SkipStreamBits(stream, 64);
+  EXPECT_EQ(ReadUInt32FromStream(stream), 0x3938u);
+  try {
+    ReadBitFromStream(stream);
+    ADD_FAILURE();
+  } catch (const CIMExceptionEx& error) {
+    EXPECT_EQ(error.code(), ErrorCode::kFile);
+    EXPECT_TRUE(error.first_text().ends_with(u"stream"));
+  }
+
+  stream.SeekByte(1);
+  EXPECT_NO_THROW(stream.RequireRoomFor(11, 8));
+  EXPECT_THROW(stream.RequireRoomFor(89, 1), CArchiveException);
+  EXPECT_THROW(stream.RequireRoomFor(1ull << 60, 16), CArchiveException);
+  EXPECT_THAT([&] { SkipStreamBits(stream, 89); }, FailsWith(ErrorCode::kFile));
+  stream.SeekByte(1);
+  EXPECT_NO_THROW(SkipStreamBits(stream, 88));
+}
+
+TEST(BitStream, SeeksToAnyByte) {
+  StreamOf stream(CountingBytes(9000), 1024);
+  for (const uint32_t address : {2050, 4099, 4095, 4096, 8999, 0, 8191}) {
+    stream.SeekByte(address);
+    EXPECT_EQ(stream.GetByteAddress(), address);
+    EXPECT_EQ(stream.bits().Read(8), address % 251);
+  }
+}
+
+TEST(BitStream, ReadsRawBytesAtItsOwnPosition) {
+  StreamOf stream(CountingBytes(10));
+  std::array<uint8_t, 3> bytes;
+  ReadUInt32FromStream(stream);
+  stream.SeekByte(2);
+  ReadRawBytesFromStream(stream, bytes);
+  EXPECT_THAT(bytes, ElementsAre(2, 3, 4));
+  EXPECT_EQ(ReadUInt16FromStream(stream), 0x0605);
+  stream.SeekByte(8);
+  EXPECT_THROW(ReadRawBytesFromStream(stream, bytes), CArchiveException);
+}
+
+TEST(BitStream, OnlyThePrivateKindNamesAMissingFile) {
+  const kit::TempFolder folder;
+  const std::u16string name = kit::WindowsPath(folder / "missing");
+  const auto name_in_failure = [&](CCompFileStream&& stream) -> std::u16string {
+    try {
+      stream.Open(name);
+    } catch (const CFileException& failure) {
+      return failure.file_name();
+    }
+    return u"opened";
+  };
+  EXPECT_EQ(name_in_failure(CCompFileStream()), name);
+  EXPECT_EQ(name_in_failure(CCompFileStreamShare()), u"");
+}
+
+TEST(BitStream, WritesOnAfterAFlushAndOverwritesAfterASeek) {
+  const kit::TempFolder folder;
+  CCompFileStream stream(StreamMode::kWrite);
+  stream.Open(kit::WindowsPath(folder / "out"), 2);
+  WriteUInt32ToStream(stream, 0);
+  WriteVarLengthBits(stream, 5, 43);
+  stream.Flush();
+  EXPECT_EQ(kit::ReadFile(folder / "out"), "\0\0\0\0\x6B\0\0\0"sv);
+
+  WriteBitsToStream(stream, std::array<uint8_t, 2>{0x12, 0xFF}, 11);
+  WriteVarLengthBits64(stream, 7, 1ull << 50);
+  WriteDoubleToStream(stream, 1.5);
+  EXPECT_THROW(stream.SeekByte(2), CArchiveException);
+  stream.SeekByte(0);
+  WriteUInt32ToStream(stream, 7);
+  stream.Close();
+
+  BitWriter expected;
+  expected.U32(7).Varint(5, 43).Bits(0x712, 11).Varint(7, 1ull << 50).Double(1.5).Align(4);
+  EXPECT_EQ(kit::ReadFile(folder / "out"), expected.bytes());
+}
+
+TEST(BitStream, ReadsIdentifiersAndTexts) {
+  constexpr auto kWordRuleBytes =
+      "\xE9\xF9\x04\xDA\xD7\x58\x1C\x45\x82\x27\x42\x78\x19\xEC\xE1\xDA"sv;
+  BitWriter out;
+  out.Bit(true).Bytes(std::string(16, '\0')).Bytes(kWordRuleBytes).Varint(7, 300);
+  out.Bytes(kWordRuleBytes).CountedBytes("5 \x80").CountedBytes("").CountedBytes("x");
+  StreamOf stream(out);
+  ReadBitFromStream(stream);
+
+  const GuidPairRecord pair = ReadGuidPairRecord(stream);
+  EXPECT_EQ(pair.rule, kWordRule);
+  EXPECT_EQ(pair.value, 300u);
+  EXPECT_TRUE(pair.is_string_rule);
+  EXPECT_EQ(ReadGuidRecord(PackCodePage(1252), stream).text, u"5 €");
+  EXPECT_EQ(ReadCodePageString(7, stream), std::nullopt);
+  EXPECT_THROW(ReadCodePageString(7, stream), CNotSupportedException);
+}
+
+}  // namespace
+}  // namespace jvx
