@@ -239,7 +239,8 @@ Texts Streets(uint32_t unit) {
   Texts texts;
   for (const std::string_view name :
        {"Main Street", "Elm Street", "Elm Street", "Elm Street", "", "A", "Old Main Street North",
-        "Quay 7", "Quay 7", "Main Road", "", "", "Elm Road", "Main Street", "Zigzag Way"}) {
+        "Quay 7", "Quay 7", "Main Road", "", "", "Elm Road", "Main Street", "Llanfairpwllgwyngyll",
+        "Llanfairpwllgwyngyll"}) {
     texts.emplace_back();
     for (const char c : name) texts.back() += kit::LittleEndian(c, unit);
   }
@@ -294,7 +295,8 @@ TEST(Texts, SeparatedOnesAreReadInSequenceOrByIndex) {
     separated.DecodeAt(7, value);
     EXPECT_EQ(ToString(value.bytes()), "Quay 7");
     EXPECT_THAT([&] { separated.Skip(); }, FailsWith(ErrorCode::kUnspecified));
-    EXPECT_THAT([&] { separated.DecodeAt(15, value); }, FailsWith(ErrorCode::kUnspecified));
+    EXPECT_THAT([&] { separated.DecodeAt(texts.size(), value); },
+                FailsWith(ErrorCode::kUnspecified));
     SkipStreamBits(decoding.stream, decoding.stream.IsOnByteBoundary());
     EXPECT_THROW(separated.Init(), CNotSupportedException);
     EXPECT_FALSE(separated.Done());

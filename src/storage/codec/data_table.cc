@@ -124,4 +124,9 @@ void CSimpleDataTable::AddSpelled(CCompStream& stream, const PrefixDecoder& code
   EndEntry();
 }
 
+void CSimpleDataTable::EndEntry() {
+  bytes_.MakeRoom(kReadableBytes);
+  offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
+}
+
 }  // namespace jvx

@@ -15,6 +15,10 @@ namespace jvx {
 // Read replaces the entries and reuses their memory.
 class CSimpleDataTable {
  public:
+  // So many bytes can be read from the start of any entry, which lets short ones be copied at one
+  // fixed size.
+  static constexpr size_t kReadableBytes = 16;
+
   // Entries of four bytes.
   void ReadNumbers(CCompStream& stream);
   // Generation 1: numbers or byte strings, as a layout bit says. Strings beyond their stated total
@@ -43,7 +47,7 @@ class CSimpleDataTable {
   void AddLiteral(CCompStream& stream, uint64_t bit_count);
   void AddSpelled(CCompStream& stream, const PrefixDecoder& codes, uint64_t length,
                   uint32_t symbol_size);
-  void EndEntry() { offsets_.push_back(static_cast<uint32_t>(bytes_.size())); }
+  void EndEntry();
 
   DecodedArray<uint8_t> bytes_;
   std::vector<uint32_t> offsets_ = {0};  // where each entry starts, then the end

@@ -6,6 +6,11 @@
 #include "storage/codec/text_rules.h"
 
 namespace jvx {
+namespace {
+
+constexpr size_t kShortEntry = CSimpleDataTable::kReadableBytes;
+
+}  // namespace
 
 void CFreqWordDecompressor::Init(CCompStream& stream, RuleGeneration generation) {
   generation_ = generation;
@@ -40,7 +45,7 @@ ByteString CFreqWordDecompressor::Next(BitReader& bits) {
   return last_;
 }
 
-// `out` has room for the maximum length.
+// `out` has room for the maximum length and a short entry.
 auto CFreqWordDecompressor::ReadRun(BitReader& home, uint8_t* out) const -> Run {
   LocalBitReader bits(home);
   size_t length = 0;
@@ -48,13 +53,14 @@ auto CFreqWordDecompressor::ReadRun(BitReader& home, uint8_t* out) const -> Run 
     const ByteString entry = words_.Get(codes_.Decode(bits));
     if (IsTerminator(entry)) return {length, entry};
     ThrowExceptionIfFalse(entry.size() <= max_length_ - length);
-    std::memcpy(out + length, entry.data(), entry.size());
+    std::memcpy(out + length, entry.data(), kShortEntry);
+    if (entry.size() > kShortEntry) std::memcpy(out + length, entry.data(), entry.size());
     length += entry.size();
   }
 }
 
 ByteString CFreqWordDecompressor::ReadSingleRun(BitReader& bits) {
-  uint8_t* const text = text_.MakeRoom(max_length_);
+  uint8_t* const text = text_.MakeRoom(max_length_ + kShortEntry);
   const Run run = ReadRun(bits, text);
   return run.length > 0 ? ByteString(text, run.length) : run.terminator;
 }
@@ -62,7 +68,7 @@ ByteString CFreqWordDecompressor::ReadSingleRun(BitReader& bits) {
 ByteString CFreqWordDecompressor::ReadJoinedRuns(BitReader& bits) {
   // Whether a run belongs to the value is known only once it has been read, so there is room for
   // a whole one behind a value of the maximum length.
-  uint8_t* const text = text_.MakeRoom(2 * max_length_ + separator_.size());
+  uint8_t* const text = text_.MakeRoom(2 * max_length_ + separator_.size() + kShortEntry);
   size_t length = 0;
   size_t start = 0;
   while (true) {

@@ -42,7 +42,9 @@ class BitReader {
       next_ += (63 - available_) / 8;
       available_ |= kWindowBits;
     } else {
-      OutOfLine([](BitReader& bits) { bits.FillAcrossBuffers(); });
+      BitReader copy = *this;
+      copy.FillAcrossBuffers();
+      *this = copy;
     }
     return window_;
   }
@@ -94,13 +96,11 @@ class BitReader {
 
   // Runs `work`, which need not be inline, on a copy that then takes this reader's place.
   template <typename Work>
-  [[gnu::always_inline]] auto OutOfLine(Work work) -> decltype(work(*this)) {
-    struct Detour {
-      BitReader& home;
-      BitReader copy;
-      [[gnu::always_inline]] ~Detour() { home = copy; }
-    } detour{*this, *this};
-    return work(detour.copy);
+  [[gnu::always_inline]] auto OutOfLine(Work work) {
+    BitReader copy = *this;
+    const auto result = work(copy);
+    *this = copy;
+    return result;
   }
 
  private:
