@@ -1,0 +1,363 @@
+#include "storage/table.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+
+#include "base/error_matchers.h"
+#include "base/text_map.h"
+#include "kit/table/table.h"
+#include "kit/temp_folder.h"
+#include "storage/browser/bitmap_browser.h"
+#include "storage/format2/position_cache.h"
+#include "storage/header_info.h"
+#include "storage/stream/comp_stream.h"
+#include "storage/table/table_rows.h"
+#include "values/named_field.h"
+#include "values/record.h"
+
+namespace jvx {
+namespace {
+
+using enum ErrorCode;
+using enum kit::FieldType;
+using kit::Format;
+
+// One integer field, which holds the record's number.
+kit::Table Counting(Format format, const std::vector<uint32_t>& blocks) {
+  kit::Table table = {.format = format, .fields = {{"N"}}, .blocks = blocks};
+  for (const uint32_t size : blocks) {
+    for (uint32_t i = 0; i < size; ++i) table.rows.push_back({table.rows.size()});
+  }
+  return table;
+}
+
+kit::Table Points(Format format) {
+  return {.format = format,
+          .fields = {{"NAME", kText}, {.name = "AT", .type = kPoint, .shape = {.scale = 10}}},
+          .rows = {{"a", kit::Point{0, 0}}, {"b", kit::Point{99, 49}}}};
+}
+
+class Tables : public testing::Test {
+ protected:
+  std::u16string Write(const kit::Table& table, const std::string& name = "table.jvx") {
+    return kit::WriteTable(folder_ / name, table);
+  }
+  Counted<CSMLLDatabaseI> Open(const kit::Table& table, std::u16string_view oid_name = {}) {
+    return OpenPlainTable(Write(table), oid_name);
+  }
+  // Writes the table with some of its bytes replaced.
+  std::u16string WritePatched(const kit::Table& table, size_t address, const std::string& bytes) {
+    return folder_.Write("patched.jvx",
+                         kit::EncodeTable(table).jvx.replace(address, bytes.size(), bytes));
+  }
+
+  kit::TempFolder folder_;
+  Counted<CSMFactoryI> factory_ = CreateStorageFactory(nullptr);
+};
+
+TEST_F(Tables, AreRefusedAtTheStepThatSeesTheFault) {
+  const kit::Table table = Counting(Format::k2, {1});
+  EXPECT_THAT([&] { factory_->OpenDatabase(kit::WindowsPath(folder_ / "none")); },
+              FailsWith(kNotFound));
+  EXPECT_THAT([&] { factory_->OpenDatabase(folder_.Write("short", "2XVJ")); }, FailsWith(kFile));
+  EXPECT_THAT([&] { factory_->OpenDatabase(WritePatched(table, 0, "3")); },
+              FailsWith(kNotSupported));
+  EXPECT_THAT([&] { factory_->OpenDatabase(std::u16string(260, u'a')); }, FailsWith(kNotSupported));
+  EXPECT_TRUE(COne2OneKeyDecoder().Decode(std::u16string(259, u'a')));
+
+  const auto other_version = factory_->OpenDatabase(WritePatched(table, 4, "\7"));
+  EXPECT_THAT([&] { other_version->OpenLLDatabase(); }, FailsWith(kNotSupported));
+  factory_->SetExpectedSignature(7);
+  const auto other_signature = factory_->OpenDatabase(Write(Points(Format::k1)));
+  EXPECT_THAT([&] { other_signature->OpenLLDatabase(); }, FailsWith(kNotSupported));
+  EXPECT_FALSE(other_signature->HasTypedShapeField());
+}
+
+TEST_F(Tables, OfFormat1NeedTheSpatialIndexBesideThem) {
+  for (const std::string name : {"streets.tab.jvx", "city.old/streets"}) {
+    EXPECT_TRUE(factory_->OpenDatabase(Write(Points(Format::k1), name))->HasTypedShapeField());
+  }
+  kit::Table table = Points(Format::k1);
+  table.spatial.present = false;
+  EXPECT_THAT([&] { Open(table); }, FailsWith(kNotSupported));
+}
+
+TEST_F(Tables, OfFormat2TellTheirIdAndShapesBeforeTheyOpen) {
+  kit::Table table = Points(Format::k2);
+  table.fields[0].surplus_bytes = 3;
+  table.fields[1].shape.typed = false;
+  table.id = kit::kNoGuid;
+  const auto untyped = factory_->OpenDatabase(Write(table));
+  EXPECT_FALSE(untyped->HasTypedShapeField());
+  EXPECT_FALSE(untyped->GetIds());
+
+  table.fields.push_back({"TYPED", kPoint});
+  for (kit::Row& row : table.rows) row.push_back(row.back());
+  table.id = kit::kTableId;
+  const auto typed = factory_->OpenDatabase(Write(table));
+  EXPECT_TRUE(typed->HasTypedShapeField());
+  EXPECT_EQ(typed->GetIds(), MakeGuid("7AB1E000-1111-4222-8333-444455556666"));
+  const auto ids = typed->OpenLLDatabase()->GetDataID();
+  EXPECT_EQ(ids->GetFirstId(), typed->GetIds());
+  EXPECT_EQ(ids->GetFieldIndexById(ids->GetFieldId(2).value()), 2);
+}
+
+TEST_F(Tables, OpenFromPropertiesAndAProfile) {
+  kit::Table table = Points(Format::k1);
+  table.signature = 77;
+  Write(table);
+  std::filesystem::rename(folder_ / "table.jvi", folder_ / "boxes");
+  const std::u16string profile =
+      folder_.Write("paths.ini", "[Files]\r\nData=" + (folder_ / "table.jvx").string() +
+                                     "\r\nBoxes=" + (folder_ / "boxes").string() + "\r\nNone=\r\n");
+  const auto decoder = MakeCounted<CIniKeyReader>(profile, u"Files");
+  EXPECT_FALSE(decoder->Decode(u"None"));
+
+  CMyURLImpl properties;
+  const auto open = [&] { return ConfigureStorageFactory(properties, decoder, nullptr); };
+  EXPECT_THAT(open, FailsWith(kBadValue));
+  properties.SetText(kTableNameProperty, u"Data");
+  properties.SetText(kJviNameProperty, u"Boxes");
+  properties.SetText(kSignatureProperty, u"77x");
+  properties.SetText(kUnitFactorProperty, u"2.5");
+  EXPECT_EQ(open()->GetHeader().GetShapeScale(1), 4.0);
+  properties.SetText(kUnitFactorProperty, u"fast");
+  EXPECT_THAT(open, FailsWith(kBadValue));
+}
+
+TEST_F(Tables, DescribeTheirFields) {
+  for (const Format format : {Format::k1, Format::k2}) {
+    const auto table = Open(Points(format), u"OID");
+    EXPECT_EQ(table->GetOidField(), 2);
+    EXPECT_EQ(table->GetField(2)->GetName(), u"OID");
+    EXPECT_EQ(table->GetField(2)->GetFieldType()->As<CUINT32Field>().GetWidth(), 10);
+    EXPECT_FALSE(table->GetField(3));
+    EXPECT_TRUE(table->IsPlainTextField(0));
+    EXPECT_FALSE(table->IsPlainTextField(1));
+    EXPECT_EQ(table->GetHeader().GetShapeExtent(1), (Extent32{0, 0, 100, 50}));
+    EXPECT_FALSE(table->CreateBlockSet(1)->GetBlock(0)->GetFieldData(0, 2));
+  }
+  const auto code_pages = Open(Points(Format::k2))->GetDataEnc();
+  EXPECT_EQ(code_pages->GetFieldCodePage(0), 0x04E40000);
+  EXPECT_FALSE(code_pages->GetFieldCodePage(1));
+}
+
+TEST_F(Tables, LetAStoredFieldHideTheObjectId) {
+  for (const Format format : {Format::k1, Format::k2}) {
+    const auto table = Open(Points(format), u"name");
+    EXPECT_FALSE(table->GetOidField());
+    EXPECT_EQ(table->GetFieldCount(), 2);
+    EXPECT_EQ(table->GetAllFieldCount(), format == Format::k2 ? 3 : 2);
+    EXPECT_EQ(table->MapFieldIndex(1), 1);
+    EXPECT_FALSE(table->MapFieldIndex(2));
+  }
+}
+
+TEST_F(Tables, OfFormat1NumberRecordsByBlockAndPosition) {
+  const auto table = Open(Counting(Format::k1, {3, 0, 5}));
+  const auto access = table->CreateDirectAccess();
+  EXPECT_EQ(table->GetIdRange(), (IdRange{3, 0x30000}));
+  EXPECT_EQ(access->RecordNumberToId(3), 0x20000);
+  EXPECT_EQ(access->RecordNumberToId(2), 2);
+  EXPECT_EQ(access->IdToRecordNumber(0x20004), 7);
+  EXPECT_FALSE(access->RecordNumberToId(8) || access->IdToRecordNumber(0x30000));
+  EXPECT_FALSE(access->RecordNumbersToIds2({}, {}));
+  EXPECT_EQ(table->GetIdCracker()->Join({0x12345, 0x10001}), 0x23450001);
+  EXPECT_THAT([&] { table->CreateBlockSet(1)->GetBlock(3); }, FailsWith(kBadValue));
+}
+
+TEST_F(Tables, OfFormat2NumberRecordsThroughAllBlocks) {
+  const auto table = Open(Counting(Format::k2, {100, 0, 50}));
+  const auto cracker = table->GetIdCracker();
+  EXPECT_EQ(table->GetIdRange(), (IdRange{3, 150}));
+  EXPECT_EQ(cracker->Split(100), (RecordPosition{2, 0}));
+  EXPECT_EQ(cracker->Split(99), (RecordPosition{0, 99}));
+  EXPECT_FALSE(cracker->Split(150) || cracker->Join({3, 0}));
+  EXPECT_THAT([&] { table->CreateBlockSet(1)->GetBlock(3); }, FailsWith(kNotSupported));
+
+  const auto access = table->CreateDirectAccess();
+  std::array<uint32_t, 2> counts = {};
+  EXPECT_FALSE(access->GetBlockRecordCounts({{2, 7}}, counts));
+  EXPECT_EQ(counts[0], 50);
+  EXPECT_FALSE(access->RecordNumbersToIds({}, {}));
+  EXPECT_TRUE(access->RecordNumbersToIds2({}, {}) && access->BlockNumbersToIds({}, {}));
+
+  EXPECT_EQ(Open(Counting(Format::k2, {0, 0, 1}))->GetIdCracker()->Split(0),
+            (RecordPosition{2, 0}));
+}
+
+TEST_F(Tables, RefuseMoreRecordsThanIdsCanName) {
+  const auto table =
+      factory_->OpenTable(WritePatched(Counting(Format::k1, {1, 1}), 12, "\xFF\xFF\xFF\xFF"));
+  EXPECT_THAT([&] { table->CreateDirectAccess()->GetTotalRecordCount(); }, FailsWith(kArchive));
+}
+
+TEST_F(Tables, RememberThatTheirDataDidNotOpen) {
+  factory_->SetPositionCacheMode(PositionCacheMode{2});
+  const auto table = factory_->OpenTable(Write(Counting(Format::k2, {1})));
+  EXPECT_THAT([&] { table->CreateBlockSet(1)->GetBlock(0); }, FailsWith(kNotSupported));
+  EXPECT_THAT([&] { table->CreateBlockSet(1)->GetBlock(0); }, FailsWith(kUnspecified));
+  EXPECT_THAT([&] { table->CreateDirectAccess()->GetTotalRecordCount(); }, FailsWith(kUnspecified));
+}
+
+TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
+  // Twelve pages in three slots, with a short last page in both directions.
+  constexpr uint32_t kBlocks = 1510;
+  constexpr uint32_t kFields = 23;
+  kit::Table table = {.block_size = 1};
+  for (uint32_t field = 0; field < kFields; ++field) {
+    table.fields.push_back({"F" + std::to_string(field), kInteger, {.numbers = kit::NumLenRule{}}});
+  }
+  table.generated = {kBlocks, [](size_t block) {
+                       kit::Row row;
+                       while (row.size() < kFields) row.push_back(100 * block + row.size());
+                       return row;
+                     }};
+  const std::u16string path = Write(table);
+
+  for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
+    factory_->SetPositionCacheMode(mode);
+    const auto blocks = factory_->OpenTable(path)->CreateBlockSet(1);
+    for (uint32_t step = 0; step < 100; ++step) {
+      const uint32_t block = kBlocks - 1 - step * 377 % kBlocks;
+      const uint32_t field = step * 7 % kFields;
+      const auto record = blocks->GetBlock(block)->OpenRecordSet({&field, 1})->GetRecord(0);
+      ASSERT_EQ(ToKitValue(*record->GetValue(0)), 100 * block + field);
+    }
+  }
+}
+
+TEST(PositionPages, StayWithinTheirBudgets) {
+  CCompFileStream stream;
+  EXPECT_EQ(CSmMiniblockPosCachePages(1200, 3, stream).slot_count(), 3);
+  EXPECT_EQ(CSmMiniblockPosCachePages(2000, 20, stream).slot_count(), 3);
+  EXPECT_EQ(CSmMiniblockPosCachePages(25000, 20, stream).slot_count(), 10);
+  EXPECT_EQ(CSmMiniblockPosCachePages(100000, 20, stream).slot_count(), 26);
+}
+
+TEST_F(Tables, EvictTheOldestBlockThatIsNotInUse) {
+  const auto blocks = Open(Counting(Format::k2, {1, 1, 1, 1}))->CreateBlockSet(2);
+  const size_t without_blocks = LiveEngineObjects();
+  const auto first = blocks->GetBlock(0);
+  blocks->GetBlock(1);
+  const auto third = blocks->GetBlock(2);
+  EXPECT_EQ(LiveEngineObjects(), without_blocks + 2);
+  EXPECT_EQ(blocks->GetBlock(0), first);
+
+  blocks->GetBlock(3);
+  EXPECT_EQ(LiveEngineObjects(), without_blocks + 3);
+  blocks->ClearCache();
+  EXPECT_EQ(LiveEngineObjects(), without_blocks + 2);
+  EXPECT_EQ(ToKitValue(*third->OpenRecordSet({{0}})->GetRecord(0)->GetValue(0)), 2);
+}
+
+TEST_F(Tables, OfFormat1AlwaysCacheTenBlocks) {
+  const auto blocks = Open(Counting(Format::k1, std::vector<uint32_t>(12, 1)))->CreateBlockSet(1);
+  const size_t without_blocks = LiveEngineObjects();
+  for (uint32_t block = 0; block < 12; ++block) blocks->GetBlock(block);
+  EXPECT_EQ(LiveEngineObjects(), without_blocks + 10);
+}
+
+TEST_F(Tables, KeepEachHeldRecordOnItsPosition) {
+  const auto block = Open(Counting(Format::k2, {2, 5}), u"OID")->CreateBlockSet(1)->GetBlock(1);
+  EXPECT_THAT([&] { block->OpenRecordSet({{2}}); }, FailsWith(kBadValue));
+  EXPECT_EQ(block->OpenRecordSet({})->GetRecord(0)->FieldCount(), 0);
+
+  const auto records = block->OpenRecordSet({{1, 0}});
+  EXPECT_THAT([&] { records->GetRecord(5); }, FailsWith(kBadValue));
+  std::vector<Counted<CRDataType>> values;
+  for (uint32_t i = 0; i < 5; ++i) values.push_back(records->GetRecord(i)->GetValue(i % 2));
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(ToKitValue(*values[i]), 2 + i);
+  EXPECT_EQ(records->GetRecord(1)->GetValue(1), values[1]);
+  EXPECT_FALSE(records->GetRecord(1)->GetValue(2));
+}
+
+// Writes down what its table asks of it.
+class LoggingServices final : public TableServicesI {
+ public:
+  static inline std::string log;
+  static inline bool damaged = false;
+
+  static Counted<CSMLLDatabaseI> Open(std::u16string_view path) {
+    log.clear();
+    return CreateStorageFactory([](TableContextI& table) -> std::unique_ptr<TableServicesI> {
+             return std::make_unique<LoggingServices>(table);
+           })
+        ->OpenTable(path);
+  }
+
+  explicit LoggingServices(TableContextI& table) : table_(table) {}
+
+  void OpenSpatialIndex(std::unique_ptr<CCompFileStream>) override {
+    log += "spatial:" + std::to_string(table_.direct_access().GetTotalRecordCount()) + " ";
+    ThrowIMExceptionIfFalse(!damaged);
+  }
+  bool OpenIndexes() override {
+    log += table_.index_descriptor_path().ends_with(u"\\table.idi") ? "open " : "lost ";
+    return !damaged;
+  }
+  Counted<CSMShapeInfoI> GetShapeInfo(uint32_t) override { return Note("shapes "); }
+  Counted<CSMIndexesI> GetIndexes() override { return Note("indexes "); }
+  Counted<CSMStoredQueriesI> GetStoredQueries() override { return Note("queries "); }
+  Counted<CSMQueryProcessorI> GetQueryProcessor() override {
+    return Note(table_.case_sensitive() ? "Processor " : "processor ");
+  }
+
+ private:
+  static std::nullptr_t Note(const char* text) {
+    log += text;
+    return nullptr;
+  }
+
+  TableContextI& table_;
+};
+
+TEST_F(Tables, OpenTheirServicesOnceAndOnFirstNeed) {
+  const auto ask = [&](const kit::Table& model, bool damaged) {
+    LoggingServices::damaged = damaged;
+    const auto table = LoggingServices::Open(Write(model));
+    table->GetShapeInfo(0);
+    table->GetShapeInfo(1);
+    table->GetIndexes();
+    table->GetStoredQueries();
+    table->SetQueryOption(false);
+    table->GetQueryProcessor();
+    return LoggingServices::log;
+  };
+  EXPECT_EQ(ask(Points(Format::k1), false), "spatial:2 shapes open indexes queries processor ");
+  EXPECT_EQ(ask(Points(Format::k2), false), "shapes spatial:2 open indexes queries processor ");
+  // Tables without shapes ignore a spatial index.
+  folder_.Write("table.jvi", "");
+  EXPECT_EQ(ask(Counting(Format::k1, {1}), true), "open processor ");
+  EXPECT_EQ(ask(Counting(Format::k2, {1}), true), "open ");
+
+  const auto table = LoggingServices::Open(Write(Points(Format::k2)));
+  EXPECT_THAT([&] { table->CreateBlockIdBrowser(); }, FailsWith(kCheckFailed));
+  EXPECT_THAT([&] { table->CreateBlockIdBrowser(); }, FailsWith(kUnspecified));
+}
+
+TEST(BitmapBrowser, WalksAndSkipsOverItsBlocks) {
+  auto browser = MakeCounted<CSMBlockIDBrowserIm>();
+  browser->Reset(10);
+  EXPECT_TRUE(browser->IsEnd());
+  for (const uint32_t block : {7, 1, 4}) browser->Select(block);
+
+  const auto held = browser->Next();
+  EXPECT_FALSE(browser->SkipTo(10));
+  const CSMBrowsedBlockI* released = browser->SkipTo(2).get();
+  EXPECT_FALSE(browser->IsEnd());
+  const auto last = browser->Next();
+  EXPECT_EQ(last.get(), released);
+  EXPECT_TRUE(browser->IsEnd() && !browser->Next() && !browser->SkipTo(0));
+
+  browser->Reset();
+  EXPECT_FALSE(browser->SkipTo(8));
+  EXPECT_TRUE(browser->IsEnd());
+  browser.Reset();
+  EXPECT_EQ(held->GetBlockID(), 1);
+  EXPECT_EQ(last->GetBlockID(), 7);
+}
+
+}  // namespace
+}  // namespace jvx
