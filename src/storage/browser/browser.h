@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/counted.h"
+#include "storage/block.h"
 
 namespace jvx {
 
@@ -32,6 +33,9 @@ class CSMBrowsedBlockI {
   virtual bool IsFullBlock() const = 0;
   // Empty for a full block.
   virtual Counted<CObjInBlockBrowserI> GetObjBrowser() = 0;
+  // The block itself, if it was fetched to select its records. Reading on from this one saves
+  // decoding the same fields twice.
+  virtual Counted<CSMBlockI> GetDataBlock() { return nullptr; }
 };
 
 // The selected blocks of a table, in strictly ascending order. Call Reset before the first Next or
