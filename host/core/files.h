@@ -12,6 +12,8 @@
 // sorted, and matched, without regard to case. A folder that cannot be read has none.
 class DirectoryCursor {
  public:
+  using value_type = std::u16string;
+
   // The pattern is "*" followed by the end of the names, such as "*.jvx".
   DirectoryCursor(std::u16string_view folder, std::u16string_view pattern);
 

@@ -1,0 +1,20 @@
+#include "host/objects/classes.h"
+
+#include <list>
+
+namespace host {
+
+void RegisterHostClasses() {
+  static const std::list<ClassRegistration> kRegistrations = [] {
+    std::list<ClassRegistration> registrations;
+    for (const auto group : {CollectionClasses, ExtensionClasses, GeometryClasses, NameClasses,
+                             SchemaClasses, SpatialReferenceClasses, WorkspaceClasses}) {
+      for (const HostClass& entry : group()) {
+        registrations.emplace_back(entry.clsid, MakeClassObject(entry.create));
+      }
+    }
+    return registrations;
+  }();
+}
+
+}  // namespace host

@@ -1,0 +1,73 @@
+// Goes through libjvx.so itself, as a host does.
+
+#include "platform/library.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+
+#include "host/objects/data_source.h"
+#include "kit/temp_folder.h"
+#include "platform/com/activation.h"
+#include "platform/registry.h"
+
+namespace {
+
+const std::u16string kLibraryPath = kit::WindowsPath(JVX_LIBRARY);
+
+TEST(Library, ExportsItsSixEntryPointsAndNothingElse) {
+  FILE* listing = popen(JVX_NM " -D --defined-only '" JVX_LIBRARY "'", "r");
+  ASSERT_TRUE(listing);
+  std::vector<std::string> names;
+  for (char name[1024]; std::fscanf(listing, "%*s %*s %1023s", name) == 1;) names.push_back(name);
+  EXPECT_EQ(pclose(listing), 0);
+  EXPECT_THAT(names, testing::UnorderedElementsAre(
+                         "DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                         "DllUnregisterServer", "wexoDllRegisterServer", "wexoDllUnregisterServer"));
+}
+
+TEST(Library, RegistersOnlyThroughTheHostsEntryPoints) {
+  ClearRegistry();
+  const Library library(kLibraryPath);
+  const RegistryKey root(RegistryRoot::kClassesRoot);
+  constexpr std::u16string_view kVersion = u"wexoDataSourcesFile.JVXWorkspaceFactory\\CurVer";
+
+  EXPECT_EQ(library.Export<HRESULT()>("DllRegisterServer")(), S_OK);
+  EXPECT_TRUE(root.SubKeyNames().empty());
+  ASSERT_EQ(library.Export<HRESULT()>("wexoDllRegisterServer")(), S_OK);
+  EXPECT_EQ(root.Open(kVersion).value().QueryValue(u"").value().AsString(),
+            u"wexoDataSourcesFile.JVXWorkspaceFactory.1");
+  ASSERT_EQ(library.Export<HRESULT()>("wexoDllUnregisterServer")(), S_OK);
+  EXPECT_FALSE(root.Open(kVersion));
+
+  void* object = nullptr;
+  EXPECT_EQ(library.Export<HRESULT(const GUID&, const GUID&, void**)>("DllGetClassObject")(
+                GUID_NULL, IUnknown::kIid, &object),
+            CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST(Library, StaysLoadedWhileItsObjectsLiveAndThenUnloads) {
+  const kit::TempFolder folder;
+  auto workspace = host::OpenWorkspace(host::LoadDataSource(JVX_LIBRARY), folder.path().string());
+  CoFreeUnusedLibraries();
+  ASSERT_TRUE(Library::IsLoaded(kLibraryPath));
+
+  const std::tuple<DatasetType, std::u16string_view, GUID> kNativeTypes[] = {
+      {DatasetType::kTable, u"JVX Table", MakeGuid("0F47D792-AEAA-4AD6-9893-237A9A1AE13B")},
+      {DatasetType::kFeatureClass, u"JVX Feature Database",
+       MakeGuid("E8BD4A33-9F0E-4C90-A306-62089167296E")},
+      {DatasetType::kNetworkDataset, u"JVX Network Dataset",
+       MakeGuid("496C6DA3-71AB-4413-A33D-DF15B86A3A47")},
+  };
+  for (const auto& [type, description, clsid] : kNativeTypes) {
+    const auto native = Ask(workspace->helper(), &IPlugInWorkspaceHelper::GetNativeType, type, u"");
+    EXPECT_EQ(Ask(native, &INativeType::GetDescription), description);
+    EXPECT_EQ(Ask(Ask(native, &INativeType::GetIdentifier), &IIdentifier::GetGuid), clsid);
+  }
+
+  workspace = nullptr;
+  CoFreeUnusedLibraries();
+  EXPECT_FALSE(Library::IsLoaded(kLibraryPath));
+}
+
+}  // namespace
