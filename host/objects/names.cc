@@ -16,9 +16,8 @@ class NameOfType final : public DatasetName {
 
 HRESULT WorkspaceName::Open(IUnknown** out) {
   if (!factory_) return HandOutNull(out, E_UNEXPECTED);
-  return Answer(out, [&] {
-    return MakeCom<Workspace>(factory_, folder_, properties_.get()).As<IUnknown>();
-  });
+  return Answer(
+      out, [&] { return MakeCom<Workspace>(factory_, folder_, properties_.get()).As<IUnknown>(); });
 }
 
 HRESULT WorkspaceName::SetWorkspace(LPCOLESTR folder, IPropertySet* properties,

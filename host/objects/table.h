@@ -71,7 +71,9 @@ class Table final : public Implements<Dataset, ITable, IFeatureClass, IGeoDatase
  private:
   HRESULT QueryOwnInterface(const GUID& iid, void** out) override;
 
-  DatasetType type() const { return has_shape() ? DatasetType::kFeatureClass : DatasetType::kTable; }
+  DatasetType type() const {
+    return has_shape() ? DatasetType::kFeatureClass : DatasetType::kTable;
+  }
   std::u16string DatasetFileName() const;
   void ReadName();
 

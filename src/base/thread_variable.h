@@ -1,27 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <memory>
 
+#include "platform/thread_storage.h"
+
 namespace jvx {
-
-// The part of a thread variable that does not depend on its type.
-class CThreadVarLink {
- public:
-  CThreadVarLink(const CThreadVarLink&) = delete;
-  CThreadVarLink& operator=(const CThreadVarLink&) = delete;
-
- protected:
-  CThreadVarLink();
-  ~CThreadVarLink();
-
-  // The calling thread's instance, or null.
-  void* Find() const;
-  void* Store(std::shared_ptr<void> instance) const;
-
- private:
-  size_t slot_;
-};
 
 // A global of which each thread has its own T, made on the thread's first access. An instance ends
 // with its thread or, unlike a thread_local, with the variable when the library is unloaded.

@@ -72,7 +72,9 @@ TEST(Unknown, AClassWithoutIdentifierOrErrorSource) {
 
 TEST(Guard, TurnsEveryExceptionIntoACodeAndErrorInformation) {
   const auto thing = MakeCom<Thing>();
-  const auto run = [&](auto exception) { return thing->Guard([&]() -> HRESULT { throw exception; }); };
+  const auto run = [&](auto exception) {
+    return thing->Guard([&]() -> HRESULT { throw exception; });
+  };
 
   EXPECT_EQ(run(std::bad_alloc()), E_OUTOFMEMORY);
   EXPECT_EQ(run(CNotSupportedException()), E_UNEXPECTED);

@@ -79,7 +79,8 @@ TEST(SpatialReference, ComesFromAProjectionFileOrACode) {
   const kit::TempFolder folder;
   const auto reader = Create<ISpatialReferenceReader>(kSpatialReferenceEnvironmentClass);
   const auto read = [&](std::string_view text) {
-    return Ask(reader, &ISpatialReferenceReader::CreateFromFile, folder.Write("a.prj", text).c_str());
+    return Ask(reader, &ISpatialReferenceReader::CreateFromFile,
+               folder.Write("a.prj", text).c_str());
   };
 
   const auto geographic = read("\xEF\xBB\xBFGEOGCS[\"GCS_WGS_1984\",DATUM[]]\r\n");

@@ -21,9 +21,10 @@ TEST(Library, ExportsItsSixEntryPointsAndNothingElse) {
   std::vector<std::string> names;
   for (char name[1024]; std::fscanf(listing, "%*s %*s %1023s", name) == 1;) names.push_back(name);
   EXPECT_EQ(pclose(listing), 0);
-  EXPECT_THAT(names, testing::UnorderedElementsAre(
-                         "DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
-                         "DllUnregisterServer", "wexoDllRegisterServer", "wexoDllUnregisterServer"));
+  EXPECT_THAT(names,
+              testing::UnorderedElementsAre("DllCanUnloadNow", "DllGetClassObject",
+                                            "DllRegisterServer", "DllUnregisterServer",
+                                            "wexoDllRegisterServer", "wexoDllUnregisterServer"));
 }
 
 TEST(Library, RegistersOnlyThroughTheHostsEntryPoints) {

@@ -1,7 +1,5 @@
 // The workspace factory and helper inside the host, over scripted datasets.
 
-#include "host/api/workspace_extension.h"
-
 #include <gmock/gmock.h>
 
 #include "base/exception.h"
@@ -9,6 +7,7 @@
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
+#include "host/api/workspace_extension.h"
 #include "host/core/file_system_path.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
@@ -136,13 +135,13 @@ class WorkspaceTest : public ::testing::Test {
  protected:
   WorkspaceTest() {
     host::RegisterHostClasses();
-    factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{
-        .table =
-            [this](const TableDatasetRequest& request) {
-              last_code_ = request.default_spatial_reference;
-              return MakeCom<ScriptedDataset>(request);
-            },
-        .network = MakeCom<ScriptedNetwork, const NetworkDatasetRequest&>});
+    factory_ = MakeCom<JVXWorkspaceFactory>(
+        DatasetMakers{.table =
+                          [this](const TableDatasetRequest& request) {
+                            last_code_ = request.default_spatial_reference;
+                            return MakeCom<ScriptedDataset>(request);
+                          },
+                      .network = MakeCom<ScriptedNetwork, const NetworkDatasetRequest&>});
   }
   ~WorkspaceTest() override {
     factory_ = nullptr;
@@ -211,9 +210,12 @@ TEST_F(WorkspaceTest, CreatesAFolderOnlyDirectlyBelowItsParent) {
 TEST_F(WorkspaceTest, ParsesPathsIntoNamesThatOpen) {
   Touch({"roads.jvx", "notes.jvx", "Net.rs", "dir/x", "dir.rs"});
   const std::tuple<std::u16string_view, bool, std::u16string_view> kCases[] = {
-      {u"notes.jvx", true, u"notes.jvx"}, {u"roads.jvx\\ROADS_1", true, u"roads_1"},
-      {u"roads.jvx\\other", true, u""},   {u"net", true, u"Net"},
-      {u"other", false, u""},             {u"dir", false, u"dir"},
+      {u"notes.jvx", true, u"notes.jvx"},
+      {u"roads.jvx\\ROADS_1", true, u"roads_1"},
+      {u"roads.jvx\\other", true, u""},
+      {u"net", true, u"Net"},
+      {u"other", false, u""},
+      {u"dir", false, u"dir"},
   };
   for (const auto& [path, parsable, opened] : kCases) {
     EXPECT_EQ(Ask(factory_, &IParseNameString::CanParse, In(path).c_str()), parsable);
@@ -237,8 +239,9 @@ TEST_F(WorkspaceTest, QualifiesAndSplitsColumnNames) {
   };
   for (const auto& [full, result, table, column] : kCases) {
     std::array<Bstr, 4> out;
-    EXPECT_EQ(factory_->SplitColumnName(full, out[0].Put(), out[1].Put(), out[2].Put(), out[3].Put()),
-              result);
+    EXPECT_EQ(
+        factory_->SplitColumnName(full, out[0].Put(), out[1].Put(), out[2].Put(), out[3].Put()),
+        result);
     EXPECT_EQ(out[2].view(), table);
     EXPECT_EQ(out[3].view(), column);
     Bstr joined;
@@ -250,7 +253,8 @@ TEST_F(WorkspaceTest, QualifiesAndSplitsColumnNames) {
 TEST_F(WorkspaceTest, DescribesTheDialect) {
   EXPECT_EQ(Ask(Ask(factory_, &ISQLSyntax::GetKeywords), &IEnumBSTR::Next), u"TRUE");
   EXPECT_EQ(Ask(factory_, &ISQLSyntax::GetInvalidStartingCharacters).size(), 30u);
-  EXPECT_EQ(Ask(factory_, &ISQLSyntax::GetSpecialCharacter, SqlSpecialCharacter::kMatchAnyRun), u"%");
+  EXPECT_EQ(Ask(factory_, &ISQLSyntax::GetSpecialCharacter, SqlSpecialCharacter::kMatchAnyRun),
+            u"%");
   Bstr name;
   EXPECT_EQ(factory_->GetFunctionName(SqlFunction::kCast, name.Put()), S_FALSE);
 }

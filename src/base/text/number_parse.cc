@@ -7,6 +7,7 @@
 #include "base/text/number_text.h"
 #include "base/text/thread_locale.h"
 #include "base/text/tokens.h"
+#include "base/thread_variable.h"
 #include "base/utf16.h"
 
 namespace jvx {
@@ -61,7 +62,9 @@ int64_t TakeExponent(std::u16string_view& rest, const Spelling& spelling) {
 }
 
 double ValueOf(std::u16string_view whole, std::u16string_view fraction, int64_t exponent) {
-  thread_local std::string text;  // kept, so that reading a column of numbers does not allocate
+  // Kept, so that reading a column of numbers does not allocate.
+  static const CThreadVariable<std::string> kScratch;
+  std::string& text = kScratch.GetInstance();
   text.clear();
   for (const std::u16string_view digits : {whole, fraction}) {
     for (const char16_t digit : digits) {

@@ -7,6 +7,7 @@
 
 #include "base/text/conversion.h"
 #include "base/text/locale_record.h"
+#include "base/thread_variable.h"
 
 namespace jvx {
 namespace {
@@ -14,7 +15,10 @@ namespace {
 constexpr std::u16string_view kIcuFailure = u"ICU Failure";
 constexpr char kFallbackCodePage[] = "windows-1252";
 
-thread_local std::unique_ptr<ThreadLocaleRecord> thread_record;
+std::unique_ptr<ThreadLocaleRecord>& ThreadRecord() {
+  static const CThreadVariable<std::unique_ptr<ThreadLocaleRecord>> kRecords;
+  return kRecords.GetInstance();
+}
 
 NumberSymbols ReadNumberSymbols(const icu::DecimalFormatSymbols& symbols) {
   using Symbols = icu::DecimalFormatSymbols;
@@ -65,11 +69,13 @@ void ThrowIfIcuFailed(UErrorCode status) {
 }
 
 ThreadLocaleRecord& GetThreadLocaleRecord() {
+  const auto& thread_record = ThreadRecord();
   if (!thread_record && !SetThreadLocaleRecord({})) ThrowIfIcuFailed(U_MISSING_RESOURCE_ERROR);
   return *thread_record;
 }
 
 bool SetThreadLocaleRecord(const LocaleNames& names) {
+  auto& thread_record = ThreadRecord();
   if (thread_record && thread_record->names == names) return true;
   std::unique_ptr<ThreadLocaleRecord> record = MakeRecord(names);
   if (!record) return false;

@@ -1,10 +1,9 @@
-#include "base/thread_variable.h"
+#include "platform/thread_storage.h"
 
 #include <mutex>
 #include <utility>
 #include <vector>
 
-namespace jvx {
 namespace {
 
 using Instances = std::vector<std::shared_ptr<void>>;  // of one thread, by slot
@@ -71,5 +70,3 @@ void* CThreadVarLink::Store(std::shared_ptr<void> instance) const {
   instances[slot_] = std::move(instance);
   return instances[slot_].get();
 }
-
-}  // namespace jvx
