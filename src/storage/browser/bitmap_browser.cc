@@ -1,36 +1,19 @@
 #include "storage/browser/bitmap_browser.h"
 
-#include <algorithm>
-#include <cassert>
-
 namespace jvx {
 
 void CSMBlockIDBrowserIm::Reset(uint32_t block_count) {
-  selected_.assign(block_count, false);
+  selected_.Allocate(block_count);
   cursor_ = 0;
-  end_ = 0;
-}
-
-void CSMBlockIDBrowserIm::Select(uint32_t block) {
-  assert(block < selected_.size());
-  selected_[block] = true;
-  end_ = std::max(end_, block + 1);
-}
-
-void CSMBlockIDBrowserIm::SelectAll() {
-  selected_.assign(selected_.size(), true);
-  end_ = static_cast<uint32_t>(selected_.size());
 }
 
 Counted<CSMBrowsedBlockI> CSMBlockIDBrowserIm::Next() {
-  if (IsEnd()) return nullptr;
-  while (!selected_[cursor_]) ++cursor_;
-  return cache_.Get(cursor_++);
+  return IsEnd() ? nullptr : cache_.Get(selected_.FindNthSet(cursor_++));
 }
 
 Counted<CSMBrowsedBlockI> CSMBlockIDBrowserIm::SkipTo(uint32_t block) {
   if (IsEnd() || block >= selected_.size()) return nullptr;
-  cursor_ = block;
+  cursor_ = selected_.Rank(block);
   return Next();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "base/bit_array.h"
 #include "base/counted.h"
 #include "storage/browser/browser.h"
 #include "storage/browser/full_block.h"
@@ -18,19 +18,18 @@ class CSMBlockIDBrowserIm final : public CSMBlockIDBrowserI, public CountedObjec
 
   // Starts a new, empty selection. Select the blocks before the walk begins.
   void Reset(uint32_t block_count);
-  void Select(uint32_t block);
-  void SelectAll();
+  void Select(uint32_t block) { selected_.SetBit(block); }
+  void SelectAll() { selected_.SetAll(); }
 
   void Reset() override { cursor_ = 0; }
   Counted<CSMBrowsedBlockI> Next() override;
-  bool IsEnd() override { return cursor_ >= end_; }
+  bool IsEnd() override { return cursor_ >= selected_.set_count(); }
   // Can also move backwards. An id beyond the table leaves the browser where it is.
   Counted<CSMBrowsedBlockI> SkipTo(uint32_t block) override;
 
  private:
-  std::vector<bool> selected_;
-  uint32_t cursor_ = 0;  // the first block that the walk has not passed
-  uint32_t end_ = 0;     // one past the last selected block
+  BitArray selected_;
+  uint32_t cursor_ = 0;  // how many selected blocks the walk has passed
   CSMBlockIDCache cache_{this};
 };
 

@@ -6,6 +6,7 @@
 
 #include "base/error_matchers.h"
 #include "base/text_map.h"
+#include "kit/codec/bit_writer.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "storage/browser/bitmap_browser.h"
@@ -101,6 +102,36 @@ TEST_F(Tables, OfFormat2TellTheirIdAndShapesBeforeTheyOpen) {
   const auto ids = typed->OpenLLDatabase()->GetDataID();
   EXPECT_EQ(ids->GetFirstId(), typed->GetIds());
   EXPECT_EQ(ids->GetFieldIndexById(ids->GetFieldId(2).value()), 2);
+}
+
+TEST_F(Tables, OfFormat2DoWithoutASectionOrRefuseAFaultyField) {
+  // Puts `bytes` at a distance from the last place where `mark` stands.
+  const auto open = [&](const std::string& mark, int distance, const std::string& bytes) {
+    const kit::Table table = Counting(Format::k2, {1});
+    const size_t address = kit::EncodeTable(table).jvx.rfind(mark) + distance;
+    return OpenPlainTable(WritePatched(table, address, bytes), u"OID");
+  };
+  const auto without = [&](char tag) { return open(tag + std::string(15, '\0'), 15, "?"); };
+  EXPECT_TRUE(without(0x14)->CreateBlockIdBrowser()->IsEnd());
+  EXPECT_THAT([&] { without(0x15); }, FailsWith(kNotSupported));
+  EXPECT_EQ(without(0x16)->GetAllFieldCount(), 0);
+
+  const std::string format_class = "\x06\x43\xC7\x83";
+  EXPECT_THAT([&] { open(format_class, 15, "?"); }, FailsWith(kArchive));
+  EXPECT_THAT([&] { open(format_class, 16, "\5"); }, FailsWith(kArchive));  // the body's length
+}
+
+TEST_F(Tables, OfFormat1OpenWithAFieldOutsideTheirGroups) {
+  kit::BitWriter file;
+  file.U32(kFormat1Signature).U32(0).U32(20).U32(1).U32(0);         // one block of one record
+  file.U32(1).U32(1).Varint(5, 1).Varint(5, 4).Bit(false);          // one group
+  file.U32(1).Varint(5, 0).Varint(5, 1).Varint(5, 9).Varint(5, 0);  // an integer in group 9
+  file.Varint(5, 0).Bit(false).Varint(5, 10);
+  const std::u16string path = folder_.Write("stray.jvx", file.bytes());
+
+  const auto block = factory_->OpenTable(path)->CreateBlockSet(1)->GetBlock(0);
+  EXPECT_FALSE(block->GetFieldData(0, 0));
+  EXPECT_FALSE(block->OpenRecordSet({{0}})->GetRecord(0)->GetValue(0));
 }
 
 TEST_F(Tables, OpenFromPropertiesAndAProfile) {
