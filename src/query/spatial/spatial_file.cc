@@ -1,0 +1,130 @@
+#include "query/spatial/spatial_file.h"
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "base/exception.h"
+#include "query/spatial/spatial_index.h"
+#include "storage/format2/tag_table.h"
+#include "storage/stream/structured_reads.h"
+#include "storage/table_services.h"
+
+namespace jvx {
+namespace {
+
+constexpr uint32_t kMagic = 0x4A564932;  // 'JVI2'
+constexpr uint64_t kGuidBits = 128;
+
+enum Section : uint32_t {
+  kIdentitySection = 49,
+  kBlockIdsSection = 52,
+  kFieldIdsSection = 53,
+  kAddressesSection = 54,
+};
+
+// Format 1 has one index, which serves every shape field.
+class CSMShapeInfoImpl final : public CSMShapeInfoExI {
+ public:
+  CSMShapeInfoImpl(TableContextI& table, std::unique_ptr<CCompFileStream> stream)
+      : stream_(std::move(stream)),
+        index_(&table.owner(), *stream_, table.direct_access().GetBlockCount()) {}
+
+  CSMSpIndexI* GetSpatialIndex(uint32_t) override { return &index_; }
+
+ private:
+  std::unique_ptr<CCompFileStream> stream_;
+  CSMSpatialIndexImpl index_;
+};
+
+class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
+ public:
+  CSMShapeInfoImpl2(TableContextI& table, std::unique_ptr<CCompFileStream> stream)
+      : stream_(std::move(stream)) {
+    ReadHeader();
+    const uint32_t field_count = ReadIdentity(*table.data_id());
+    MapBlocks(table.block_guids());
+    if (field_count > 0) ReadShapeFields(table, field_count);
+  }
+
+  CSMSpIndexI* GetSpatialIndex(uint32_t field) override {
+    const auto found = indexes_.find(field);
+    return found == indexes_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  void Require(Section section) { ThrowNotSupportedIfFalse(tags_.SeekSection(*stream_, section)); }
+
+  void ReadHeader() {
+    stream_->SeekByte(0);
+    ThrowNotSupportedIfFalse(ReadUInt32FromStream(*stream_) == kMagic);
+    ThrowNotSupportedIfFalse(FileVersion{ReadUInt32FromStream(*stream_)} == FileVersion::kFormat2);
+    file_.id.first_id = ReadOptionalGuid(*stream_);
+    ReadUInt32FromStream(*stream_);  // has no meaning to a reader
+    stream_->SeekByte(ReadVarLengthBits(*stream_, kAddressVarintWidth));
+    tags_.Read(*stream_);
+  }
+
+  // Answers the number of shape fields.
+  uint32_t ReadIdentity(const CSMDataIDI& table) {
+    Require(kIdentitySection);
+    const std::optional<GUID> table_id = ReadOptionalGuid(*stream_);
+    ThrowNotSupportedIfFalse(!table_id || table_id == table.GetFirstId());
+    file_.id.second_id = ReadOptionalGuid(*stream_);
+    ThrowNotSupportedIfFalse(!file_.id.second_id || file_.id.second_id == table.GetSecondId());
+    file_.entry_count = ReadVarLengthBits(*stream_, kHeaderVarintWidth);
+    return ReadVarLengthBits(*stream_, kHeaderVarintWidth);
+  }
+
+  void MapBlocks(std::span<const GUID> blocks) {
+    if (blocks.empty()) return;
+    if (!tags_.SeekSection(*stream_, kBlockIdsSection)) {
+      ThrowNotSupportedIfFalse(file_.entry_count == blocks.size());
+      file_.block_entries.resize(blocks.size());
+      std::iota(file_.block_entries.begin(), file_.block_entries.end(), 0);
+      return;
+    }
+    stream_->RequireRoomFor(file_.entry_count, kGuidBits);
+    auto unmatched = blocks.begin();
+    for (uint32_t entry = 0; entry < file_.entry_count; ++entry) {
+      const auto block = std::find(unmatched, blocks.end(), ReadGuid(*stream_));
+      if (block == blocks.end()) continue;
+      file_.block_entries.push_back(entry);
+      unmatched = block + 1;
+    }
+    ThrowNotSupportedIfFalse(file_.block_entries.size() == blocks.size());
+  }
+
+  // Of several indexes for one field, the first counts.
+  void ReadShapeFields(TableContextI& table, uint32_t count) {
+    Require(kFieldIdsSection);
+    stream_->RequireRoomFor(count, kGuidBits);
+    std::vector<std::optional<uint32_t>> fields(count);
+    for (auto& field : fields) field = table.data_id()->GetFieldIndexById(ReadGuid(*stream_));
+
+    Require(kAddressesSection);
+    for (const std::optional<uint32_t> field : fields) {
+      const uint32_t address = ReadVarLengthBits(*stream_, kAddressVarintWidth);
+      if (field) indexes_.try_emplace(*field, &table.owner(), *stream_, file_, address);
+    }
+  }
+
+  std::unique_ptr<CCompFileStream> stream_;
+  CSmTagAddressIm tags_;
+  SpatialFileInfo file_;
+  std::map<uint32_t, CSMSpatialIndexImpl2> indexes_;  // by field
+};
+
+}  // namespace
+
+std::unique_ptr<CSMShapeInfoExI> OpenSpatialFile(TableContextI& table,
+                                                 std::unique_ptr<CCompFileStream> stream) {
+  if (table.table().GetFileVersion() == FileVersion::kFormat1) {
+    return std::make_unique<CSMShapeInfoImpl>(table, std::move(stream));
+  }
+  return std::make_unique<CSMShapeInfoImpl2>(table, std::move(stream));
+}
+
+}  // namespace jvx

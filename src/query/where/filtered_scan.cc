@@ -1,0 +1,174 @@
+#include "query/where/filtered_scan.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "base/exception.h"
+#include "query/keys/encoder_factory.h"
+#include "storage/table.h"
+
+namespace jvx {
+namespace {
+
+constexpr uint32_t kCachedBlocks = 4;
+
+// Collects the fields that a record test asks for.
+class CSMBinder final : public CFldName2PosI {
+ public:
+  CSMBinder(CSMLLDatabaseI& table, std::vector<uint32_t>& bound) : names_(table), bound_(bound) {}
+
+  std::optional<uint32_t> PositionOf(std::u16string_view name) override {
+    const std::optional<uint32_t> field = names_.BindField(name);
+    if (!field) return std::nullopt;
+    bound_.push_back(*field);
+    return static_cast<uint32_t>(bound_.size() - 1);
+  }
+
+ private:
+  CFldBinder names_;
+  std::vector<uint32_t>& bound_;
+};
+
+// What a scan shares with its blocks.
+struct Scan {
+  // Runs a step of the walk, unless an earlier one has failed. Going on after a failure would make
+  // a short answer look complete.
+  template <typename Step>
+  auto Guard(Step step) {
+    if (failure) std::rethrow_exception(failure);
+    try {
+      return step();
+    } catch (...) {
+      failure = std::current_exception();
+      throw;
+    }
+  }
+
+  CRecTest test = {};
+  std::vector<uint32_t> fields = {};
+  Counted<CSMBlockSetI> blocks = {};
+  std::exception_ptr failure = {};
+};
+
+// A candidate block, and its own object browser. It reads nothing until a position is asked for.
+class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
+                                  public CObjInBlockBrowserI,
+                                  public CountedObject {
+ public:
+  CSMFltrBrowsedBlock(CUnkParentI* browser, Scan& scan, CSMBrowsedBlockI& candidate)
+      : CountedObject(browser),
+        scan_(scan),
+        block_(scan.blocks->GetBlock(candidate.GetBlockID())),
+        records_(block_->OpenRecordSet(scan.fields)),
+        record_count_(block_->GetRecordCount()),
+        positions_(candidate.GetObjBrowser()) {
+    Reset();
+  }
+
+  uint32_t GetBlockID() const override { return block_->GetBlockId(); }
+  bool IsFullBlock() const override { return false; }
+  Counted<CObjInBlockBrowserI> GetObjBrowser() override { return Share(this); }
+  Counted<CSMBlockI> GetDataBlock() override { return block_; }
+
+  void Reset() override {
+    if (positions_) positions_->Reset();
+    next_ = 0;
+    match_.reset();
+  }
+  std::optional<uint32_t> Next() override {
+    return match_ ? std::exchange(match_, std::nullopt) : FindMatch();
+  }
+  bool IsEnd() override {
+    if (!match_) match_ = FindMatch();
+    return !match_;
+  }
+
+  // False when the block has no candidate.
+  bool TryOneRecord() {
+    const std::optional<uint32_t> position = NextCandidate();
+    if (position) Passes(*position);
+    return position.has_value();
+  }
+
+ private:
+  std::optional<uint32_t> NextCandidate() {
+    if (positions_) return positions_->Next();
+    return next_ < record_count_ ? std::optional(next_++) : std::nullopt;
+  }
+  bool Passes(uint32_t position) { return scan_.test.Test(records_->BorrowRecord(position)); }
+  std::optional<uint32_t> FindMatch() {
+    return scan_.Guard([this]() -> std::optional<uint32_t> {
+      while (const std::optional<uint32_t> position = NextCandidate()) {
+        if (Passes(*position)) return *position;
+      }
+      return std::nullopt;
+    });
+  }
+
+  Scan& scan_;
+  Counted<CSMBlockI> block_;
+  Counted<CSMRecSetI> records_;
+  uint32_t record_count_;
+  Counted<CObjInBlockBrowserI> positions_;  // empty when the candidate is whole
+  uint32_t next_ = 0;                       // of a whole candidate
+  std::optional<uint32_t> match_;           // found by IsEnd, and not yet handed out
+};
+
+class CSMFltrBlockIDBrowser final : public CSMBlockIDBrowserI, public CountedObject {
+ public:
+  explicit CSMFltrBlockIDBrowser(Counted<CSMBlockIDBrowserI> candidates)
+      : candidates_(std::move(candidates)) {}
+
+  void Init(CSMLLDatabaseI& table, std::u16string_view condition, CRecTest::LetterCase letter_case,
+            const CSMQueryParamsI* params) {
+    CRecTest& test = scan_.test;
+    ThrowNotSupportedIfFalse(params ? test.LoadWithParams(condition, letter_case, *params)
+                                    : test.Load(condition, letter_case));
+    CSMBinder binder(table, scan_.fields);
+    ThrowNotSupportedIfFalse(test.BindFields(binder));
+    scan_.blocks = table.CreateBlockSet(kCachedBlocks);
+
+    Reset();
+    while (const Counted<CSMFltrBrowsedBlock> block = Filter(candidates_->Next())) {
+      if (block->TryOneRecord()) break;
+    }
+    Reset();
+  }
+
+  void Reset() override {
+    scan_.failure = nullptr;
+    scan_.Guard([this] { candidates_->Reset(); });
+  }
+  Counted<CSMBrowsedBlockI> Next() override {
+    return scan_.Guard([this] { return Filter(candidates_->Next()); });
+  }
+  bool IsEnd() override {
+    return scan_.Guard([this] { return candidates_->IsEnd(); });
+  }
+  Counted<CSMBrowsedBlockI> SkipTo(uint32_t block) override {
+    return scan_.Guard([this, block] { return Filter(candidates_->SkipTo(block)); });
+  }
+
+ private:
+  Counted<CSMFltrBrowsedBlock> Filter(const Counted<CSMBrowsedBlockI>& candidate) {
+    return candidate ? MakeCounted<CSMFltrBrowsedBlock>(this, scan_, *candidate) : nullptr;
+  }
+
+  Counted<CSMBlockIDBrowserI> candidates_;
+  Scan scan_;
+};
+
+}  // namespace
+
+Counted<CSMBlockIDBrowserI> MakeFilteredBrowser(Counted<CSMBlockIDBrowserI> candidates,
+                                                CSMLLDatabaseI& table,
+                                                std::u16string_view condition,
+                                                CRecTest::LetterCase letter_case,
+                                                const CSMQueryParamsI* params) {
+  auto browser = MakeCounted<CSMFltrBlockIDBrowser>(std::move(candidates));
+  browser->Init(table, condition, letter_case, params);
+  return browser;
+}
+
+}  // namespace jvx

@@ -1,0 +1,146 @@
+#include "query/where/query_calculator.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/exception.h"
+#include "formula/language/scalar_functions.h"
+#include "query/keys/encoder_factory.h"
+
+namespace jvx {
+
+using namespace QFormulaParser;
+
+namespace {
+
+constexpr COperandValue kNotComputable = {.kind = OperandKind::kNotComputable};
+
+// A constant, or the result of a step.
+bool IsKnown(const Operand& operand) {
+  return !operand.token->IsName() && operand.kind != OperandKind::kNotComputable;
+}
+
+// The operator that says the same of the operands in the other order.
+TokenCode Mirror(TokenCode code) {
+  switch (code) {
+    case TokenCode::kGreater:
+      return TokenCode::kLess;
+    case TokenCode::kLess:
+      return TokenCode::kGreater;
+    case TokenCode::kGreaterOrEqual:
+      return TokenCode::kLessOrEqual;
+    case TokenCode::kLessOrEqual:
+      return TokenCode::kGreaterOrEqual;
+    default:
+      return code;
+  }
+}
+
+}  // namespace
+
+Selection CQueryCalculator::Calculate(std::u16string_view condition) {
+  ThrowNotSupportedIfFalse(Load(condition, Comparisons::kAllowed));
+  Evaluate();
+  return TakeStoredOperand(*result()).Finish(table_);
+}
+
+COperandValue CQueryCalculator::OnArithmetic(const Step& step) {
+  if (!step[0].IsNumber() || !step[1].IsNumber()) return kNotComputable;
+  return ApplyArithmetic(step.code, step[0], step[1], Division::kSigned);
+}
+
+COperandValue CQueryCalculator::OnUnary(const Step& step) {
+  return IsKnown(step[0]) ? ApplyUnary(step.code, step[0]) : kNotComputable;
+}
+
+COperandValue CQueryCalculator::OnLogical(const Step& step) {
+  return Store(PartialAnswer::Combine(step.code == TokenCode::kAnd ? LogOp::kAnd : LogOp::kOr,
+                                      TakeStoredOperand(step[0]), TakeStoredOperand(step[1])));
+}
+
+COperandValue CQueryCalculator::OnNot(const Step& step) {
+  PartialAnswer operand = TakeStoredOperand(step[0]);
+  gave_up_ |= !operand.exact();
+  return Store(std::move(operand).Complement(table_));
+}
+
+COperandValue CQueryCalculator::OnCompare(const Step& step) {
+  try {
+    return Store(Compare(step));
+  } catch (const CNotSupportedException&) {
+    if (!gave_up_) throw;
+    return Store(PartialAnswer::Undecided());
+  }
+}
+
+COperandValue CQueryCalculator::OnFunction(const Step& step) {
+  const FunctionId function = step.token().function;
+  if (IsListFunction(function)) return Store(BuildInBrowser(step));
+
+  const std::string_view signature =
+      function == FunctionId::kSubstring ? "tii" : ScalarSignature(function);
+  if (!MatchesSignature(step.operands, signature)) {
+    gave_up_ = true;
+    return kNotComputable;
+  }
+  ThrowNotSupportedIfFalse(function != FunctionId::kMod || step[1].integer != 0);
+  return ApplyScalarFunction(function, step.operands, step.text_buffer());
+}
+
+PartialAnswer CQueryCalculator::Compare(const Step& step) {
+  if (IsBetween(step.code)) {
+    if (!step[0].token->IsField() || !CFldBinder(table_).BindField(step[0].token->text)) {
+      return PartialAnswer::Undecided();
+    }
+    return LookUp(step[0]).Between(step[1], step[2], step.code == TokenCode::kNotBetween);
+  }
+  if (IsKnown(step[0]) && IsKnown(step[1])) {
+    return CompareConstants(step.code, step[0], step[1], letter_case_) ? PartialAnswer::Everything()
+                                                                       : PartialAnswer::Nothing();
+  }
+  return step.code == TokenCode::kIs ? PartialAnswer::Undecided() : LookupFieldCompare(step);
+}
+
+PartialAnswer CQueryCalculator::LookupFieldCompare(const Step& step) {
+  const Operand& left = step[0];
+  const Operand& right = step[1];
+  if (left.token->IsField() && IsKnown(right)) return LookUp(left).Compare(step.code, right);
+  if (right.token->IsField() && IsKnown(left))
+    return LookUp(right).Compare(Mirror(step.code), left);
+  return PartialAnswer::Undecided();
+}
+
+PartialAnswer CQueryCalculator::BuildInBrowser(const Step& step) {
+  const Operands list = step.operands.subspan(1);
+  ThrowNotSupportedIfFalse(step[0].token->IsField() && !list.empty());
+  const FieldLookup field = LookUp(step[0]);
+  const auto count = [list](OperandKind kind) {
+    return static_cast<size_t>(std::ranges::count(list, kind, &Operand::kind));
+  };
+  if (gave_up_ && count(OperandKind::kNotComputable) > 0) return PartialAnswer::Undecided();
+
+  const Operand& first = *list.front();
+  ThrowNotSupportedIfFalse(count(first.kind) == list.size());
+  ThrowNotSupportedIfFalse(first.IsText() || first.IsNumber() || !field.HasClauseIndex());
+  return field.In(list, step.token().function == FunctionId::kNotIn);
+}
+
+FieldLookup CQueryCalculator::LookUp(const Operand& field) {
+  const std::optional<uint32_t> number = CFldBinder(table_).BindField(field.token->text);
+  ThrowNotSupportedIfFalse(number.has_value());
+  return {table_, indexes_, *number, letter_case_};
+}
+
+COperandValue CQueryCalculator::Store(PartialAnswer answer) {
+  answers_.push_back(std::move(answer));
+  return COperandValue::Of(OperandKind::kHandle, std::ssize(answers_) - 1);
+}
+
+// Each result is the operand of one step, so no answer is taken twice.
+PartialAnswer CQueryCalculator::TakeStoredOperand(const COperandValue& operand) {
+  if (operand.kind == OperandKind::kHandle) return std::move(answers_[operand.integer]);
+  ThrowNotSupportedIfFalse(gave_up_);
+  return PartialAnswer::Undecided();
+}
+
+}  // namespace jvx
