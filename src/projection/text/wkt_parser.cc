@@ -51,10 +51,9 @@ class WktParser {
       Close();
       Comma();
     }
-    const Unit unit = ParseUnit();
-    record_.SetLinearUnitName(unit.name);
-    Require(unit.factor > 0);
-    record_.linear_unit_factor = unit.factor;
+    record_.SetLinearUnitName(Open(u"UNIT"));
+    record_.linear_unit_factor = PositiveArgument();
+    Close();
     Close();
     record_.flags |=
         SWktRecord::kProjectedSystem | SWktRecord::kProjection | SWktRecord::kLinearUnitFactor;
@@ -67,10 +66,9 @@ class WktParser {
     Comma();
     ParsePrimeMeridian();
     Comma();
-    const Unit unit = ParseUnit();
-    record_.SetAngularUnitName(unit.name);
-    Require(unit.factor > 0);
-    record_.angular_unit_factor = unit.factor;
+    record_.SetAngularUnitName(Open(u"UNIT"));
+    record_.angular_unit_factor = PositiveArgument();
+    Close();
     Close();
     record_.flags |= SWktRecord::kGeographicSystem | SWktRecord::kAngularUnitFactor;
   }
@@ -92,16 +90,6 @@ class WktParser {
     Require(IsLongitude(record_.prime_meridian));
     Close();
     record_.flags |= SWktRecord::kPrimeMeridian;
-  }
-
-  struct Unit {
-    std::u16string_view name;
-    double factor;
-  };
-  Unit ParseUnit() {
-    const Unit unit = {Open(u"UNIT"), NumberArgument()};
-    Close();
-    return unit;
   }
 
   // Reads an element's keyword, bracket and name, and returns the name.

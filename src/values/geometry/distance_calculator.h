@@ -16,6 +16,9 @@ class CDistanceCalculatorI {
   virtual std::optional<double> GetDistance(PointF64 from, PointF64 to) const = 0;
 };
 
+// The angle at the centre of a sphere between two of its points. All in radians.
+double CentralAngle(double longitude_difference, double from_latitude, double to_latitude);
+
 // The numbers are those of the kind of a coordinate system's unit. Any other measures nothing.
 enum class DistanceMode : uint32_t { kSphere = 0, kPlanar = 1 };
 
