@@ -1,0 +1,42 @@
+#include "query/index/format2/index_coding.h"
+
+#include <iterator>
+
+namespace jvx {
+
+NumberCoding IndexFlags::key_coding() const {
+  constexpr NumberCoding kRaw[] = {NumberCoding::kRaw16, NumberCoding::kRaw32,
+                                   NumberCoding::kRaw64};
+  if (coded()) return run_coding();
+  ThrowNotSupportedIfFalse(key_width() < std::size(kRaw));
+  return kRaw[key_width()];
+}
+
+IndexNumberReader& IndexNumberReader::Start(NumberCoding coding) {
+  const auto start = [this](CDecompDispatcher& decoder) {
+    decoder.SetStream(stream_);
+    decoder.Init();
+  };
+  coding_ = coding;
+  if (coding == NumberCoding::kNumLen32) start(decoder32_);
+  if (coding == NumberCoding::kNumLen64) start(decoder64_);
+  return *this;
+}
+
+uint64_t IndexNumberReader::operator()() {
+  switch (coding_) {
+    case NumberCoding::kRaw16:
+      return ReadUInt16FromStream(stream_);
+    case NumberCoding::kRaw32:
+      return ReadUInt32FromStream(stream_);
+    case NumberCoding::kRaw64:
+      return stream_.bits().ReadWide(64);
+    case NumberCoding::kNumLen32:
+      return decoder32_.Next();
+    case NumberCoding::kNumLen64:
+      break;
+  }
+  return decoder64_.Next();
+}
+
+}  // namespace jvx
