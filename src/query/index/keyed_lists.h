@@ -57,30 +57,35 @@ class IdLists {
 
   // Comes first.
   void ReadLengths(uint32_t list_count, auto&& next) {
-    for (; list_count > 0; --list_count) {
-      const auto length = static_cast<uint32_t>(next());
-      ThrowArchiveBadIndexIfFalse(length > 0 && length <= id_bound_);
-      starts_.push_back(CheckedAdd<uint32_t>(starts_.back(), length));
+    stored_lengths_ = ReadNumbers<uint32_t>(list_count, next);
+    uint64_t total = 0;
+    for (const uint32_t length : stored_lengths_) {
+      ThrowArchiveBadIndexIfFalse(length > 0);
+      total += length;
     }
-    CheckedArrayLength<Id>(starts_.back());
+    CheckedArrayLength<Id>(total);
   }
-  size_t size() const { return starts_.size() - 1; }
+  bool IsComplete() const { return starts_.size() > stored_lengths_.size(); }
 
-  // For each list in turn.
-  void ReadList(size_t list, auto&& next) {
-    for (uint32_t at = starts_[list]; at < starts_[list + 1]; ++at) {
+  // Reads the first list that is still missing. An id that repeats is kept once.
+  void ReadList(auto&& next) {
+    for (uint32_t left = stored_lengths_[starts_.size() - 1]; left > 0; --left) {
       const auto id = static_cast<uint32_t>(next());
-      ThrowArchiveBadIndexIfFalse(id < id_bound_ && (at == starts_[list] || id > ids_.back()));
-      ids_.push_back(CheckedNarrow<Id>(id));
+      const bool first = ids_.size() == starts_.back();
+      ThrowArchiveBadIndexIfFalse(id < id_bound_ && (first || id >= ids_.back()));
+      if (first || id != ids_.back()) ids_.push_back(CheckedNarrow<Id>(id));
     }
+    starts_.push_back(static_cast<uint32_t>(ids_.size()));
   }
+
   std::span<const Id> operator[](size_t list) const {
     return std::span(ids_).subspan(starts_[list], starts_[list + 1] - starts_[list]);
   }
 
  private:
   uint32_t id_bound_;
-  std::vector<uint32_t> starts_ = {0};  // one for each list, then the total
+  std::vector<uint32_t> stored_lengths_;
+  std::vector<uint32_t> starts_ = {0};  // one for each list that has been read, then the total
   std::vector<Id> ids_;
 };
 

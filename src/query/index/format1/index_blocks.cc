@@ -52,7 +52,7 @@ class CSMLLIndexBlockImpl final : public KeyedBlock {
     lists_.ReadLengths(entry_count_, NumberRun(*source.stream));
     source.stream->SeekByte(body_address_);
     NumberRun ids(*source.stream);
-    for (size_t entry = 0; entry < lists_.size(); ++entry) lists_.ReadList(entry, ids);
+    while (!lists_.IsComplete()) lists_.ReadList(ids);
   }
 
   Counted<CBlockIDBrowserI> FindKey(uint64_t low) override {

@@ -22,6 +22,9 @@ class IndexFlags {
   // 0 for 16 bits, 1 for 32 and 2 for 64; 3 cannot be stored raw.
   uint32_t key_width() const { return word_ >> 2 & 3; }
   bool has_wide_directory() const { return key_width() >= 2; }
+  bool holds_64_bit_keys() const {
+    return has_wide_directory() && number_coding() != NumberCoding::kNumLen32;
+  }
   bool has_region_per_key() const { return word_ & 0x200; }
   bool regions_name_method() const { return word_ & 0x400; }
 

@@ -1,0 +1,103 @@
+#include "query/index/format2/index_block.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "storage/format2/tag_table.h"
+#include "storage/stream/structured_reads.h"
+
+namespace jvx {
+namespace {
+
+enum class Section : uint32_t { kLists = 70, kKeys = 71, kCounts = 72, kListAddresses = 73 };
+enum class ListMethod : uint32_t { kNumLen = 1, kRunBitmap = 2, kRaw = 4 };
+
+uint32_t ReadNumber(CCompStream& stream) { return ReadVarLengthBits(stream, kHeaderVarintWidth); }
+
+// Where the sections of a block are, counted from its start.
+class CSmUINTTagAddress {
+ public:
+  explicit CSmUINTTagAddress(CCompStream& stream) {
+    for (uint32_t left = ReadNumber(stream); left > 0; --left) {
+      const Section section{ReadNumber(stream)};
+      addresses_.emplace(section, ReadVarLengthBits(stream, kAddressVarintWidth));
+    }
+  }
+
+  uint32_t Require(Section section) const {
+    const auto found = addresses_.find(section);
+    ThrowNotSupportedIfFalse(found != addresses_.end());
+    return found->second;
+  }
+
+ private:
+  std::map<Section, uint32_t> addresses_;  // the first entry of each
+};
+
+// One list of a run bitmap: the base, and then a bit for each following id.
+auto RunBitmapIds(CCompStream& stream, uint32_t base) {
+  return [&stream, id = base, first = true]() mutable {
+    for (bool found = std::exchange(first, false); !found; found = ReadBitFromStream(stream)) {
+      id = CheckedAdd<uint32_t>(id, 1);
+    }
+    return id;
+  };
+}
+
+// A region holds the next `list_count` lists.
+void ReadRegion(CCompStream& stream, IndexNumberReader& numbers, IndexFlags flags,
+                uint32_t list_count, IdLists<uint32_t>& lists) {
+  NumberCoding coding = flags.number_coding();
+  if (flags.regions_name_method()) {
+    const ListMethod method{ReadNumber(stream)};
+    if (method == ListMethod::kRunBitmap) {
+      const uint32_t base = ReadNumber(stream);
+      for (; list_count > 0; --list_count) lists.ReadList(RunBitmapIds(stream, base));
+      return;
+    }
+    ThrowNotSupportedIfFalse(method == ListMethod::kNumLen || method == ListMethod::kRaw);
+    coding = method == ListMethod::kRaw ? NumberCoding::kRaw32 : flags.run_coding();
+  }
+  numbers.Start(coding);
+  for (; list_count > 0; --list_count) lists.ReadList(numbers);
+}
+
+}  // namespace
+
+CSMLLIndexBlockImpl2::CSMLLIndexBlockImpl2(uint64_t block_key, CCompStream& stream,
+                                           IndexFlags flags, uint32_t id_bound)
+    : block_key_(block_key), lists_(id_bound) {
+  const uint32_t start = stream.GetByteAddress();
+  const auto seek = [&](uint32_t offset) { stream.SeekByte(CheckedAdd<uint32_t>(start, offset)); };
+  const uint32_t key_count = ReadNumber(stream);
+  seek(ReadVarLengthBits(stream, kAddressVarintWidth));
+  const CSmUINTTagAddress sections(stream);
+  const uint32_t keys_at = sections.Require(Section::kKeys);
+  const uint32_t counts_at = sections.Require(Section::kCounts);
+  uint32_t lists_at = sections.Require(Section::kLists);
+  if (flags.has_region_per_key()) lists_at = sections.Require(Section::kListAddresses);
+  if (key_count == 0) return;
+
+  IndexNumberReader numbers(stream);
+  seek(keys_at);
+  keys_.Read(key_count, numbers.Start(flags.key_coding()));
+  seek(counts_at);
+  lists_.ReadLengths(key_count, numbers.Start(flags.number_coding()));
+  seek(lists_at);
+  if (!flags.has_region_per_key()) {
+    ReadRegion(stream, numbers, flags, key_count, lists_);
+    return;
+  }
+  for (const uint32_t at : ReadNumbers<uint32_t>(key_count, numbers.Start(flags.number_coding()))) {
+    seek(at);
+    ReadRegion(stream, numbers, flags, 1, lists_);
+  }
+}
+
+std::span<const uint32_t> CSMLLIndexBlockImpl2::FindKey(uint64_t low) const {
+  const std::optional<size_t> entry = keys_.Find(low);
+  return entry ? lists_[*entry] : std::span<const uint32_t>();
+}
+
+}  // namespace jvx
