@@ -86,7 +86,7 @@ CSMDatabaseAccessImpl::CSMDatabaseAccessImpl(OpenSettings settings, std::u16stri
   version_ = ReadFileStart(*stream).version;
   if (version_ == FileVersion::kFormat2) {
     const FileHeader2 file = ReadFileHeader(*stream);
-    table_id_ = file.table_id;
+    table_id_ = file.id;
     has_typed_shape_field_ = ScanForTypedShapeField(*stream, file);
   }
 }

@@ -19,7 +19,8 @@ class CSMIndIDCrackerBLID : public CSMIndIDCrackerI {
 // For a power of two.
 class CSMIndIDCrackerHiLo : public CSMIndIDCrackerI {
  public:
-  explicit CSMIndIDCrackerHiLo(uint32_t count) : shift_(std::countr_zero(count)), mask_(count - 1) {}
+  explicit CSMIndIDCrackerHiLo(uint32_t count)
+      : shift_(std::countr_zero(count)), mask_(count - 1) {}
 
   uint32_t GetKeysPerBlock() const override { return mask_ + 1; }
   KeyParts Split(uint64_t key) const override { return {key >> shift_, key & mask_}; }

@@ -1,5 +1,6 @@
-// What the index blocks of both formats decode into. A coded number can cost no bits, so arrays grow
-// with what has been read, within the limits of the codecs. Every check throws CArchiveException.
+// What the index blocks of both formats decode into. A coded number can cost no bits, so arrays
+// grow with what has been read, within the limits of the codecs. Every check throws
+// CArchiveException.
 
 #pragma once
 

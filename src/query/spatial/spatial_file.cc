@@ -8,7 +8,7 @@
 
 #include "base/exception.h"
 #include "query/spatial/spatial_index.h"
-#include "storage/format2/tag_table.h"
+#include "storage/format2/file_header.h"
 #include "storage/stream/structured_reads.h"
 #include "storage/table_services.h"
 
@@ -58,22 +58,15 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
   void Require(Section section) { ThrowNotSupportedIfFalse(tags_.SeekSection(*stream_, section)); }
 
   void ReadHeader() {
-    stream_->SeekByte(0);
-    ThrowNotSupportedIfFalse(ReadUInt32FromStream(*stream_) == kMagic);
-    ThrowNotSupportedIfFalse(FileVersion{ReadUInt32FromStream(*stream_)} == FileVersion::kFormat2);
-    file_.id.first_id = ReadOptionalGuid(*stream_);
-    ReadUInt32FromStream(*stream_);  // has no meaning to a reader
-    stream_->SeekByte(ReadVarLengthBits(*stream_, kAddressVarintWidth));
-    tags_.Read(*stream_);
+    FileHeader2 header = ReadFileHeader(*stream_, kMagic);
+    file_.id.first_id = header.id;
+    tags_ = std::move(header.tags);
   }
 
   // Answers the number of shape fields.
   uint32_t ReadIdentity(const CSMDataIDI& table) {
     Require(kIdentitySection);
-    const std::optional<GUID> table_id = ReadOptionalGuid(*stream_);
-    ThrowNotSupportedIfFalse(!table_id || table_id == table.GetFirstId());
-    file_.id.second_id = ReadOptionalGuid(*stream_);
-    ThrowNotSupportedIfFalse(!file_.id.second_id || file_.id.second_id == table.GetSecondId());
+    file_.id.second_id = ReadTableIds(*stream_, table);
     file_.entry_count = ReadVarLengthBits(*stream_, kHeaderVarintWidth);
     return ReadVarLengthBits(*stream_, kHeaderVarintWidth);
   }

@@ -95,7 +95,7 @@ class CSMLLDatabaseImpl2 final : public TableBase {
 
   FileHeader2 file_;
   CCfHeaderInfo2 header_;
-  CSMDataIDIm data_id_{file_.table_id, header_};
+  CSMDataIDIm data_id_{file_.id, header_};
   bool data_attempted_ = false;
   std::optional<CSmBlockInfoIm2> directory_;
   std::optional<CLLDirectAccess> numbering_;  // there while the data is open

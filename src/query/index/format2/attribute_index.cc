@@ -1,23 +1,11 @@
 #include "query/index/format2/attribute_index.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "query/browse/id_list_browser.h"
 #include "storage/table_services.h"
-#include "values/value.h"
 
 namespace jvx {
-namespace {
-
-// Such a value shares its key with a whole number.
-bool HasFraction(const CRDataType* value) {
-  const auto* real = value->AsIf<CRFLOAT64Type>();
-  return real && real->GetValue() != std::trunc(real->GetValue());
-}
-
-}  // namespace
 
 Counted<CSMBlockIDBrowserI> CSMIndexImpl2::Find(uint64_t key) {
   std::vector<uint32_t> ids;
@@ -59,7 +47,7 @@ std::optional<Selection> CSMIndexImpl2::FindByClause(ClauseKind kind, ClauseValu
     if (!file_.encoder().BindInput(*value) || !AddKeys(keys)) return std::nullopt;
   }
   if (!HasRoomFor(keys)) return std::nullopt;
-  return Selection{FindAny(keys), IsExact() && std::ranges::none_of(values, HasFraction)};
+  return Selection{FindAny(keys), IsExact()};
 }
 
 bool CSMIndexImpl2::AddKeys(CIndObjIDBrowserImpl& keys) {

@@ -30,7 +30,7 @@ uint32_t SkipCountedBytes(CCompStream& stream) {
 CSMLLAttrIndex2::CSMLLAttrIndex2(TableContextI& table, std::u16string_view path) {
   stream_.Open(path);
   FileHeader2 header = ReadFileHeader(stream_, kMagic);
-  id_.first_id = header.table_id;
+  id_.first_id = header.id;
   sections_ = std::move(header.tags);
   const uint32_t table_code_page = table.table().GetHeader().GetCodePage().value();
   ReadDescription(table, header.code_page != 0 ? header.code_page : table_code_page);
@@ -40,10 +40,7 @@ CSMLLAttrIndex2::CSMLLAttrIndex2(TableContextI& table, std::u16string_view path)
 
 void CSMLLAttrIndex2::ReadDescription(TableContextI& table, uint32_t code_page) {
   ThrowNotSupportedIfFalse(sections_.SeekSection(stream_, kDescriptionTag));
-  const std::optional<GUID> table_id = ReadOptionalGuid(stream_);
-  ThrowNotSupportedIfFalse(!table_id || table_id == table.data_id()->GetFirstId());
-  id_.second_id = ReadOptionalGuid(stream_);
-  ThrowNotSupportedIfFalse(!id_.second_id || id_.second_id == table.data_id()->GetSecondId());
+  id_.second_id = ReadTableIds(stream_, *table.data_id());
 
   const GUID encoder_id = ReadGuid(stream_);
   const uint32_t encoder_at = SkipCountedBytes(stream_);
