@@ -9,10 +9,10 @@ std::optional<std::u16string> COne2OneKeyDecoder::Decode(std::u16string_view nam
   return std::u16string(name);
 }
 
-std::optional<std::u16string> CIniKeyReader::Decode(std::u16string_view name) const {
-  std::u16string path = ReadProfileString(profile_path_, section_, name, {}, kPathUnits);
-  if (path.empty()) return std::nullopt;
-  return path;
+std::optional<std::u16string> CIniKeyReader::Read(std::u16string_view key, size_t size) const {
+  std::u16string value = ReadProfileString(profile_path_, section_, key, {}, size);
+  if (value.empty()) return std::nullopt;
+  return value;
 }
 
 }  // namespace jvx

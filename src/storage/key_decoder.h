@@ -30,7 +30,11 @@ class CIniKeyReader : public CKeyDecoderI {
   CIniKeyReader(std::u16string_view profile_path, std::u16string_view section)
       : profile_path_(profile_path), section_(section) {}
 
-  std::optional<std::u16string> Decode(std::u16string_view name) const override;
+  // The value, cut to what a buffer of `size` units holds.
+  std::optional<std::u16string> Read(std::u16string_view key, size_t size) const;
+  std::optional<std::u16string> Decode(std::u16string_view name) const override {
+    return Read(name, kPathUnits);
+  }
 
  private:
   std::u16string profile_path_;

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "base/counted.h"
+#include "query/spatial/shape_info.h"
 #include "storage/id_cracker.h"
 #include "tables/message_source.h"
 #include "tables/selection.h"
@@ -28,11 +29,9 @@
 
 namespace jvx {
 
-enum class ExtentKind : uint32_t { kEmpty = 0, kUnbounded = 1, kKnown = 2 };
-
 // Where the shapes of a table or a block lie, in real units.
 struct FieldExtent {
-  ExtentKind kind = ExtentKind::kEmpty;
+  ExtentState kind = ExtentState::kEmpty;
   RectF64 rect = {};  // set only when the kind is kKnown
 
   bool operator==(const FieldExtent&) const = default;
@@ -97,7 +96,7 @@ class CCommonDatabaseI : public CCmnDBMsgSrcI {
   virtual bool AreAllBlocksPresent() = 0;
   virtual bool IsBlockPresent(uint32_t block) = 0;
   // Empty for a block or a field out of range. A field may be listed more than once; the list may
-  // be empty, except for a dBASE table.
+  // be empty, except for a dBASE table. The table of a network level may give one block to several callers.
   virtual Counted<CCommonDatabaseBlockI> GetBlock(uint32_t block,
                                                   std::span<const uint32_t> fields) = 0;
   // Empty when the field keeps no extents.

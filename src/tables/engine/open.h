@@ -11,7 +11,7 @@
 
 namespace jvx {
 
-class CProjectionI;
+class CProjectionIEx;
 
 // With the table's own fields.
 Counted<CCommonDatabaseI> CreateSMCommonDatabase(Counted<CSMLLDatabaseI> table,
@@ -31,7 +31,7 @@ Counted<CCommonDatabaseI> CreateSMCommonDatabase(Counted<CSMLLDatabaseI> table,
 // Throws CException for a missing key, and CArchiveException for an unknown type or source field.
 Counted<CCommonDatabaseI> CreateSMCommonDatabaseWithFields(
     Counted<CSMLLDatabaseI> table, Counted<CSMBlockSetI> blocks,
-    const Counted<CProjectionI>& projection, const Counted<CDistanceCalculatorI>& calculator,
-    const CKeyDecoderI& keys);
+    const Counted<CProjectionIEx>& projection, const Counted<CDistanceCalculatorI>& calculator,
+    const CIniKeyReader& keys);
 
 }  // namespace jvx

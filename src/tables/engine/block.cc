@@ -1,0 +1,61 @@
+#include "tables/engine/block.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace jvx {
+
+CRecordConvertWrap::CRecordConvertWrap(Counted<ReadPlan> plan)
+    : plan_(std::move(plan)), computed_(plan_->unchanged.size()) {}
+
+void CRecordConvertWrap::Forget() {
+  for (Counted<CRDataType>& value : computed_) value.Reset();
+  held_source_.Reset();
+  source_ = nullptr;
+}
+
+void CRecordConvertWrap::Hold(Counted<IM::CSTRecordI> source) {
+  held_source_ = std::move(source);
+  source_ = held_source_.get();
+}
+
+Counted<CRDataType> CRecordConvertWrap::GetValue(uint32_t index) {
+  if (index >= FieldCount()) return nullptr;
+  return plan_->unchanged[index] ? source_->GetValue(index) : plan_->Compute(*source_, index);
+}
+
+const CRDataType* CRecordConvertWrap::BorrowValue(uint32_t index) {
+  if (index >= FieldCount()) return nullptr;
+  if (plan_->unchanged[index]) return source_->BorrowValue(index);
+  if (!computed_[index]) computed_[index] = plan_->Compute(*source_, index);
+  return computed_[index].get();
+}
+
+CCmnDbBlockSMImpl::CCmnDbBlockSMImpl(Counted<SourceTable> table, CSMBlockI& block,
+                                     Counted<ReadPlan> plan)
+    : table_(std::move(table)),
+      plan_(std::move(plan)),
+      records_(block.OpenRecordSet(plan_->source_fields)),
+      number_(block.GetBlockId()),
+      record_count_(records_->GetRecordCount()),
+      computes_(std::ranges::count(plan_->unchanged, false) > 0) {}
+
+Counted<IM::CSTRecordI> CCmnDbBlockSMImpl::GetRecord(uint32_t position) {
+  if (position >= record_count_) return nullptr;
+  if (!computes_) return records_->GetRecord(position);
+  Counted<CRecordConvertWrap> wrapper = wrappers_.Acquire(plan_);
+  wrapper->Forget();
+  wrapper->Hold(records_->GetRecord(position));
+  return wrapper;
+}
+
+IM::CSTRecordI* CCmnDbBlockSMImpl::BorrowRecord(uint32_t position) {
+  if (position >= record_count_) return nullptr;
+  if (!computes_) return &records_->BorrowRecord(position);
+  if (!borrowed_) borrowed_.emplace(plan_);
+  borrowed_->Forget();
+  borrowed_->Borrow(records_->BorrowRecord(position));
+  return &*borrowed_;
+}
+
+}  // namespace jvx

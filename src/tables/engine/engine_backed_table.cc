@@ -1,0 +1,61 @@
+#include "tables/engine/engine_backed_table.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tables/engine/browsers.h"
+
+namespace jvx {
+
+EngineBackedTable::EngineBackedTable(Counted<CSMLLDatabaseI> engine, Counted<CSMBlockSetI> blocks,
+                                     BlockReuse reuse)
+    : source_(MakeCounted<SourceTable>(engine)),
+      blocks_(std::move(blocks)),
+      direct_access_(engine->CreateDirectAccess()),
+      cracker_(engine->GetIdCracker()),
+      reuse_(reuse) {}
+
+void EngineBackedTable::AppendField(Counted<CAttFieldI> field, std::optional<uint32_t> source) {
+  fields_.push_back(std::move(field));
+  source_->AddField(source);
+}
+
+Counted<CAttFieldI> EngineBackedTable::GetField(uint32_t field) {
+  return field < fields_.size() ? fields_[field] : nullptr;
+}
+
+Counted<ReadPlan> EngineBackedTable::FindPlan(std::span<const uint32_t> fields) {
+  for (const PlanEntry& entry : plans_) {
+    if (std::ranges::equal(entry.fields, fields)) return entry.plan;
+  }
+  if (!fields.empty() && std::ranges::max(fields) >= GetFieldCount()) return nullptr;
+  if (plans_.size() == kMaxPlans) plans_.erase(plans_.begin());
+  plans_.push_back({{fields.begin(), fields.end()}, MakePlan(fields)});
+  return plans_.back().plan;
+}
+
+Counted<CCommonDatabaseBlockI> EngineBackedTable::GetBlock(uint32_t block,
+                                                           std::span<const uint32_t> fields) {
+  Counted<ReadPlan> plan = FindPlan(fields);
+  if (!plan) return nullptr;
+  if (last_block_ && last_block_->WasReadFor(block, *plan) &&
+      (reuse_ == BlockReuse::kAlways || last_block_.GetUnknown()->GetRefCount() == 1)) {
+    return last_block_;
+  }
+  if (block >= GetBlockCount()) return nullptr;
+
+  last_block_.Reset();  // first, so that its engine block can make room in the block set
+  last_block_ = MakeCounted<CCmnDbBlockSMImpl>(source_, *blocks_->GetBlock(block), std::move(plan));
+  return last_block_;
+}
+
+void EngineBackedTable::ClearCache() {
+  last_block_.Reset();
+  blocks_->ClearCache();
+}
+
+EngineBackedTable::Blocks EngineBackedTable::GetBlocksInRect(uint32_t field, const RectF64& rect) {
+  return MakeCounted<CBlockIDBrowserWrap>(source_->FindBlocks(field, rect));
+}
+
+}  // namespace jvx
