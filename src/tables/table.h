@@ -96,7 +96,8 @@ class CCommonDatabaseI : public CCmnDBMsgSrcI {
   virtual bool AreAllBlocksPresent() = 0;
   virtual bool IsBlockPresent(uint32_t block) = 0;
   // Empty for a block or a field out of range. A field may be listed more than once; the list may
-  // be empty, except for a dBASE table. The table of a network level may give one block to several callers.
+  // be empty, except for a dBASE table. The table of a network level may give one block to several
+  // callers.
   virtual Counted<CCommonDatabaseBlockI> GetBlock(uint32_t block,
                                                   std::span<const uint32_t> fields) = 0;
   // Empty when the field keeps no extents.

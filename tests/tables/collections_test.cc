@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tables/memory_table.h"
+#include "tables/query_fields.h"
 
 namespace jvx {
 namespace {
@@ -24,6 +25,14 @@ TEST(CommonTable, FindsAFieldByNameAndAValueById) {
   EXPECT_FALSE(ReadFieldValue(*towns, 3, 1));
   EXPECT_FALSE(ReadFieldValue(*towns, 4, 1));
   EXPECT_FALSE(ReadFieldValue(*towns, 0, 2));
+}
+
+TEST(CommonTable, OffersItsFieldsToConditions) {
+  const CCommonDbQFields fields(Towns());
+  EXPECT_EQ(fields.FieldName(1), u"People");
+  EXPECT_EQ(fields.FieldId(1), 1u);
+  EXPECT_EQ(fields.FieldQueryClass(0), QueryClass::kText);
+  EXPECT_FALSE(fields.FieldName(2) || fields.FieldId(2) || fields.FieldQueryClass(2));
 }
 
 TEST(LevelCollection, KeepsItsOrderAndClearsEveryCache) {

@@ -5,8 +5,8 @@
 //   N, F         an INT32 when it has no decimals and fewer than 12 places, else fixed point
 //   D            a date when 8 wide, a date and time when 14 wide
 //
-// Both factories throw CNotSupportedException for any other width of L or D, and for a field that is
-// no wider than its decimals.
+// Both factories throw CNotSupportedException for any other width of L or D, and for a field that
+// is no wider than its decimals.
 
 #pragma once
 
@@ -31,8 +31,8 @@ class CxBaseTypeFact {
   static std::unique_ptr<CRDTypeImplI> Create(const XBaseField& field, CMyUnknownI* owner);
 };
 
-// Fills `holder` from a field's trimmed text. A number that is empty or all '*' is null, and so is a
-// date that is empty or "19". False when the text is no value of the holder's kind.
+// Fills `holder` from a field's trimmed text. A number that is empty or all '*' is null, and so is
+// a date that is empty or "19". False when the text is no value of the holder's kind.
 bool ConvertXBaseText(CRDTypeImplI& holder, uint32_t width, uint32_t decimals,
                       std::u16string_view text);
 

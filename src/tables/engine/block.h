@@ -27,7 +27,7 @@ class ReadPlan {
   std::vector<uint8_t> unchanged;
 };
 
-// Shows one engine record after another through a plan. Values are computed at each request.
+// Shows one engine record after another through a plan.
 class CRecordConvertWrap : public IM::CSTRecordI {
  public:
   explicit CRecordConvertWrap(Counted<ReadPlan> plan);

@@ -61,8 +61,8 @@ class CRecordIDBrowserWrap : public CCommonRecordIDBrowserI {
 
 using SearchRegions = std::vector<std::unique_ptr<CSearchRegionI>>;
 
-// One region for each part. Throws CNotSupportedException unless the shape is a polyline or a polygon
-// with parts that can be read.
+// One region for each part. Throws CNotSupportedException unless the shape is a polyline or a
+// polygon with parts that can be read.
 SearchRegions MakeSearchRegions(const CShapeF64I& shape);
 
 // Of those records, the ones whose shape meets any of the regions. A null shape meets none.

@@ -26,11 +26,13 @@ class SourceTable {
     return field < sources_.size() ? sources_[field] : std::nullopt;
   }
 
-  // Both are empty unless a shape field lies behind `field`. The second also needs its spatial index.
+  // Both are empty unless a shape field lies behind `field`. The second also needs its spatial
+  // index.
   std::optional<FieldExtent> GetExtent(uint32_t field) const;
   std::optional<FieldExtent> GetBlockExtent(uint32_t field, uint32_t block) const;
 
-  // The blocks that may hold shapes in `rect`. Throws CException for a field without a spatial index.
+  // The blocks that may hold shapes in `rect`. Throws CException for a field without a spatial
+  // index.
   Counted<CSMBlockIDBrowserI> FindBlocks(uint32_t field, const RectF64& rect) const;
 
  private:

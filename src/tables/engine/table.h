@@ -11,8 +11,9 @@
 
 namespace jvx {
 
-// An engine table of which each field is one engine field, perhaps converted. It offers every query.
-// Where clauses name the engine's fields; everything else goes by this table's field numbers.
+// An engine table of which each field is one engine field, perhaps converted. It offers every
+// query. Where clauses name the engine's fields; everything else goes by this table's field
+// numbers.
 class CCommonDbSMBaseImp : public EngineBackedTable {
  public:
   void Connect(ConnectLink<CCmnDBMsgI>&) final {}
