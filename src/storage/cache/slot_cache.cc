@@ -44,6 +44,12 @@ bool CSlotMachine::Insert(Counted<CCacheableObject> object) {
   return true;
 }
 
+void CSlotMachine::Tie(uint32_t key, Shortcut& shortcut) {
+  shortcut.slot_ = slot_of_key_.at(key);
+  shortcut.object_ = shortcut.slot_->object.get();
+  shortcut.slot_->shortcut = &shortcut;
+}
+
 CCacheableObject* CSlotMachine::Find(uint32_t key) {
   const auto found = slot_of_key_.find(key);
   if (found == slot_of_key_.end() || key == CCacheableObject::kNoKey) return nullptr;
@@ -64,6 +70,7 @@ void CSlotMachine::ClearMatching(uint32_t mask, uint32_t value) {
 void CSlotMachine::MoveOut(Slots::iterator slot, Slots& dropped) {
   last_key_ = CCacheableObject::kNoKey;
   last_object_ = nullptr;
+  if (slot->shortcut) *slot->shortcut = {};
   slot_of_key_.erase(slot->key);
   dropped.splice(dropped.end(), slots_, slot);
 }

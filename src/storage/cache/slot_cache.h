@@ -36,8 +36,9 @@ class CCacheableObject : public CountedObject {
  protected:
   using CountedObject::CountedObject;
 
-  virtual void ReadData() = 0;
-  virtual void FreeData() = 0;
+  // An object that is decoded when it is made needs neither.
+  virtual void ReadData() {}
+  virtual void FreeData() {}
 
  private:
   CSlotMachine* cache_ = nullptr;
@@ -48,7 +49,18 @@ class CCacheableObject : public CountedObject {
 // Holds a fixed number of objects by key, and drops the one that was least recently inserted or
 // looked up. Both take constant time.
 class CSlotMachine {
+  struct Slot;
+  using Slots = std::list<Slot>;
+
  public:
+  // Leads to one object without a search, and is emptied when that leaves the cache. Until then it
+  // must neither move nor end.
+  class Shortcut {
+    friend class CSlotMachine;
+    CCacheableObject* object_ = nullptr;
+    Slots::iterator slot_;
+  };
+
   explicit CSlotMachine(uint32_t slot_count = 0) : slot_count_(slot_count) {}
   CSlotMachine(const CSlotMachine&) = delete;
   CSlotMachine& operator=(const CSlotMachine&) = delete;
@@ -58,6 +70,8 @@ class CSlotMachine {
   void SetSlots(uint32_t slot_count);
   // False when there are no slots. An object of the same key is replaced.
   bool Insert(Counted<CCacheableObject> object);
+  // Lets an empty shortcut lead to the object of `key`, which must be there and have none yet.
+  void Tie(uint32_t key, Shortcut& shortcut);
 
   // T is the class of the objects that this cache is given. Empty when the key is not there.
   template <typename T = CCacheableObject>
@@ -70,6 +84,11 @@ class CSlotMachine {
   T* Borrow(uint32_t key) {
     return static_cast<T*>(key == last_key_ ? last_object_ : Find(key));
   }
+  template <typename T = CCacheableObject>
+  T* Borrow(const Shortcut& shortcut) {
+    if (shortcut.object_) slots_.splice(slots_.begin(), slots_, shortcut.slot_);
+    return static_cast<T*>(shortcut.object_);
+  }
 
   void Clear() { ClearMatching(0, 0); }
   // Drops the objects whose key has `value` in the bits of `mask`.
@@ -79,8 +98,8 @@ class CSlotMachine {
   struct Slot {
     uint32_t key;
     Counted<CCacheableObject> object;
+    Shortcut* shortcut = nullptr;
   };
-  using Slots = std::list<Slot>;
 
   CCacheableObject* Find(uint32_t key);
   // Takes a slot out. Its object is released later, with the cache in order again, because a

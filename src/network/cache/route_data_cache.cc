@@ -1,0 +1,58 @@
+#include "network/cache/route_data_cache.h"
+
+#include <utility>
+
+#include "tables/table.h"
+
+namespace jvx {
+
+CRouteDataCache::CRouteDataCache(Counted<CDataProvider> provider,
+                                 Counted<CCommonRouteDataCache> common, uint32_t level)
+    : provider_(std::move(provider)), common_(std::move(common)), level_(level) {}
+
+template <typename File>
+CCacheableObject& CRouteDataCache::LoadFrom(File* file, BlockKind kind, uint32_t block) {
+  if (!file) ThrowIMException(ErrorCode::kCheckFailed);
+  return Keep(kind, block, file->GetBlockCount(), file->GetBlock(block));
+}
+
+CCacheableObject& CRouteDataCache::Load(BlockKind kind, uint32_t block) {
+  switch (kind) {
+    case BlockKind::kTopology:
+      return LoadFrom(&provider_->topology(), kind, block);
+    case BlockKind::kEdgeWeights:
+      return LoadFrom(provider_->GetWeightsFile(WeightsKind::kEdges), kind, block);
+    case BlockKind::kTurnWeights:
+      return LoadFrom(provider_->GetWeightsFile(WeightsKind::kTurns), kind, block);
+    case BlockKind::kJunctionExits:
+      return LoadFrom(provider_->exits(), kind, block);
+    case BlockKind::kInterLevelMap:
+      return LoadFrom(provider_->inter_level_map(), kind, block);
+    case BlockKind::kJunctionMap:
+      return LoadFrom(provider_->junction_map(), kind, block);
+    case BlockKind::kEdgeMap:
+      return LoadFrom(provider_->edge_map(), kind, block);
+    default:
+      ThrowNotSupportedException();
+  }
+}
+
+CCacheableObject& CRouteDataCache::KeepTableReader(BlockKind kind, uint32_t block,
+                                                   Counted<CCacheableObject> reader) {
+  return Keep(kind, block, provider_->records().table()->GetBlockCount(), std::move(reader));
+}
+
+CCacheableObject& CRouteDataCache::Keep(BlockKind kind, uint32_t block, uint32_t block_count,
+                                        Counted<CCacheableObject> object) {
+  auto& shortcuts = shortcuts_[static_cast<size_t>(kind)];
+  if (shortcuts.empty()) shortcuts.resize(block_count);
+  ThrowExceptionIfFalse(block < shortcuts.size());
+
+  CSlotMachine& slots = common_->slots(kind);
+  object->SetCache(&slots, common_->KeyOf(level_, block));
+  object->Load();
+  slots.Tie(object->GetKey(), shortcuts[block]);
+  return *object;
+}
+
+}  // namespace jvx

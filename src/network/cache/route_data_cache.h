@@ -1,0 +1,98 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "network/cache/common_cache.h"
+#include "network/files/data_provider.h"
+
+namespace jvx {
+
+// One level's way into the common cache. A cached block is reached through a table by its number;
+// a missing one is read from the provider first, which throws when that fails or when the level has
+// no such file or block. For one thread at a time.
+//
+// Every block is borrowed: it lasts until the next block of its kind is asked for, on any level, or
+// the level is flushed. To keep it longer, hold block.Share(&block).
+class CRouteDataCache {
+ public:
+  CRouteDataCache(Counted<CDataProvider> provider, Counted<CCommonRouteDataCache> common,
+                  uint32_t level);
+  CRouteDataCache(const CRouteDataCache&) = delete;
+  CRouteDataCache& operator=(const CRouteDataCache&) = delete;
+  ~CRouteDataCache() { FlushLevel(); }
+
+  CDataProvider& provider() const { return *provider_; }
+
+  CBlockReader& CreateBlockReader(uint32_t block) {
+    return Get<CBlockReader>(BlockKind::kTopology, block);
+  }
+  CWeightsI& CreateWeightsBlock(uint32_t block, WeightsKind kind) {
+    ThrowNotSupportedIfFalse(kind == WeightsKind::kEdges || kind == WeightsKind::kTurns);
+    return Get<CWeightsI>(
+        kind == WeightsKind::kEdges ? BlockKind::kEdgeWeights : BlockKind::kTurnWeights, block);
+  }
+  const CJuncExitsReader& CreateJunctionExitsReader(uint32_t block) {
+    return Get<CJuncExitsReader>(BlockKind::kJunctionExits, block);
+  }
+  const CInterMapReader& CreateInterMapReader(uint32_t block) {
+    return Get<CInterMapReader>(BlockKind::kInterLevelMap, block);
+  }
+  const CJunctionMapReader& CreateJunctionMapReader(uint32_t block) {
+    return Get<CJunctionMapReader>(BlockKind::kJunctionMap, block);
+  }
+  const CEdgeMapBlockIm& CreateEdgeMapReader(uint32_t block) {
+    return Get<CEdgeMapBlockIm>(BlockKind::kEdgeMap, block);
+  }
+
+  // The two kinds of reader of a block of the level table. Reader, always the same class for a
+  // kind, is a CCacheableObject that is made from the block's CSMBlockData and `arguments`. It must
+  // not hold this cache.
+  template <typename Reader, typename... Arguments>
+  Reader& CreateWeightsReader(uint32_t block, const Arguments&... arguments) {
+    return GetTableReader<Reader>(BlockKind::kWeightsReader, block, arguments...);
+  }
+  template <typename Reader, typename... Arguments>
+  Reader& CreateNetBlockReader(uint32_t block, const Arguments&... arguments) {
+    return GetTableReader<Reader>(BlockKind::kNetBlockReader, block, arguments...);
+  }
+
+  void FlushLevel() { common_->FlushLevel(level_); }
+
+ private:
+  CCacheableObject* Find(BlockKind kind, uint32_t block) {
+    const auto& shortcuts = shortcuts_[static_cast<size_t>(kind)];
+    return block < shortcuts.size() ? common_->slots(kind).Borrow(shortcuts[block]) : nullptr;
+  }
+
+  template <typename Block>
+  Block& Get(BlockKind kind, uint32_t block) {
+    CCacheableObject* found = Find(kind, block);
+    return static_cast<Block&>(found ? *found : Load(kind, block));
+  }
+
+  template <typename Reader, typename... Arguments>
+  Reader& GetTableReader(BlockKind kind, uint32_t block, const Arguments&... arguments) {
+    if (CCacheableObject* found = Find(kind, block)) [[likely]]
+      return static_cast<Reader&>(*found);
+    return static_cast<Reader&>(KeepTableReader(
+        kind, block, MakeCounted<Reader>(provider_->records().GetBlockData(block), arguments...)));
+  }
+
+  CCacheableObject& Load(BlockKind kind, uint32_t block);
+  template <typename File>
+  CCacheableObject& LoadFrom(File* file, BlockKind kind, uint32_t block);
+  CCacheableObject& KeepTableReader(BlockKind kind, uint32_t block,
+                                    Counted<CCacheableObject> reader);
+  CCacheableObject& Keep(BlockKind kind, uint32_t block, uint32_t block_count,
+                         Counted<CCacheableObject> object);
+
+  Counted<CDataProvider> provider_;
+  Counted<CCommonRouteDataCache> common_;
+  uint32_t level_;
+  // By kind and block number. Each is sized once, for its first block.
+  std::array<std::vector<CSlotMachine::Shortcut>, kBlockKindCount> shortcuts_;
+};
+
+}  // namespace jvx

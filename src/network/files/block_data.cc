@@ -1,0 +1,82 @@
+#include "network/files/block_data.h"
+
+#include <limits>
+#include <utility>
+
+#include "base/exception.h"
+#include "base/text/compare.h"
+#include "tables/table.h"
+#include "values/convert/conversions.h"
+#include "values/geometry/shape.h"
+
+namespace jvx {
+namespace {
+
+// Of a block that was loaded for one field.
+const CRDataType* BorrowValue(CCommonDatabaseBlockI& block, uint32_t record) {
+  IM::CSTRecordI* found = block.BorrowRecord(record);
+  return found ? found->BorrowValue(0) : nullptr;
+}
+
+}  // namespace
+
+void CSMBlockDataFieldsIm::Add(uint32_t table_field, std::u16string_view name) {
+  if (EqualsNoCase(name, u"SHAPE")) {
+    shape_field_ = table_field;
+  } else {
+    entries_.push_back({table_field, std::u16string(name)});
+  }
+}
+
+std::optional<uint32_t> CSMBlockDataFieldsIm::Find(std::u16string_view name) const {
+  for (uint32_t index = 0; index < GetCount(); ++index) {
+    if (EqualsNoCase(GetName(index), name)) return index;
+  }
+  return std::nullopt;
+}
+
+CSMBlockData::CSMBlockData(Counted<CCommonDatabaseI> table,
+                           Counted<const CSMBlockDataFieldsIm> fields, uint32_t block)
+    : table_(std::move(table)), fields_(std::move(fields)), block_(block) {}
+
+std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {
+  if (field >= fields_->GetCount()) return std::nullopt;
+  columns_.resize(fields_->GetCount());
+  Column& column = columns_[field];
+  if (!column.block) {
+    Counted<CCommonDatabaseBlockI> block = LoadBlock(fields_->GetFieldNo(field));
+    column.values.assign(block->GetRecordCount(), std::numeric_limits<float>::quiet_NaN());
+    column.block = std::move(block);
+  }
+  if (record >= column.values.size()) return std::nullopt;
+
+  const CRDataType* value = BorrowValue(*column.block, record);
+  if (!value) return std::nullopt;
+  const auto* real = value->AsIf<CRFLOAT64Type>();
+  const std::optional<float> number =
+      real ? static_cast<float>(real->GetValue()) : CFloat32Visitor().Convert(*value);
+  if (number) column.values[record] = *number;
+  return number;
+}
+
+const CShapeF64I* CSMBlockData::GetShape(uint32_t record) {
+  if (!shapes_) {
+    const std::optional<uint32_t> field = fields_->GetShapeFieldNo();
+    ThrowIMExceptionIfFalse(field.has_value());
+    shapes_ = LoadBlock(*field);
+  }
+  const CRDataType* value = BorrowValue(*shapes_, record);
+  const auto* holder = value ? value->AsIf<CRShapeF64IType>() : nullptr;
+  const CShapeF64I* shape = holder ? holder->shape() : nullptr;
+  const bool is_street =
+      shape && shape->GetShapeType() == ShapeType::kLine && shape->GetPartCount() == 1;
+  return is_street ? shape : nullptr;
+}
+
+Counted<CCommonDatabaseBlockI> CSMBlockData::LoadBlock(uint32_t table_field) const {
+  Counted<CCommonDatabaseBlockI> block = table_->GetBlock(block_, {&table_field, 1});
+  if (!block) ThrowException();
+  return block;
+}
+
+}  // namespace jvx

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "network/elements.h"
+#include "network/files/block_file.h"
+#include "network/files/topology_block.h"
+
+namespace jvx {
+
+// The topology file of a level (".tpc"): which edges meet at each junction, in blocks of junctions.
+// Damaged data throws CArchiveException, or ErrorCode::kFile where the file ends too soon.
+class CTopoBlockReaderImpl {
+ public:
+  explicit CTopoBlockReaderImpl(std::u16string_view path);
+
+  uint32_t GetEdgeCount() const { return edge_count_; }
+  uint32_t GetJunctionCount() const { return blocks_.item_count(); }
+  // The junctions whose top level this is.
+  uint32_t GetJunctionElementCount() const { return junction_element_count_; }
+
+  // Whether the level gets the weights "OneWay" and "TurnRestriction".
+  bool HasOneWay() const { return (flags_ & kNoOneWay) == 0; }
+  bool HasTurnRestriction() const { return (flags_ & kNoTurnRestriction) == 0; }
+  // The inverse of the flag of "OneWay".
+  bool IsOneWayOffByDefault() const { return (flags_ & kOneWayOffByDefault) != 0; }
+
+  uint32_t GetBlockCount() const { return blocks_.block_count(); }
+  uint32_t BlockOf(JunctionId junction) const { return blocks_.cracker().Split(junction).block; }
+  Counted<CBlockReader> GetBlock(uint32_t block) const;
+
+ private:
+  static constexpr uint32_t kNoOneWay = 1;
+  static constexpr uint32_t kNoTurnRestriction = 2;
+  static constexpr uint32_t kOneWayOffByDefault = 4;
+
+  CStreamHolder stream_;
+  BlockDirectory blocks_;
+  uint32_t edge_count_ = 0;
+  uint32_t junction_element_count_ = 0;
+  uint32_t flags_ = 0;
+};
+
+}  // namespace jvx

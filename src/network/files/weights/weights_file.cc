@@ -1,0 +1,46 @@
+#include "network/files/weights/weights_file.h"
+
+#include <utility>
+
+#include "base/text/compare.h"
+#include "network/files/weights/formats.h"
+#include "storage/codec/limits.h"
+#include "storage/stream/comp_stream.h"
+
+namespace jvx {
+
+CWeightsI::CWeightsI(uint32_t edge_count, size_t weight_count)
+    : edge_count_(edge_count), columns_(weight_count) {
+  CheckedArrayLength<uint32_t>(uint64_t{edge_count} * weight_count);
+}
+
+void CWeightsI::Provide(uint32_t position, uint32_t weight) {
+  if (position >= edge_count_ || weight >= columns_.size()) ThrowIMException(ErrorCode::kBadValue);
+  DecodeColumn(weight);
+}
+
+std::optional<uint32_t> CWeightsDataI::FindByName(std::u16string_view name) const {
+  for (uint32_t index = 0; index < GetCount(); ++index) {
+    if (EqualsNoCase(weights_[index].name, name)) return index;
+  }
+  return std::nullopt;
+}
+
+void CWeightsDataI::ReadBlockTable(uint32_t record_count, CBlockCracker cracker) {
+  blocks_ = {record_count, cracker, ReadWords(*stream_, cracker.BlocksFor(record_count))};
+  SkipStreamBits(*stream_, 32);  // the end of the last block
+}
+
+std::unique_ptr<CWeightsDataI> OpenWeightsFile(std::u16string_view path) {
+  CStreamHolder stream = OpenLevelStream(path);
+  switch (ReadUInt32FromStream(*stream)) {
+    case Magic("WEIG"):
+      return std::make_unique<CWeightsDataIm1>(std::move(stream));
+    case Magic("WEI2"):
+      return std::make_unique<CWeightsDataIm2>(std::move(stream));
+    default:
+      ThrowIMException(ErrorCode::kFile, path);
+  }
+}
+
+}  // namespace jvx
