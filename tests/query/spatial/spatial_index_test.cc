@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "base/error_matchers.h"
+#include "query/queried_table.h"
+#include "query/spatial/shape_info.h"
+
+namespace jvx {
+namespace {
+
+using enum kit::FieldType;
+using kit::Line;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// One line in each block; the second block has no shape.
+kit::Table Lines(kit::SpatialIndex spatial = {}) {
+  return {.fields = {{.name = "SHAPE",
+                      .type = kPolyline,
+                      .shape = {.scale = 0.5, .origin_x = 7, .origin_y = -3}}},
+          .rows = {{Line({{0, 0}, {9, 9}})},
+                   {kit::Shape{}},
+                   {Line({{20, -5}, {29, 9}})},
+                   {Line({{40, 0}, {49, 9}})}},
+          .block_size = 1,
+          .spatial = std::move(spatial)};
+}
+
+Numbers Blocks(const Selection& answer) { return BlocksOf(*answer.browser); }
+
+TEST(SpatialIndex, SelectsTheBlocksWhoseBoxesTouchTheRectangle) {
+  for (const kit::Format format : {kit::Format::k1, kit::Format::k2}) {
+    kit::Table lines = Lines();
+    lines.format = format;
+    lines.fields[0].shape = {};
+    lines.rows[1] = {Line({{90, 90}, {99, 99}})};
+    QueriedTable table(lines);
+    EXPECT_FALSE(table.Window(0, 0, 1, 1).exact);
+    EXPECT_THAT(Blocks(table.Window(10, 10, 20, 20)), ElementsAre(0, 2));
+    EXPECT_THAT(Blocks(table.Window(11, 0, 19, 20)), IsEmpty());
+    EXPECT_THAT(Blocks(table.Window(0, 11, 50, 20)), IsEmpty());
+    EXPECT_THAT(Blocks(table.Window(0, -9, 50, -5)), ElementsAre(2));
+
+    const Counted<CSMSpIndexI> index = table->GetShapeInfo(0)->GetSpatialIndex();
+    EXPECT_EQ(index->GetBlockExtent(2).value().box, (Extent32{20, -5, 30, 10}));
+    EXPECT_FALSE(index->GetBlockExtent(4));
+    EXPECT_EQ(index->GetIndexId().has_value(), format == kit::Format::k2);
+  }
+}
+
+TEST(SpatialIndex, AgreesWithTheBoxesOfManyBlocks) {
+  constexpr int32_t kBlocks = 300;
+  const auto point = [](int32_t block) { return kit::Point{block % 20 * 10, block / 20 * 10}; };
+  QueriedTable table({.fields = {{"SHAPE", kPoint}},
+                      .generated = {kBlocks, [&](size_t row) { return kit::Row{point(row)}; }},
+                      .block_size = 1,
+                      .spatial = {.unbounded = {200}}});
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    const int32_t x = random() % 220;
+    const int32_t y = random() % 170;
+    Numbers expected;
+    for (int32_t block = 0; block < kBlocks; ++block) {
+      const auto [px, py] = point(block);
+      if (block == 200 || (x <= px + 1 && px <= x + 15 && y <= py + 1 && py <= y + 15)) {
+        expected.push_back(block);
+      }
+    }
+    ASSERT_EQ(Blocks(table.Window(x, y, x + 15, y + 15)), expected);
+  }
+}
+
+TEST(SpatialIndex, FindsTheEntryOfEachBlock) {
+  for (const kit::SpatialIndex& spatial : std::vector<kit::SpatialIndex>{
+           {.unbounded = {3}},
+           {.block_ids = false, .unbounded = {3}},
+           {.retired_before = {0, 2}, .unbounded = {3}, .table_id = kit::kNoGuid}}) {
+    QueriedTable table(Lines(spatial));
+    EXPECT_THAT(Blocks(table.Window(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)),
+                ElementsAre(0, 2, 3));
+    EXPECT_THAT(Blocks(table.Window(25, 0, 25, 0)), ElementsAre(2, 3));
+    const Counted<CSMSpIndexI> index = table->GetShapeInfo(0)->GetSpatialIndex();
+    EXPECT_EQ(index->GetBlockExtent(1).value().state, ExtentState::kEmpty);
+    EXPECT_EQ(index->GetBlockExtent(3).value().state, ExtentState::kUnbounded);
+  }
+}
+
+TEST(SpatialIndex, LeavesAnAnswerAloneWhileItIsHeld) {
+  QueriedTable table(Lines());
+  const Selection first = table.Window(0, 0, 5, 5);
+  const Selection second = table.Window(45, 0, 46, 5);
+  EXPECT_THAT(Blocks(first), ElementsAre(0));
+  EXPECT_THAT(Blocks(second), ElementsAre(3));
+}
+
+TEST(ShapeInfo, DescribesEachShapeFieldAndKeepsTheTableOpen) {
+  const kit::TempFolder folder;
+  kit::Table lines = Lines({.without = {"BARE"}});
+  lines.fields.insert(lines.fields.end(), {{"BARE", kPoint}, {"SPOT", kPoint}});
+  for (int32_t y = 0; kit::Row & row : lines.rows) {
+    row.insert(row.end(), 2, kit::Point{0, y += 100});
+  }
+  const std::u16string path = kit::WriteTable(folder / "lines.jvx", lines);
+
+  const Counted<CSMShapeInfoI> info = OpenQueriedTable(path)->GetShapeInfo(0);
+  EXPECT_EQ(info->GetCoordinateScale(), 0.5);
+  EXPECT_EQ(info->GetCoordinateOrigin(), (PointF64{7, -3}));
+  EXPECT_EQ(info->GetExtent(), (Extent32{0, -5, 50, 10}));
+  EXPECT_FALSE(OpenQueriedTable(path)->GetShapeInfo(1)->GetSpatialIndex());
+  const Selection spots =
+      OpenQueriedTable(path)->GetShapeInfo(2)->GetSpatialIndex()->FindInRect({0, 150, 1, 250});
+  EXPECT_THAT(Blocks(spots), ElementsAre(1));
+
+  EXPECT_FALSE(QueriedTable(Lines({.present = false}))->GetShapeInfo(0)->GetSpatialIndex());
+}
+
+TEST(SpatialFile, MustDescribeItsTable) {
+  const auto refused = [](const kit::Table& described, const kit::Table& actual = Lines()) {
+    QueriedTable table(actual);
+    kit::WriteFile(table.File(".jvi"), *kit::EncodeTable(described).jvi);
+    return testing::Value([&] { table.Window(0, 0, 1, 1); }, FailsWith(ErrorCode::kNotSupported));
+  };
+  EXPECT_FALSE(refused(Lines()));
+  EXPECT_TRUE(refused(Lines({.table_id = kit::Guid{9}})));
+  EXPECT_TRUE(refused(Lines({.table_version = {9}})));
+  for (const bool block_ids : {true, false}) {
+    kit::Table shorter = Lines({.block_ids = block_ids});
+    shorter.rows.pop_back();
+    EXPECT_TRUE(refused(shorter));
+  }
+}
+
+TEST(SpatialFile, FailsWhereverItIsCut) {
+  for (const kit::Format format : {kit::Format::k1, kit::Format::k2}) {
+    const kit::Table points = {.format = format,
+                               .fields = {{"SHAPE", kPoint}},
+                               .rows = {{kit::Point{1, 1}}, {kit::Point{5, 5}}},
+                               .block_size = 1};
+    const std::string whole = *kit::EncodeTable(points).jvi;
+    for (size_t length = 0; length + 4 < whole.size(); length += 4) {
+      QueriedTable table(points);
+      kit::WriteFile(table.File(".jvi"), whole.substr(0, length));
+      EXPECT_THROW(table.Window(0, 0, 9, 9), CException) << length;
+      EXPECT_THROW(table.Window(0, 0, 9, 9), CException) << length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jvx
