@@ -1,0 +1,93 @@
+// The named weights of a level, and how their values are read. The level's operations of the same
+// names say what the reads answer and throw.
+
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/counted.h"
+#include "network/time/evaluator.h"
+#include "network/weights/info.h"
+#include "network/weights/wrappers.h"
+
+namespace jvx {
+
+// Weights that the engine itself relies on.
+constexpr std::u16string_view kDirectionWeight = u"Direction";
+constexpr std::u16string_view kLengthWeight = u"Length";
+
+// A weight with its evaluators, any of which may be empty.
+struct CNetWeightInfoIm final : CNetWeightInfoI {
+  CNetWeightInfoIm(std::u16string_view weight_name, const WeightProperties& weight_properties)
+      : name(weight_name), properties(weight_properties) {}
+
+  std::u16string_view GetName() const override { return name; }
+  uint32_t GetUsageType() const override { return properties.usage_type; }
+  bool GetFlag() const override { return properties.flag; }
+  float GetResolution() const override { return static_cast<float>(properties.resolution); }
+  std::optional<double> GetExtraValue() const override { return properties.extra_value; }
+  bool HasEvaluator(ElementKind kind) const override;
+  bool HasTimeDependentEvaluator(ElementKind kind) const override { return Timed(kind) != nullptr; }
+  uint32_t GetTimeStep(ElementKind kind) const override;
+  bool IsEditable(ElementKind kind) const override { return kind == ElementKind::kEdge && editable; }
+
+  CTDWeightsEvalI* Timed(ElementKind kind) const;
+
+  std::u16string name;
+  WeightProperties properties;
+  Counted<CWeightsEvalI> edge;
+  Counted<CWeightsEvalI> counterpart;  // read in place of `edge` against the stored order
+  Counted<CEditableWeightsEval> editable;
+  Counted<CWeightsEvalI> turn;
+  Counted<CTDWeightsEvalI> timed_edge;
+  Counted<CTDWeightsEvalI> timed_turn;
+};
+
+class CNetWeightsCollectionIm {
+ public:
+  uint32_t GetCount() const { return static_cast<uint32_t>(weights_.size()); }
+  // Null for an index out of range. A weight never moves.
+  CNetWeightInfoIm* GetAt(uint32_t index) const {
+    return index < weights_.size() ? weights_[index].get() : nullptr;
+  }
+  // The first weight of that name, without regard to case.
+  std::optional<uint32_t> FindByName(std::u16string_view name) const;
+  CNetWeightInfoIm* Find(std::u16string_view name) const;
+  // Null when there is no such weight, or it does not serve edges.
+  CWeightsEvalI* FindEdgeEvaluator(std::u16string_view name) const;
+
+  CNetWeightInfoIm& Append(CNetWeightInfoIm weight);
+  // Must come before any read. Throws kCheckFailed when no weight gives the edges' directions.
+  void BindDirection();
+
+  EdgeDirection GetDirection(uint32_t directed_edge) const {
+    return ReadDirection(*direction_, directed_edge);
+  }
+  std::optional<double> GetWeightValue(uint32_t element, ElementKind kind, uint32_t index) const;
+  double GetWeightValueSimple(uint32_t element, ElementKind kind, uint32_t index) const;
+  TimedValue EvaluateWeight(uint32_t element, ElementKind kind, uint32_t index,
+                            TDQueryTime when) const;
+  uint32_t GetWeightFlags(uint32_t element, ElementKind kind, uint32_t index) const;
+
+ private:
+  // An evaluator, and the number by which it knows an element.
+  struct Source {
+    CWeightsEvalI& evaluator;
+    uint32_t element;
+  };
+
+  const CNetWeightInfoIm& At(uint32_t index) const;
+  bool IsReadReversed(uint32_t directed_edge, const CNetWeightInfoIm& weight) const;
+  Source StaticSource(uint32_t element, ElementKind kind, const CNetWeightInfoIm& weight) const;
+
+  std::vector<std::unique_ptr<CNetWeightInfoIm>> weights_;
+  CWeightsEvalI* direction_ = nullptr;
+};
+
+}  // namespace jvx
