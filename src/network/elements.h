@@ -6,6 +6,8 @@
 
 namespace jvx {
 
+enum class ElementKind : uint32_t { kJunction = 0, kEdge = 1, kTurn = 2 };
+
 // Each level numbers its own junctions and edges, from 0.
 using JunctionId = uint32_t;
 using EdgeId = uint32_t;
@@ -38,6 +40,10 @@ struct DirectionFlags {
   constexpr bool IsReversed(DirectedEdge edge) const {
     return IsOdd(edge) == ((bits & kEvenInStoredOrder) != 0);
   }
+  // The directed edge that runs in the stored order, or else the one that runs against it.
+  constexpr DirectedEdge Directed(EdgeId edge, bool stored_order) const {
+    return MakeDirectedEdge(edge, IsReversed(0) == stored_order);
+  }
 
   bool operator==(const DirectionFlags&) const = default;
 };
@@ -67,7 +73,23 @@ struct BasicStretch {
 using Stretch = BasicStretch<double>;
 using StretchF = BasicStretch<float>;
 
+// The upper directed edge that runs the same way as a lower one, and how much of it that spans.
+template <typename Position>
+struct BasicMappedEdge {
+  DirectedEdge edge = 0;
+  BasicStretch<Position> stretch;
+
+  bool operator==(const BasicMappedEdge&) const = default;
+};
+
+using MappedEdge = BasicMappedEdge<double>;
+using MappedEdgeF = BasicMappedEdge<float>;
+
 // Which turns file a network has. It decides the name of each level's turn weights file.
-enum class TurnsFileKind : uint32_t { kNone = 0, kLegacy = 1, kCurrent = 2 };
+enum class TurnsFileKind : uint32_t {
+  kNone = 0,
+  kLegacy = 1,   // <base>.tur
+  kCurrent = 2,  // <base>2.tur
+};
 
 }  // namespace jvx

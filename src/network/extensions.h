@@ -11,7 +11,6 @@
 
 namespace jvx {
 
-class CCommonDBNamedCollI;
 class CNetworkDataDescriptor;
 class CNetworkLevelI;
 class CStreetsNetDataSourceI;
@@ -38,9 +37,6 @@ class CTurnsDatabaseI {
 struct NetworkExtensions {
   // Empty when the file is missing or cannot be read.
   std::function<Counted<CTurnsDatabaseI>(std::u16string_view path)> open_turns = {};
-
-  // Empty when there is no "timezones" table.
-  std::function<Counted<CTimeZoneReaderI>(const CCommonDBNamedCollI& tables)> open_time_zones = {};
 
   // Called for each level of a network with time zones, when only its stored weights are known.
   // Empty for a level without "TimeZoneID".

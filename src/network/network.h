@@ -10,13 +10,6 @@ namespace jvx {
 class CDistanceCalculatorI;
 class CTimeZoneReaderI;
 
-// Which turns file lies beside the first level's topology file.
-enum class TurnsFileKind : uint32_t {
-  kNone = 0,
-  kLegacy = 1,   // <base>.tur
-  kCurrent = 2,  // <base>2.tur
-};
-
 // Points on edges that may not be passed. They live in memory only.
 class CNetworkBarriersCollectionI {
  public:

@@ -14,18 +14,6 @@
 
 namespace jvx {
 
-// The upper directed edge that runs the same way as a lower one, and how much of it that spans.
-template <typename Position>
-struct BasicMappedEdge {
-  DirectedEdge edge = 0;
-  BasicStretch<Position> stretch;
-
-  bool operator==(const BasicMappedEdge&) const = default;
-};
-
-using MappedEdge = BasicMappedEdge<double>;
-using MappedEdgeF = BasicMappedEdge<float>;
-
 class CInterMapReader final : public CCacheableObject {
  public:
   // Decodes the block at which `stream` stands.

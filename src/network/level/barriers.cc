@@ -6,12 +6,12 @@
 
 namespace jvx {
 
-bool CLevelBarriersImpl::IsPassable(uint32_t edge, float from, float to) const {
+bool CLevelBarriersImpl::IsPassable(DirectedEdge edge, float from, float to) const {
   const auto next = LowerBound(edge, from);
   return !(next != barriers_.end() && next->edge == edge && next->position <= to);
 }
 
-void CLevelBarriersImpl::Insert(uint32_t edge, float position, uint32_t id) {
+void CLevelBarriersImpl::Insert(DirectedEdge edge, float position, uint32_t id) {
   barriers_.insert(LowerBound(edge, position), {edge, position, id});
 }
 
@@ -20,7 +20,7 @@ bool CLevelBarriersImpl::Remove(uint32_t id) {
 }
 
 std::vector<CLevelBarriersImpl::Barrier>::const_iterator CLevelBarriersImpl::LowerBound(
-    uint32_t edge, float position) const {
+    DirectedEdge edge, float position) const {
   return std::ranges::partition_point(barriers_, [&](const Barrier& barrier) {
     return barrier.edge < edge || (barrier.edge == edge && barrier.position < position);
   });
@@ -30,9 +30,10 @@ bool CBarriersCollectionImpl::AddBarrier(uint32_t record_id, float position, uin
   // Such a position would block nothing, and has no place in the order that searches rely on.
   if (!std::isfinite(position)) return false;
   try {
-    const uint32_t along = network_.BorrowLevel(0)->GetDirectedEdgeOfRecord(record_id, true).edge;
+    const DirectedEdge along =
+        network_.BorrowLevel(0)->GetDirectedEdgeOfRecord(record_id, true).edge;
     InsertUpwards(along, position, id);
-    InsertUpwards(OppositeOf(along), 100 - position, id);
+    InsertUpwards(Opposite(along), 100 - position, id);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -49,14 +50,14 @@ void CBarriersCollectionImpl::ClearBarriers() {
   for (CLevelBarriersImpl& level : levels_) level.Clear();
 }
 
-void CBarriersCollectionImpl::InsertUpwards(uint32_t edge, float position, uint32_t id) {
+void CBarriersCollectionImpl::InsertUpwards(DirectedEdge edge, float position, uint32_t id) {
   for (uint32_t level = 0; level < levels_.size(); ++level) {
     levels_[level].Insert(edge, position, id);
     const auto upper = network_.BorrowLevel(level)->MapToOtherLevelF(edge);
     if (!upper) return;
     edge = upper->edge;
-    const float scaled = (upper->end - upper->start) * position;
-    position = static_cast<float>(upper->start + scaled / 100.0);
+    const float scaled = (upper->stretch.to - upper->stretch.from) * position;
+    position = static_cast<float>(upper->stretch.from + scaled / 100.0);
   }
 }
 

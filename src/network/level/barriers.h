@@ -11,21 +11,21 @@ namespace jvx {
 // The barriers of one level.
 class CLevelBarriersImpl final : public CPassableI {
  public:
-  bool IsPassable(uint32_t edge, float from, float to) const override;
+  bool IsPassable(DirectedEdge edge, float from, float to) const override;
 
-  void Insert(uint32_t edge, float position, uint32_t id);
+  void Insert(DirectedEdge edge, float position, uint32_t id);
   // False when no barrier has that id.
   bool Remove(uint32_t id);
   void Clear() { barriers_ = std::vector<Barrier>(); }
 
  private:
   struct Barrier {
-    uint32_t edge;  // directed
+    DirectedEdge edge;
     float position;
     uint32_t id;
   };
 
-  std::vector<Barrier>::const_iterator LowerBound(uint32_t edge, float position) const;
+  std::vector<Barrier>::const_iterator LowerBound(DirectedEdge edge, float position) const;
 
   std::vector<Barrier> barriers_;  // by edge, then by position
 };
@@ -44,7 +44,7 @@ class CBarriersCollectionImpl final : public CNetworkBarriersCollectionI {
 
  private:
   // Onto a directed edge of the first level, and onto each edge above that contains it.
-  void InsertUpwards(uint32_t edge, float position, uint32_t id);
+  void InsertUpwards(DirectedEdge edge, float position, uint32_t id);
 
   CStreetsNetDataSourceI& network_;
   std::vector<CLevelBarriersImpl> levels_;

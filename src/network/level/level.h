@@ -1,9 +1,9 @@
 // One hierarchy level of a network, level 0 being the finest.
 //
-// An `edge` here is always a directed edge, and an `element` a junction, a directed edge or a turn
-// row. What cannot be read is thrown, and so is an element that the level lacks
-// (ErrorCode::kBadValue). A weight index not below the count throws the plain CException. Pointers
-// and references that a level gives out live as long as it does.
+// An `element` is a junction, a directed edge or a turn row. What cannot be read is thrown, and so
+// is an element that the level lacks (ErrorCode::kBadValue). A weight index not below the count
+// throws the plain CException. Pointers and references that a level gives out live as long as it
+// does.
 
 #pragma once
 
@@ -13,7 +13,8 @@
 
 #include "base/counted.h"
 #include "base/passable.h"
-#include "network/element.h"
+#include "network/edge_parts.h"
+#include "network/elements.h"
 #include "network/level/star.h"
 #include "network/time/timed_value.h"
 #include "network/weights/info.h"
@@ -21,7 +22,6 @@
 namespace jvx {
 
 class CCommonDatabaseI;
-class CEdgesCollectionI;
 class CRoadGroupsInfoEditorI;
 class CRoadGroupsInfoI;
 class CTimeZoneConverterI;
@@ -30,8 +30,8 @@ enum class FormulaMode : uint32_t;
 
 // In the direction of travel.
 struct EdgeJunctions {
-  uint32_t from = 0;
-  uint32_t to = 0;
+  JunctionId from = 0;
+  JunctionId to = 0;
 
   bool operator==(const EdgeJunctions&) const = default;
 };
@@ -42,18 +42,8 @@ struct EdgeTableRecord {
 };
 
 struct DirectedEdgeOfRecord {
-  uint32_t edge = 0;
+  DirectedEdge edge = 0;
   bool drivable = false;
-};
-
-// The stretch of a directed edge of the level above that an edge makes up.
-template <typename Real>
-struct UpperEdgeSpan {
-  uint32_t edge = 0;
-  Real start = 0;
-  Real end = 0;
-
-  bool operator==(const UpperEdgeSpan&) const = default;
 };
 
 // The graph of a level and its weights.
@@ -67,17 +57,17 @@ class CNetDataSourceI : public CPassableI {
   virtual Counted<CStarCursorI> GetStarCursor(const StarStart& start) = 0;
   virtual Counted<CStarCursorI> GetWeightedStarCursor(const WeightedStarStart& start) = 0;
   // The first directed edge that leaves the junction. Throws kCheckFailed when there is none.
-  virtual uint32_t FirstEdgeOfJunction(uint32_t junction) = 0;
+  virtual DirectedEdge FirstEdgeOfJunction(JunctionId junction) = 0;
 
   // Throws kBadValue for an edge that is not drivable.
-  virtual EdgeJunctions GetEdgeEnds(uint32_t edge) = 0;
-  virtual EdgeJunctions GetEdgeEndsAnyway(uint32_t edge) = 0;
-  virtual bool IsDirectedEdgeDrivable(uint32_t edge) = 0;
+  virtual EdgeJunctions GetEdgeEnds(DirectedEdge edge) = 0;
+  virtual EdgeJunctions GetEdgeEndsAnyway(DirectedEdge edge) = 0;
+  virtual bool IsDirectedEdgeDrivable(DirectedEdge edge) = 0;
   // Whether the edge runs against the stored order of its attributes and shape.
-  virtual bool IsReversed(uint32_t edge) = 0;
+  virtual bool IsReversed(DirectedEdge edge) = 0;
 
   // Between edges and the records of the level table.
-  virtual EdgeTableRecord GetEdgeRecord(uint32_t edge) = 0;
+  virtual EdgeTableRecord GetEdgeRecord(DirectedEdge edge) = 0;
   virtual DirectedEdgeOfRecord GetDirectedEdgeOfRecord(uint32_t record_id, bool stored_order) = 0;
   // In how many directions the record's edge may be travelled.
   virtual uint32_t GetRecordDrivability(uint32_t record_id) = 0;
@@ -114,7 +104,7 @@ class CNetDataSourceI : public CPassableI {
 
   // Overrides the value for both directions of an edge, until the edits are cleared. Only "Length"
   // can be edited; any other weight throws kBadValue.
-  virtual void SetEdgeWeight(uint32_t edge, uint32_t weight, std::optional<double> value) = 0;
+  virtual void SetEdgeWeight(DirectedEdge edge, uint32_t weight, std::optional<double> value) = 0;
   virtual void ClearEdgeWeightEdits(uint32_t weight) = 0;
 };
 
@@ -136,18 +126,24 @@ class CNetworkLevelI : public CNetDataSourceI {
   virtual CTurnsIndexI* GetTurnsIndex() const = 0;
   virtual bool HasTurnParticipation() const = 0;
   // The edge's two bits of "TurnParticipationType". Throws kCheckFailed without that weight.
-  virtual uint32_t GetTurnParticipation(uint32_t edge) = 0;
+  virtual uint32_t GetTurnParticipation(DirectedEdge edge) = 0;
 
   // The way up. Without the files for it, no junction has exits and no edge is mapped.
-  virtual bool HasExits(uint32_t junction) = 0;
-  virtual std::optional<UpperEdgeSpan<double>> MapToOtherLevel(uint32_t edge) = 0;
-  virtual std::optional<UpperEdgeSpan<float>> MapToOtherLevelF(uint32_t edge) = 0;
+  virtual bool HasExits(JunctionId junction) = 0;
+  virtual std::optional<MappedEdge> MapToOtherLevel(DirectedEdge edge) = 0;
+  virtual std::optional<MappedEdgeF> MapToOtherLevelF(DirectedEdge edge) = 0;
 
   // The way down. Each operation throws kCheckFailed when the level lacks its map.
   virtual bool HasLevelMaps() const = 0;
-  virtual uint32_t LookupJunction(uint32_t junction) = 0;
-  // The parts of edges of the level below that cover a stretch of the edge. Never empty.
-  virtual Counted<CEdgesCollectionI> MapEdgePart(uint32_t edge, double from, double to) = 0;
+  virtual JunctionId LookupJunction(JunctionId junction) = 0;
+  // The parts of edges of the level below that cover a stretch of the edge. They replace `parts`,
+  // so a caller that keeps its collection causes no allocation.
+  virtual void MapEdgePartInto(DirectedEdge edge, Stretch stretch, CEdgesCollection& parts) = 0;
+  CEdgesCollection MapEdgePart(DirectedEdge edge, Stretch stretch) {
+    CEdgesCollection parts;
+    MapEdgePartInto(edge, stretch, parts);
+    return parts;
+  }
 
   // Drops every decoded block, and with them all values that were computed from speeds.
   virtual void FlushCaches() = 0;

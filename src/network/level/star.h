@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "network/element.h"
+#include "network/elements.h"
 
 namespace jvx {
 
 struct StarStart {
-  uint32_t junction = 0;
-  bool forward = true;  // the edges that leave the junction, rather than those that arrive
+  JunctionId junction = 0;
+  StarDirection direction = StarDirection::kForward;
   bool drivable_only = false;
 };
 
@@ -25,7 +25,7 @@ constexpr uint32_t kNoWeight = 0xFFFFFFFF;
 struct WeightedStarStart {
   StarStart star;
   uint32_t weight = kNoWeight;
-  uint32_t arrival_edge = 0;  // directed: the edge by which the search reached the junction
+  DirectedEdge arrival_edge = 0;  // by which the search reached the junction
 };
 
 // The cost of a turn that may not be made.
@@ -42,9 +42,9 @@ class CStarCursorI {
   virtual bool Next() = 0;
 
   // The rest describes the current step, and may be asked only after Next has answered true.
-  uint32_t GetDirectedEdge() const { return directed_edge_; }
-  uint32_t GetAdjacentJunction() const { return adjacent_junction_; }
-  bool IsReversed() const { return direction_.IsReversed(directed_edge_); }
+  DirectedEdge GetDirectedEdge() const { return directed_edge_; }
+  JunctionId GetAdjacentJunction() const { return adjacent_junction_; }
+  bool IsReversed() const { return flags_.IsReversed(directed_edge_); }
   // Whether the step is the arrival edge, in either direction.
   bool IsBackOnArrivalEdge() const {
     return arrival_edge_ && EdgeOf(*arrival_edge_) == EdgeOf(directed_edge_);
@@ -57,10 +57,10 @@ class CStarCursorI {
   virtual std::optional<float> GetCost() = 0;
 
  protected:
-  uint32_t directed_edge_ = 0;
-  uint32_t adjacent_junction_ = 0;
-  EdgeDirection direction_;
-  std::optional<uint32_t> arrival_edge_;
+  DirectedEdge directed_edge_ = 0;
+  JunctionId adjacent_junction_ = 0;
+  DirectionFlags flags_;
+  std::optional<DirectedEdge> arrival_edge_;
 };
 
 }  // namespace jvx

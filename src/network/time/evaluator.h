@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/counted.h"
-#include "network/element.h"
+#include "network/elements.h"
 #include "network/time/timed_value.h"
 
 namespace jvx {

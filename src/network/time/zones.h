@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/counted.h"
-#include "network/element.h"
+#include "network/elements.h"
 
 namespace jvx {
 

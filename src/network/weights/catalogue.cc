@@ -38,13 +38,14 @@ constexpr EndWeights kEndWeights[] = {
 void WeightCatalogue::AddDescribedWeights(const std::vector<DescribedWeight>& described) {
   AddEdgeWeights();
   for (const DescribedWeight& attribute : described) {
-    const std::optional<DerivedEvaluators> derived = sources_.edge_weights->Edit(weights_, attribute);
+    const std::optional<DerivedEvaluators> derived =
+        sources_.edge_weights->Edit(weights_, attribute);
     ThrowIMExceptionIfFalse(derived.has_value());
     const std::optional<uint32_t> index = sources_.edge_weights->FindByName(attribute.name);
     if (!index) continue;  // the shape is a field, but no weight
 
     CNetWeightInfoIm* weight = weights_.Find(attribute.name);
-    if (!weight) weight = &AddLevelWeight(ElementKind::kEdge, attribute.name, *index);
+    if (!weight) weight = &AddLevelWeight(ElementKind::kEdge, *index);
     if (!weight->timed_edge) weight->timed_edge = derived->timed;
     if (!weight->counterpart) weight->counterpart = derived->counterpart;
   }
@@ -66,8 +67,8 @@ bool WeightCatalogue::AddWeight(const DescribedWeight& described) {
   const std::optional<uint32_t> index = manager.FindByName(described.name);
   if (!index) return false;
 
-  CNetWeightInfoIm weight(described.name, manager.GetProperties(*index));
-  weight.properties.flag = false;
+  CNetWeightInfoIm weight(manager.Describe(*index));
+  weight.description.flag = false;
   weight.edge = manager.CreateEvaluator(*index);
   weight.counterpart = derived->counterpart;
   weight.timed_edge = derived->timed;
@@ -100,17 +101,17 @@ Counted<CTDWeightsEvalI> WeightCatalogue::CreateTimeDependentEvaluator(std::u16s
 
 void WeightCatalogue::AddEdgeWeights() {
   for (uint32_t index = 0; index < sources_.edge_weights->GetCount(); ++index) {
-    const std::u16string_view name = sources_.edge_weights->GetName(index);
-    if (!weights_.Find(name)) AddLevelWeight(ElementKind::kEdge, name, index);
+    const std::u16string_view name = sources_.edge_weights->Describe(index).name;
+    if (!weights_.Find(name)) AddLevelWeight(ElementKind::kEdge, index);
   }
 }
 
 void WeightCatalogue::AddTurnWeights() {
   for (uint32_t index = 0; index < sources_.turn_weights->GetCount(); ++index) {
-    const std::u16string_view name = sources_.turn_weights->GetName(index);
+    const std::u16string_view name = sources_.turn_weights->Describe(index).name;
     CNetWeightInfoIm* weight = weights_.Find(name);
     if (!weight) {
-      AddLevelWeight(ElementKind::kTurn, name, index);
+      AddLevelWeight(ElementKind::kTurn, index);
     } else if (!weight->turn) {
       weight->turn = sources_.turn_weights->CreateEvaluator(index);
       weight->timed_turn = CreateTimeDependentEvaluator(name, ElementKind::kTurn);
@@ -118,9 +119,9 @@ void WeightCatalogue::AddTurnWeights() {
   }
 }
 
-CNetWeightInfoIm& WeightCatalogue::AddLevelWeight(ElementKind kind, std::u16string_view name,
-                                                  uint32_t index) {
-  CNetWeightInfoIm weight(name, ManagerOf(kind).GetProperties(index));
+CNetWeightInfoIm& WeightCatalogue::AddLevelWeight(ElementKind kind, uint32_t index) {
+  CNetWeightInfoIm weight(ManagerOf(kind).Describe(index));
+  const std::u16string_view name = weight.GetName();
   Counted<CWeightsEvalI> evaluator = ManagerOf(kind).CreateEvaluator(index);
   Counted<CTDWeightsEvalI> timed = CreateTimeDependentEvaluator(name, kind);
   if (kind == ElementKind::kTurn) {
@@ -137,12 +138,12 @@ CNetWeightInfoIm& WeightCatalogue::AddLevelWeight(ElementKind kind, std::u16stri
     weight.timed_edge = std::move(timed);
   }
   CNetWeightInfoIm& added = weights_.Append(std::move(weight));
-  if (added.properties.usage_type & kDirectionalUsage) PairDirectionalWeights(added);
+  if (IsDirectional(added.GetUsageType())) PairDirectionalWeights(added);
   return added;
 }
 
 void WeightCatalogue::PairDirectionalWeights(const CNetWeightInfoIm& half) {
-  if (half.name.size() <= kAlongPrefix.size()) return;
+  if (half.GetName().size() <= kAlongPrefix.size()) return;
   const std::u16string_view name = half.GetName().substr(kAlongPrefix.size());
   const CNetWeightInfoIm* along = weights_.Find(Prefixed(kAlongPrefix, name));
   const CNetWeightInfoIm* against = weights_.Find(Prefixed(kAgainstPrefix, name));
@@ -150,8 +151,9 @@ void WeightCatalogue::PairDirectionalWeights(const CNetWeightInfoIm& half) {
 
   CNetWeightInfoIm* whole = weights_.Find(name);
   if (!whole) {
-    whole = &weights_.Append({name, half.properties});
-    whole->properties.usage_type &= ~kDirectionalUsage;
+    whole = &weights_.Append(CNetWeightInfoIm(half.description));
+    whole->description.name = name;
+    whole->description.usage = WithDirectional(half.GetUsageType(), false);
   }
   whole->edge = along->edge;
   whole->counterpart = against->edge;
@@ -162,19 +164,22 @@ void WeightCatalogue::AddOneWayWeights(bool flag) {
   const Counted<CWeightsEvalI> along = MakeCounted<COneWayWeightsEval>(direction, false);
   const Counted<CWeightsEvalI> against = MakeCounted<COneWayWeightsEval>(direction, true);
 
-  CNetWeightInfoIm& one_way = weights_.Append({kOneWayWeight, {kRestrictionUsage, flag, 1}});
+  CNetWeightInfoIm& one_way = weights_.Append(CNetWeightInfoIm(
+      {.name = std::u16string(kOneWayWeight), .usage = WeightUsage::kRestriction, .flag = flag}));
   one_way.edge = along;
   one_way.counterpart = against;
   if (auto timed = CreateTimeDependentEvaluator(kOneWayWeight, ElementKind::kEdge)) {
     one_way.timed_edge = MakeCounted<CTDOneWayEval>(std::move(timed), direction);
   }
 
-  const auto make_half = [&](std::u16string_view prefix, const auto& edge, const auto& counterpart) {
-    CNetWeightInfoIm half(Prefixed(prefix, kOneWayWeight),
-                          {kRestrictionUsage | kDirectionalUsage, true, 1});
+  const auto make_half = [&](std::u16string_view prefix, const auto& edge,
+                             const auto& counterpart) {
+    CNetWeightInfoIm half({.name = Prefixed(prefix, kOneWayWeight),
+                           .usage = WithDirectional(WeightUsage::kRestriction, true),
+                           .flag = true});
     half.edge = edge;
     half.counterpart = counterpart;
-    half.timed_edge = CreateTimeDependentEvaluator(half.name, ElementKind::kEdge);
+    half.timed_edge = CreateTimeDependentEvaluator(half.GetName(), ElementKind::kEdge);
     return half;
   };
   CNetWeightInfoIm along_half = make_half(kAlongPrefix, along, against);
@@ -202,8 +207,8 @@ void WeightCatalogue::LinkCounterparts() {
 void WeightCatalogue::LinkTimeDependentPairs() {
   for (uint32_t index = 0; index < weights_.GetCount(); ++index) {
     const CNetWeightInfoIm& along = *weights_.GetAt(index);
-    if (!(along.properties.usage_type & kDirectionalUsage)) continue;
-    if (!along.name.starts_with(kAlongPrefix) || !along.timed_edge) continue;
+    if (!IsDirectional(along.GetUsageType())) continue;
+    if (!along.GetName().starts_with(kAlongPrefix) || !along.timed_edge) continue;
 
     const std::u16string_view name = along.GetName().substr(kAlongPrefix.size());
     const CNetWeightInfoIm* against = weights_.Find(Prefixed(kAgainstPrefix, name));

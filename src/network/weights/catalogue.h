@@ -47,7 +47,7 @@ class WeightCatalogue {
   void AddEdgeWeights();
   void AddTurnWeights();
   // `index` is the weight's place in the manager of that kind.
-  CNetWeightInfoIm& AddLevelWeight(ElementKind kind, std::u16string_view name, uint32_t index);
+  CNetWeightInfoIm& AddLevelWeight(ElementKind kind, uint32_t index);
   void PairDirectionalWeights(const CNetWeightInfoIm& half);
   void AddOneWayWeights(bool flag);
   void LinkCounterparts();

@@ -21,7 +21,7 @@ CTDWeightsEvalI* CNetWeightInfoIm::Timed(ElementKind kind) const {
 
 std::optional<uint32_t> CNetWeightsCollectionIm::FindByName(std::u16string_view name) const {
   for (uint32_t index = 0; index < GetCount(); ++index) {
-    if (EqualsNoCase(weights_[index]->name, name)) return index;
+    if (EqualsNoCase(weights_[index]->GetName(), name)) return index;
   }
   return std::nullopt;
 }
@@ -50,9 +50,9 @@ inline const CNetWeightInfoIm& CNetWeightsCollectionIm::At(uint32_t index) const
   return *weights_[index];
 }
 
-inline bool CNetWeightsCollectionIm::IsReadReversed(uint32_t directed_edge,
+inline bool CNetWeightsCollectionIm::IsReadReversed(DirectedEdge edge,
                                                     const CNetWeightInfoIm& weight) const {
-  return weight.counterpart && GetDirection(directed_edge).IsReversed(directed_edge);
+  return weight.counterpart && GetDirection(edge).IsReversed(edge);
 }
 
 inline CNetWeightsCollectionIm::Source CNetWeightsCollectionIm::StaticSource(

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,23 +23,23 @@ constexpr std::u16string_view kLengthWeight = u"Length";
 
 // A weight with its evaluators, any of which may be empty.
 struct CNetWeightInfoIm final : CNetWeightInfoI {
-  CNetWeightInfoIm(std::u16string_view weight_name, const WeightProperties& weight_properties)
-      : name(weight_name), properties(weight_properties) {}
+  explicit CNetWeightInfoIm(WeightDescription described) : description(std::move(described)) {}
 
-  std::u16string_view GetName() const override { return name; }
-  uint32_t GetUsageType() const override { return properties.usage_type; }
-  bool GetFlag() const override { return properties.flag; }
-  float GetResolution() const override { return static_cast<float>(properties.resolution); }
-  std::optional<double> GetExtraValue() const override { return properties.extra_value; }
+  std::u16string_view GetName() const override { return description.name; }
+  WeightUsage GetUsageType() const override { return description.usage; }
+  bool GetFlag() const override { return description.flag; }
+  float GetResolution() const override { return static_cast<float>(description.resolution); }
+  std::optional<double> GetExtraValue() const override { return description.extra_value; }
   bool HasEvaluator(ElementKind kind) const override;
   bool HasTimeDependentEvaluator(ElementKind kind) const override { return Timed(kind) != nullptr; }
   uint32_t GetTimeStep(ElementKind kind) const override;
-  bool IsEditable(ElementKind kind) const override { return kind == ElementKind::kEdge && editable; }
+  bool IsEditable(ElementKind kind) const override {
+    return kind == ElementKind::kEdge && editable;
+  }
 
   CTDWeightsEvalI* Timed(ElementKind kind) const;
 
-  std::u16string name;
-  WeightProperties properties;
+  WeightDescription description;
   Counted<CWeightsEvalI> edge;
   Counted<CWeightsEvalI> counterpart;  // read in place of `edge` against the stored order
   Counted<CEditableWeightsEval> editable;
@@ -66,9 +65,7 @@ class CNetWeightsCollectionIm {
   // Must come before any read. Throws kCheckFailed when no weight gives the edges' directions.
   void BindDirection();
 
-  EdgeDirection GetDirection(uint32_t directed_edge) const {
-    return ReadDirection(*direction_, directed_edge);
-  }
+  DirectionFlags GetDirection(DirectedEdge edge) const { return ReadDirection(*direction_, edge); }
   std::optional<double> GetWeightValue(uint32_t element, ElementKind kind, uint32_t index) const;
   double GetWeightValueSimple(uint32_t element, ElementKind kind, uint32_t index) const;
   TimedValue EvaluateWeight(uint32_t element, ElementKind kind, uint32_t index,
@@ -83,7 +80,7 @@ class CNetWeightsCollectionIm {
   };
 
   const CNetWeightInfoIm& At(uint32_t index) const;
-  bool IsReadReversed(uint32_t directed_edge, const CNetWeightInfoIm& weight) const;
+  bool IsReadReversed(DirectedEdge edge, const CNetWeightInfoIm& weight) const;
   Source StaticSource(uint32_t element, ElementKind kind, const CNetWeightInfoIm& weight) const;
 
   std::vector<std::unique_ptr<CNetWeightInfoIm>> weights_;

@@ -12,16 +12,16 @@ void IntersectValidity(TimedValue& result, const TimedValue& operand) {
   if (result.valid_from >= result.valid_to) result.valid_from = result.valid_to = 0;
 }
 
-TimedValue EvaluateOperand(const CMathWeightEvaluator::Operand& operand, uint32_t directed_edge,
+TimedValue EvaluateOperand(const CMathWeightEvaluator::Operand& operand, DirectedEdge edge,
                            TDQueryTime when) {
-  if (operand.timed) return operand.timed->Evaluate(directed_edge, when);
-  const std::optional<double> value = operand.value->GetWeight(EdgeOf(directed_edge));
+  if (operand.timed) return operand.timed->Evaluate(edge, when);
+  const std::optional<double> value = operand.value->GetWeight(EdgeOf(edge));
   return {.no_value = !value, .value = value.value_or(0), .sources = kStaticSource};
 }
 
 }  // namespace
 
-std::optional<double> CMathWeightEvaluator::GetWeight(uint32_t edge) {
+std::optional<double> CMathWeightEvaluator::GetWeight(EdgeId edge) {
   for (size_t i = 0; i < operands_.size(); ++i) {
     const std::optional<double> value = operands_[i].value->GetWeight(edge);
     if (!value) return std::nullopt;
@@ -30,17 +30,17 @@ std::optional<double> CMathWeightEvaluator::GetWeight(uint32_t edge) {
   return static_cast<float>(calculator_->Evaluate());
 }
 
-double CMathWeightEvaluator::GetWeightSimple(uint32_t edge) {
+double CMathWeightEvaluator::GetWeightSimple(EdgeId edge) {
   for (size_t i = 0; i < operands_.size(); ++i) {
     calculator_->SetVariable(i, operands_[i].value->GetWeightSimple(edge));
   }
   return calculator_->Evaluate();
 }
 
-TimedValue CMathWeightEvaluator::Evaluate(uint32_t directed_edge, TDQueryTime when) {
+TimedValue CMathWeightEvaluator::Evaluate(DirectedEdge edge, TDQueryTime when) {
   TimedValue result;
   for (size_t i = 0; i < operands_.size(); ++i) {
-    TimedValue operand = EvaluateOperand(operands_[i], directed_edge, when);
+    TimedValue operand = EvaluateOperand(operands_[i], edge, when);
     result.sources |= operand.sources;
     if (operand.no_value) {
       operand.sources = result.sources;
@@ -53,10 +53,10 @@ TimedValue CMathWeightEvaluator::Evaluate(uint32_t directed_edge, TDQueryTime wh
   return result;
 }
 
-uint32_t CMathWeightEvaluator::GetEdgeFlags(uint32_t directed_edge) {
+uint32_t CMathWeightEvaluator::GetEdgeFlags(DirectedEdge edge) {
   uint32_t sources = 0;
   for (const Operand& operand : operands_) {
-    sources |= operand.timed ? operand.timed->GetEdgeFlags(directed_edge) : kStaticSource;
+    sources |= operand.timed ? operand.timed->GetEdgeFlags(edge) : kStaticSource;
   }
   return sources;
 }

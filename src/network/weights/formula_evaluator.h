@@ -26,11 +26,11 @@ class CMathWeightEvaluator : public CWeightsEvalI, public CTDWeightsEvalI {
       : calculator_(std::move(calculator)), operands_(std::move(operands)) {}
 
   // Only this one rounds to single precision.
-  std::optional<double> GetWeight(uint32_t edge) override;
-  double GetWeightSimple(uint32_t edge) override;
+  std::optional<double> GetWeight(EdgeId edge) override;
+  double GetWeightSimple(EdgeId edge) override;
 
-  TimedValue Evaluate(uint32_t directed_edge, TDQueryTime when) override;
-  uint32_t GetEdgeFlags(uint32_t directed_edge) override;
+  TimedValue Evaluate(DirectedEdge edge, TDQueryTime when) override;
+  uint32_t GetEdgeFlags(DirectedEdge edge) override;
   void ResetCaches() override;
   uint32_t GetTimeStep() override;
   bool HasData() override;

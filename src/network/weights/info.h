@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "network/element.h"
-#include "network/weights/properties.h"
+#include "network/elements.h"
+#include "network/weight_description.h"
 
 namespace jvx {
 
@@ -15,8 +15,8 @@ class CNetWeightInfoI {
   virtual ~CNetWeightInfoI() = default;
 
   virtual std::u16string_view GetName() const = 0;
-  // These four are explained in WeightProperties.
-  virtual uint32_t GetUsageType() const = 0;
+  // These four are explained in WeightDescription.
+  virtual WeightUsage GetUsageType() const = 0;
   virtual bool GetFlag() const = 0;
   virtual float GetResolution() const = 0;
   virtual std::optional<double> GetExtraValue() const = 0;

@@ -6,7 +6,7 @@ namespace jvx {
 
 std::optional<uint32_t> CWeightsManagerI::FindByName(std::u16string_view name) const {
   for (uint32_t index = 0, count = GetCount(); index < count; ++index) {
-    if (EqualsNoCase(GetName(index), name)) return index;
+    if (EqualsNoCase(Describe(index).name, name)) return index;
   }
   return std::nullopt;
 }

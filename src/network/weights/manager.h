@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "base/counted.h"
+#include "network/weight_description.h"
 #include "network/weights/evaluator.h"
-#include "network/weights/properties.h"
 
 namespace jvx {
 
@@ -17,9 +17,8 @@ class CWeightsManagerI {
   virtual ~CWeightsManagerI() = default;
 
   virtual uint32_t GetCount() const = 0;
-  // The text is valid until a weight is added.
-  virtual std::u16string_view GetName(uint32_t index) const = 0;
-  virtual WeightProperties GetProperties(uint32_t index) const = 0;
+  // Valid until a weight is added.
+  virtual const WeightDescription& Describe(uint32_t index) const = 0;
   // The evaluator keeps alive all that it reads from.
   virtual Counted<CWeightsEvalI> CreateEvaluator(uint32_t index) = 0;
 

@@ -6,8 +6,8 @@ namespace jvx {
 namespace {
 
 double OneWayRestriction(double direction_value, bool reversed) {
-  const EdgeDirection direction = WeightToDirection(direction_value);
-  return direction.IsDrivable(direction.DirectedEdge(0, reversed)) ? 0 : 1;
+  const DirectionFlags direction = WeightToDirection(direction_value);
+  return direction.IsDrivable(direction.Directed(0, !reversed)) ? 0 : 1;
 }
 
 }  // namespace

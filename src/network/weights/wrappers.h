@@ -10,7 +10,7 @@
 
 #include "base/checked.h"
 #include "base/counted.h"
-#include "network/element.h"
+#include "network/elements.h"
 #include "network/time/evaluator.h"
 #include "network/weights/evaluator.h"
 
@@ -24,13 +24,13 @@ T WeightToInteger(double value) {
   return *integer;
 }
 
-inline EdgeDirection WeightToDirection(double value) {
+inline DirectionFlags WeightToDirection(double value) {
   return {static_cast<uint32_t>(WeightToInteger<int32_t>(value))};
 }
 
 // `direction` evaluates the "Direction" weight.
-inline EdgeDirection ReadDirection(CWeightsEvalI& direction, uint32_t directed_edge) {
-  return WeightToDirection(direction.GetWeightSimple(EdgeOf(directed_edge)));
+inline DirectionFlags ReadDirection(CWeightsEvalI& direction, DirectedEdge edge) {
+  return WeightToDirection(direction.GetWeightSimple(EdgeOf(edge)));
 }
 
 // 1 where an edge may not be travelled in its stored order (or, if `reversed`, against it), else 0.

@@ -18,9 +18,11 @@ class ConstantEvaluator : public CWeightsEvalI {
 
 }  // namespace
 
-WeightProperties CConstantWeightsManager::GetProperties(uint32_t index) const {
-  const Constant& constant = constants_[index];
-  return {.usage_type = constant.usage_type, .flag = true, .resolution = std::abs(constant.value)};
+void CConstantWeightsManager::AddConstantWeight(std::u16string_view name, WeightUsage usage,
+                                                float value) {
+  const WeightDescription description = {
+      .name = std::u16string(name), .usage = usage, .flag = true, .resolution = std::abs(value)};
+  constants_.push_back({description, value});
 }
 
 Counted<CWeightsEvalI> CConstantWeightsManager::CreateEvaluator(uint32_t index) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,19 +11,17 @@ namespace jvx {
 // Weights that have one value for every element.
 class CConstantWeightsManager : public CWeightsManagerI {
  public:
-  void AddConstantWeight(std::u16string_view name, uint32_t usage_type, float value) {
-    constants_.push_back({std::u16string(name), usage_type, value});
-  }
+  void AddConstantWeight(std::u16string_view name, WeightUsage usage, float value);
 
   uint32_t GetCount() const override { return static_cast<uint32_t>(constants_.size()); }
-  std::u16string_view GetName(uint32_t index) const override { return constants_[index].name; }
-  WeightProperties GetProperties(uint32_t index) const override;
+  const WeightDescription& Describe(uint32_t index) const override {
+    return constants_[index].description;
+  }
   Counted<CWeightsEvalI> CreateEvaluator(uint32_t index) override;
 
  private:
   struct Constant {
-    std::u16string name;
-    uint32_t usage_type;
+    WeightDescription description;
     double value;
   };
 

@@ -18,7 +18,7 @@ struct DescribedWeight {
   std::u16string_view name;
   FormulaMode mode = FormulaMode::kFloat;
   std::u16string_view formula;
-  uint32_t usage_type = kUnspecifiedUsage;
+  WeightUsage usage = WeightUsage::kUnspecified;
 };
 
 // What a formula has beside its own evaluator, because one of its operands has it too.

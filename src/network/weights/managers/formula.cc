@@ -48,7 +48,8 @@ std::optional<DerivedEvaluators> CMathWeightsManager::Edit(const CNetWeightsColl
 DerivedEvaluators CMathWeightsManager::AddFormula(const CNetWeightsCollectionIm& known,
                                                   std::u16string_view text, uint32_t field) {
   CWeightNamesContext names(known);
-  const Counted<CExpressionCalculator> calculator = CCalculatorFactory::CreateCalculator(names, text);
+  const Counted<CExpressionCalculator> calculator =
+      CCalculatorFactory::CreateCalculator(names, text);
   if (!calculator) return {};
 
   std::vector<CMathWeightEvaluator::Operand> along;

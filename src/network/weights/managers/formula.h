@@ -11,17 +11,15 @@ namespace jvx {
 class CMathWeightEvaluator;
 
 // Puts formula weights in front of the table fields of an XML-described level. Every added weight
-// becomes a field; when its text is also arithmetic over known weights, the formula hides the field.
+// becomes a field; when its text is also arithmetic over known weights, the formula hides the
+// field.
 class CMathWeightsManager : public CEditWeightsI {
  public:
   explicit CMathWeightsManager(Counted<CEditWeightsI> fields) : fields_(std::move(fields)) {}
 
   uint32_t GetCount() const override { return FormulaCount() + fields_->GetCount(); }
-  std::u16string_view GetName(uint32_t index) const override {
-    return fields_->GetName(FieldOf(index));
-  }
-  WeightProperties GetProperties(uint32_t index) const override {
-    return fields_->GetProperties(FieldOf(index));
+  const WeightDescription& Describe(uint32_t index) const override {
+    return fields_->Describe(FieldOf(index));
   }
   Counted<CWeightsEvalI> CreateEvaluator(uint32_t index) override;
   bool PrepareEdge(uint32_t edge) override { return fields_->PrepareEdge(edge); }

@@ -17,14 +17,9 @@ uint32_t CMSWeightsManager::GetCount() const {
   return count;
 }
 
-std::u16string_view CMSWeightsManager::GetName(uint32_t index) const {
+const WeightDescription& CMSWeightsManager::Describe(uint32_t index) const {
   const auto [source, own_index] = Locate(index);
-  return source->GetName(own_index);
-}
-
-WeightProperties CMSWeightsManager::GetProperties(uint32_t index) const {
-  const auto [source, own_index] = Locate(index);
-  return source->GetProperties(own_index);
+  return source->Describe(own_index);
 }
 
 Counted<CWeightsEvalI> CMSWeightsManager::CreateEvaluator(uint32_t index) {
@@ -33,7 +28,8 @@ Counted<CWeightsEvalI> CMSWeightsManager::CreateEvaluator(uint32_t index) {
 }
 
 bool CMSWeightsManager::PrepareEdge(uint32_t edge) {
-  return std::ranges::all_of(sources_, [&](const auto& source) { return source->PrepareEdge(edge); });
+  return std::ranges::all_of(sources_,
+                             [&](const auto& source) { return source->PrepareEdge(edge); });
 }
 
 void CMSWeightsManager::Flush() {

@@ -17,8 +17,7 @@ class CMSWeightsManager : public CEditWeightsI {
   void AddEditableSource(Counted<CEditWeightsI> source);
 
   uint32_t GetCount() const override;
-  std::u16string_view GetName(uint32_t index) const override;
-  WeightProperties GetProperties(uint32_t index) const override;
+  const WeightDescription& Describe(uint32_t index) const override;
   Counted<CWeightsEvalI> CreateEvaluator(uint32_t index) override;
   bool PrepareEdge(uint32_t edge) override;
   void Flush() override;
