@@ -60,7 +60,7 @@ class CSMBlockData {
     return ReadFloat(record, field);
   }
 
-  // Borrowed until the next call. A null pointer unless the record has a line of exactly one part.
+  // Borrowed until the table is next read. A null pointer unless the record has a line of one part.
   // Throws ErrorCode::kCheckFailed when the table has no shape field.
   const CShapeF64I* GetShape(uint32_t record);
 

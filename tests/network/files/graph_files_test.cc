@@ -1,0 +1,245 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "kit/network/files/level_maps.h"
+#include "network/files/level_folder.h"
+
+namespace jvx {
+namespace {
+
+using enum StarDirection;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+TEST(BlockCracker, DividesExactly) {
+  for (const uint32_t size : {1u, 2u, 3u, 1000u, 200000u, 0x80000001u, 0xFFFFFFFFu}) {
+    const uint32_t last_start = 0xFFFFFFFF / size * size;
+    for (const uint32_t id : {0u, size - 1, size, last_start - 1, last_start, 0xFFFFFFFFu}) {
+      EXPECT_EQ(CBlockCracker(size).Split(id), (RecordPosition{id / size, id % size}));
+    }
+  }
+}
+
+TEST(BinarySearch, AgreesWithTheStandardOne) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint32_t> keys(round % 30);
+    for (uint32_t& key : keys) key = static_cast<uint32_t>(random()) >> random() % 32;
+    if (round % 7 == 1) keys.insert(keys.end(), {0, 0xFFFFFFFF});
+    std::sort(keys.begin(), keys.end());
+    const CBSearch search(keys);
+    for (const uint32_t near : keys) {
+      for (const uint32_t key : {near - 1, near, near + 1}) {
+        const auto [begin, end] = std::equal_range(keys.begin(), keys.end(), key);
+        ASSERT_EQ(search.Find(key).begin, begin - keys.begin());
+        ASSERT_EQ(search.Find(key).end, end - keys.begin());
+      }
+    }
+  }
+}
+
+//       2
+//       |          Edge 2 is one-way towards 3, and edge 3 is a loop at 3.
+//   0---1-->3()    4
+kit::TopologyFile Crossing(uint32_t junctions_per_block) {
+  return kit::LayOut({.junction_count = 5,
+                      .edges = {{0, 1, 7}, {1, 2, 3}, {1, 3, 5}, {3, 3, 7}},
+                      .forbidden = {{1, 0, 1}, {1, 0, 2}, {1, 1, 2}},
+                      .junctions_per_block = junctions_per_block});
+}
+
+// Each directed edge with its adjacent junction.
+std::vector<std::pair<DirectedEdge, JunctionId>> Star(const CTopoManager& topology, JunctionId at,
+                                                      StarDirection direction,
+                                                      bool drivable_only = false) {
+  std::vector<std::pair<DirectedEdge, JunctionId>> star;
+  StarState state = topology.GetBlockOf(at).Reset(at, direction).value();
+  while (const auto step = state.Next(drivable_only)) star.emplace_back(step->edge, step->adjacent);
+  return star;
+}
+
+TEST(Topology, AnswersStarsEndsAndTurnsWhateverTheBlockSize) {
+  for (const uint32_t junctions_per_block : {1, 2, 1000}) {
+    SCOPED_TRACE(junctions_per_block);
+    LevelFolder level;
+    level.Write(".tpc", Crossing(junctions_per_block));
+    const CTopoManager topology(level.Open(1));
+
+    EXPECT_THAT(Star(topology, 1, kForward), ElementsAre(Pair(1, 0), Pair(2, 2), Pair(4, 3)));
+    EXPECT_THAT(Star(topology, 1, kBackward), ElementsAre(Pair(0, 0), Pair(3, 2), Pair(5, 3)));
+    EXPECT_THAT(Star(topology, 1, kBackward, true), ElementsAre(Pair(0, 0), Pair(3, 2)));
+    EXPECT_THAT(Star(topology, 3, kForward), ElementsAre(Pair(5, 1), Pair(6, 3), Pair(7, 3)));
+    EXPECT_THAT(Star(topology, 3, kForward, true), ElementsAre(Pair(6, 3), Pair(7, 3)));
+    EXPECT_THAT(Star(topology, 4, kForward), IsEmpty());
+    EXPECT_FALSE(topology.GetBlockOf(4).Reset(5, kForward));
+
+    const StarRecord to_one = topology.GetBlockOf(2).Reset(2, kForward)->Next().value();
+    EXPECT_EQ(to_one, (StarRecord{1, 3, {3}}));
+    EXPECT_FALSE(to_one.flags.IsReversed(3));
+    EXPECT_TRUE(to_one.flags.IsReversed(2));
+
+    EXPECT_EQ(topology.GetBlockOf(1).GetEdgeEnds(4), (EdgeEnds{1, 3, true}));
+    EXPECT_EQ(topology.GetBlockOf(3).GetEdgeEnds(5), (EdgeEnds{3, 1, false}));
+    EXPECT_EQ(topology.GetBlockOf(1).GetEdgeEnds(6).has_value(), junctions_per_block == 1000);
+
+    CBlockReader& block = topology.GetBlockOf(1);
+    for (const EdgeId from : {0, 1, 2}) {
+      for (const EdgeId to : {0, 1, 2}) {
+        const float expected = from < to ? -1 : 0;
+        EXPECT_EQ(block.GetTurnWeight(to, block.BeginTurnCheck(from, kForward)), expected);
+        EXPECT_EQ(block.GetTurnWeight(from, block.BeginTurnCheck(to, kBackward)), expected);
+      }
+    }
+  }
+}
+
+TEST(Topology, AcceptsSpareEntriesAndLongFlagWords) {
+  kit::TopologyFile file = Crossing(1000);
+  file.blocks[0].first_entries = {2, 5, 20, 22, 30};
+  file.blocks[0].entry_count = 0xFFFFFFFF;
+  file.flag_bytes = 9;
+  LevelFolder level;
+  level.Write(".tpc", file);
+  EXPECT_THAT(Star(CTopoManager(level.Open()), 1, kBackward, true),
+              ElementsAre(Pair(0, 0), Pair(3, 2)));
+}
+
+TEST(Topology, RefusesInconsistentData) {
+  const std::function<void(kit::TopologyFile&)> damages[] = {
+      [](auto& file) { file.junctions_per_block = 0; },
+      [](auto& file) { file.blocks[0].entry_count -= 1; },
+      [](auto& file) { file.blocks[0].first_entries[2] -= 1; },
+      [](auto& file) { file.blocks[0].first_entries[0] = 6; },
+      [](auto& file) { file.blocks[0].first_junction = 1; },
+      [](auto& file) { file.blocks[0].records[0].number = 4; },
+      [](auto& file) { file.blocks[0].records[0].edge.higher = 5; },
+      [](auto& file) { file.blocks[0].forbidden[0].first = 2; },
+      [](auto& file) { file.blocks.clear(); },
+  };
+  for (const auto& damage : damages) {
+    SCOPED_TRACE(&damage - damages);
+    kit::TopologyFile file = Crossing(1000);
+    damage(file);
+    LevelFolder level;
+    level.Write(".tpc", file);
+    EXPECT_THROW(level.Open()->CreateBlockReader(0).BeginTurnCheck(0, kForward), CArchiveException);
+  }
+}
+
+TEST(JunctionExits, SpanBlocksAndNeverReadAMissingBit) {
+  kit::ExitsFile file = {std::vector<bool>(200006)};
+  file.exits[9] = file.exits[199999] = file.exits[200005] = true;
+  LevelFolder level;
+  level.Write(".xts", file);
+  {
+    const CExitsManager exits(level.Open(1));
+    for (const JunctionId junction : {0, 5, 9, 200000, 199999, 200005, 200004}) {
+      EXPECT_EQ(exits.HasExits(junction), file.exits[junction]) << junction;
+    }
+    EXPECT_THAT([&] { exits.HasExits(200006); }, FailsWith(ErrorCode::kBadValue));
+  }
+  level.folder.Write("streets.xts", kit::Encode(file).substr(0, 8 + 25000));
+  EXPECT_THROW(CExitsManager(level.Open()).HasExits(200000), CArchiveException);
+  level.folder.Write("streets.xts", "TIXE....");
+  EXPECT_THROW(level.Open(), CFileException);
+}
+
+TEST(InterLevelMap, MirrorsAnEdgeThatRunsAgainstTheUpperOne) {
+  LevelFolder level;
+  level.Write(".imc", kit::InterLevelMapFile{
+                          .records = {{3, 8, 20, 70, false}, {5, 9, 0, 25}, {40, 9, 25, 100}},
+                          .records_per_block = 2,
+                          .scale = 100});
+  const CInterLevelMapManager map(level.Open(1));
+  EXPECT_EQ(map.Map(6), (MappedEdge{17, {30, 80}}));
+  EXPECT_EQ(map.Map(7), (MappedEdge{16, {20, 70}}));
+  EXPECT_EQ(map.Map(80), (MappedEdge{18, {25, 100}}));
+  EXPECT_EQ(map.Map<float>(11), (MappedEdgeF{19, {75, 100}}));
+  for (const DirectedEdge unmapped : {0u, 8u, 78u, 82u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(map.Map(unmapped));
+  }
+}
+
+TEST(InterLevelMap, MayBeEmptyButNotUnsortedOrUnscaled) {
+  LevelFolder level;
+  level.Write(".imc", kit::InterLevelMapFile{});
+  EXPECT_FALSE(CInterLevelMapManager(level.Open()).Map(0));
+  level.Write(".imc", kit::InterLevelMapFile{.records = {{3}, {2}}});
+  EXPECT_THROW(CInterLevelMapManager(level.Open()).Map(6), CArchiveException);
+  level.Write(".imc", kit::InterLevelMapFile{.records = {{3}}, .scale = 0});
+  EXPECT_THROW(level.Open(), CArchiveException);
+}
+
+TEST(JunctionMap, CoversExactlyItsJunctions) {
+  for (const uint32_t count : {8, 10}) {
+    kit::LevelMapFile file = {.junctions_per_block = 4};
+    for (uint32_t i = 0; i < count; ++i) file.junctions.push_back(100 - 3 * i);
+    LevelFolder level;
+    level.Write(".ulc", file);
+    const CJunctionMapManager map(level.Open(1));
+    for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(map.Lookup(i), file.junctions[i]);
+    EXPECT_THAT([&] { map.Lookup(count); }, FailsWith(ErrorCode::kBadValue));
+    EXPECT_FALSE(level.OpenProvider()->edge_map());
+  }
+}
+
+kit::LevelMapFile ThreeUpperEdges() {
+  using Parts = kit::LevelMapFile::Parts;
+  return {.junctions = {0, 1},
+          .edges = {{Parts{{4}}, Parts{}, Parts{{5, 0}, {6, 40, false}, {7, 80}}}},
+          .edges_per_block = 2};
+}
+
+TEST(EdgeMap, GivesThePartsThatCoverAStretch) {
+  const struct {
+    DirectedEdge edge;
+    Stretch stretch;
+    CEdgesCollection parts;
+  } cases[] = {
+      {0, {25, 50}, {{8, {25, 50}, {0, 100}}}},
+      {1, {25, 50}, {{9, {25, 50}, {0, 100}}}},
+      {4, {50, 60}, {{13, {25, 50}, {40, 80}}}},
+      {4, {10, 90}, {{10, {25, 100}, {0, 40}}, {13, {}, {40, 80}}, {14, {0, 50}, {80, 100}}}},
+      {5, {5, 30}, {{15, {25, 100}, {80, 100}}, {12, {0, 25}, {40, 80}}}},
+      {4, {0, 40.000005}, {{10, {}, {0, 40}}}},
+      {4, {40, 80}, {{13, {}, {40, 80}}}},
+      {4, {40, 40}, {}},
+      {4, {0, 0}, {{10, {0, 0}, {0, 40}}}},
+      {4, {100, 100}, {{14, {100, 100}, {80, 100}}}},
+  };
+  LevelFolder level;
+  level.Write(".ulc", ThreeUpperEdges());
+  CEdgeMapManager map(level.Open(1));
+  CEdgesCollection parts;
+  for (const auto& c : cases) {
+    map.MapEdgePart(c.edge, c.stretch, parts);
+    EXPECT_EQ(parts, c.parts) << &c - cases;
+  }
+
+  const std::pair<DirectedEdge, Stretch> refused[] = {
+      {2, {}}, {6, {}}, {8, {}}, {0, {-1, 5}}, {0, {6, 5}}, {0, {0, 100.5}}, {0, {NAN, 5}}};
+  for (const auto& r : refused) {
+    EXPECT_THAT([&] { map.MapEdgePart(r.first, r.second, parts); },
+                FailsWith(ErrorCode::kBadValue));
+  }
+}
+
+TEST(EdgeMap, RefusesStartsBeyondItsPartsAndAZeroScale) {
+  LevelFolder level;
+  kit::LevelMapFile file = ThreeUpperEdges();
+  file.declared_starts = {0, 2, 0};
+  level.Write(".ulc", file);
+  EXPECT_THAT([&] { level.Open()->CreateEdgeMapReader(0); }, FailsWith(ErrorCode::kUnspecified));
+  file.scale = 0;
+  level.Write(".ulc", file);
+  EXPECT_THAT([&] { level.Open(); }, FailsWith(ErrorCode::kCheckFailed));
+}
+
+}  // namespace
+}  // namespace jvx
