@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace jvx {
 
@@ -10,6 +11,22 @@ std::optional<uint32_t> CQFieldsI::FindFieldById(uint32_t id) const {
     if (FieldId(index) == id) return index;
   }
   return std::nullopt;
+}
+
+void QueryFieldList::Add(std::u16string name, uint32_t id, const CDFieldType& type) {
+  fields_.push_back({std::move(name), id, CQryFldInfoVisitor().Classify(type)});
+}
+
+std::optional<std::u16string> QueryFieldList::FieldName(uint32_t index) const {
+  return index < fields_.size() ? std::optional(fields_[index].name) : std::nullopt;
+}
+
+std::optional<uint32_t> QueryFieldList::FieldId(uint32_t index) const {
+  return index < fields_.size() ? std::optional(fields_[index].id) : std::nullopt;
+}
+
+std::optional<QueryClass> QueryFieldList::FieldQueryClass(uint32_t index) const {
+  return index < fields_.size() ? std::optional(fields_[index].query_class) : std::nullopt;
 }
 
 void CID2PosImpl::Add(uint32_t id) {

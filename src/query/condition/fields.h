@@ -26,6 +26,26 @@ class CQFieldsI {
   std::optional<uint32_t> FindFieldById(uint32_t id) const;
 };
 
+// Fields that are listed one by one.
+class QueryFieldList : public CQFieldsI {
+ public:
+  void Add(std::u16string name, uint32_t id, const CDFieldType& type);
+
+  uint32_t FieldCount() const final { return static_cast<uint32_t>(fields_.size()); }
+  std::optional<std::u16string> FieldName(uint32_t index) const final;
+  std::optional<uint32_t> FieldId(uint32_t index) const final;
+  std::optional<QueryClass> FieldQueryClass(uint32_t index) const final;
+
+ private:
+  struct Field {
+    std::u16string name;
+    uint32_t id;
+    QueryClass query_class;
+  };
+
+  std::vector<Field> fields_;
+};
+
 // No record has a value here.
 inline constexpr uint32_t kUnboundPosition = UINT32_MAX;
 

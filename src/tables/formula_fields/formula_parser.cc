@@ -1,0 +1,108 @@
+#include "tables/formula_fields/formula_parser.h"
+
+#include <utility>
+
+#include "tables/formula_fields/postfix.h"
+#include "tables/formula_fields/value_helpers.h"
+
+namespace jvx {
+
+using QFormulaParser::Evaluator;
+
+Counted<CFormulaParser> CFormulaParser::ParseFormula(const QFormulaParser::FormulaScope& scope,
+                                                     FormulaMode mode, std::u16string_view formula,
+                                                     QFormulaParser::CEvaluatorFactoryI& chain) {
+  if (mode != FormulaMode::kString && mode != FormulaMode::kFloat &&
+      mode != FormulaMode::kBoolean) {
+    return nullptr;
+  }
+  const auto postfix = QFormulaParser::BuildFormulaTokens(formula);
+  if (!postfix) return nullptr;
+
+  std::vector<Evaluator> nodes;
+  for (std::span<const std::u16string> rest = *postfix; !rest.empty();) {
+    QFormulaParser::BoundEntries bound = chain.TryCreate(scope, rest);
+    if (!bound.node) return nullptr;
+    nodes.push_back(std::move(bound.node));
+    rest = rest.subspan(bound.count);
+  }
+  return MakeCounted<CFormulaParser>(std::move(nodes), mode == FormulaMode::kString);
+}
+
+CFormulaParser::CFormulaParser(std::vector<Evaluator> nodes, bool gives_text)
+    : nodes_(std::move(nodes)), gives_text_(gives_text) {}
+
+Counted<CDFieldType> CFormulaParser::GetFieldType() const {
+  return gives_text_ ? CStringFFact{}.CreateField() : CFLOAT64FFact{}.CreateField();
+}
+
+void CFormulaParser::CollectFields(QFormulaParser::CBindFieldsImpl& fields) {
+  for (const Evaluator& node : nodes_) node->CollectFields(fields);
+  cache_.ChooseKey(fields);
+}
+
+void CFormulaParser::BindFields(const CID2PosI& positions) {
+  const uint64_t stamp = positions.GetStamp();
+  if (bound_stamp_ == stamp) return;
+  for (const Evaluator& node : nodes_) node->BindFields(positions);
+  cache_.BindKey(positions);
+  bound_stamp_ = stamp;
+}
+
+Counted<CRDataType> CFormulaParser::GetValue(IM::CSTRecordI& record) {
+  const CRDataType* value = BorrowValue(record);
+  if (!value) return nullptr;
+  if (gives_text_) {
+    Counted<CStringTypeImpl> text = counted_texts_.Acquire();
+    text->SetText(value->As<CRStringType>().text());
+    if (value->IsNull()) text->SetNull();
+    return text;
+  }
+  Counted<CFLOAT64TypeImpl> number = counted_numbers_.Acquire();
+  number->SetValue(value->As<CRFLOAT64Type>().GetValue());
+  if (value->IsNull()) number->SetNull();
+  return number;
+}
+
+const CRDataType* CFormulaParser::BorrowValue(IM::CSTRecordI& record) {
+  if (!cache_.enabled()) return Compute(record);
+  if (const CRDataType* known = cache_.Find(record)) return known;
+  const CRDataType* result = Compute(record);
+  if (result) cache_.Store(*result);
+  return result;
+}
+
+void CFormulaParser::ClearCache() {
+  for (const Evaluator& node : nodes_) node->ClearCache();
+  cache_.Clear();
+}
+
+const CRDataType* CFormulaParser::Compute(IM::CSTRecordI& record) {
+  stack_.clear();
+  const CRDataType* top = nullptr;
+  for (const Evaluator& node : nodes_) {
+    top = node->Evaluate(record, stack_);
+    if (!top) return nullptr;
+    stack_.push_back(top);
+  }
+  if (!top) return nullptr;
+  return gives_text_ ? ResultToText(*top) : ResultToFloat64(*top);
+}
+
+const CRDataType* CFormulaParser::ResultToText(const CRDataType& value) {
+  if (value.GetType() == ValueKind::kString) return &value;
+  const std::optional<std::u16string> text = QHelperVisitors::CStringVisitor().Convert(value);
+  if (!text) return nullptr;
+  converted_text_.SetText(*text);
+  return &converted_text_;
+}
+
+const CRDataType* CFormulaParser::ResultToFloat64(const CRDataType& value) {
+  if (value.GetType() == ValueKind::kFloat64) return &value;
+  const std::optional<double> number = QFormulaParser::ValueToDouble(value);
+  if (!number) return nullptr;
+  converted_number_.SetValue(*number);
+  return &converted_number_;
+}
+
+}  // namespace jvx

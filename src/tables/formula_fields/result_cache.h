@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "tables/formula_fields/formula_field.h"
+#include "values/holders.h"
+
+namespace jvx::QFormulaParser {
+
+// The results of a formula whose only source field repeats its values, as a road class does. It
+// switches itself off for good when there are other fields, when the field holds neither texts,
+// signed integers nor doubles, or when repeats prove rare.
+class ResultCache {
+ public:
+  bool enabled() const { return enabled_; }
+
+  // `fields` holds at least those that the formula reads.
+  void ChooseKey(const CBindFieldsImpl& fields);
+  void BindKey(const CID2PosI& positions);
+
+  // The result for the record's key, or else a null pointer. Valid until the next Store or Clear.
+  const CRDataType* Find(IM::CSTRecordI& record);
+  // Notes the result for which the last Find looked in vain.
+  void Store(const CRDataType& result);
+
+  void Clear();
+
+ private:
+  void SwitchOff();
+
+  bool enabled_ = true;
+  uint32_t key_id_ = UINT32_MAX;
+  uint32_t key_position_ = kUnboundPosition;
+  std::u16string key_;  // empty when the last record had none
+  uint64_t lookups_ = 0;
+  uint64_t hits_ = 0;
+  uint64_t computations_ = 0;
+  std::unordered_map<std::u16string, std::unique_ptr<CRDTypeImplI>> results_;
+};
+
+}  // namespace jvx::QFormulaParser
