@@ -1,4 +1,5 @@
-// The leaves of a condition's tree. An answer is empty for a keyword that the fields do not support.
+// The leaves of a condition's tree. An answer is empty for a keyword that the fields do not
+// support.
 
 #pragma once
 

@@ -149,7 +149,8 @@ class Family {
   }
 };
 
-using StringFamily = Family<StringOperand, TextRelation<Matches>, TextRelation<Follows>, LessNoCase>;
+using StringFamily =
+    Family<StringOperand, TextRelation<Matches>, TextRelation<Follows>, LessNoCase>;
 using NumberFamily = Family<NumberOperand, std::equal_to<>, std::greater<>, std::less<>>;
 using DateFamily = Family<DateOperand, std::equal_to<>, std::greater<>, std::less<>>;
 

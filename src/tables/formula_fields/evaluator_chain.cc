@@ -15,8 +15,8 @@ namespace {
 using Entries = std::span<const std::u16string>;
 using Factory = Counted<CEvaluatorFactoryI>;
 
-// Asks its factories in turn, from the one that accepted last. That settles what an entry means when
-// two would accept it.
+// Asks its factories in turn, from the one that accepted last. That settles what an entry means
+// when two would accept it.
 class CComplexEvalFactory : public CEvaluatorFactoryI {
  public:
   void AddFactory(Factory factory) { factories_.push_back(std::move(factory)); }
@@ -149,7 +149,8 @@ std::optional<WhereClause> BuildWhereOperands(std::u16string_view text, const Fo
     const auto is_word = [&](const SConditionOperand& one) { return EqualsNoCase(one.word, word); };
     const size_t index = std::ranges::find_if(operands, is_word) - operands.begin();
     if (index == operands.size()) {
-      if (Evaluator node = chain.TryCreate(scope, {&word, 1}).node) operands.push_back({word, node});
+      if (Evaluator node = chain.TryCreate(scope, {&word, 1}).node)
+        operands.push_back({word, node});
     }
     std::ranges::replace(word, u'\'', u'"');
     clause.words.push_back({word, index < operands.size() ? std::optional(index) : std::nullopt});

@@ -14,12 +14,12 @@
 namespace jvx {
 
 // A formula field: operands (see "tables/formula_fields/evaluator_chain.h") joined by + - * / and
-// parentheses. It gives texts or doubles. It is no relative of QFormulaParser::CFormulaParser, which
-// runs where clauses.
+// parentheses. It gives texts or doubles. It is no relative of QFormulaParser::CFormulaParser,
+// which runs where clauses.
 class CFormulaParser : public CFormulaFieldI {
  public:
-  // Empty for a mode that has no formulas, for unbalanced parentheses, and for an entry that `chain`
-  // declines. A missing operand shows only later: the formula has no values.
+  // Empty for a mode that has no formulas, for unbalanced parentheses, and for an entry that
+  // `chain` declines. A missing operand shows only later: the formula has no values.
   static Counted<CFormulaParser> ParseFormula(const QFormulaParser::FormulaScope& scope,
                                               FormulaMode mode, std::u16string_view formula,
                                               QFormulaParser::CEvaluatorFactoryI& chain);

@@ -47,9 +47,9 @@ struct WhereClause {
 // 1 when the condition's answer is `polarity`, else 0. Empty when the condition cannot be used.
 Evaluator MakeBoolEvaluator(WhereClause condition, bool polarity);
 
-// Field number `field` of the first record of `table` that meets the condition, in which the table's
-// fields are qualified with `table_name`. No value when there is no such record, or the condition
-// cannot be used with the values of its operands.
+// Field number `field` of the first record of `table` that meets the condition, in which the
+// table's fields are qualified with `table_name`. No value when there is no such record, or the
+// condition cannot be used with the values of its operands.
 Evaluator MakeSecTableEvaluator(Counted<CCommonDatabaseI> table, std::u16string_view table_name,
                                 uint32_t field, WhereClause condition);
 

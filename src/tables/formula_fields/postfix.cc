@@ -10,7 +10,7 @@ namespace jvx::QFormulaParser {
 namespace {
 
 constexpr std::pair<std::u16string_view, ShapeFunction> kShapeFunctions[] = {
-    {u"ShapeLen", ShapeFunction::kLength},        {u"FirstPointX", ShapeFunction::kFirstPointX},
+    {u"ShapeLen", ShapeFunction::kLength},         {u"FirstPointX", ShapeFunction::kFirstPointX},
     {u"FirstPointY", ShapeFunction::kFirstPointY}, {u"LastPointX", ShapeFunction::kLastPointX},
     {u"LastPointY", ShapeFunction::kLastPointY},   {u"FromAzimuth", ShapeFunction::kFromAzimuth},
     {u"ToAzimuth", ShapeFunction::kToAzimuth},

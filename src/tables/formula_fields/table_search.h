@@ -22,7 +22,8 @@ class TableSearch {
   // Whether the item compares a field with its value as a number.
   bool ComparesNumber(const CQryItemImpl& item) const;
 
-  // Field number `field` of that record. Empty when there is none, or the condition cannot be built.
+  // Field number `field` of that record. Empty when there is none, or the condition cannot be
+  // built.
   Counted<CRDataType> FindFirstMatch(const CQueryInfoImpl& condition, uint32_t field);
 
   // Clears the table's cache too.

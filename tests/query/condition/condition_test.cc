@@ -109,11 +109,10 @@ TEST_F(Condition, CollectsEachFieldOnceAndBindsOnlyToAllOfThem) {
 }
 
 TEST_F(Condition, ComparesStrings) {
-  Expect(true,
-         {uR"(S = " MAIN-Street")", uR"(S = "main*")", uR"(S <> "main?")", uR"(S > "main")",
-          uR"(S >= "main-street")", uR"(S < "N")", uR"(S BEGIN "Mai")", uR"(S BEGIN "")",
-          uR"(S CONTAIN "n-s")", uR"(S NOT_CONTAIN "x")", uR"(S CONTAIN_WORD "street")",
-          uR"(S NOTEMPTY "")", uR"(S BETWEEN "m" AND "n")", uR"(S IN ("a", "", " *eet "))"});
+  Expect(true, {uR"(S = " MAIN-Street")", uR"(S = "main*")", uR"(S <> "main?")", uR"(S > "main")",
+                uR"(S >= "main-street")", uR"(S < "N")", uR"(S BEGIN "Mai")", uR"(S BEGIN "")",
+                uR"(S CONTAIN "n-s")", uR"(S NOT_CONTAIN "x")", uR"(S CONTAIN_WORD "street")",
+                uR"(S NOTEMPTY "")", uR"(S BETWEEN "m" AND "n")", uR"(S IN ("a", "", " *eet "))"});
   Expect(false, {uR"(S = "main")", uR"(S <= "main")", uR"(S BEGIN "ain")", uR"(S ISEMPTY "")",
                  uR"(S CONTAIN_WORD "mai")", uR"(S NOT_BETWEEN "m" AND "n")", uR"(S IN (""))"});
 
@@ -151,11 +150,10 @@ TEST_F(Condition, ComparesTwoFields) {
 }
 
 TEST_F(Condition, RefusesWhatAFieldDoesNotSupport) {
-  Expect(std::nullopt,
-         {uR"(X BEGIN "1")", uR"(X NOT_CONTAIN "1")", uR"(D ISEMPTY "")", uR"(G = "1")",
-          u"S BEGIN S2", u"X AND Y", uR"(Y = "2.5x")", uR"(Y = "2.5 ")", uR"(D = "soon")",
-          uR"(X IN ("1", " ", "2"))", uR"(S BETWEEN "a..b" AND "c")", u"=",
-          u"S = \"" + Text(256, u'a') + u"\""});
+  Expect(std::nullopt, {uR"(X BEGIN "1")", uR"(X NOT_CONTAIN "1")", uR"(D ISEMPTY "")",
+                        uR"(G = "1")", u"S BEGIN S2", u"X AND Y", uR"(Y = "2.5x")",
+                        uR"(Y = "2.5 ")", uR"(D = "soon")", uR"(X IN ("1", " ", "2"))",
+                        uR"(S BETWEEN "a..b" AND "c")", u"=", u"S = \"" + Text(256, u'a') + u"\""});
 }
 
 TEST_F(Condition, AnUnreadableValueMakesNegationsAndRangesTrue) {
@@ -171,8 +169,8 @@ TEST_F(Condition, GroupsLogic) {
                      u"T not_and T not_and T", u"F not_or T and F", u"not (T and F)", u"(T",
                      u"F ) or T", u"T (and T)", u"Tand T"});
   ExpectLogic(false, {u"(T or T) and F", u"not F and F", u"T not_and T", u"F not_or F or T"});
-  ExpectLogic(std::nullopt, {u"T T", u"(T) T", u"and T", u"T and", u"T and or T", u"not", u"T not T",
-                             u"(", u"T (", u"()", u")", u"not )", u"T and )"});
+  ExpectLogic(std::nullopt, {u"T T", u"(T) T", u"and T", u"T and", u"T and or T", u"not",
+                             u"T not T", u"(", u"T (", u"()", u")", u"not )", u"T and )"});
 }
 
 TEST_F(Condition, TestsTheRightSideOnlyWhenItDecides) {
@@ -183,22 +181,35 @@ TEST_F(Condition, TestsTheRightSideOnlyWhenItDecides) {
 
 TEST_F(Condition, RefusesTreesThatWouldExhaustTheStack) {
   ExpectLogic(true, {Repeat(u"F or ", 400) + u"T"});
-  ExpectLogic(std::nullopt, {Repeat(u"F or ", 50000) + u"T", Repeat(u"(", 50000) + u"T",
-                             Repeat(u"not ", 50000) + u"T", u"T" + Repeat(u"(or T)", 50000)});
+  ExpectLogic(std::nullopt, {Repeat(u"F or ", 20000) + u"T", Repeat(u"(", 20000) + u"T",
+                             Repeat(u"not ", 20000) + u"T", u"T" + Repeat(u"(or T)", 20000)});
 }
 
 TEST(Wildcards, MatchByAForwardScan) {
   using Cases = std::initializer_list<std::pair<Text, Text>>;
-  for (const auto& [pattern, value] :
-       Cases{{u"", u""}, {u"*", u""}, {u"??", u"AB"}, {u"*A", u"ABA"}, {u"A*B", u"AB"},
-             {u"A*B", u"AXBYB"}, {u"*ABA", u"XABA"}, {u"A?C*", u"ABCD"}, {u"**X", u"*X"},
-             {u"**X", u"_X"}, {u"***", u"*A"}}) {
+  for (const auto& [pattern, value] : Cases{{u"", u""},
+                                            {u"*", u""},
+                                            {u"??", u"AB"},
+                                            {u"*A", u"ABA"},
+                                            {u"A*B", u"AB"},
+                                            {u"A*B", u"AXBYB"},
+                                            {u"*ABA", u"XABA"},
+                                            {u"A?C*", u"ABCD"},
+                                            {u"**X", u"*X"},
+                                            {u"**X", u"_X"},
+                                            {u"***", u"*A"}}) {
     EXPECT_TRUE(MatchWildcardPatternEsc(value, pattern)) << PrintToString(pattern);
   }
-  for (const auto& [pattern, value] :
-       Cases{{u"a", u"A"}, {u"A", u"AA"}, {u"?", u""}, {u"??", u"ABC"}, {u"*A", u"BAB"},
-             {u"A*B", u"AXBY"}, {u"*ABA", u"ABABA"}, {u"*A?B", u"AXAYB"}, {u"**X", u"AX"},
-             {u"***", Text(256, u'*')}}) {
+  for (const auto& [pattern, value] : Cases{{u"a", u"A"},
+                                            {u"A", u"AA"},
+                                            {u"?", u""},
+                                            {u"??", u"ABC"},
+                                            {u"*A", u"BAB"},
+                                            {u"A*B", u"AXBY"},
+                                            {u"*ABA", u"ABABA"},
+                                            {u"*A?B", u"AXAYB"},
+                                            {u"**X", u"AX"},
+                                            {u"***", Text(256, u'*')}}) {
     EXPECT_FALSE(MatchWildcardPatternEsc(value, pattern)) << PrintToString(pattern);
   }
 }

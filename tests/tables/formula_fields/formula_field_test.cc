@@ -32,12 +32,9 @@ struct Description : LevelAttributesI {
   }
 
   std::vector<LevelAttribute> attributes = {
-      {u"Twice", kFloat, u"T.A * 2"},
-      {u"Label", kString, u"T.Name"},
-      {u"Shape", kGeometry, u"T.Shape"},
-      {u"Mph", kFloat, u"S.V WHERE S.K = T.A"},
-      {u"Ping", kFloat, u"Pong + 1"},
-      {u"Pong", kFloat, u"Ping"},
+      {u"Twice", kFloat, u"T.A * 2"},    {u"Label", kString, u"T.Name"},
+      {u"Shape", kGeometry, u"T.Shape"}, {u"Mph", kFloat, u"S.V WHERE S.K = T.A"},
+      {u"Ping", kFloat, u"Pong + 1"},    {u"Pong", kFloat, u"Ping"},
   };
 };
 
@@ -112,11 +109,12 @@ class FormulaFields : public ::testing::Test {
       Float64Field(u"Real"),
       TextField(u"Name"),
       TextField(u"Other"),
-      {u"Shape", CShp32TypedFFact{.shape_type = ShapeType::kLine, .scale = 0.5, .origin = {100, 200}}
-                     .CreateField()}});
-  std::vector<Counted<CRDataType>> row_ = {Int32Value(7), Float64Value(0.1234567),
-                                           TextValue(u"12.5"), TextValue(u"x"),
-                                           Line({{{0, 0}, {0, 10}, {10, 10}}, {{50, 50}, {60, 60}}})};
+      {u"Shape",
+       CShp32TypedFFact{.shape_type = ShapeType::kLine, .scale = 0.5, .origin = {100, 200}}
+           .CreateField()}});
+  std::vector<Counted<CRDataType>> row_ = {
+      Int32Value(7), Float64Value(0.1234567), TextValue(u"12.5"), TextValue(u"x"),
+      Line({{{0, 0}, {0, 10}, {10, 10}}, {{50, 50}, {60, 60}}})};
   Counted<MemoryTable> speeds_ = MakeCounted<MemoryTable>(
       MemoryTable::Fields{Float64Field(u"K"),
                           TextField(u"N"),
@@ -148,10 +146,23 @@ TEST(FormulaText, IsSplitIntoPostfixEntries) {
 
 TEST_F(FormulaFields, ComputeWithFieldsAndAttributes) {
   constexpr double kHuge = 3.4028234663852886e38;
-  Expect({{u"10 - 4", 6}, {u"8 / 4 / 2", 4}, {u"10 - 3 + 2", 5}, {u"-5", -5}, {u"1,5 * 2", 3},
-          {u"5 / 0", kHuge}, {u"(0 - 5) / 0", -kHuge}, {u"0 / 0", 0}, {u"t.a", 7},
-          {u"T.Name", 12.5}, {u"twice * (Twice + Label)", 371}, {u"true", 1}, {u"False", 0},
-          {u"", {}}, {u"-5+T.A", {}}, {u"T.Shape", {}}, {u"T.Shape + 1", {}}});
+  Expect({{u"10 - 4", 6},
+          {u"8 / 4 / 2", 4},
+          {u"10 - 3 + 2", 5},
+          {u"-5", -5},
+          {u"1,5 * 2", 3},
+          {u"5 / 0", kHuge},
+          {u"(0 - 5) / 0", -kHuge},
+          {u"0 / 0", 0},
+          {u"t.a", 7},
+          {u"T.Name", 12.5},
+          {u"twice * (Twice + Label)", 371},
+          {u"true", 1},
+          {u"False", 0},
+          {u"", {}},
+          {u"-5+T.A", {}},
+          {u"T.Shape", {}},
+          {u"T.Shape + 1", {}}});
 }
 
 TEST_F(FormulaFields, GiveTextsAndKeepNulls) {
@@ -169,9 +180,10 @@ TEST_F(FormulaFields, GiveTextsAndKeepNulls) {
 
 TEST_F(FormulaFields, RefuseWhatDoesNotBind) {
   for (const Text formula :
-       {u"T.A)", u"(T.A + 1", u"A", u"T.Missing + 1", u"S.V", u"S.V IF S.K", u"S.No WHERE S.K = T.A",
-        u"ShapeLen", u"ShapeLen(T.Missing) + 1", u"FirstPointX(T.A)", u"ToAzimuth(S.V)", u"Shape",
-        u"Ping", u"True IF T.A = '1'", u"True WHERE T.A = 'x'", u"True WHERE T.No = '1'"}) {
+       {u"T.A)", u"(T.A + 1", u"A", u"T.Missing + 1", u"S.V", u"S.V IF S.K",
+        u"S.No WHERE S.K = T.A", u"ShapeLen", u"ShapeLen(T.Missing) + 1", u"FirstPointX(T.A)",
+        u"ToAzimuth(S.V)", u"Shape", u"Ping", u"True IF T.A = '1'", u"True WHERE T.A = 'x'",
+        u"True WHERE T.No = '1'"}) {
     EXPECT_FALSE(Make(formula)) << PrintToString(formula);
   }
   EXPECT_FALSE(Make(u"1", kGeometry));
@@ -196,9 +208,13 @@ TEST_F(FormulaFields, TakeAnAmbiguousEntryLikeTheOneBefore) {
 }
 
 TEST_F(FormulaFields, MeasureTheFirstPartOfAShape) {
-  Expect({{u"ShapeLen(T.Shape)", 10}, {u"FirstPointX(T.Shape)", 100},
-          {u"FirstPointY(T.Shape)", 200}, {u"LastPointX(T.Shape)", 105},
-          {u"LastPointY(T.Shape)", 205}, {u"FromAzimuth(T.Shape)", 0}, {u"ToAzimuth(T.Shape)", 90}});
+  Expect({{u"ShapeLen(T.Shape)", 10},
+          {u"FirstPointX(T.Shape)", 100},
+          {u"FirstPointY(T.Shape)", 200},
+          {u"LastPointX(T.Shape)", 105},
+          {u"LastPointY(T.Shape)", 205},
+          {u"FromAzimuth(T.Shape)", 0},
+          {u"ToAzimuth(T.Shape)", 90}});
 
   for (const auto& [end, azimuth] :
        {std::pair{Point32{0, -1}, 180}, {{-1, 0}, 270}, {{-1, 1}, 315}, {{0, 0}, 90}}) {
@@ -276,7 +292,8 @@ TEST_F(FormulaFields, SearchOnceForEachKeyUntilTheCacheIsCleared) {
 TEST_F(FormulaFields, JoinByNumberWithoutAScanForEachKey) {
   constexpr int kKeys = 300;
   speeds_->rows.clear();
-  for (int i = 0; i < 2 * kKeys; ++i) speeds_->rows.push_back(Speed(i * 7 % kKeys, u"", u"", i * 100));
+  for (int i = 0; i < 2 * kKeys; ++i)
+    speeds_->rows.push_back(Speed(i * 7 % kKeys, u"", u"", i * 100));
   for (int i = 0; i < kKeys; ++i) {
     row_[kA] = Int32Value(i * 7 % kKeys);
     EXPECT_EQ(Number(u"Mph"), i);
