@@ -62,7 +62,6 @@ class CRoadGroupsSpeedInfoEditor final : public CountedObject,
   std::optional<uint32_t> GetIDAtPosition(uint32_t position) override;
   std::optional<uint32_t> GetPositionOfID(uint32_t id) override { return GetIDAtPosition(id); }
 
-  void LoadGroups();
   void LoadRows();
   Counted<CRDataType> GetCell(uint32_t row, uint32_t field) const;
 
