@@ -63,7 +63,6 @@ bool CFormulaParser::Load(std::u16string_view text, Comparisons comparisons) {
 void CFormulaParser::Link() {
   result_ = nullptr;
   steps_.clear();
-  field_steps_.clear();
   operand_lists_.clear();
   operand_lists_.reserve(program_.size());
   operands_.clear();
@@ -88,7 +87,6 @@ void CFormulaParser::Link() {
 
     steps_.push_back({token.syntax_class, token.code, static_cast<uint32_t>(steps_.size()),
                       Operands(operand_lists_).last(count), &operand});
-    if (operand.depends_on_field) field_steps_.push_back(steps_.back());
   }
   if (!lacks_operand && stack.size() == 1) result_ = stack.front();
 }
@@ -104,15 +102,15 @@ Operand& CFormulaParser::OperandFor(const CToken& token) {
 
 uint64_t CFormulaParser::Evaluate() {
   more_values_ = false;
-  return Run(steps_);
+  return Run();
 }
 
 std::optional<uint64_t> CFormulaParser::EvaluateNext() {
   if (!more_values_) return std::nullopt;
-  return Run(steps_);
+  return Run();
 }
 
-inline COperandValue CFormulaParser::RunStep(const Step& step) {
+COperandValue CFormulaParser::RunStep(const Step& step) {
   switch (step.syntax_class) {
     case SyntaxClass::kComparison:
       return OnCompare(step);
@@ -129,9 +127,9 @@ inline COperandValue CFormulaParser::RunStep(const Step& step) {
   }
 }
 
-uint64_t CFormulaParser::Run(std::span<const Step> steps) {
+uint64_t CFormulaParser::Run() {
   ThrowNotSupportedIfFalse(result_ != nullptr);
-  for (const Step& step : steps) step.result->Borrow(RunStep(step));
+  for (const Step& step : steps_) step.result->Borrow(RunStep(step));
   if (result_->kind == OperandKind::kBoolean) return static_cast<uint64_t>(result_->integer);
   ThrowNotSupportedIfFalse(result_->IsNumber() || result_->kind == OperandKind::kHandle);
   return result_->GetAsUInt64();

@@ -96,8 +96,8 @@ class CFormulaParser {
   // Null when the program does not come down to one value.
   const Operand* result() const { return result_; }
 
-  // Evaluate, for when nothing but the fields has changed since an evaluation that succeeded.
-  uint64_t EvaluateChangedFields() { return Run(field_steps_); }
+  // The result of one step, from its operands as they are.
+  COperandValue RunStep(const Step& step);
 
   // Clear when Evaluate begins. A step sets it while it has values left for EvaluateNext.
   bool more_values_ = false;
@@ -105,8 +105,7 @@ class CFormulaParser {
  private:
   void Link();
   Operand& OperandFor(const CToken& token);
-  uint64_t Run(std::span<const Step> steps);
-  COperandValue RunStep(const Step& step);
+  uint64_t Run();
 
   std::u16string formula_;
   std::vector<std::u16string> parameter_names_;
@@ -117,7 +116,6 @@ class CFormulaParser {
   std::vector<Operand> operands_;  // the parameters, the fields, then constants and results
   std::vector<const Operand*> operand_lists_;
   std::vector<Step> steps_;
-  std::vector<Step> field_steps_;  // those whose results depend on a field
   const Operand* result_ = nullptr;
 };
 

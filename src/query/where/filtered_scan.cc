@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "query/browse/number_merge.h"
 #include "query/keys/encoder_factory.h"
 #include "storage/table.h"
 
@@ -74,36 +75,33 @@ class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
   void Reset() override {
     if (positions_) positions_->Reset();
     next_ = 0;
-    match_.reset();
+    match_ = kExhausted;
   }
   std::optional<uint32_t> Next() override {
-    return match_ ? std::exchange(match_, std::nullopt) : FindMatch();
+    return IsEnd() ? std::nullopt : std::optional(std::exchange(match_, kExhausted));
   }
   bool IsEnd() override {
-    if (!match_) match_ = FindMatch();
-    return !match_;
+    if (match_ == kExhausted) match_ = scan_.Guard([this] { return FindMatch(); });
+    return match_ == kExhausted;
   }
 
   // False when the block has no candidate.
   bool TryOneRecord() {
-    const std::optional<uint32_t> position = NextCandidate();
-    if (position) Passes(*position);
-    return position.has_value();
+    const uint32_t position = NextCandidate();
+    if (position != kExhausted) Passes(position);
+    return position != kExhausted;
   }
 
  private:
-  std::optional<uint32_t> NextCandidate() {
-    if (positions_) return positions_->Next();
-    return next_ < record_count_ ? std::optional(next_++) : std::nullopt;
+  uint32_t NextCandidate() {
+    if (positions_) return positions_->Next().value_or(kExhausted);
+    return next_ < record_count_ ? next_++ : kExhausted;
   }
   bool Passes(uint32_t position) { return scan_.test.Test(records_->BorrowRecord(position)); }
-  std::optional<uint32_t> FindMatch() {
-    return scan_.Guard([this]() -> std::optional<uint32_t> {
-      while (const std::optional<uint32_t> position = NextCandidate()) {
-        if (Passes(*position)) return *position;
-      }
-      return std::nullopt;
-    });
+  uint32_t FindMatch() {
+    uint32_t position = NextCandidate();
+    while (position != kExhausted && !Passes(position)) position = NextCandidate();
+    return position;
   }
 
   Scan& scan_;
@@ -112,7 +110,7 @@ class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
   uint32_t record_count_;
   Counted<CObjInBlockBrowserI> positions_;  // empty when the candidate is whole
   uint32_t next_ = 0;                       // of a whole candidate
-  std::optional<uint32_t> match_;           // found by IsEnd, and not yet handed out
+  uint32_t match_ = kExhausted;           // found by IsEnd, and not yet handed out
 };
 
 class CSMFltrBlockIDBrowser final : public CSMBlockIDBrowserI, public CountedObject {

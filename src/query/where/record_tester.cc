@@ -57,21 +57,75 @@ bool CRecTest::BindFields(CFldName2PosI& binder) {
 
 bool CRecTest::Test(IM::CSTRecordI& record) {
   ThrowExceptionIfFalse(bound_ && record.FieldCount() == positions_.size());
-  const uint32_t* position = positions_.data();
-  for (Operand& field : fields()) {
-    const CRDataType* value = record.BorrowValue(*position++);
-    ThrowExceptionIfFalse(value != nullptr);
-    field.Borrow(CDT2Token::Convert(*value));
-    ThrowExceptionIfFalse(field.kind != OperandKind::kNone);
-  }
-  if (constants_evaluated_) return EvaluateChangedFields() != 0;
+  return actions_.empty() ? TestInFull(record) : RunActions(record);
+}
 
+inline void CRecTest::LoadField(IM::CSTRecordI& record, uint32_t field) {
+  const CRDataType* value = record.BorrowValue(positions_[field]);
+  ThrowExceptionIfFalse(value != nullptr);
+  Operand& operand = fields()[field];
+  operand.Borrow(CDT2Token::Convert(*value));
+  ThrowExceptionIfFalse(operand.kind != OperandKind::kNone);
+}
+
+bool CRecTest::TestInFull(IM::CSTRecordI& record) {
+  for (uint32_t field = 0; field < positions_.size(); ++field) LoadField(record, field);
   // A field alone is no condition.
   ThrowNotSupportedIfFalse(result() && !result()->token->IsField());
   const bool passes = Evaluate() != 0;
-  SortConstantLists();
+  if (!constants_evaluated_) SortConstantLists();
   constants_evaluated_ = true;
+
+  // A null hides from a comparison that its operands do not go together.
+  if (result()->kind == OperandKind::kBoolean && std::ranges::none_of(fields(), &Operand::null)) {
+    PlanActions();
+  }
   return passes;
+}
+
+void CRecTest::PlanActions() {
+  loaded_in_test_.assign(positions_.size(), tests_);
+  std::vector<size_t> unused;  // a stack of the actions whose results no step has taken yet
+  for (const Step& step : steps()) {
+    if (!step.result->depends_on_field) continue;
+    Action action = {&step};
+    for (size_t i = step.operands.size(); i-- > 0;) {
+      const Operand& operand = *step.operands[i];
+      if (operand.token->IsField()) {
+        action.fields.push_back(operand.token->name_index);
+      } else if (operand.depends_on_field) {
+        if (i == 0 && step.syntax_class == SyntaxClass::kLogical) {
+          actions_[unused.back()].settles = actions_.size();
+          actions_[unused.back()].settling_result = step.code == TokenCode::kOr;
+        }
+        unused.pop_back();
+      }
+    }
+    unused.push_back(actions_.size());
+    actions_.push_back(std::move(action));
+  }
+}
+
+bool CRecTest::RunActions(IM::CSTRecordI& record) {
+  ++tests_;
+  for (auto action = actions_.begin(); action != actions_.end(); ++action) {
+    for (const uint32_t field : action->fields) {
+      if (std::exchange(loaded_in_test_[field], tests_) != tests_) LoadField(record, field);
+    }
+    const Step& step = *action->step;
+    if (step.syntax_class == SyntaxClass::kComparison) {
+      step.result->integer = Compare(step);
+    } else {
+      step.result->Borrow(RunStep(step));
+    }
+    // The actions between an operand and its operator are those of the right operand.
+    const bool truth = step.result->integer != 0;
+    while (action->settling_result == truth) {
+      action = actions_.begin() + static_cast<ptrdiff_t>(action->settles);
+      action->step->result->integer = truth;
+    }
+  }
+  return result()->integer != 0;
 }
 
 COperandValue CRecTest::OnArithmetic(const Step& step) {
@@ -110,6 +164,13 @@ bool CRecTest::Compare(const Step& step) const {
       return MatchLikePattern(right.text, left.text) == (step.code == TokenCode::kLike);
     default:
       if (left.null || right.null) return false;
+      if (left.IsInteger() && right.IsInteger()) {
+        return Satisfies(step.code, left.integer <=> right.integer);
+      }
+      if (step.code == TokenCode::kEqual && left.IsText() && right.IsText() &&
+          letter_case_ == LetterCase::kRespected) {
+        return left.text == right.text;
+      }
       return Satisfies(step.code, OrderValues(left, right, letter_case_));
   }
 }

@@ -41,12 +41,28 @@ class CRecTest : private QFormulaParser::CFormulaParser {
 
   // `record` must hold exactly the bound fields; it is not kept. Throws CException when it does
   // not, or a field has no value that a condition can use, and CNotSupportedException when the
-  // condition makes no sense for the kinds of its operands.
+  // condition makes no sense for the kinds of its operands. Once a record without nulls has shown
+  // that it does make sense, `and` and `or` neither compute nor read what cannot change the answer.
   bool Test(IM::CSTRecordI& record);
 
  private:
   using COperandValue = QFormulaParser::COperandValue;
   using Step = QFormulaParser::Step;
+
+  // A step whose result depends on the record.
+  struct Action {
+    const Step* step;
+    std::vector<uint32_t> fields = {};  // those among its operands
+    // For the left operand of `and` or `or`: the action of that operator, and the result that
+    // settles it.
+    size_t settles = 0;
+    std::optional<bool> settling_result = {};
+  };
+
+  void LoadField(IM::CSTRecordI& record, uint32_t field);
+  bool TestInFull(IM::CSTRecordI& record);
+  void PlanActions();
+  bool RunActions(IM::CSTRecordI& record);
 
   COperandValue OnArithmetic(const Step& step) override;
   COperandValue OnCompare(const Step& step) override;
@@ -63,6 +79,9 @@ class CRecTest : private QFormulaParser::CFormulaParser {
   bool bound_ = false;
   bool constants_evaluated_ = false;
   std::vector<uint32_t> positions_;  // of the fields in the record
+  std::vector<Action> actions_;      // none while every record is tested in full
+  uint64_t tests_ = 0;
+  std::vector<uint64_t> loaded_in_test_;  // by field
   // By step: the list of an IN in ascending order, if it can be searched that way.
   std::vector<std::vector<COperandValue>> sorted_lists_;
 };

@@ -25,15 +25,16 @@ class StoredTextReader {
 
   // The text up to its first zero, valid until the next call. Requires Open.
   std::u16string_view Read(FieldBytes bytes) {
-    converter_.AssignUnicode(AsChars(bytes), text_);
-    return CutAtTerminator(text_);
+    // None of the encodings gives more than a unit for a byte.
+    if (buffer_.size() <= bytes.size()) buffer_.resize(bytes.size() + 1);
+    return CutAtTerminator({buffer_.data(), converter_.ToUnicode(AsChars(bytes), buffer_).size});
   }
 
  private:
   uint32_t code_page_;
   bool open_ = false;
   CodePageConverter converter_;
-  std::u16string text_;
+  std::u16string buffer_;
 };
 
 }  // namespace jvx

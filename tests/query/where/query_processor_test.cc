@@ -228,6 +228,11 @@ TEST(Query, TriesTheConditionOnTheFirstRecordThatExists) {
   EXPECT_THAT([&] { table.Query("N = 'a'"); }, FailsWith(ErrorCode::kNotSupported));
 }
 
+TEST(Query, NoShortCutHidesABadComparison) {
+  QueriedTable table({.fields = {{"N"}, {"M"}}, .rows = {{1, kNull}, {2, 2}}});
+  EXPECT_THAT([&] { table.Rows("N = 9 and M = 'a'"); }, FailsWith(ErrorCode::kNotSupported));
+}
+
 TEST(Query, AFailureDuringTheWalkStaysUntilTheReset) {
   // The null hides the mismatch from the trial.
   QueriedTable table({.fields = {{"N"}}, .rows = {{kNull}, {1}, {kNull}}, .blocks = {2, 1}});
