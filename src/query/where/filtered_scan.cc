@@ -110,7 +110,7 @@ class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
   uint32_t record_count_;
   Counted<CObjInBlockBrowserI> positions_;  // empty when the candidate is whole
   uint32_t next_ = 0;                       // of a whole candidate
-  uint32_t match_ = kExhausted;           // found by IsEnd, and not yet handed out
+  uint32_t match_ = kExhausted;             // found by IsEnd, and not yet handed out
 };
 
 class CSMFltrBlockIDBrowser final : public CSMBlockIDBrowserI, public CountedObject {

@@ -89,9 +89,7 @@ COperandValue CQueryCalculator::OnFunction(const Step& step) {
 
 PartialAnswer CQueryCalculator::Compare(const Step& step) {
   if (IsBetween(step.code)) {
-    if (!step[0].token->IsField() || !CFldBinder(table_).BindField(step[0].token->text)) {
-      return PartialAnswer::Undecided();
-    }
+    if (!FindFieldIndex(step[0])) return PartialAnswer::Undecided();
     return LookUp(step[0]).Between(step[1], step[2], step.code == TokenCode::kNotBetween);
   }
   if (IsKnown(step[0]) && IsKnown(step[1])) {
@@ -112,7 +110,7 @@ PartialAnswer CQueryCalculator::LookupFieldCompare(const Step& step) {
 
 PartialAnswer CQueryCalculator::BuildInBrowser(const Step& step) {
   const Operands list = step.operands.subspan(1);
-  ThrowNotSupportedIfFalse(step[0].token->IsField() && !list.empty());
+  ThrowNotSupportedIfFalse(!list.empty());
   const FieldLookup field = LookUp(step[0]);
   const auto count = [list](OperandKind kind) {
     return static_cast<size_t>(std::ranges::count(list, kind, &Operand::kind));
@@ -125,8 +123,13 @@ PartialAnswer CQueryCalculator::BuildInBrowser(const Step& step) {
   return field.In(list, step.token().function == FunctionId::kNotIn);
 }
 
+std::optional<uint32_t> CQueryCalculator::FindFieldIndex(const Operand& operand) const {
+  if (!operand.token->IsField()) return std::nullopt;
+  return CFldBinder(table_).BindField(operand.token->text);
+}
+
 FieldLookup CQueryCalculator::LookUp(const Operand& field) {
-  const std::optional<uint32_t> number = CFldBinder(table_).BindField(field.token->text);
+  const std::optional<uint32_t> number = FindFieldIndex(field);
   ThrowNotSupportedIfFalse(number.has_value());
   return {table_, indexes_, *number, letter_case_};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +40,8 @@ class CQueryCalculator final : private QFormulaParser::CFormulaParser {
   PartialAnswer Compare(const Step& step);
   PartialAnswer LookupFieldCompare(const Step& step);
   PartialAnswer BuildInBrowser(const Step& step);
-  // Throws for a name that is no field of the table.
+  std::optional<uint32_t> FindFieldIndex(const Operand& operand) const;
+  // Throws for what is no field of the table.
   FieldLookup LookUp(const Operand& field);
 
   COperandValue Store(PartialAnswer answer);
