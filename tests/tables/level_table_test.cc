@@ -1,0 +1,150 @@
+#include "tables/level_table.h"
+
+#include <gmock/gmock.h>
+
+#include "base/exception.h"
+#include "kit/table/table.h"
+#include "kit/temp_folder.h"
+#include "query/table_factory.h"
+#include "tables/memory_table.h"
+#include "tables/table_contents.h"
+
+namespace jvx {
+namespace {
+
+using testing::ElementsAre;
+using Fields = std::vector<uint32_t>;
+using enum kit::FieldType;
+
+class TwoPlainLevels : public LevelAttributesI {
+ public:
+  uint32_t GetLevelCount() const override { return 2; }
+  std::optional<LevelAttribute> GetLevelAttribute(uint32_t, uint32_t) const override {
+    return std::nullopt;
+  }
+};
+
+struct Listener final : CCmnDBMsgI {
+  void OnDataChanged() override { ++messages; }
+
+  int messages = 0;
+  ConnectLink<CCmnDBMsgI> link{this};
+};
+
+class LevelTable : public testing::Test {
+ protected:
+  enum Field : uint32_t { kLine, kName, kHours, kMiles };
+
+  LevelTable() {
+    tables_->Add(u"zones", zones_);
+    tables_->Add(u"speeds", speeds_);
+  }
+
+  // Three roads in two blocks. Those of the second level are ten times as long.
+  Counted<CCommonDatabaseI> OpenLevel(uint32_t level) {
+    const int factor = level == 0 ? 1 : 10;
+    const kit::Table roads = {
+        .fields = {{"SPEED"}, {"NAME", kText}, {"MILES"}, {"SHAPE", kPolyline}},
+        .rows = {{20, "a", 10 * factor, kit::Line({{0, 0}, {3, 4}})},
+                 {40, "b", 10 * factor, kit::Line({{3, 4}, {5, 4}})},
+                 {50, "c", 100 * factor, kit::Line({{50, 0}, {60, 9}})}},
+        .block_size = 2};
+    const auto engine = CreateTableFactory()->OpenTable(
+        kit::WriteTable(folder_ / (std::to_string(level) + ".jvx"), roads));
+    auto table = CreateNetLevelCommonDatabase({level, u"net", engine, engine->CreateBlockSet(1)},
+                                              *tables_, chain_, factory_);
+    EXPECT_TRUE(table->AddField(u"Line", FormulaMode::kGeometry, u"NET.shape"));
+    EXPECT_TRUE(table->AddField(u"Name", FormulaMode::kString, u"net.NAME"));
+    EXPECT_TRUE(table->AddField(u"Hours", FormulaMode::kFloat, u"net.MILES / net.SPEED"));
+    EXPECT_TRUE(table->AddField(u"Miles", FormulaMode::kFloat, u"net.MILES"));
+    return table;
+  }
+
+  kit::TempFolder folder_;
+  Counted<MemoryTable> zones_ = MakeCounted<MemoryTable>(MemoryTable::Fields{});
+  Counted<MemoryTable> speeds_ =
+      MakeCounted<MemoryTable>(MemoryTable::Fields{TextField(u"Road"), Float64Field(u"Limit")},
+                               MemoryTable::Rows{{TextValue(u"a"), Float64Value(30)}});
+  Counted<QCommonDB::CCommonDBNamedColl> tables_ = MakeCounted<QCommonDB::CCommonDBNamedColl>();
+  Counted<QFormulaParser::CEvaluatorFactoryI> chain_ = QFormulaParser::MakeEvaluatorChain(
+      tables_, MakeCounted<CDistanceCalculatorPRJ>(0, DistanceMode::kPlanar, 1));
+  Counted<CFormulaFieldFactory> factory_ =
+      MakeCounted<CFormulaFieldFactory>(MakeCounted<TwoPlainLevels>());
+};
+
+TEST_F(LevelTable, ComputesTheRequestedFields) {
+  const auto level = OpenLevel(0);
+  ASSERT_TRUE(level->AddField(u"Seven", FormulaMode::kFloat, u"7"));
+  EXPECT_THAT(ShowRecords(*level, {kHours, kName, kLine, kMiles}),
+              ElementsAre("0.5|a|(0 0,3 4)|10", "0.25|b|(3 4,5 4)|10", "2|c|(50 0,60 9)|100"));
+  EXPECT_THAT(ShowRecords(*level, {4}), ElementsAre("7", "7", "7"));
+  EXPECT_EQ(level->GetBlock(0, {})->GetRecordCount(), 2u);
+  EXPECT_FALSE(level->GetBlock(0, Fields{5}));
+
+  EXPECT_EQ(level->GetField(kHours)->GetName(), u"Hours");
+  EXPECT_EQ(level->GetField(kHours)->GetId(), kHours);
+  EXPECT_EQ(level->GetField(kLine)->GetFieldType()->GetKind(), FieldKind::kShapeF64);
+}
+
+TEST_F(LevelTable, RefusesAFieldThatItCannotCompute) {
+  const auto level = OpenLevel(0);
+  EXPECT_FALSE(level->AddField(u"F", FormulaMode::kFloat, u"net.WIDTH"));
+  EXPECT_FALSE(level->AddField(u"F", FormulaMode::kFloat, u"net.MILES )"));
+  EXPECT_FALSE(level->AddField(u"F", FormulaMode::kGeometry, u"net.NAME"));
+  EXPECT_EQ(level->GetFieldCount(), 4u);
+}
+
+// The two levels share their evaluators, and the two requests hold MILES at different places.
+TEST_F(LevelTable, KeepsRecordsOfSeveralRequestsApart) {
+  const auto streets = OpenLevel(0)->GetBlock(0, Fields{kName, kHours, kMiles});
+  const auto highways = OpenLevel(1)->GetBlock(1, Fields{kMiles, kHours});
+  const auto street = streets->GetRecord(1);
+  const auto highway = highways->GetRecord(0);
+  const CRDataType* street_hours = street->BorrowValue(1);
+  EXPECT_EQ(ShowRecord(*highway), "1000|20");
+  EXPECT_EQ(ShowRecord(*streets->GetRecord(0)), "a|0.5|10");
+  EXPECT_EQ(ShowValue(street_hours), "0.25");
+  EXPECT_EQ(ShowRecord(*street), "b|0.25|10");
+}
+
+TEST_F(LevelTable, FindsBlocksThroughItsShapeField) {
+  const auto level = OpenLevel(0);
+  CCommonQueryProcessorI& queries = level->GetQueryProcessor();
+  EXPECT_EQ(level->GetExtent(kLine)->rect, (RectF64{0, 9, 60, 0}));
+  EXPECT_EQ(level->GetBlock(0, {})->GetExtent(kLine)->rect, (RectF64{0, 4, 5, 0}));
+  EXPECT_FALSE(level->GetExtent(kMiles));
+  EXPECT_THAT(BlocksOf(queries.GetBlocksInRect(kLine, {20, 1e12, 1e12, -1e12})), ElementsAre(1));
+  EXPECT_THROW(queries.GetBlocksInRect(kMiles, {0, 1, 1, 0}), CException);
+  EXPECT_FALSE(queries.GetAllRecords());
+}
+
+TEST_F(LevelTable, KeepsItsLastBlockUntilTheLastSourceTableChanges) {
+  const auto level = OpenLevel(0);
+  Listener listener;
+  level->Connect(listener.link);
+  const auto first = level->GetBlock(0, Fields{kName, kMiles});
+  const auto block = level->GetBlock(0, Fields{kMiles, kName});
+  EXPECT_NE(block, first);
+
+  zones_->AnnounceChange();
+  EXPECT_EQ(level->GetBlock(0, Fields{kMiles, kName}), block);
+  EXPECT_EQ(listener.messages, 0);
+
+  speeds_->AnnounceChange();
+  EXPECT_NE(level->GetBlock(0, Fields{kMiles, kName}), block);
+  EXPECT_EQ(listener.messages, 1);
+  EXPECT_EQ(ShowRecord(*block->GetRecord(1)), "10|b");
+}
+
+TEST_F(LevelTable, LooksValuesUpAgainAfterAChange) {
+  const auto level = OpenLevel(0);
+  ASSERT_TRUE(
+      level->AddField(u"Limit", FormulaMode::kFloat, u"speeds.Limit WHERE speeds.Road = net.NAME"));
+  EXPECT_EQ(ShowValue(ReadFieldValue(*level, 0, 4).get()), "30");
+  speeds_->rows[0][1] = Float64Value(45);
+  speeds_->AnnounceChange();
+  EXPECT_EQ(ShowValue(ReadFieldValue(*level, 0, 4).get()), "45");
+}
+
+}  // namespace
+}  // namespace jvx
