@@ -52,7 +52,8 @@ class Generator {
   uint32_t AddStreet(uint32_t from, uint32_t to, const std::string& name, RoadKind kind,
                      bool one_way, bool bent) {
     const bool along = Chance(50);
-    Street street = {.from = along ? from : to, .to = along ? to : from, .kind = kind, .name = name};
+    Street street = {
+        .from = along ? from : to, .to = along ? to : from, .kind = kind, .name = name};
     if (one_way) street.traffic = along ? Traffic::kAlong : Traffic::kAgainst;
     const Point a = model_.junctions[from];
     const Point b = model_.junctions[to];

@@ -58,7 +58,8 @@ class Rules {
  private:
   bool AllowsUTurn(uint32_t edge) const {
     const size_t ends = network_.Star(network_.Head(edge)).size();
-    return rules_.u_turns == UTurns::kAlways || (rules_.u_turns == UTurns::kDeadEnds && ends == 1) ||
+    return rules_.u_turns == UTurns::kAlways ||
+           (rules_.u_turns == UTurns::kDeadEnds && ends == 1) ||
            (rules_.u_turns == UTurns::kDeadEndsAndIntersections && ends != 2);
   }
 
@@ -114,7 +115,8 @@ class Search {
 
   Path PathTo(uint32_t label) const {
     Path path;
-    for (; label != kNone; label = labels_[label].previous) path.push_back(labels_[label].state.edge);
+    for (; label != kNone; label = labels_[label].previous)
+      path.push_back(labels_[label].state.edge);
     std::reverse(path.begin(), path.end());
     return path;
   }

@@ -22,9 +22,10 @@
 // edges of upper levels have the fields SHAPE, MILES, KPH, NAME, TYPE and ROADGROUP, and X_<name>
 // for each attribute of the model that is not stored.
 //
-// Attributes of an .rs network: "Shape", "Length" (miles in the engine, metres in the host), "Speed"
-// (km/h; "BaselineTrafficSpeed" with hourly speeds or a feed), "Time" (seconds), "StreetName",
-// "RoadType", the model's own, and as needed "TimedClosure", "TimeZoneID" and "TrafficKey".
+// Attributes of an .rs network: "Shape", "Length" (miles in the engine, metres in the host),
+// "Speed" (km/h; "BaselineTrafficSpeed" with hourly speeds or a feed), "Time" (seconds),
+// "StreetName", "RoadType", the model's own, and as needed "TimedClosure", "TimeZoneID" and
+// "TrafficKey".
 //
 // Weights of an .rni network: "Length" (miles), "RoadGroup", the model's own, and "Time" in minutes
 // at the speed of the edge's kind. It takes prohibited turns of two edges, and no timed data.
@@ -74,7 +75,8 @@ struct NetworkLayout {
 
   std::vector<TimeZone> time_zones = {};  // the first is never converted, so make it UTC
 
-  // The text of town.rtt. Unless the model has a "TrafficKey", an edge's key is its directed number.
+  // The text of town.rtt. Unless the model has a "TrafficKey", an edge's key is its directed
+  // number.
   std::string feed = {};
   std::vector<std::vector<int32_t>> extended_keys = {};
 

@@ -13,7 +13,10 @@ class ColumnMaker {
 
   std::vector<Attribute> Make() {
     const bool timed = HasHourlySpeeds(model_) || !layout_.feed.empty();
-    Add({.name = "Length", .usage = Usage::kCost, .units = "meters", .stored = layout_.stored_costs},
+    Add({.name = "Length",
+         .usage = Usage::kCost,
+         .units = "meters",
+         .stored = layout_.stored_costs},
         [&](uint32_t edge) { return network_.Value("Length", edge, level_) / kMetresPerMile; });
     Add({.name = timed ? "BaselineTrafficSpeed" : "Speed", .stored = layout_.stored_costs},
         [&](uint32_t edge) { return network_.Value("Speed", edge, level_); });
@@ -69,7 +72,8 @@ class ColumnMaker {
     }
     const auto is_key = [](const Attribute& column) { return column.name == "TrafficKey"; };
     if (layout_.feed.empty() || std::any_of(columns_.begin(), columns_.end(), is_key)) return;
-    Add({"TrafficKey"}, [&](uint32_t edge) { return level_ == 0 ? edge : -1.0; }, true);
+    Add(
+        {"TrafficKey"}, [&](uint32_t edge) { return level_ == 0 ? edge : -1.0; }, true);
   }
 
   const Network& network_;

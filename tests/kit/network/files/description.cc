@@ -27,9 +27,12 @@ XmlElement Parameters(const char* name, const Pairs& parameters) {
 XmlElement Attributes(const std::vector<NetworkDescription::FieldDef>& definitions) {
   XmlElement fields = {"jvx:Fields"};
   for (const auto& [name, type, value, units, usage] : definitions) {
-    fields.children.push_back(
-        {"jvx:FieldDef",
-         {{"name", name}, {"type", type}, {"value", value}, {"units", units}, {"usagetype", usage}}});
+    fields.children.push_back({"jvx:FieldDef",
+                               {{"name", name},
+                                {"type", type},
+                                {"value", value},
+                                {"units", units},
+                                {"usagetype", usage}}});
   }
   return {"net:Attributes", {}, {fields}};
 }

@@ -67,7 +67,7 @@ struct RealTimeLevel {
   uint32_t block_size = 1024;
   double scale = 1;
   int32_t no_value = -1;
-  uint32_t codec = kNumLenKind;           // another kind than the three is only declared
+  uint32_t codec = kNumLenKind;            // another kind than the three is only declared
   std::vector<uint32_t> also_marked = {};  // in the bit array, besides the elements with values
 
   // Damage.

@@ -76,9 +76,10 @@ std::string FolderFeed(const std::string& url, const std::string& root) {
 
 std::string ServiceFeed(const std::string& connection_file, const std::string& service,
                         const std::string& task) {
-  const XmlElement feed = {
-      "RealtimeTrafficGPService",
-      {{"ConnectionPropertiesFile", connection_file}, {"ServiceName", service}, {"TaskName", task}}};
+  const XmlElement feed = {"RealtimeTrafficGPService",
+                           {{"ConnectionPropertiesFile", connection_file},
+                            {"ServiceName", service},
+                            {"TaskName", task}}};
   return feed.Document();
 }
 
