@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "tables/formula_fields/postfix.h"
-#include "tables/formula_fields/value_helpers.h"
+#include "tables/formula_fields/value_to_double.h"
 
 namespace jvx {
 

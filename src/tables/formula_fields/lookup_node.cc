@@ -1,10 +1,12 @@
+#include <array>
+#include <bit>
 #include <unordered_map>
 #include <utility>
 
 #include "base/text/number_text.h"
 #include "tables/formula_fields/nodes.h"
 #include "tables/formula_fields/table_search.h"
-#include "tables/formula_fields/value_helpers.h"
+#include "tables/formula_fields/value_to_double.h"
 #include "values/convert/copy.h"
 #include "values/holders.h"
 
@@ -26,6 +28,20 @@ std::u16string OperandText(const CRDataType& value, Digits digits) {
     return FormatDouble(real->GetValue(), kRoundTrip);
   }
   return text;
+}
+
+// Appends a number or a text to a cache key, so that different lists of values give different keys.
+// False for a value of any other kind.
+bool AppendToKey(std::u16string& key, const CRDataType& value) {
+  const auto* string = value.AsIf<CRStringType>();
+  const std::optional<double> head =
+      string ? static_cast<double>(string->text().size()) : ValueToDouble(value);
+  if (!head) return false;
+  const auto units = std::bit_cast<std::array<char16_t, sizeof(double) / sizeof(char16_t)>>(*head);
+  key += static_cast<char16_t>(value.GetType());
+  key.append(units.data(), units.size());
+  if (string) key += string->text();
+  return true;
 }
 
 // A copy that owes nothing to the table.

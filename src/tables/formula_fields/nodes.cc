@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "formula/arithmetic/expression_calculator.h"
-#include "tables/formula_fields/value_helpers.h"
+#include "tables/formula_fields/value_to_double.h"
 #include "values/holders.h"
 
 namespace jvx::QFormulaParser {

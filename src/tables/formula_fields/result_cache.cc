@@ -1,6 +1,9 @@
 #include "tables/formula_fields/result_cache.h"
 
-#include "tables/formula_fields/value_helpers.h"
+#include <bit>
+#include <utility>
+
+#include "tables/formula_fields/value_to_double.h"
 #include "values/convert/copy.h"
 
 namespace jvx::QFormulaParser {
@@ -30,7 +33,7 @@ void ResultCache::BindKey(const CID2PosI& positions) {
 }
 
 const CRDataType* ResultCache::Find(IM::CSTRecordI& record) {
-  key_.clear();
+  key_kind_ = KeyKind::kNone;
   const CRDataType* value = record.BorrowValue(key_position_);
   if (!value || !CanBeKey(value->GetType())) {
     SwitchOff();
@@ -39,24 +42,38 @@ const CRDataType* ResultCache::Find(IM::CSTRecordI& record) {
   // A null still holds a number, but need not give that number's result.
   if (value->IsNull()) return nullptr;
 
-  AppendToKey(key_, *value);
+  if (const auto* string = value->AsIf<CRStringType>()) {
+    key_kind_ = KeyKind::kText;
+    text_key_ = string->text();
+    return Lookup(by_text_, text_key_);
+  }
+  key_kind_ = KeyKind::kNumber;
+  number_key_ = std::bit_cast<uint64_t>(*ValueToDouble(*value));
+  return Lookup(by_number_, number_key_);
+}
+
+template <typename Key>
+const CRDataType* ResultCache::Lookup(const std::unordered_map<Key, Result>& results,
+                                      const Key& key) {
   ++lookups_;
-  const auto found = results_.find(key_);
-  if (found == results_.end()) return nullptr;
+  const auto found = results.find(key);
+  if (found == results.end()) return nullptr;
   ++hits_;
   return &found->second->GetDataType();
 }
 
 void ResultCache::Store(const CRDataType& result) {
-  if (key_.empty()) return;
+  if (key_kind_ == KeyKind::kNone) return;
   if (!PaysOff(lookups_, hits_, ++computations_)) return SwitchOff();
   // A copy of a null would lose the number that arithmetic goes on with.
   if (result.IsNull()) return;
-  results_[key_] = QHelperVisitors::CCopyRDTypeImpl::Copy(result, /*owner=*/nullptr);
+  Result copy = QHelperVisitors::CCopyRDTypeImpl::Copy(result, /*owner=*/nullptr);
+  (key_kind_ == KeyKind::kText ? by_text_[text_key_] : by_number_[number_key_]) = std::move(copy);
 }
 
 void ResultCache::Clear() {
-  results_.clear();
+  by_number_.clear();
+  by_text_.clear();
   lookups_ = hits_ = computations_ = 0;
 }
 

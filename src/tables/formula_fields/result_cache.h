@@ -29,16 +29,25 @@ class ResultCache {
   void Clear();
 
  private:
+  using Result = std::unique_ptr<CRDTypeImplI>;
+  enum class KeyKind { kNone, kNumber, kText };
+
+  template <typename Key>
+  const CRDataType* Lookup(const std::unordered_map<Key, Result>& results, const Key& key);
   void SwitchOff();
 
   bool enabled_ = true;
   uint32_t key_id_ = UINT32_MAX;
   uint32_t key_position_ = kUnboundPosition;
-  std::u16string key_;  // empty when the last record had none
+  // The key of the last Find. A number is known by the bits of its double.
+  KeyKind key_kind_ = KeyKind::kNone;
+  uint64_t number_key_ = 0;
+  std::u16string text_key_;
   uint64_t lookups_ = 0;
   uint64_t hits_ = 0;
   uint64_t computations_ = 0;
-  std::unordered_map<std::u16string, std::unique_ptr<CRDTypeImplI>> results_;
+  std::unordered_map<uint64_t, Result> by_number_;
+  std::unordered_map<std::u16string, Result> by_text_;
 };
 
 }  // namespace jvx::QFormulaParser

@@ -321,6 +321,12 @@ TEST_F(FormulaFields, CacheResultsOnlyWhileThatPaysOff) {
   EXPECT_FALSE(feed(u"T.A + T.A", 127, 3));
   EXPECT_FALSE(IsCached(u"T.A + T.Real"));
 
+  for (const auto& [name, square] : {std::pair{u"2", 4}, {u"3", 9}, {u"2", 4}}) {
+    row_[kName] = TextValue(name);
+    EXPECT_EQ(Number(u"T.Name * T.Name"), square);
+  }
+  EXPECT_EQ(reads_, 1);
+
   row_[kA] = UInt32Value(1);
   Number(u"T.A * T.A");
   EXPECT_FALSE(IsCached(u"T.A * T.A"));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+
+#include "values/convert/conversions.h"
+#include "values/value.h"
+
+namespace jvx::QFormulaParser {
+
+// Numbers, whether null or not, and texts.
+inline std::optional<double> ValueToDouble(const CRDataType& value) {
+  if (const auto* real = value.AsIf<CRFLOAT64Type>()) return real->GetValue();
+  if (const auto* integer = value.AsIf<CRINT32Type>()) return integer->GetValue();
+  return QHelperVisitors::CFloat64Visitor().Convert(value);
+}
+
+}  // namespace jvx::QFormulaParser
