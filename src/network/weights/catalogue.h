@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,6 +28,8 @@ class WeightCatalogue {
  public:
   explicit WeightCatalogue(WeightSources sources) : sources_(std::move(sources)) {}
 
+  // For the time-dependent evaluators that are made from now on.
+  void SetZones(Counted<CTimeZoneConverterI> zones) { sources_.zones = std::move(zones); }
   // Before the build, in the description's order: a formula can name only earlier weights.
   void AddDescribedWeights(const std::vector<DescribedWeight>& described);
   // `one_way_flag` is the flag of the weight "OneWay", or empty for a level without that weight.

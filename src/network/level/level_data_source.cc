@@ -1,0 +1,140 @@
+#include "network/level/level_data_source.h"
+
+#include "base/exception.h"
+
+namespace jvx {
+namespace {
+
+template <typename T>
+T ElementOrThrow(const std::optional<T>& found) {
+  if (!found) ThrowIMException(ErrorCode::kBadValue);
+  return *found;
+}
+
+}  // namespace
+
+uint32_t CNetLevelDataSource::GetElementCount(ElementKind kind) const {
+  switch (kind) {
+    case ElementKind::kJunction:
+      return provider_->topology().GetJunctionCount();
+    case ElementKind::kEdge:
+      return 2 * provider_->topology().GetEdgeCount();
+    case ElementKind::kTurn:
+      return turns_ ? turns_->GetRowCount(number_) : 0;
+  }
+  return 0;
+}
+
+Counted<CStarCursorI> CNetLevelDataSource::GetStarCursor(const StarStart& start) {
+  Counted<CStarCursor> cursor = AcquireStarCursor();
+  cursor->Start(start, BlockOf(start.junction));
+  return cursor;
+}
+
+Counted<CStarCursorI> CNetLevelDataSource::GetWeightedStarCursor(const WeightedStarStart& start) {
+  const CNetWeightInfoIm* weight = weights().GetAt(start.weight);
+  Counted<CStarCursor> cursor = AcquireStarCursor();
+  cursor->StartAfterEdge(start, BlockOf(start.star.junction), weight ? weight->edge.get() : nullptr,
+                         start.weight == length_weight_);
+  return cursor;
+}
+
+Counted<CStarCursor> CNetLevelDataSource::AcquireStarCursor() {
+  if (!IsCursorInUse()) return cursor_.Share(&cursor_);
+  return MakeCounted<CStarCursor>(this, Residence::kHeap, star_context_);
+}
+
+CBlockReader& CNetLevelDataSource::BlockOf(JunctionId junction) const {
+  if (junction >= provider_->topology().GetJunctionCount()) ThrowIMException(ErrorCode::kBadValue);
+  return topology_.GetBlockOf(junction);
+}
+
+DirectedEdge CNetLevelDataSource::FirstEdgeOfJunction(JunctionId junction) {
+  std::optional<StarState> star = BlockOf(junction).Reset(junction, StarDirection::kForward);
+  const std::optional<StarRecord> first = star ? star->Next() : std::nullopt;
+  ThrowIMExceptionIfFalse(first.has_value());
+  return first->edge;
+}
+
+EdgeJunctions CNetLevelDataSource::GetEdgeEnds(DirectedEdge edge) {
+  const EdgeEnds ends = FindEdgeEnds(edge);
+  if (!ends.drivable) ThrowIMException(ErrorCode::kBadValue);
+  return {ends.from, ends.to};
+}
+
+EdgeJunctions CNetLevelDataSource::GetEdgeEndsAnyway(DirectedEdge edge) {
+  const EdgeEnds ends = FindEdgeEnds(edge);
+  return {ends.from, ends.to};
+}
+
+EdgeEnds CNetLevelDataSource::FindEdgeEnds(DirectedEdge edge) const {
+  const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
+  return ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
+}
+
+EdgeTableRecord CNetLevelDataSource::GetEdgeRecord(DirectedEdge edge) {
+  return {ElementOrThrow(provider_->records().GetRecordOfEdge(EdgeOf(edge))), !IsReversed(edge)};
+}
+
+DirectedEdgeOfRecord CNetLevelDataSource::GetDirectedEdgeOfRecord(uint32_t record_id,
+                                                                  bool stored_order) {
+  const EdgeId edge = EdgeOfRecord(record_id);
+  const DirectionFlags direction = weights().GetDirection(MakeDirectedEdge(edge, false));
+  const DirectedEdge directed = direction.Directed(edge, stored_order);
+  return {directed, direction.IsDrivable(directed)};
+}
+
+uint32_t CNetLevelDataSource::GetRecordDrivability(uint32_t record_id) {
+  const DirectedEdge even = MakeDirectedEdge(EdgeOfRecord(record_id), false);
+  const DirectionFlags direction = weights().GetDirection(even);
+  return direction.IsDrivable(even) + direction.IsDrivable(Opposite(even));
+}
+
+EdgeId CNetLevelDataSource::EdgeOfRecord(uint32_t record_id) const {
+  return ElementOrThrow(provider_->records().GetEdgeOfRecord(record_id));
+}
+
+bool CNetLevelDataSource::AddWeight(std::u16string_view name, FormulaMode mode,
+                                    std::u16string_view formula) {
+  if (IsCursorInUse()) return false;
+  return FindWeight(name) || catalogue_.AddWeight({name, mode, formula});
+}
+
+CEditableWeightsEval& CNetLevelDataSource::Editable(uint32_t weight) const {
+  const CNetWeightInfoIm* info = weights().GetAt(weight);
+  if (!info || !info->editable) ThrowIMException(ErrorCode::kBadValue);
+  return *info->editable;
+}
+
+Counted<CTimeZoneConverterI> CNetLevelDataSource::GetTimeZoneConverter() const {
+  // The converter asks this level for the zones of junctions.
+  CTimeZoneConverterI* zones = catalogue_.sources().zones.get();
+  return zones ? Share(zones) : nullptr;
+}
+
+uint32_t CNetLevelDataSource::GetTurnParticipation(DirectedEdge edge) {
+  ThrowIMExceptionIfFalse(HasTurnParticipation());
+  const auto both = WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge)));
+  return (IsOdd(edge) ? both >> 2 : both) & 3;
+}
+
+JunctionId CNetLevelDataSource::LookupJunction(JunctionId junction) {
+  ThrowIMExceptionIfFalse(junction_map_.has_value());
+  return junction_map_->Lookup(junction);
+}
+
+void CNetLevelDataSource::MapEdgePartInto(DirectedEdge edge, Stretch stretch,
+                                          CEdgesCollection& parts) {
+  ThrowIMExceptionIfFalse(edge_map_ != nullptr);
+  edge_map_->MapEdgePart(edge, stretch, parts);
+}
+
+void CNetLevelDataSource::FlushCaches() {
+  if (!IsCursorInUse()) cursor_.ReleaseTopology();
+  cache_->FlushLevel();
+  GetLevelTable()->ClearCache();
+  catalogue_.Flush();
+  if (turns_) turns_->FlushSections(number_);
+}
+
+}  // namespace jvx

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "base/counted.h"
+#include "network/weights/evaluator.h"
+
+namespace jvx {
+
+// One weight of a manager that has `std::optional<double> Read(element, index)`.
+template <typename Manager>
+class CWeightsEval : public CWeightsEvalI {
+ public:
+  CWeightsEval(Counted<Manager> manager, uint32_t index)
+      : manager_(std::move(manager)), index_(index) {}
+
+  std::optional<double> GetWeight(uint32_t element) override {
+    return manager_->Read(element, index_);
+  }
+  double GetWeightSimple(uint32_t element) override {
+    return manager_->Read(element, index_).value_or(0);
+  }
+
+ private:
+  Counted<Manager> manager_;
+  uint32_t index_;
+};
+
+template <typename Manager>
+Counted<CWeightsEvalI> MakeWeightsEval(Manager& manager, uint32_t index) {
+  return MakeCounted<CWeightsEval<Manager>>(manager.Share(&manager), index);
+}
+
+}  // namespace jvx

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "network/cache/route_data_cache.h"
+#include "network/weights/manager.h"
+
+namespace jvx {
+
+// The weights of one of a level's weights files.
+class CSystemWeightsManager final : public CWeightsManagerI, public CountedObject {
+ public:
+  // Throws kCheckFailed when the level has no such file.
+  CSystemWeightsManager(Counted<CRouteDataCache> cache, WeightsKind kind);
+
+  uint32_t GetCount() const override { return file_->GetCount(); }
+  const WeightDescription& Describe(uint32_t index) const override {
+    return file_->weights()[index];
+  }
+  Counted<CWeightsEvalI> CreateEvaluator(uint32_t index) override;
+
+  std::optional<double> Read(uint32_t element, uint32_t index) const {
+    if (element >= file_->GetEdgeCount()) ThrowIMException(ErrorCode::kBadValue);
+    const auto [block, position] = file_->SplitEdge(element);
+    return cache_->CreateWeightsBlock(block, kind_).GetValue(position, index);
+  }
+
+ private:
+  Counted<CRouteDataCache> cache_;
+  WeightsKind kind_;
+  const CWeightsDataI* file_;
+};
+
+}  // namespace jvx
