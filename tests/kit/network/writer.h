@@ -90,7 +90,8 @@ struct NetworkPaths {
   std::u16string streets;
 };
 
-// Throws std::invalid_argument for what the layout cannot store.
+// Throws std::invalid_argument for what the layout cannot store. TurnRows (turn_rows.h) tells
+// which rows the turns get.
 NetworkPaths WriteNetwork(const std::filesystem::path& folder, const Network& network,
                           const NetworkLayout& layout = {});
 
