@@ -16,3 +16,4 @@ inline constexpr HRESULT kErrorDatasetTypeNotServed = MakeHResult(0x80040855);
 inline constexpr HRESULT kErrorNoShapeValue = MakeHResult(0x80041015);
 inline constexpr HRESULT kErrorEmptyShape = MakeHResult(0x80041019);
 inline constexpr HRESULT kErrorNetworkNotFound = MakeHResult(0x80042253);
+inline constexpr HRESULT kErrorEidOutOfRange = MakeHResult(0x80044020);

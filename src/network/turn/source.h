@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/counted.h"
+#include "network/edge_cursor.h"
 #include "network/elements.h"
 #include "network/time/timed_value.h"
 #include "network/turn/participation.h"
@@ -17,16 +18,7 @@
 
 namespace jvx {
 
-class CEdgeCursor;
 struct MacroJunction;
-
-// A directed edge, and the level that numbers it.
-struct LevelEdge {
-  uint32_t level = 0;
-  DirectedEdge edge = 0;
-
-  bool operator==(const LevelEdge&) const = default;
-};
 
 // How a search came to a junction. The rows that it meets list the edges against its direction, so
 // the edge that it takes next is their first.
