@@ -1,0 +1,339 @@
+// The weights of a level: stored, computed, paired by direction, edited and time-dependent.
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "kit/network/drawing.h"
+#include "network/open_network.h"
+#include "network/road_groups/road_groups.h"
+#include "network/time/evaluator.h"
+#include "network/time/zones.h"
+#include "network/weights/manager.h"
+#include "tables/table.h"
+
+namespace jvx {
+namespace {
+
+using testing::ElementsAre;
+using testing::FieldsAre;
+using FieldDef = kit::NetworkDescription::FieldDef;
+
+constexpr auto kEdge = ElementKind::kEdge;
+constexpr auto kTurn = ElementKind::kTurn;
+constexpr auto kProfile = kit::DescriptionKind::kProfile;
+
+// AB is a mile long and runs as its shape does. BC is a one-way street that runs against its shape.
+constexpr DirectedEdge kAB = 0, kBA = 1, kBC = 2, kCB = 3;
+
+kit::NetworkModel Corner(std::vector<kit::Attribute> attributes = {}, kit::Legend legend = {}) {
+  legend.reversed_shapes = {"BC"};
+  kit::NetworkModel model = kit::DrawNetwork(R"(
+          C
+          ^
+          |
+      A---B   )", legend);
+  model.street("AB").length = kit::kMetresPerMile;
+  model.attributes = std::move(attributes);
+  return model;
+}
+
+kit::NetworkLayout WithFields(std::vector<FieldDef> fields) {
+  return {.edit_description = [fields](kit::NetworkDescription& description) {
+    for (const FieldDef& field : fields) description.levels[0].fields.push_back(field);
+  }};
+}
+
+// The first level of a network, with its weights by name.
+struct Level {
+  explicit Level(kit::NetworkModel model, const kit::NetworkLayout& layout = {},
+                 const OpenOptions& options = {})
+      : files(std::move(model), layout), network(files.Open(options)) {}
+
+  CNetworkLevelI* operator->() const { return network->BorrowLevel(0); }
+  uint32_t Index(std::u16string_view name) const { return (*this)->FindWeight(name).value(); }
+  const CNetWeightInfoI& Info(std::u16string_view name) const { return *(*this)->GetWeight(Index(name)); }
+  std::optional<double> Value(std::u16string_view name, uint32_t element, ElementKind kind = kEdge) const {
+    return (*this)->GetWeightValue(element, kind, Index(name));
+  }
+  std::vector<double> Values(std::u16string_view name) const {
+    return {*Value(name, kAB), *Value(name, kBA), *Value(name, kBC), *Value(name, kCB)};
+  }
+  TimedValue At(double time, std::u16string_view name, uint32_t element, ElementKind kind = kEdge) const {
+    return (*this)->EvaluateWeightAt(element, kind, Index(name), time);
+  }
+
+  WrittenNetwork files;
+  Counted<CStreetsNetDataSourceI> network;
+};
+
+const kit::Attribute kToll = {.name = "Toll", .usage = kit::Usage::kCost, .values = {1, 2},
+                              .against = {10, 20}, .units = "seconds", .stored = true};
+
+TEST(Weights, OfTheEndsChangePlacesAgainstTheShape) {
+  const Level level(Corner());
+  EXPECT_THAT(level.Values(u"fromx"), ElementsAre(0, 400, 400, 400));
+  EXPECT_THAT(level.Values(u"ToY"), ElementsAre(0, 0, 300, 0));
+  EXPECT_THAT(level.Values(u"FromAzimuth"), ElementsAre(90, 270, 0, 180));
+  EXPECT_THAT(level.Values(u"ToAzimuth"), ElementsAre(270, 90, 180, 0));
+}
+
+TEST(Weights, AreDescribedAndReadOnlyForTheirKindOfElement) {
+  const Level level(Corner({kToll}));
+  EXPECT_THAT(level.Values(u"Toll"), ElementsAre(1, 10, 20, 2));
+  EXPECT_EQ(level.Info(u"Toll").GetUsageType(), WeightUsage::kCost);
+  EXPECT_EQ(level.Info(u"StreetName").GetUsageType(), WeightUsage::kUnspecified);
+  EXPECT_FALSE(level->FindWeight(u"Shape") || level->FindWeight(u"Time2"));
+
+  const CNetWeightInfoI& restriction = level.Info(u"TurnRestriction");
+  EXPECT_EQ(restriction.GetUsageType(), WeightUsage::kRestriction);
+  EXPECT_TRUE(restriction.GetFlag() && restriction.HasEvaluator(kTurn));
+  EXPECT_EQ(restriction.GetTimeStep(kTurn), kNoTimeStep);
+  EXPECT_EQ(level.Value(u"TurnRestriction", 0xFFFFFFFF, kTurn), 1);
+  EXPECT_EQ(level.Value(u"Length", 1, ElementKind::kJunction), 0);
+  EXPECT_EQ(level->GetWeightFlags(kAB, kEdge, level.Index(u"TurnRestriction")), 0u);
+  EXPECT_THAT([&] { level.Value(u"TurnRestriction", kAB); }, FailsWith(ErrorCode::kBadValue));
+  EXPECT_THAT([&] { level.At(0, u"Length", 0, kTurn); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([&] { level->GetWeightValue(kAB, kEdge, level->GetWeightCount()); },
+              FailsWith(ErrorCode::kUnspecified));
+}
+
+TEST(Weights, OfRestrictionsFollowTheTopologysFlags) {
+  EXPECT_TRUE(Level(Corner()).Info(u"OneWay").GetFlag());
+  EXPECT_FALSE(Level(Corner(), {.topology_flags = 4}).Info(u"OneWay").GetFlag());
+  const Level bare(Corner(), {.topology_flags = 3});
+  EXPECT_FALSE(bare->FindWeight(u"OneWay") || bare->FindWeight(u"TurnRestriction"));
+}
+
+TEST(Weights, GiveEachDirectionItsTurnParticipation) {
+  const Level level(Corner({{.name = "TurnParticipationType", .values = {0b1101, 0b0010}}}));
+  std::vector<uint32_t> codes;
+  for (DirectedEdge edge = 0; edge < 4; ++edge) codes.push_back(level->GetTurnParticipation(edge));
+  EXPECT_THAT(codes, ElementsAre(1, 3, 2, 0));
+  EXPECT_THAT([] { Level(Corner())->GetTurnParticipation(kAB); }, FailsWith(ErrorCode::kCheckFailed));
+}
+
+TEST(FormulaWeights, HideTheirFieldOnlyWhenAllOperandsAreEarlierWeights) {
+  // A table formula groups to the right, and a weight formula to the left.
+  const Level level(Corner({kToll}), WithFields({{"Early", "Float", "Eight / 4 / 2"},
+                                                 {"Eight", "Float", "8"},
+                                                 {"Late", "Float", "Eight / 4 / 2"},
+                                                 {"Tenth", "Float", "Eight / 80"},
+                                                 {"Fare", "Float", "Toll + Eight"}}));
+  EXPECT_EQ(level.Value(u"Early", kAB), 4);
+  EXPECT_EQ(level.Value(u"Late", kAB), 1);
+  EXPECT_EQ(level.Value(u"Tenth", kAB), double{0.1f});
+  EXPECT_THAT(level.Values(u"Fare"), ElementsAre(9, 18, 28, 10));
+}
+
+TEST(FormulaWeights, HaveNoValueWhereAnOperandHasNone) {
+  kit::NetworkModel model = Corner();
+  model.street("AB").bends = {{0, 0}};
+  const Level level(model, WithFields({{"FromAzimuth", "Float", "0"}, {"Half", "Float", "FromAzimuth / 2"}}));
+  EXPECT_EQ(level.Value(u"FromAzimuth", kAB), std::nullopt);
+  EXPECT_EQ(level.Value(u"Half", kAB), std::nullopt);
+  EXPECT_TRUE(level.At(0, u"Half", kAB).no_value);
+  EXPECT_EQ(level.Value(u"Half", kCB), 90);
+}
+
+TEST(FormulaWeights, FollowEditsOfLengthAndForgetThem) {
+  const Level level(Corner(), WithFields({{"Twice", "Float", "Length * 2"}}));
+  const uint32_t length = level.Index(u"Length");
+  const double other = *level.Value(u"Length", kBC);
+  EXPECT_EQ(level.Value(u"Twice", kAB), 2);
+
+  level->SetEdgeWeight(kBC, length, std::nullopt);
+  level->SetEdgeWeight(kBA, length, 7);
+  level->SetEdgeWeight(kBA, length, 0.25);
+  EXPECT_EQ(level.Value(u"Twice", kAB), 0.5);
+  EXPECT_EQ(level.Value(u"Length", kCB), std::nullopt);
+  EXPECT_EQ(level->GetWeightValueSimple(kCB, kEdge, length), other);
+
+  level->ClearEdgeWeightEdits(length);
+  EXPECT_EQ(level.Value(u"Length", kAB), 1);
+  EXPECT_EQ(level.Value(u"Twice", kAB), 2);
+  EXPECT_THAT([&] { level->SetEdgeWeight(kAB, level.Index(u"Twice"), 1); }, FailsWith(ErrorCode::kBadValue));
+}
+
+TEST(FormulaWeights, CanBeAddedAfterValuesWereRead) {
+  const Level level(Corner({kToll}));
+  EXPECT_EQ(level.Value(u"Speed", kAB), 36);
+  {
+    const auto star = level->GetStarCursor({0});
+    EXPECT_FALSE(level->AddWeight(u"Fare", FormulaMode::kFloat, u"Toll * 3"));
+  }
+  ASSERT_TRUE(level->AddWeight(u"Fare", FormulaMode::kFloat, u"Toll * 3"));
+  ASSERT_TRUE(level->AddWeight(u"Faster", FormulaMode::kFloat, u"streets.KPH + 1"));
+  EXPECT_TRUE(level->AddWeight(u"FARE", FormulaMode::kFloat, u"0"));
+  EXPECT_FALSE(level->AddWeight(u"Broken", FormulaMode::kFloat, u"1 +"));
+  EXPECT_THAT(level.Values(u"Fare"), ElementsAre(3, 30, 60, 6));
+  EXPECT_EQ(level.Value(u"Faster", kAB), 37);
+  EXPECT_EQ(level.Value(u"Speed", kAB), 36);
+}
+
+TEST(Speeds, OfATableShowInTimesAfterAFlush) {
+  const Level level(Corner(), {.speeds_table = true});
+  const double before = *level.Value(u"Time", kAB);
+  const auto street = static_cast<uint32_t>(kit::RoadKind::kStreet);
+  ASSERT_TRUE(level->GetWorkingRoadGroups()->SetValue(street, 72));
+  level.network->FlushCaches();
+  EXPECT_FLOAT_EQ(*level.Value(u"Time", kAB), before / 2);
+  EXPECT_EQ(level->GetDefaultRoadGroups()->GetValue(street), 36);
+}
+
+TEST(Speeds, OfAProfileGiveMinutes) {
+  const Level level(Corner(), {.kind = kProfile});
+  const auto street = static_cast<uint32_t>(kit::RoadKind::kStreet);
+  level->GetWorkingRoadGroups()->SetValue(street, 40);
+  EXPECT_FLOAT_EQ(*level.Value(u"Time", kAB), 1.5);
+  EXPECT_THAT([&] { level.Value(u"Time2", kAB); }, FailsWith(ErrorCode::kCheckFailed));
+  level->GetWorkingRoadGroups()->SetValue(street, 0);
+  EXPECT_EQ(level.Value(u"Time2", kAB), 1e10);
+  EXPECT_FALSE(level->AddWeight(u"Twice", FormulaMode::kFloat, u"Length * 2"));
+}
+
+TEST(ProfileWeights, AreFoundByNameAndCheckedWhenRead) {
+  const WrittenNetwork files(Corner({{.name = "Lanes", .values = {99, 1}}}), {.kind = kProfile});
+  const std::string profile = kit::ReadFile(files.folder / "town.rni");
+  const auto read = [&](const std::string& weights, std::u16string_view name) {
+    const std::string listed = "Length,RoadGroup,Lanes";
+    files.folder.Write("town.rni", std::string(profile).replace(profile.find(listed), listed.size(), weights));
+    const auto level = files.Open()->GetLevel(0);
+    return level->GetWeightValue(kAB, kEdge, level->FindWeight(name).value());
+  };
+  EXPECT_EQ(read("Lanes,Length", u"Lanes"), 99);
+  EXPECT_EQ(read("Lanes,Length", u"Length"), 1);
+  EXPECT_THAT([&] { read("Lanes,Length", u"Time"); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([&] { read("Length,Missing", u"Length"); }, FailsWith(ErrorCode::kUnspecified));
+}
+
+// Has one value for all elements during an interval, and none before.
+struct Period {
+  double value = 0;
+  double from = 0;
+  double to = 100;
+  uint32_t step = 900;
+  bool traffic = false;
+};
+
+class FakeTimed : public CTDWeightsEvalI {
+ public:
+  FakeTimed(Period period, int* resets) : period_(period), resets_(resets) {}
+
+  TimedValue Evaluate(uint32_t, TDQueryTime when) override {
+    if (when.time < period_.from) return {.no_value = true, .valid_to = period_.from, .sources = kFileSource};
+    return {false, period_.value, period_.from, period_.to, kFileSource};
+  }
+  uint32_t GetEdgeFlags(uint32_t) override { return kFileSource; }
+  void ResetCaches() override { ++*resets_; }
+  uint32_t GetTimeStep() override { return period_.step; }
+  bool HasData() override { return period_.traffic; }
+
+ private:
+  Period period_;
+  int* resets_;
+};
+
+struct FakeFactory : CTDEvaluatorFactoryI {
+  bool HasAttribute(std::u16string_view name, ElementKind) override {
+    return periods.contains(std::u16string(name));
+  }
+  Counted<CTDWeightsEvalI> CreateEvaluator(uint32_t, std::u16string_view name, CWeightsManagerI&,
+                                           const Counted<CTimeZoneConverterI>& converter,
+                                           ElementKind) override {
+    zones = converter.get();
+    return MakeCounted<FakeTimed>(periods.at(std::u16string(name)), &resets);
+  }
+
+  std::map<std::u16string, Period> periods;
+  CTimeZoneConverterI* zones = nullptr;
+  int resets = 0;
+};
+
+class TimedWeights : public testing::Test {
+ protected:
+  OpenOptions With(std::map<std::u16string, Period> periods) {
+    factory_->periods = std::move(periods);
+    return {.extensions = {.create_evaluator_factory = [this](const auto&, auto&, uint32_t kilobytes) {
+              EXPECT_EQ(kilobytes, 65536u);
+              return factory_;
+            }}};
+  }
+
+  Counted<FakeFactory> factory_ = MakeCounted<FakeFactory>();
+};
+
+TEST_F(TimedWeights, FallBackOnTheStaticValue) {
+  const Level level(Corner(), {}, With({{u"Speed", {50, 10, 20}}, {u"TurnRestriction", {0, 10, 20}}}));
+  constexpr uint32_t kBoth = kStaticSource | kFileSource;
+  EXPECT_THAT(level.At(15, u"Speed", kAB), FieldsAre(false, 50, 10, 20, kFileSource));
+  EXPECT_THAT(level.At(5, u"Speed", kAB), FieldsAre(false, 36, -kUnboundedTime, 10, kBoth));
+  EXPECT_THAT(level.At(5, u"Length", kAB), FieldsAre(false, 1, -kUnboundedTime, kUnboundedTime, kStaticSource));
+  EXPECT_EQ(level.At(15, u"TurnRestriction", 0, kTurn).value, 0);
+  EXPECT_EQ(level.At(5, u"TurnRestriction", 0, kTurn).value, 1);
+  EXPECT_EQ(level->GetWeightFlags(kAB, kEdge, level.Index(u"Speed")), kBoth);
+  EXPECT_FALSE(level.network->HasTimeDependentData());
+
+  level.network->FlushCaches();
+  EXPECT_GE(factory_->resets, 2);
+}
+
+TEST_F(TimedWeights, CarryOverIntoFormulas) {
+  const Level level(Corner(),
+                    WithFields({{"P", "Float", "1"}, {"Q", "Float", "2"}, {"R", "Float", "3"},
+                                {"Sum", "Float", "P + Q + Length"}, {"Never", "Float", "P + R"}}),
+                    With({{u"P", {0.1, 10, 20, 900}}, {u"Q", {4, 15, 30, 600, true}},
+                          {u"R", {5, 0, 8, kNoTimeStep}}}));
+  constexpr uint32_t kBoth = kStaticSource | kFileSource;
+  EXPECT_THAT(level.At(16, u"Sum", kAB), FieldsAre(false, 0.1 + 4 + 1, 15, 20, kBoth));
+  EXPECT_THAT(level.At(12, u"Sum", kAB), FieldsAre(false, 4, -kUnboundedTime, 15, kBoth));
+  EXPECT_THAT(level.At(12, u"Never", kAB), FieldsAre(false, 0.1 + 5, 0, 0, kFileSource));
+  EXPECT_EQ(level.Info(u"Sum").GetTimeStep(kEdge), 300u);
+  EXPECT_EQ(level.Info(u"Never").GetTimeStep(kEdge), 900u);
+  EXPECT_FALSE(level.Info(u"Time").HasTimeDependentEvaluator(kEdge));
+  EXPECT_TRUE(level.network->HasTimeDependentData());
+}
+
+std::vector<double> ValuesAt(double time, const Level& level, std::u16string_view name) {
+  std::vector<double> values;
+  for (const DirectedEdge edge : {kAB, kBA, kBC, kCB}) values.push_back(level.At(time, name, edge).value);
+  return values;
+}
+
+TEST_F(TimedWeights, OfAPairServeTheirOwnDirections) {
+  const Level level(Corner({kToll}), {},
+                    With({{u"FT_Toll", {5, 10, 20, 900}}, {u"TF_Toll", {6, 10, 20, 600}},
+                          {u"FT_OneWay", {1, 10}}, {u"TF_OneWay", {0, 10}}}));
+  EXPECT_THAT(ValuesAt(15, level, u"Toll"), ElementsAre(5, 6, 6, 5));
+  EXPECT_THAT(ValuesAt(5, level, u"Toll"), ElementsAre(1, 10, 20, 2));
+  EXPECT_EQ(level.Info(u"Toll").GetTimeStep(kEdge), 300u);
+  EXPECT_THAT(ValuesAt(15, level, u"OneWay"), ElementsAre(1, 0, 0, 1));
+  EXPECT_THAT(level.Values(u"TF_OneWay"), ElementsAre(0, 0, 1, 0));
+}
+
+TEST_F(TimedWeights, OfOneWayAreDirectionValues) {
+  // Open only against the shape.
+  const Level level(Corner(), {}, With({{u"OneWay", {6, 10}}, {u"FT_OneWay", {}}}));
+  EXPECT_THAT(ValuesAt(15, level, u"OneWay"), ElementsAre(1, 0, 0, 1));
+  EXPECT_THAT(ValuesAt(5, level, u"OneWay"), ElementsAre(0, 0, 0, 1));
+  EXPECT_FALSE(level->FindWeight(u"FT_OneWay"));
+}
+
+TEST_F(TimedWeights, GetTheZoneConverterThatIsMadeFromTheStoredWeights) {
+  OpenOptions options = With({{u"Speed", {}}});
+  options.extensions.create_zone_converter = [](CNetworkLevelI&, CWeightsManagerI& edges, CWeightsManagerI&,
+                                                const Counted<CTimeZoneReaderI>& zones) {
+    EXPECT_TRUE(zones && edges.FindByName(u"TimeZoneID") && !edges.FindByName(u"Speed"));
+    return MakeCounted<CNullTimeZoneConverter>();
+  };
+  const Level level(Corner(), {.time_zones = {{}}}, options);
+  ASSERT_TRUE(factory_->zones && level.network->GetTimeZoneReader());
+  EXPECT_EQ(level->GetTimeZoneConverter().get(), factory_->zones);
+  EXPECT_EQ(level->FirstEdgeOfJunction(1), kBA);
+}
+
+}  // namespace
+}  // namespace jvx
