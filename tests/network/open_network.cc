@@ -13,9 +13,9 @@ Counted<CStreetsNetDataSourceI> OpenNetwork(const kit::NetworkPaths& paths,
   parameters.SetText(kTurnWeightsPathEntry, options.turn_weights_path);
   parameters.SetText(kCacheSizeEntry, options.cache_size);
   parameters.SetText(kNoSectorCostsEntry, options.no_sector_costs);
-  return CreateStreetsNetDataSource(
-      parameters,
-      {.streets = CreateTableFactory()->OpenTable(paths.streets), .extensions = options.extensions});
+  return CreateStreetsNetDataSource(parameters,
+                                    {.streets = CreateTableFactory()->OpenTable(paths.streets),
+                                     .extensions = options.extensions});
 }
 
 WrittenNetwork::WrittenNetwork(kit::NetworkModel network, const kit::NetworkLayout& layout)

@@ -52,9 +52,10 @@ std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {
 
   const CRDataType* value = BorrowValue(*column.block, record);
   if (!value) return std::nullopt;
-  const auto* real = value->AsIf<CRFLOAT64Type>();
+  // That is how tables give their real numbers, and the visitor would refuse it.
+  const auto* fixed = value->AsIf<CRFixedPtType>();
   const std::optional<float> number =
-      real ? static_cast<float>(real->GetValue()) : CFloat32Visitor().Convert(*value);
+      fixed ? static_cast<float>(fixed->GetValue().ToDouble()) : CFloat32Visitor().Convert(*value);
   if (number) column.values[record] = *number;
   return number;
 }

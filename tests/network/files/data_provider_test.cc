@@ -141,7 +141,8 @@ TEST(LevelRecords, ReadNumbersAndSingleLinesFieldByField) {
   EXPECT_EQ(first.GetFloat(0, 0), 0.1f);
   EXPECT_EQ(table->block_reads, 1);
   EXPECT_EQ(first.GetFloat(0, 1), 3);
-  EXPECT_FALSE(first.GetFloat(1, 1) || second.GetFloat(0, 1));
+  EXPECT_FALSE(first.GetFloat(1, 1));
+  EXPECT_EQ(second.GetFloat(0, 1), 1.5f);
   EXPECT_FALSE(first.GetFloat(2, 0) || first.GetFloat(0, 2));
   EXPECT_TRUE(first.GetShape(0));
   EXPECT_FALSE(first.GetShape(1) || first.GetShape(2) || second.GetShape(0));

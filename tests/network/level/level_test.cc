@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/error_matchers.h"
-#include "kit/network/builder/level_files.h"
 #include "kit/network/drawing.h"
+#include "kit/network/files/level_maps.h"
 #include "kit/network/generator.h"
 #include "kit/profile.h"
 #include "kit/samples.h"
@@ -44,7 +44,8 @@ void ExpectStarsOfModel(CNetworkLevelI& level, const kit::Network& model) {
     for (const bool backward : {false, true}) {
       for (const bool drivable_only : {false, true}) {
         const auto star = level.GetStarCursor(
-            {junction, backward ? StarDirection::kBackward : StarDirection::kForward, drivable_only});
+            {junction, backward ? StarDirection::kBackward : StarDirection::kForward,
+             drivable_only});
         for (const uint32_t leaving : model.Star(junction, number)) {
           const DirectedEdge edge = leaving ^ backward;
           if (drivable_only && !model.IsOpen(edge, number)) continue;
@@ -105,10 +106,13 @@ TEST(Levels, AgreeWithTheModelInEveryLayoutAndCacheSize) {
   const kit::NetworkLayout layouts[] = {
       {},
       {.block_size = 3, .weights = kFirst, .maps = kit::LevelMaps::kJunctionsOnly},
-      {.level_folder = "town.rsx", .block_size = 7, .table_format = kit::Format::k1,
-       .weights = kInterleaved, .stored_costs = true},
+      {.level_folder = "town.rsx", .block_size = 7, .weights = kInterleaved, .stored_costs = true},
       {.kind = kProfile, .block_size = 5, .turns = kPairs},
-      {.kind = kProfile, .weights = kFirst, .maps = kit::LevelMaps::kJunctionsOnly, .turns = kPairs},
+      {.kind = kProfile,
+       .table_format = kit::Format::k1,
+       .weights = kFirst,
+       .maps = kit::LevelMaps::kJunctionsOnly,
+       .turns = kPairs},
   };
   uint32_t seed = 0;
   for (const kit::NetworkLayout& layout : layouts) {
@@ -144,11 +148,13 @@ TEST(Levels, AgreeWithTheModelInEveryLayoutAndCacheSize) {
 void Survey(CStreetsNetDataSourceI& network, uint32_t number, bool& consistent) {
   CNetworkLevelI& level = *network.BorrowLevel(number);
   uint32_t steps = 0;
-  for (JunctionId junction = 0; junction < level.GetElementCount(ElementKind::kJunction); ++junction) {
+  for (JunctionId junction = 0; junction < level.GetElementCount(ElementKind::kJunction);
+       ++junction) {
     level.HasExits(junction);
     for (const auto star = level.GetStarCursor({junction}); star->Next(); ++steps) {
       const DirectedEdge edge = star->GetDirectedEdge();
-      consistent &= level.GetEdgeEndsAnyway(edge) == EdgeJunctions{junction, star->GetAdjacentJunction()};
+      consistent &=
+          level.GetEdgeEndsAnyway(edge) == EdgeJunctions{junction, star->GetAdjacentJunction()};
       consistent &= level.IsReversed(edge) == star->IsReversed();
       level.MapToOtherLevel(edge);
       level.GetWeightValue(edge, kEdge, level.FindWeight(u"ToAzimuth").value());
@@ -166,12 +172,14 @@ void Survey(CStreetsNetDataSourceI& network, uint32_t number, bool& consistent) 
 
 TEST(Levels, OfEverySampleNetworkOpenAndFitTogether) {
   int count = 0;
-  for (const auto& sample : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
+  for (const auto& sample :
+       std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
     SCOPED_TRACE(sample.path());
     const auto network = OpenNetwork({kit::WindowsPath(sample.path() / "town.rs"),
                                       kit::WindowsPath(sample.path() / "streets.jvx")});
     bool consistent = true;
-    for (uint32_t level = 0; level < network->GetLevelCount(); ++level) Survey(*network, level, consistent);
+    for (uint32_t level = 0; level < network->GetLevelCount(); ++level)
+      Survey(*network, level, consistent);
     EXPECT_TRUE(consistent);
     ++count;
   }
@@ -220,13 +228,18 @@ TEST(NetworkOpen, SaysWhatIsWrongAndLeavesNothingBehind) {
   const WrittenNetwork no_length(Avenue(), {.edit_description = [](kit::NetworkDescription& text) {
                                    text.levels[2].fields.resize(1);
                                  }});
-  const WrittenNetwork bad_formula(Avenue(), {.edit_description = [](kit::NetworkDescription& text) {
+  const WrittenNetwork bad_formula(Avenue(),
+                                   {.edit_description = [](kit::NetworkDescription& text) {
                                      text.levels[0].fields.push_back({"X", "Float", "1 + Nothing"});
                                    }});
   const size_t objects = LiveEngineObjects();
   EXPECT_THAT([&] { no_length.Open(); }, FailsWith(ErrorCode::kCheckFailed));
   EXPECT_THAT([&] { bad_formula.Open(); }, FailsWith(ErrorCode::kCheckFailed));
-  EXPECT_THAT([&] { OpenNetwork({u"town.xml", files.paths.streets}); }, FailsWith(ErrorCode::kNotSupported));
+  EXPECT_THAT(
+      [&] {
+        OpenNetwork({u"town.xml", files.paths.streets});
+      },
+      FailsWith(ErrorCode::kNotSupported));
 
   CMyURLImpl without_turn_weights;
   without_turn_weights.SetText(kDescriptionPathEntry, files.paths.description);
@@ -258,7 +271,8 @@ TEST(NetworkOpen, PrefersTheCurrentTurnsFileAndDoesWithoutAny) {
   std::vector<uint32_t> flushed;
   const auto open = [&](std::u16string_view readable) {
     return files.Open({.extensions = {.open_turns = [&](std::u16string_view path) {
-                         return path.ends_with(readable) ? MakeCounted<FakeTurns>(&flushed) : nullptr;
+                         return path.ends_with(readable) ? MakeCounted<FakeTurns>(&flushed)
+                                                         : nullptr;
                        }}});
   };
   EXPECT_EQ(open(u"\\streets.tur")->GetTurnsFileKind(), TurnsFileKind::kLegacy);
@@ -323,15 +337,19 @@ TEST(StarCursor, KeepsItsPlaceThroughOtherWalksFlushesAndTheReleaseOfItsNetwork)
   EXPECT_EQ(LiveEngineObjects(), objects);
 }
 
-// The costs of the turns at X after (or, backward, before) an edge, by the other edge's far junction.
+// The costs of the turns at X after (or, backward, before) an edge, by the other edge's far
+// junction.
 std::map<char, float> TurnCosts(const kit::NetworkLayout& layout, const OpenOptions& options,
                                 std::u16string_view weight, std::string_view arrival = "WX") {
-  const WrittenNetwork files(kit::DrawNetwork(R"(
+  const WrittenNetwork files(
+      kit::DrawNetwork(R"(
                 N
                 |
              W--X--E
                 |
-                S     )", {.prohibited_turns = {"WXN"}, .reversed_shapes = {"EX", "WX"}}), layout);
+                S     )",
+                       {.prohibited_turns = {"WXN"}, .reversed_shapes = {"EX", "WX"}}),
+      layout);
   const auto level = files.Open(options)->GetLevel(0);
   const auto star = level->GetWeightedStarCursor(
       {.star = {files.model.Junction('X'),
@@ -361,27 +379,32 @@ TEST(StarCursor, PricesTurns) {
   const auto without_angles = CostsAre(0, -1, 0, 15);
   EXPECT_THAT(TurnCosts(plain, {}, u"no weight"), without_angles);
   EXPECT_THAT(TurnCosts(plain, {.no_sector_costs = u"2"}, u"Time"), without_angles);
-  EXPECT_THAT(TurnCosts({.turns = kPairs, .level_parameters = {{"UseTurnTime", "NO"}}}, {}, u"Time"),
-              without_angles);
+  EXPECT_THAT(
+      TurnCosts({.turns = kPairs, .level_parameters = {{"UseTurnTime", "NO"}}}, {}, u"Time"),
+      without_angles);
 
   const kit::TempFolder folder;
   const std::u16string profile =
       folder.Write("turns.ini", kit::Profile({{"TurnWeights", {"LeftTurn=2,5"}}}));
-  EXPECT_THAT(TurnCosts({.kind = kProfile, .stored_azimuths = true, .turns = kPairs,
+  EXPECT_THAT(TurnCosts({.kind = kProfile,
+                         .stored_azimuths = true,
+                         .turns = kPairs,
                          .level_parameters = {{"EnableAllTurns", "1"}}},
                         {.turn_weights_path = profile}, u"Time"),
               CostsAre(0, 2.5, 5, 15));
 }
 
 TEST(StarCursor, FindsSectorsAndTheTurnsBetweenThem) {
-  const std::pair<double, Sector> cases[] = {{0, 3}, {89.9, 1}, {90, 12}, {209, 9}, {359.9, 4},
-                                             {-30, 4}, {395, 2}, {450, 0}, {-659, 12}};
-  for (const auto& [azimuth, sector] : cases) EXPECT_EQ(SectorOfAzimuth(azimuth), sector) << azimuth;
+  const std::pair<double, Sector> cases[] = {{0, 3},   {89.9, 1}, {90, 12}, {209, 9},  {359.9, 4},
+                                             {-30, 4}, {395, 2},  {450, 0}, {-659, 12}};
+  for (const auto& [azimuth, sector] : cases)
+    EXPECT_EQ(SectorOfAzimuth(azimuth), sector) << azimuth;
   for (const double bad : {480.0, -660.0, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_THAT([&] { SectorOfAzimuth(bad); }, FailsWith(ErrorCode::kCheckFailed)) << bad;
   }
   std::string kinds;
-  for (Sector out = 0; out <= 12; ++out) kinds += "SLRU?"[static_cast<int>(TurnKindBetween(3, out))];
+  for (Sector out = 0; out <= 12; ++out)
+    kinds += "SLRU?"[static_cast<int>(TurnKindBetween(3, out))];
   EXPECT_EQ(kinds, "?LLURRRRSSSLL");
   EXPECT_EQ(TurnKindBetween(SectorOfAzimuth(std::nullopt), 1), TurnKind::kUnknown);
 }
@@ -406,7 +429,9 @@ TEST(EdgeMapper, GivesUpOnAChainThatBreaksOffOrCircles) {
   const WrittenNetwork files(kit::DrawNetwork(R"(
       A--B--D
       |  |
-      +--C      )", {.upper_levels = {{"ABD"}}}), {.maps = kit::LevelMaps::kJunctionsOnly});
+      +--C      )",
+                                              {.upper_levels = {{"ABD"}}}),
+                             {.maps = kit::LevelMaps::kJunctionsOnly});
   const DirectedEdge upper = files.model.Edge("AD", 1);
   for (const auto& chain : {std::vector<std::string>{"AB"}, {"AB", "CA", "BC"}}) {
     kit::InterLevelMapFile map;
@@ -435,7 +460,8 @@ TEST(Barriers, BlockBothDirectionsOnEveryLevelUntilRemoved) {
   // The shape of BC begins at C.
   ASSERT_TRUE(add("BC", 30, 7) && add("BC", 30, 8) && add("BF", 50, 9));
   EXPECT_FALSE(passable(0, "CB", 30, 30) || passable(0, "BC", 0, 70) || passable(0, "FB", 0, 100));
-  EXPECT_TRUE(passable(0, "CB", 30.5, 100) && passable(0, "BC", 0, 69) && passable(0, "AB", 0, 100));
+  EXPECT_TRUE(passable(0, "CB", 30.5, 100) && passable(0, "BC", 0, 69) &&
+              passable(0, "AB", 0, 100));
   EXPECT_FALSE(passable(1, "AD", 60.9f, 61.1f) || passable(1, "DA", 38.9f, 39.1f));
   EXPECT_FALSE(passable(2, "AE", 30.4f, 30.6f) || passable(2, "EA", 69.4f, 69.6f));
   EXPECT_TRUE(passable(2, "AE", 0, 30.4f) && passable(2, "AE", 30.6f, 100));

@@ -8,6 +8,7 @@
 
 #include "base/error_matchers.h"
 #include "kit/network/drawing.h"
+#include "kit/profile.h"
 #include "network/open_network.h"
 #include "network/road_groups/road_groups.h"
 #include "network/time/evaluator.h"
@@ -35,7 +36,8 @@ kit::NetworkModel Corner(std::vector<kit::Attribute> attributes = {}, kit::Legen
           C
           ^
           |
-      A---B   )", legend);
+      A---B   )",
+                                             legend);
   model.street("AB").length = kit::kMetresPerMile;
   model.attributes = std::move(attributes);
   return model;
@@ -55,14 +57,18 @@ struct Level {
 
   CNetworkLevelI* operator->() const { return network->BorrowLevel(0); }
   uint32_t Index(std::u16string_view name) const { return (*this)->FindWeight(name).value(); }
-  const CNetWeightInfoI& Info(std::u16string_view name) const { return *(*this)->GetWeight(Index(name)); }
-  std::optional<double> Value(std::u16string_view name, uint32_t element, ElementKind kind = kEdge) const {
+  const CNetWeightInfoI& Info(std::u16string_view name) const {
+    return *(*this)->GetWeight(Index(name));
+  }
+  std::optional<double> Value(std::u16string_view name, uint32_t element,
+                              ElementKind kind = kEdge) const {
     return (*this)->GetWeightValue(element, kind, Index(name));
   }
   std::vector<double> Values(std::u16string_view name) const {
     return {*Value(name, kAB), *Value(name, kBA), *Value(name, kBC), *Value(name, kCB)};
   }
-  TimedValue At(double time, std::u16string_view name, uint32_t element, ElementKind kind = kEdge) const {
+  TimedValue At(double time, std::u16string_view name, uint32_t element,
+                ElementKind kind = kEdge) const {
     return (*this)->EvaluateWeightAt(element, kind, Index(name), time);
   }
 
@@ -70,8 +76,12 @@ struct Level {
   Counted<CStreetsNetDataSourceI> network;
 };
 
-const kit::Attribute kToll = {.name = "Toll", .usage = kit::Usage::kCost, .values = {1, 2},
-                              .against = {10, 20}, .units = "seconds", .stored = true};
+const kit::Attribute kToll = {.name = "Toll",
+                              .usage = kit::Usage::kCost,
+                              .values = {1, 2},
+                              .against = {10, 20},
+                              .units = "seconds",
+                              .stored = true};
 
 TEST(Weights, OfTheEndsChangePlacesAgainstTheShape) {
   const Level level(Corner());
@@ -113,7 +123,8 @@ TEST(Weights, GiveEachDirectionItsTurnParticipation) {
   std::vector<uint32_t> codes;
   for (DirectedEdge edge = 0; edge < 4; ++edge) codes.push_back(level->GetTurnParticipation(edge));
   EXPECT_THAT(codes, ElementsAre(1, 3, 2, 0));
-  EXPECT_THAT([] { Level(Corner())->GetTurnParticipation(kAB); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([] { Level(Corner())->GetTurnParticipation(kAB); },
+              FailsWith(ErrorCode::kCheckFailed));
 }
 
 TEST(FormulaWeights, HideTheirFieldOnlyWhenAllOperandsAreEarlierWeights) {
@@ -132,7 +143,8 @@ TEST(FormulaWeights, HideTheirFieldOnlyWhenAllOperandsAreEarlierWeights) {
 TEST(FormulaWeights, HaveNoValueWhereAnOperandHasNone) {
   kit::NetworkModel model = Corner();
   model.street("AB").bends = {{0, 0}};
-  const Level level(model, WithFields({{"FromAzimuth", "Float", "0"}, {"Half", "Float", "FromAzimuth / 2"}}));
+  const Level level(
+      model, WithFields({{"FromAzimuth", "Float", "0"}, {"Half", "Float", "FromAzimuth / 2"}}));
   EXPECT_EQ(level.Value(u"FromAzimuth", kAB), std::nullopt);
   EXPECT_EQ(level.Value(u"Half", kAB), std::nullopt);
   EXPECT_TRUE(level.At(0, u"Half", kAB).no_value);
@@ -155,7 +167,8 @@ TEST(FormulaWeights, FollowEditsOfLengthAndForgetThem) {
   level->ClearEdgeWeightEdits(length);
   EXPECT_EQ(level.Value(u"Length", kAB), 1);
   EXPECT_EQ(level.Value(u"Twice", kAB), 2);
-  EXPECT_THAT([&] { level->SetEdgeWeight(kAB, level.Index(u"Twice"), 1); }, FailsWith(ErrorCode::kBadValue));
+  EXPECT_THAT([&] { level->SetEdgeWeight(kAB, level.Index(u"Twice"), 1); },
+              FailsWith(ErrorCode::kBadValue));
 }
 
 TEST(FormulaWeights, CanBeAddedAfterValuesWereRead) {
@@ -168,7 +181,7 @@ TEST(FormulaWeights, CanBeAddedAfterValuesWereRead) {
   ASSERT_TRUE(level->AddWeight(u"Fare", FormulaMode::kFloat, u"Toll * 3"));
   ASSERT_TRUE(level->AddWeight(u"Faster", FormulaMode::kFloat, u"streets.KPH + 1"));
   EXPECT_TRUE(level->AddWeight(u"FARE", FormulaMode::kFloat, u"0"));
-  EXPECT_FALSE(level->AddWeight(u"Broken", FormulaMode::kFloat, u"1 +"));
+  EXPECT_FALSE(level->AddWeight(u"Broken", FormulaMode::kFloat, u"1 + Nothing"));
   EXPECT_THAT(level.Values(u"Fare"), ElementsAre(3, 30, 60, 6));
   EXPECT_EQ(level.Value(u"Faster", kAB), 37);
   EXPECT_EQ(level.Value(u"Speed", kAB), 36);
@@ -195,19 +208,28 @@ TEST(Speeds, OfAProfileGiveMinutes) {
   EXPECT_FALSE(level->AddWeight(u"Twice", FormulaMode::kFloat, u"Length * 2"));
 }
 
-TEST(ProfileWeights, AreFoundByNameAndCheckedWhenRead) {
+// A value of AB, whose length is 1 and whose "RoadGroup" is one that does not exist.
+std::optional<double> ReadWithWeightList(const std::string& weights, std::u16string_view name) {
   const WrittenNetwork files(Corner({{.name = "Lanes", .values = {99, 1}}}), {.kind = kProfile});
-  const std::string profile = kit::ReadFile(files.folder / "town.rni");
-  const auto read = [&](const std::string& weights, std::u16string_view name) {
-    const std::string listed = "Length,RoadGroup,Lanes";
-    files.folder.Write("town.rni", std::string(profile).replace(profile.find(listed), listed.size(), weights));
-    const auto level = files.Open()->GetLevel(0);
-    return level->GetWeightValue(kAB, kEdge, level->FindWeight(name).value());
-  };
-  EXPECT_EQ(read("Lanes,Length", u"Lanes"), 99);
-  EXPECT_EQ(read("Lanes,Length", u"Length"), 1);
-  EXPECT_THAT([&] { read("Lanes,Length", u"Time"); }, FailsWith(ErrorCode::kCheckFailed));
-  EXPECT_THAT([&] { read("Length,Missing", u"Length"); }, FailsWith(ErrorCode::kUnspecified));
+  const std::string listed = "Length,RoadGroup,Lanes";
+  std::string profile = kit::ReadFile(files.folder / "town.rni");
+  files.folder.Write("town.rni", profile.replace(profile.find(listed), listed.size(), weights));
+  files.folder.Write("fields.ini",
+                     kit::Profile({{"Level1",
+                                    {"FieldsList=Length,RoadGroup,SHAPE", "Length=D,MILES",
+                                     "RoadGroup=D,X_Lanes", "SHAPE=D,SHAPE"}}}));
+  const auto level = files.Open()->GetLevel(0);
+  return level->GetWeightValue(kAB, kEdge, level->FindWeight(name).value());
+}
+
+TEST(ProfileWeights, AreFoundByNameAndCheckedWhenRead) {
+  EXPECT_EQ(ReadWithWeightList("RoadGroup,Length", u"RoadGroup"), 99);
+  EXPECT_EQ(ReadWithWeightList("RoadGroup,Length", u"Length"), 1);
+  EXPECT_THAT([] { ReadWithWeightList("Length,RoadGroup", u"Time"); },
+              FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([] { ReadWithWeightList("Length", u"Time"); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([] { ReadWithWeightList("Length,Missing", u"Length"); },
+              FailsWith(ErrorCode::kUnspecified));
 }
 
 // Has one value for all elements during an interval, and none before.
@@ -224,7 +246,8 @@ class FakeTimed : public CTDWeightsEvalI {
   FakeTimed(Period period, int* resets) : period_(period), resets_(resets) {}
 
   TimedValue Evaluate(uint32_t, TDQueryTime when) override {
-    if (when.time < period_.from) return {.no_value = true, .valid_to = period_.from, .sources = kFileSource};
+    if (when.time < period_.from)
+      return {.no_value = true, .valid_to = period_.from, .sources = kFileSource};
     return {false, period_.value, period_.from, period_.to, kFileSource};
   }
   uint32_t GetEdgeFlags(uint32_t) override { return kFileSource; }
@@ -257,21 +280,24 @@ class TimedWeights : public testing::Test {
  protected:
   OpenOptions With(std::map<std::u16string, Period> periods) {
     factory_->periods = std::move(periods);
-    return {.extensions = {.create_evaluator_factory = [this](const auto&, auto&, uint32_t kilobytes) {
-              EXPECT_EQ(kilobytes, 65536u);
-              return factory_;
-            }}};
+    return {
+        .extensions = {.create_evaluator_factory = [this](const auto&, auto&, uint32_t kilobytes) {
+          EXPECT_EQ(kilobytes, 65536u);
+          return factory_;
+        }}};
   }
 
   Counted<FakeFactory> factory_ = MakeCounted<FakeFactory>();
 };
 
 TEST_F(TimedWeights, FallBackOnTheStaticValue) {
-  const Level level(Corner(), {}, With({{u"Speed", {50, 10, 20}}, {u"TurnRestriction", {0, 10, 20}}}));
+  const Level level(Corner(), {},
+                    With({{u"Speed", {50, 10, 20}}, {u"TurnRestriction", {0, 10, 20}}}));
   constexpr uint32_t kBoth = kStaticSource | kFileSource;
   EXPECT_THAT(level.At(15, u"Speed", kAB), FieldsAre(false, 50, 10, 20, kFileSource));
   EXPECT_THAT(level.At(5, u"Speed", kAB), FieldsAre(false, 36, -kUnboundedTime, 10, kBoth));
-  EXPECT_THAT(level.At(5, u"Length", kAB), FieldsAre(false, 1, -kUnboundedTime, kUnboundedTime, kStaticSource));
+  EXPECT_THAT(level.At(5, u"Length", kAB),
+              FieldsAre(false, 1, -kUnboundedTime, kUnboundedTime, kStaticSource));
   EXPECT_EQ(level.At(15, u"TurnRestriction", 0, kTurn).value, 0);
   EXPECT_EQ(level.At(5, u"TurnRestriction", 0, kTurn).value, 1);
   EXPECT_EQ(level->GetWeightFlags(kAB, kEdge, level.Index(u"Speed")), kBoth);
@@ -283,9 +309,13 @@ TEST_F(TimedWeights, FallBackOnTheStaticValue) {
 
 TEST_F(TimedWeights, CarryOverIntoFormulas) {
   const Level level(Corner(),
-                    WithFields({{"P", "Float", "1"}, {"Q", "Float", "2"}, {"R", "Float", "3"},
-                                {"Sum", "Float", "P + Q + Length"}, {"Never", "Float", "P + R"}}),
-                    With({{u"P", {0.1, 10, 20, 900}}, {u"Q", {4, 15, 30, 600, true}},
+                    WithFields({{"P", "Float", "1"},
+                                {"Q", "Float", "2"},
+                                {"R", "Float", "3"},
+                                {"Sum", "Float", "P + Q + Length"},
+                                {"Never", "Float", "P + R"}}),
+                    With({{u"P", {0.1, 10, 20, 900}},
+                          {u"Q", {4, 15, 30, 600, true}},
                           {u"R", {5, 0, 8, kNoTimeStep}}}));
   constexpr uint32_t kBoth = kStaticSource | kFileSource;
   EXPECT_THAT(level.At(16, u"Sum", kAB), FieldsAre(false, 0.1 + 4 + 1, 15, 20, kBoth));
@@ -299,14 +329,17 @@ TEST_F(TimedWeights, CarryOverIntoFormulas) {
 
 std::vector<double> ValuesAt(double time, const Level& level, std::u16string_view name) {
   std::vector<double> values;
-  for (const DirectedEdge edge : {kAB, kBA, kBC, kCB}) values.push_back(level.At(time, name, edge).value);
+  for (const DirectedEdge edge : {kAB, kBA, kBC, kCB})
+    values.push_back(level.At(time, name, edge).value);
   return values;
 }
 
 TEST_F(TimedWeights, OfAPairServeTheirOwnDirections) {
   const Level level(Corner({kToll}), {},
-                    With({{u"FT_Toll", {5, 10, 20, 900}}, {u"TF_Toll", {6, 10, 20, 600}},
-                          {u"FT_OneWay", {1, 10}}, {u"TF_OneWay", {0, 10}}}));
+                    With({{u"FT_Toll", {5, 10, 20, 900}},
+                          {u"TF_Toll", {6, 10, 20, 600}},
+                          {u"FT_OneWay", {1, 10}},
+                          {u"TF_OneWay", {0, 10}}}));
   EXPECT_THAT(ValuesAt(15, level, u"Toll"), ElementsAre(5, 6, 6, 5));
   EXPECT_THAT(ValuesAt(5, level, u"Toll"), ElementsAre(1, 10, 20, 2));
   EXPECT_EQ(level.Info(u"Toll").GetTimeStep(kEdge), 300u);
@@ -324,7 +357,8 @@ TEST_F(TimedWeights, OfOneWayAreDirectionValues) {
 
 TEST_F(TimedWeights, GetTheZoneConverterThatIsMadeFromTheStoredWeights) {
   OpenOptions options = With({{u"Speed", {}}});
-  options.extensions.create_zone_converter = [](CNetworkLevelI&, CWeightsManagerI& edges, CWeightsManagerI&,
+  options.extensions.create_zone_converter = [](CNetworkLevelI&, CWeightsManagerI& edges,
+                                                CWeightsManagerI&,
                                                 const Counted<CTimeZoneReaderI>& zones) {
     EXPECT_TRUE(zones && edges.FindByName(u"TimeZoneID") && !edges.FindByName(u"Speed"));
     return MakeCounted<CNullTimeZoneConverter>();

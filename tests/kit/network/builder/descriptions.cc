@@ -36,7 +36,7 @@ std::vector<NetworkDescription::FieldDef> FieldDefsOf(const NetworkLayout& layou
                                                       const std::vector<Attribute>& columns) {
   const std::string table = level == 0 ? "streets." : "net.";
   const Attribute& speed = columns[kSpeedColumn];
-  const std::string looked_up = "speeds.SPEED WHERE NAME = " + table + "TYPE";
+  const std::string looked_up = "speeds.SPEED WHERE speeds.NAME = " + table + "TYPE";
   const std::string time = std::string("Length * ") + kSecondsFactor + " / " + speed.name;
   std::vector<NetworkDescription::FieldDef> fields = {
       {"Shape", "Geometry", table + "SHAPE"},
