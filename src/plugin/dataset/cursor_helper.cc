@@ -21,8 +21,9 @@ namespace {
 constexpr int32_t kLargestCoordinate = std::numeric_limits<int32_t>::max();
 constexpr double kDaysPerMillisecond = 1.1574074074074074e-8;
 
-// A VT_DATE, or empty for a date that the calendar does not have.
-std::optional<double> OleDateOf(const TimeValue& time) {
+}  // namespace
+
+std::optional<double> ToOleDate(const TimeValue& time) {
   SYSTEMTIME parts;
   parts.wYear = static_cast<uint16_t>(std::clamp(time.date.year, 0, 0xFFFF));
   parts.wMonth = static_cast<uint16_t>(time.date.month + 1);
@@ -37,6 +38,8 @@ std::optional<double> OleDateOf(const TimeValue& time) {
   }
   return date + (time.milliseconds % 1000) * kDaysPerMillisecond;
 }
+
+namespace {
 
 void SetEmpty(VARIANT& slot) { VariantClear(&slot); }
 
@@ -95,9 +98,9 @@ void FillSlot(VARIANT& slot, HostFieldType type, const CRDataType* value) {
       std::optional<double> date;
       if (value && !value->IsNull()) {
         if (const auto* day = value->AsIf<CRDateType>()) {
-          date = OleDateOf({.date = day->GetValue()});
+          date = ToOleDate({.date = day->GetValue()});
         } else if (const auto* time = value->AsIf<CRTimeType>()) {
-          date = OleDateOf(time->GetValue());
+          date = ToOleDate(time->GetValue());
         }
       }
       return date ? SetNumber(slot, VT_DATE, *date) : SetEmpty(slot);

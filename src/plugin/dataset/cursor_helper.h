@@ -11,12 +11,16 @@
 #include "plugin/dataset/schema.h"
 #include "plugin/dataset/shape_record.h"
 #include "query/spatial/shape_info.h"
+#include "values/value.h"
 
 namespace jvx {
 
 class JVXDatasetHelper;
 
 inline constexpr std::u16string_view kCursorErrorSource = u"wexoDataSourcesFile.FeatureCursor";
+
+// The host's date of a stored date or time; empty for one that the calendar does not have.
+std::optional<double> ToOleDate(const TimeValue& time);
 
 // What a cursor reads: all records, those with one object id, or those that a where clause or a
 // rectangle selects, or both.
