@@ -34,7 +34,9 @@ struct FileSet {
     return FileSystemPath(base + std::u16string(extension));
   }
   FileSystemPath Table() const { return With(kTableExtension); }
-  FileSystemPath Metadata() const { return With(std::u16string(kTableExtension) + u".xml"); }
+  FileSystemPath Metadata() const {
+    return With(std::u16string(kTableExtension) + std::u16string(kMetadataSuffix));
+  }
   FileSystemPath TableProjection() const {
     return With(std::u16string(kTableExtension) + std::u16string(kProjectionSuffix));
   }
