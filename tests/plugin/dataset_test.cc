@@ -271,6 +271,37 @@ TEST_P(EachFormat, HandsOnValuesInTheHostsTypes) {
   EXPECT_EQ(ObjectIds(*table, {.where = u"N >= 10 AND N < 20"}).size(), 10u);
 }
 
+TEST_P(EachFormat, ATableWithAFieldOfTheIdsNameHasNoIdsAndSaysSoEachTime) {
+  Write("t.jvx", {.format = GetParam(), .fields = {{"ObjectID", kInteger}}, .rows = {{1}}});
+  const auto workspace = Open();
+  EXPECT_EQ(RESULT_OF(workspace->OpenClass(u"t")), E_UNEXPECTED);
+  EXPECT_EQ(RESULT_OF(workspace->OpenClass(u"t")), E_UNEXPECTED);
+}
+
+TEST_P(EachFormat, ATableThatBreaksOffIsAFailureAndNotItsEnd) {
+  std::vector<kit::Row> rows;
+  for (int i = 0; i < 40; ++i) rows.push_back({i * 7919 % 1000, "text " + std::to_string(i)});
+  const auto bytes = kit::TableFiles(kit::EncodeTable({.format = GetParam(),
+                                                       .fields = {{"N", kInteger}, {"NAME", kText}},
+                                                       .rows = rows,
+                                                       .block_size = 10}));
+  // Blocks follow the head of the file, and precede what ends it.
+  std::string damaged = bytes.jvx;
+  const size_t middle = damaged.size() / 2 & ~size_t{15};
+  for (size_t i = middle; i < middle + 16; ++i) damaged[i] = '\xFF';
+  kit::WriteFile(folder_ / "t.jvx", damaged);
+
+  const auto table = Open()->OpenClass(u"t");
+  size_t read = 0;
+  const HRESULT result = CatchComErrors([&] {
+    for (host::Cursor cursor(*table); cursor.Next();) ++read;
+    return S_OK;
+  });
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_GE(read, 10u);
+  EXPECT_LT(read, 40u);
+}
+
 TEST_F(DatasetTest, RefusesASelectionThatDoesNotDescribeEveryField) {
   Write("t.jvx", {.fields = {{"N", kInteger}, {"M", kInteger}}, .rows = {{1, 2}}});
   const auto dataset = Helper(u"t");
