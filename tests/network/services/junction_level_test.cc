@@ -10,6 +10,7 @@
 #include "base/error_matchers.h"
 #include "kit/network/drawing.h"
 #include "kit/network/generator.h"
+#include "network/avenue.h"
 #include "network/open_network.h"
 #include "network/services/junction_source.h"
 #include "network/services/level_mapper.h"
@@ -174,15 +175,6 @@ TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
       }
     }
   }
-}
-
-// The upper edge AD has the parts 0-40, 40-70 and 70-100; the top edge ABCDE is twice as long.
-kit::NetworkModel Avenue() {
-  return kit::DrawNetwork(R"(
-      A---B--C--D---------E
-          |
-          F                  )",
-                          {.upper_levels = {{"ABCD", "DE"}, {"ABCDE"}}, .reversed_shapes = {"BC"}});
 }
 
 const CEdgeStack& StackOf(const CAdjacenciesCollection& found, DirectedEdge edge) {
