@@ -55,6 +55,13 @@ Counted<CRDataType> MakeHolder(const COperandValue& constant) {
   return MakeCounted<CFLOAT64TypeImpl>(WholeNumber(constant).value_or(constant.real));
 }
 
+// Keys are whole numbers, so an index cannot tell apart the values that share one. A file may call
+// such an index exact all the same.
+bool HoldsFractions(const CDFieldType& type) {
+  const auto* fixed = type.AsIf<CFixedPtField>();
+  return type.GetKind() == FieldKind::kFloat64 || (fixed && fixed->GetDecimals() > 0);
+}
+
 bool IsZero(const Operand* constant) { return constant->IsNumber() && constant->GetAsReal() == 0; }
 
 }  // namespace
@@ -123,8 +130,9 @@ PartialAnswer FieldLookup::Find(ClauseKind kind, std::span<const COperandValue> 
     values.push_back(holders.emplace_back(MakeHolder(constant)).get());
   }
   try {
-    return AskIndex(kind, values)
-        .ExactOnlyIf(IsObjectId() || std::ranges::all_of(constants, SurvivesKeying));
+    const bool keyed_exactly = !HoldsFractions(*table_.GetHeader().GetFieldType(field_)) &&
+                               std::ranges::all_of(constants, SurvivesKeying);
+    return AskIndex(kind, values).ExactOnlyIf(IsObjectId() || keyed_exactly);
   } catch (const CException&) {
     return PartialAnswer::Undecided();
   }
