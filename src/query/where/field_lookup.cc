@@ -96,13 +96,24 @@ PartialAnswer FieldLookup::Between(const COperandValue& low, const COperandValue
 
 PartialAnswer FieldLookup::In(Operands list, bool negated) const {
   // In a list a null counts as 0, but no index holds it under that key.
-  if (!HasClauseIndex() || (!IsObjectId() && std::ranges::any_of(list, IsZero))) {
+  if (!index_ || (!IsObjectId() && std::ranges::any_of(list, IsZero))) {
     return PartialAnswer::Undecided();
   }
   std::vector<COperandValue> constants;
   for (const Operand* constant : list) constants.push_back(*constant);
-  PartialAnswer found = Find(ClauseKind::kEqual, constants);
+  PartialAnswer found =
+      HasClauseIndex() ? Find(ClauseKind::kEqual, constants) : FindEach(constants);
   return negated ? std::move(found).Complement(table_) : std::move(found);
+}
+
+// An index that takes one key at a time answers a list as the union of its members.
+PartialAnswer FieldLookup::FindEach(std::span<const COperandValue> constants) const {
+  PartialAnswer found = Find(ClauseKind::kEqual, constants.first(1));
+  for (const COperandValue& constant : constants.subspan(1)) {
+    found = PartialAnswer::Combine(LogOp::kOr, std::move(found),
+                                   Find(ClauseKind::kEqual, {&constant, 1}));
+  }
+  return found;
 }
 
 bool FieldLookup::IsObjectId() const { return field_ == table_.GetOidField(); }
