@@ -215,6 +215,17 @@ TEST_P(EachFormat, OffersOneClassForEachShapeField) {
   EXPECT_EQ(Ask(dataset.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 1), 1u);
   EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::GetShapeFieldIndex, 5)), kErrorNoShapeField);
 
+  // The shape index follows the class that is asked for.
+  const auto shape_index = [&](int32_t class_index) {
+    const auto indexes =
+        Ask(dataset.As<IPlugInIndexInfo>(), &IPlugInIndexInfo::GetIndexes, class_index);
+    const auto index = Ask(indexes, &IIndexes::GetIndex, Ask(indexes, &IIndexes::GetCount) - 1);
+    return Ask(index, &IIndex::GetName) + u":" +
+           Ask(Ask(Ask(index, &IIndex::GetFields), &IFields::GetField, 0), &IField::GetName);
+  };
+  EXPECT_EQ(shape_index(1), u"Shape:Outline");
+  EXPECT_EQ(shape_index(0), u"Shape:Shape");
+
   const auto outline = Open()->OpenClass(u"roads", 1);
   host::Cursor cursor(*outline);
   ASSERT_TRUE(cursor.Next());
@@ -302,6 +313,49 @@ TEST_P(EachFormat, ATableThatBreaksOffIsAFailureAndNotItsEnd) {
   EXPECT_LT(read, 40u);
 }
 
+TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
+  Write("t.jvx",
+        {.format = kit::Format::k1, .fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{}}}});
+  std::filesystem::remove(folder_ / "t.jvi");
+  const auto dataset = MakeCom<JVXDatasetHelper>(*factory_, kit::WindowsPath(folder_.path()), u"t",
+                                                 kNoSpatialReferenceCode);
+  EXPECT_EQ(Ask(dataset.As<Dataset>(), &Dataset::GetClassCount), 0);
+  EXPECT_EQ(TakeErrorDescription(), u"");
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), kErrorFileAccess);
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()),
+              ::testing::StartsWith("Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ")."));
+}
+
+TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::optional<int32_t> code;
+    int32_t reach;  // of the points
+    std::u16string_view name;
+    double tolerance;
+  };
+  const std::string geographic = "GEOGCS[\"GCS_WGS_1984\",DATUM[]]";
+  const Case kCases[] = {
+      {{}, std::nullopt, 10, u"Unknown", 1e-3},
+      {{}, 4326, 10, u"GCS_WGS_1984", 8.98315284119522e-9},
+      {{{"t.prj", geographic}}, 4269, 10, u"GCS_WGS_1984", 8.98315284119522e-9},
+      {{{"t.prj", geographic}, {"t.jvx.prj", "PROJCS[\"Town\"]"}}, std::nullopt, 10, u"Town", 1e-3},
+      {{{"t.prj", geographic}}, std::nullopt, 1000, u"GCS_WGS_1984", 1e-8},
+  };
+  for (const Case& test : kCases) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "t.jvx",
+                    {.fields = {{"SHAPE", kPoint}},
+                     .rows = {{kit::Point{-test.reach, 0}}, {kit::Point{test.reach, 2}}}});
+    for (const auto& [name, text] : test.files) folder.Write(name, text);
+    const auto table = Open(folder.path(), test.code)->OpenClass(u"t");
+    const auto reference = Ask(table.get(), &IGeoDataset::GetSpatialReference);
+    EXPECT_EQ(Ask(reference, &ISpatialReference::GetName), test.name);
+    EXPECT_EQ(Ask(reference.As<ISpatialTolerance>(), &ISpatialTolerance::GetTolerance),
+              test.tolerance);
+  }
+}
+
 TEST_F(DatasetTest, RefusesASelectionThatDoesNotDescribeEveryField) {
   Write("t.jvx", {.fields = {{"N", kInteger}, {"M", kInteger}}, .rows = {{1, 2}}});
   const auto dataset = Helper(u"t");
@@ -335,10 +389,11 @@ kit::ShapeFormat Scaled(kit::Format format, double scale) {
 // A grid of points 0..9 on both axes, in blocks of 7.
 kit::Table PointGrid(kit::Format format) {
   kit::Table table = {.format = format,
-                      .fields = {{.name = "SHAPE", .type = kPoint, .shape = Scaled(format, 1)}},
+                      .fields = {{.name = "X", .type = kInteger},
+                                 {.name = "SHAPE", .type = kPoint, .shape = Scaled(format, 1)}},
                       .block_size = 7};
   for (int32_t x = 0; x < 10; ++x) {
-    for (int32_t y = 0; y < 10; ++y) table.rows.push_back({kit::Point{x, y}});
+    for (int32_t y = 0; y < 10; ++y) table.rows.push_back({x, kit::Point{x, y}});
   }
   return table;
 }
@@ -361,7 +416,7 @@ TEST_P(EachFormat, SelectsByEnvelopeAndRefusesTheShapesThatMissItWhenStrict) {
   // The stored rectangle reaches one cell further, so more is found than the box holds.
   EXPECT_EQ(corners({.box = box, .strict = false}), "36 from 2.000000,3.000000");
   EXPECT_EQ(corners({.box = box, .strict = true}), "20 from 3.000000,3.000000");
-  EXPECT_EQ(corners({.where = u"ObjectID < 0", .box = box}), "none");
+  EXPECT_EQ(corners({.where = u"X >= 4", .box = box}), "15 from 4.000000,3.000000");
 
   const double nan = std::nan("");
   for (const EnvelopeBounds& nothing :
@@ -488,6 +543,14 @@ TEST_F(DatasetFilesTest, RenameMovesTheFileSetAndTheNamesInDescriptions) {
   EXPECT_EQ(Ask(Files(u"streets"), &IPlugInFileOperations::Rename, u"Streets"), u"Streets.jvx");
   EXPECT_TRUE(std::filesystem::exists(folder_ / "Streets.jvx"));
   EXPECT_NE(kit::ReadFile(folder_ / "net.rs").find("\"streets.jvx\""), std::string::npos);
+}
+
+TEST_F(DatasetFilesTest, ListsTheIndexesOfFieldsThatTheHostSees) {
+  std::vector<std::u16string> indexes;
+  for (const host::IndexInfo& index : Open()->OpenClass(u"roads")->ListIndexes()) {
+    indexes.push_back(index.name + u":" + index.fields.at(0));
+  }
+  EXPECT_THAT(indexes, ElementsAre(u"KEY_0:KEY", u"ObjectID:ObjectID"));
 }
 
 TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {

@@ -7,6 +7,7 @@
 #include "host/api/errors.h"
 #include "host/api/geometry.h"
 #include "host/core/services.h"
+#include "platform/com/error_info.h"
 #include "platform/path.h"
 #include "plugin/file_names.h"
 #include "query/table_factory.h"
@@ -121,8 +122,12 @@ HRESULT JVXDatasetHelper::GetShapeFieldName(BSTR* out) { return HandOutNull(out)
 HRESULT JVXDatasetHelper::GetClassCount(int32_t* out) {
   if (!out) return E_POINTER;
   const HRESULT result =
-      Guard([&] { return HandOut(out, std::ssize(EnsureDatasetOpen().classes)); });
-  if (FAILED(result)) *out = 0;
+      Guard([&] { return HandOut(out, static_cast<int32_t>(EnsureDatasetOpen().classes.size())); });
+  if (FAILED(result)) {
+    // A dataset that cannot be opened has no classes, which is no failure.
+    *out = 0;
+    SetErrorInfo(nullptr);
+  }
   return S_OK;
 }
 
