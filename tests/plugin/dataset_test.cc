@@ -619,6 +619,17 @@ TEST_F(DatasetFilesTest, LeavesTheFilesOfTimeDependentDataAlone) {
   EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.jvx"));
 }
 
+TEST(NetworkSourceFolder, IsThatOfTheFirstLevelsTable) {
+  const kit::TempFolder folder;
+  std::filesystem::copy(kit::SamplesFolder() / "networks" / "levels-two", folder.path());
+  const std::u16string description = kit::WindowsPath(folder / "town.rs");
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/false),
+            kit::WindowsPath(folder.path()));
+  // Its own folder, which a network dataset's file operations must leave alone.
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/true), u"");
+  EXPECT_EQ(RESULT_OF(GetNetworkSourceFolder(kit::WindowsPath(folder / "none.rs"), true)), E_FAIL);
+}
+
 TEST(NetworkSourceFolder, LiesStrictlyBelowItsBase) {
   const std::tuple<std::u16string_view, std::u16string_view, bool> kCases[] = {
       {u"Z:\\data\\streets", u"Z:\\data", true},   {u"z:/DATA/streets/", u"Z:\\data\\", true},
