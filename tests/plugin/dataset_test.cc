@@ -321,9 +321,12 @@ TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
                                                  kNoSpatialReferenceCode);
   EXPECT_EQ(Ask(dataset.As<Dataset>(), &Dataset::GetClassCount), 0);
   EXPECT_EQ(TakeErrorDescription(), u"");
-  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), kErrorFileAccess);
-  EXPECT_THAT(ToUtf8(TakeErrorDescription()),
-              ::testing::StartsWith("Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ")."));
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), E_UNEXPECTED);
+  const std::string message = "Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ").";
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
+  // Opened by name, it gives the reason.
+  EXPECT_EQ(RESULT_OF(Helper(u"t")), kErrorFileAccess);
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
 }
 
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
