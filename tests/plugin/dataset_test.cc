@@ -226,6 +226,11 @@ TEST_P(EachFormat, OffersOneClassForEachShapeField) {
   EXPECT_EQ(shape_index(1), u"Shape:Outline");
   EXPECT_EQ(shape_index(0), u"Shape:Shape");
 
+  // A path names a class inside the dataset's file.
+  const auto name = Ask(factory_, &IParseNameString::Parse, In(u"roads.jvx\\ROADS_1").c_str());
+  ASSERT_TRUE(name);
+  EXPECT_EQ(Ask(Ask(name, &IName::Open).As<IDataset>(), &IDataset::GetName), u"roads_1");
+
   const auto outline = Open()->OpenClass(u"roads", 1);
   host::Cursor cursor(*outline);
   ASSERT_TRUE(cursor.Next());
@@ -586,7 +591,13 @@ TEST_F(DatasetFilesTest, CopyMakesAWholeSetBesideTheSource) {
   EXPECT_NE(kit::ReadFile(folder_ / "roads.v2.idi").find("./roads.v2.idx/"), std::string::npos);
   EXPECT_EQ(RowCount(u"roads.v2", u"KEY = 1147"), RowCount(u"roads", u"KEY = 1147"));
 
+  // Neither onto itself nor onto another dataset.
+  const std::vector<std::string> after = Files();
+  const std::string other = kit::ReadFile(folder_ / "railroads.jvx");
   EXPECT_EQ(Files(u"roads")->Copy(u"ROADS", workspace.get()), kErrorFileAccess);
+  EXPECT_EQ(Files(u"roads")->Copy(u"railroads", workspace.get()), kErrorFileAccess);
+  EXPECT_EQ(Files(), after);
+  EXPECT_EQ(kit::ReadFile(folder_ / "railroads.jvx"), other);
   EXPECT_EQ(Files(u"roads")->Copy(u"x", MakeCom<DatabaseWorkspace>().get()),
             kErrorWrongWorkspaceType);
   EXPECT_EQ(Files(u"roads")->Copy(u"", workspace.get()), E_POINTER);
