@@ -16,7 +16,6 @@ namespace {
 // Format 1 stores its shapes' scale multiplied by this.
 constexpr double kUnitFactor = 1.1e6;
 constexpr std::u16string_view kObjectIdField = u"ObjectID";
-constexpr GUID kOpenErrorSource = ITableWorkspace::kIid;
 
 // The folder without trailing blanks, joined with the name. A name without the extension of a table
 // or of time-dependent data is that of a table.
