@@ -16,7 +16,7 @@ template <typename Body>
 auto WithOpenDataset(JVXDatasetHelper& dataset, Body body) {
   const DatasetSchema* schema = nullptr;
   try {
-    schema = &dataset.EnsureOpen();
+    schema = &dataset.EnsureDatasetOpen();
   } catch (const ComError& error) {
     throw ComError(E_UNEXPECTED, error.description());
   }
@@ -165,7 +165,7 @@ HRESULT JVXDatasetHelper::GetIndexes(int32_t class_index, IIndexes** out) {
 
 HRESULT JVXDatasetHelper::GetDatasetName(IDatasetName** out) {
   return Answer(out, [&] {
-    Open();
+    OpenDatasetFile();
     return factory_->MakeDatasetName(folder_, Type(), name_);
   });
 }

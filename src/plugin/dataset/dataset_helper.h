@@ -32,10 +32,10 @@ class JVXDatasetHelper final
   JVXDatasetHelper(JVXWorkspaceFactory& factory, std::u16string_view folder,
                    std::u16string_view name, int32_t default_spatial_reference);
 
-  // These throw ComError. Open reads the head of the file, which tells the dataset's type;
-  // EnsureOpen also opens the table and builds its schema.
-  void Open();
-  const DatasetSchema& EnsureOpen();
+  // These throw ComError. OpenDatasetFile reads the head of the file, which tells the dataset's
+  // type; EnsureDatasetOpen also opens the table and builds its schema.
+  void OpenDatasetFile();
+  const DatasetSchema& EnsureDatasetOpen();
 
   const FileSystemPath& path() const { return path_; }
 
@@ -108,7 +108,7 @@ class JVXDatasetHelper final
   std::u16string ClassName(int32_t class_index) const;
 
   // Lets go of the table and everything made from it.
-  void CloseEngine();
+  void CloseDatasetEngine();
   // Copy, Delete and Rename refuse the time-dependent data files.
   void CheckFileOperation();
 
