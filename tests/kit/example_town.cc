@@ -23,8 +23,10 @@ constexpr char kProjection[] =
     R"(PARAMETER["False_Easting",0.0],PARAMETER["False_Northing",0.0],)"
     R"(PARAMETER["Central_Meridian",0.0],PARAMETER["Standard_Parallel_1",0.0],UNIT["Meter",1.0]])";
 
-// Format 2 keeps grid and world apart; format 1 stores world coordinates.
+// Format 2 keeps grid and world apart. Format 1 has no origin, and the host divides the scale that
+// it stores by 1.1e6, so this one keeps world coordinates.
 constexpr ShapeFormat kTownGrid = {.origin_x = kOrigin.x, .origin_y = kOrigin.y};
+constexpr ShapeFormat kWorldInFormat1 = {.scale = 1.1e6};
 
 Point InWorld(Point grid) { return {grid.x + kOrigin.x, grid.y + kOrigin.y}; }
 
@@ -63,11 +65,13 @@ void WritePlaces(const std::filesystem::path& folder, const NetworkModel& town) 
       {"Swimming Pool", "sport", 1, 1}, {"Fire Station", "civic", 2, 28},
       {"Post Office", "civic", 1, 16},  {"Cinema", "leisure", 2, 22},
   };
-  Table places = {
-      .format = Format::k1,
-      .fields = {{"NAME", kText}, {"KIND", kText}, {"FLOORS", kInteger}, {"Shape", kPoint}},
-      .block_size = 5,
-      .prj = kProjection};
+  Table places = {.format = Format::k1,
+                  .fields = {{"NAME", kText},
+                             {"KIND", kText},
+                             {"FLOORS", kInteger},
+                             {.name = "Shape", .type = kPoint, .shape = kWorldInFormat1}},
+                  .block_size = 5,
+                  .prj = kProjection};
   for (const Place& place : kPlaces) {
     const Point at = InWorld(town.junctions[place.junction]);
     places.rows.push_back({place.name, place.kind, place.floors, Point{at.x + 30, at.y + 25}});

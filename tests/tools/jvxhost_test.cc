@@ -11,6 +11,7 @@
 #include "kit/network/model.h"
 #include "kit/sample_tables.h"
 #include "kit/samples.h"
+#include "kit/table/table.h"
 #include "kit/temp_folder.h"
 
 namespace {
@@ -126,6 +127,28 @@ TEST(Jvxhost, ReportsAFailureOnOneLineWithThePathTheMessageAndTheCode) {
   EXPECT_THAT(outcome.errors, ElementsAre(AllOf(StartsWith("jvxhost: cannot read the rows of " +
                                                            folder.path().string() + "/nothing: "),
                                                 testing::ContainsRegex(R"(\(0x8[0-9A-F]{7}\)$)"))));
+}
+
+TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
+  using enum kit::FieldType;
+  const kit::TempFolder folder;
+  // The header promises texts of at most four characters, and the last block breaks the promise.
+  kit::Field name = {.name = "NAME", .type = kText};
+  name.coding.text.max_length = 4;
+  kit::WriteTable(folder / "broken.jvx",
+                  {.fields = {name, {"N", kInteger}},
+                   .rows = {{"ab", 1}, {"cd", 2}, {"ef", 3}, {"gh", 4}, {"far too long", 5}},
+                   .block_size = 2});
+
+  // Four rows as features, or a heading and four rows.
+  for (const auto& [format, lines] : {std::pair{"--json", 4}, std::pair{"--limit=9", 5}}) {
+    const Outcome outcome = Jvxhost({"rows", folder.path().string(), "broken", format});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(Lines(outcome.out), SizeIs(lines)) << outcome.out;
+    EXPECT_THAT(outcome.out, HasSubstr("gh"));
+    EXPECT_THAT(outcome.errors, ElementsAre(StartsWith("jvxhost: cannot read the rows of " +
+                                                       folder.path().string() + "/broken: ")));
+  }
 }
 
 // The fields and shape type that `describe` gives for the first class, and the rows of

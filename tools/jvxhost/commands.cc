@@ -57,6 +57,15 @@ bool IsNumeric(HostFieldType type) {
          type == HostFieldType::kObjectId;
 }
 
+// The name of the dataset's file, else the name by which it was opened.
+std::string FileName(const ComPtr<IPlugInDatasetHelper>& dataset) {
+  if (const auto files = dataset.TryAs<IPlugInFileSystemDataset>()) {
+    const std::u16string path = Ask(files, &IPlugInFileSystemDataset::GetFilePath);
+    return ToUtf8(std::u16string_view(path).substr(path.find_last_of(u"\\/") + 1));
+  }
+  return ToUtf8(Ask(dataset.As<IPlugInDatasetInfo>(), &IPlugInDatasetInfo::GetLocalName));
+}
+
 void PrintProperty(std::ostream& out, std::string_view key, std::string_view value) {
   out << "  " << key << std::string(kKeyWidth - std::min(kKeyWidth, key.size()), ' ') << value
       << '\n';
@@ -198,7 +207,7 @@ void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, st
   const size_t class_count = workspace.ClassNames(dataset).size();
   ComPtr<host::Table> table = workspace.OpenClass(dataset);
   const auto info = table->helper().As<IPlugInDatasetInfo>();
-  out << ToUtf8(Ask(info, &IPlugInDatasetInfo::GetLocalName)) << ": "
+  out << FileName(table->helper()) << ": "
       << ToUtf8(workspace.KindText(Ask(info, &IPlugInDatasetInfo::GetDatasetType)));
   if (class_count > 0) {
     out << ", " << class_count << (class_count == 1 ? " class" : " classes");
