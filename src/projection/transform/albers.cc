@@ -15,6 +15,8 @@ constexpr double kSameParallelTolerance = 1e-10;
 constexpr int kMaxIterations = 100;
 constexpr double kRightAngle = std::numbers::pi / 2;
 constexpr double kTopMargin = 1.00001;
+// A point on the edge of the map comes back this far beyond it at most.
+constexpr double kEdgeSlackInDegrees = 1e-9;
 
 constexpr ParamRule kParams[] = {
     {ParamCode::kCentralMeridian, ValueKind::kLongitude},
@@ -165,8 +167,11 @@ std::optional<PointF64> AlbersFormulas::Unproject(PointF64 point) const {
   const auto latitude =
       LatitudeOfQ((c_ - (Square(across) + Square(along)) * Square(n_) / Square(axis_)) / n_);
   if (!latitude) return std::nullopt;
-  return NormalizeGeoPoint(
-      {theta / (n_ * kDegreeInRadians) + values().central_meridian, *latitude / kDegreeInRadians});
+  // A cone that is not flat unrolls into a sector of the plane; the gap has no longitude.
+  const double longitude = theta / (n_ * kDegreeInRadians);
+  if (std::abs(longitude) > 180 + kEdgeSlackInDegrees) return std::nullopt;
+  return NormalizeGeoPoint({std::clamp(longitude, -180.0, 180.0) + values().central_meridian,
+                            *latitude / kDegreeInRadians});
 }
 
 bool AlbersFormulas::UnprojectRect(RectF64& rect) const {
