@@ -10,6 +10,7 @@
 #include "base/error_matchers.h"
 #include "kit/network/drawing.h"
 #include "kit/network/generator.h"
+#include "network/allocations.h"
 #include "network/avenue.h"
 #include "network/open_network.h"
 #include "network/services/junction_source.h"
@@ -300,6 +301,34 @@ TEST(JunctionLevel, KeepsWhatACallerHoldsAndReusesTheRest) {
   EXPECT_NE(at_e.get(), first);
   EXPECT_EQ(held->steps[0].edge.edge, model.Star(model.Junction('B'))[0]);
   EXPECT_EQ(at_e->stacks()[0].steps[0].edge.edge, model.Edge("ED"));
+}
+
+TEST(JunctionLevel, AllocatesNothingOnceItsBlocksAreCached) {
+  const WrittenNetwork files(
+      kit::GenerateNetwork({.seed = 5, .columns = 8, .rows = 8, .levels = 3, .oddities = 10}));
+  Source source(files);
+  source.turns->recording = false;
+  CNetworkLevelI& bottom = source.mapper->GetLevel(0);
+  uint64_t adjacencies = 0;
+  const auto walk = [&] {
+    for (uint32_t junction = 0; junction < files.model.JunctionCount(); ++junction) {
+      for (const StarDirection direction : {kForward, kBackward}) {
+        for (int32_t hierarchy = 0; hierarchy <= 3; ++hierarchy) {
+          MacroJunction record = source.At(0, junction);
+          adjacencies +=
+              source.junctions->BuildAdjacencies(record, {direction, hierarchy})->stacks().size();
+        }
+        for (const auto star = bottom.GetStarCursor({junction, direction}); star->Next();) {
+          ++adjacencies;
+        }
+      }
+    }
+  };
+  walk();
+  const uint64_t before = AllocationCount();
+  walk();
+  EXPECT_EQ(AllocationCount() - before, 0u);
+  EXPECT_GT(adjacencies, 0u);
 }
 
 TEST(JunctionLevel, AnswersForTheJunctionsOfAllLevels) {
