@@ -19,13 +19,13 @@ constexpr double kTopMargin = 1.00001;
 constexpr double kEdgeSlackInDegrees = 1e-9;
 
 constexpr ParamRule kParams[] = {
-    {ParamCode::kCentralMeridian, ValueKind::kLongitude},
-    {ParamCode::kLatitudeOfOrigin, ValueKind::kLatitude},
-    {ParamCode::kStandardParallel1, ValueKind::kLatitude},
-    {ParamCode::kStandardParallel2, ValueKind::kLatitude},
-    {ParamCode::kFalseEasting, ValueKind::kAny},
-    {ParamCode::kFalseNorthing, ValueKind::kAny},
-    {ParamCode::kScaleFactor, ValueKind::kPositive},
+    {ParamCode::kCentralMeridian, ParamRange::kLongitude},
+    {ParamCode::kLatitudeOfOrigin, ParamRange::kLatitude},
+    {ParamCode::kStandardParallel1, ParamRange::kLatitude},
+    {ParamCode::kStandardParallel2, ParamRange::kLatitude},
+    {ParamCode::kFalseEasting, ParamRange::kAny},
+    {ParamCode::kFalseNorthing, ParamRange::kAny},
+    {ParamCode::kScaleFactor, ParamRange::kPositive},
 };
 constexpr ParamCode kStoredFields[] = {ParamCode::kStandardParallel1, ParamCode::kStandardParallel2,
                                        ParamCode::kCentralMeridian,   ParamCode::kLatitudeOfOrigin,

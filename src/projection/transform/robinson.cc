@@ -30,9 +30,9 @@ constexpr Table kParallelHeights = {-0.062, 0,      0.062,  0.124,  0.186,  0.24
                                     0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1};
 
 constexpr ParamRule kParams[] = {
-    {ParamCode::kCentralMeridian, ValueKind::kZero},
-    {ParamCode::kFalseEasting, ValueKind::kAny},
-    {ParamCode::kFalseNorthing, ValueKind::kAny},
+    {ParamCode::kCentralMeridian, ParamRange::kZero},
+    {ParamCode::kFalseEasting, ParamRange::kAny},
+    {ParamCode::kFalseNorthing, ParamRange::kAny},
 };
 constexpr ParamCode kStoredFields[] = {ParamCode::kCentralMeridian, ParamCode::kFalseEasting,
                                        ParamCode::kFalseNorthing};
