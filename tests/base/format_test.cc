@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cmath>
+#include <latch>
 #include <random>
+#include <thread>
 
 #include "base/exception.h"
 #include "base/text/conversion.h"
@@ -66,6 +68,22 @@ TEST_F(Formatting, WritesDoubles) {
   const ScopedThreadLocale german("de", "DE");
   EXPECT_EQ(FormatText(u"%.*f", 2, 1234.14159), u"1234,14");
   EXPECT_EQ(TrimTrailingZeros(u"10,000"), u"10");
+}
+
+TEST(FormattingThreads, EachWritesInItsOwnLocaleWhileTheOtherDoes) {
+  // Both locales are set before either thread writes.
+  std::latch both_set(2);
+  const auto write = [&](const char* language, const char* country, std::u16string_view expected) {
+    return [=, &both_set] {
+      const ScopedThreadLocale locale(language, country);
+      both_set.arrive_and_wait();
+      for (int i = 0; i < 1000; ++i) ASSERT_EQ(FormatText(u"%.*f", 2, 3.14159), expected);
+    };
+  };
+  std::thread english(write("en", "US", u"3.14"));
+  std::thread german(write("de", "DE", u"3,14"));
+  english.join();
+  german.join();
 }
 
 TEST_F(Formatting, RoundsAsIcuDoes) {

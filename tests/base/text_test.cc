@@ -126,6 +126,26 @@ TEST(Tokens, SkipRunsOfDelimitersAndComparePairsWhole) {
   EXPECT_THAT(tokens, ElementsAre(u"a", u"😁", u"b"));
 }
 
+TEST(Tokens, AClusterIsACharacterWithTheMarksThatFollowIt) {
+  const std::pair<std::u16string_view, size_t> kCases[] = {
+      {u"", 0},
+      {u"e\u0301\u0302x", 3},  // two non-spacing marks
+      {u"a\u00B4", 2},         // a modifier symbol
+      {u"\u0301\u0301", 2},    // a mark that starts the text takes the next one along
+      {u"😀\u0301", 2},         // a pair stands alone
+      {u"\r\n", 1},
+      {u"\t\u0301", 1},      // a control
+      {u"\u200D\u0301", 1},  // a format character
+      {u"a\u200D", 1},
+      {u"a\u2028", 1},  // a line separator
+      {u"\xD83Dx", 1},  // a lone surrogate
+      {u"a\xDE00", 1},
+  };
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    EXPECT_EQ(NextCharCluster(kCases[i].first), kCases[i].second) << i;
+  }
+}
+
 TEST(CodePage, ConvertsEveryKindOfEncoding) {
   const struct {
     uint32_t code;

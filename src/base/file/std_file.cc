@@ -94,6 +94,16 @@ void CMyStdCachedFile::Flush() {
   file_.Flush();
 }
 
+void CMyStdCachedFile::Abort() {
+  unread_ = 0;
+  file_.Abort();
+}
+
+void CMyStdCachedFile::Close() {
+  unread_ = 0;
+  file_.Close();
+}
+
 void CMyStdCachedFile::SetLength(uint32_t length) {
   GiveBackReadAhead();
   file_.SetLength(length);

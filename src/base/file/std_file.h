@@ -46,8 +46,9 @@ class CMyStdCachedFile : public CCoreFileIEx {
   void Write(std::span<const uint8_t> bytes) override;
   uint32_t Seek(int32_t offset, SeekOrigin origin) override;
   void Flush() override;
-  void Abort() override { file_.Abort(); }
-  void Close() override { file_.Close(); }
+  // Both drop what was read ahead, which no longer belongs to an open file.
+  void Abort() override;
+  void Close() override;
   void SetLength(uint32_t length) override;
   std::optional<std::u16string_view> GetFileName() const override { return file_.GetFileName(); }
   bool IsOpen() const override { return file_.IsOpen(); }
