@@ -8,6 +8,7 @@
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/text_table.h"
+#include "tools/jvxhost/values.h"
 
 namespace jvxhost {
 namespace {

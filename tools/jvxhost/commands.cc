@@ -7,6 +7,7 @@
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/formatting.h"
 #include "tools/jvxhost/text_table.h"
+#include "tools/jvxhost/values.h"
 
 namespace jvxhost {
 namespace {

@@ -1,7 +1,6 @@
 #include "tools/jvxhost/feature.h"
 
 #include "host/objects/text.h"
-#include "tools/jvxhost/formatting.h"
 
 namespace jvxhost {
 namespace {
@@ -39,29 +38,6 @@ Json GeometryObject(const char* type, Json coordinates) {
 }
 
 }  // namespace
-
-Json ValueJson(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_I2:
-      return value.iVal;
-    case VT_I4:
-      return value.lVal;
-    case VT_R4:
-      return value.fltVal;
-    case VT_R8:
-      return value.dblVal;
-    case VT_BOOL:
-      return value.boolVal != VARIANT_FALSE;
-    case VT_DATE: {
-      std::string date = FormatDate(value.date);
-      return date.empty() ? Json(value.date) : Json(std::move(date));
-    }
-    case VT_BSTR:
-      return host::ToUtf8({value.bstrVal, SysStringLen(value.bstrVal)});
-    default:
-      return nullptr;
-  }
-}
 
 Json GeometryJson(const host::Geometry& shape) {
   switch (shape.type()) {
