@@ -5,17 +5,20 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error_matchers.h"
 #include "kit/network/drawing.h"
 #include "kit/network/generator.h"
+#include "kit/temp_folder.h"
 #include "network/allocations.h"
 #include "network/avenue.h"
 #include "network/open_network.h"
 #include "network/services/junction_source.h"
 #include "network/services/level_mapper.h"
 #include "network/services/scripted_turns.h"
+#include "network/services/sources.h"
 
 namespace jvx {
 namespace {
@@ -331,6 +334,45 @@ TEST(JunctionLevel, AllocatesNothingOnceItsBlocksAreCached) {
   EXPECT_GT(adjacencies, 0u);
 }
 
+TEST(JunctionLevel, WithDamagedFilesFailsOrAnswersButNeverCrashes) {
+  for (const kit::LevelMaps maps : {kit::LevelMaps::kBoth, kit::LevelMaps::kJunctionsOnly}) {
+    const WrittenNetwork files(Avenue(), {.block_size = 4, .maps = maps});
+    // Whether it answered; what it answered may be wrong.
+    const auto survey = [&] {
+      bool consistent = true;
+      try {
+        Sources sources(files.Open());
+        Survey(sources, consistent);
+        return true;
+      } catch (const CException&) {
+        return false;
+      }
+    };
+    {
+      bool consistent = true;
+      Sources sound(files.Open());
+      Survey(sound, consistent);
+      EXPECT_TRUE(consistent);
+    }
+    uint32_t answered = 0;
+    for (const char* name : {"streets.tpc", "streets.imc", "streets.xts", "level2.tpc",
+                             "level2.imc", "level2.ulc", "level3.ulc"}) {
+      const std::string sound = kit::ReadFile(files.folder / name);
+      ASSERT_FALSE(sound.empty()) << name;
+      for (size_t at = 0; at < sound.size(); at += 5) {
+        files.folder.Write(name, sound.substr(0, at));
+        answered += survey();
+        std::string flipped = sound;
+        flipped[at] ^= static_cast<char>(1 << at % 8);
+        files.folder.Write(name, flipped);
+        answered += survey();
+      }
+      files.folder.Write(name, sound);
+    }
+    EXPECT_GT(answered, 0u);
+  }
+}
+
 TEST(JunctionLevel, AnswersForTheJunctionsOfAllLevels) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
@@ -362,6 +404,17 @@ TEST(JunctionLevel, AnswersForTheJunctionsOfAllLevels) {
     return LevelEdgePart{level, {edge, !model.IsAlong(edge, level)}};
   };
   EXPECT_THAT(edges, ElementsAre(part(0, "AB"), part(1, "AD"), part(2, "AE")));
+  MacroJunction b = source.At(0, model.Junction('B'));
+  const kit::Point at_b = model.model().junctions[model.Junction('B')];
+  EXPECT_THAT(junctions.GetJunctionPoint(b), FieldsAre(at_b.x, at_b.y));
+  using enum JunctionConnectivity;
+  for (const auto& [letter, connectivity] :
+       {std::pair{'A', kDeadEnd}, {'B', kIntersection}, {'C', kTwoEdges}}) {
+    MacroJunction junction = source.At(0, model.Junction(letter));
+    EXPECT_EQ(junctions.GetJunctionConnectivity(junction), connectivity) << letter;
+  }
+  EXPECT_FALSE(junctions.HasTimeZones());
+
   CTurnColl turns = {TurnRecord{}, TurnRecord{}};
   junctions.GetTurnsAtJunction(a, turns);
   EXPECT_THAT(turns, ElementsAre(TurnRecord{.row = 7}));
