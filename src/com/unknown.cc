@@ -52,7 +52,6 @@ class ErrorInfoImpl final : public TearOff<ISupportErrorInfo> {
   HRESULT InterfaceSupportsErrorInfo(const GUID&) override { return S_OK; }
 };
 
-// The message, or else the meaning of the code, followed by what failed.
 std::u16string Describe(const std::exception& exception, const CIMExceptionImpl& error) {
   const std::string_view meaning = exception.what();
   std::u16string text(error.second_text());
@@ -62,6 +61,10 @@ std::u16string Describe(const std::exception& exception, const CIMExceptionImpl&
 }
 
 }  // namespace
+
+std::u16string DescribeException(const std::exception& exception) {
+  return Describe(exception, ErrorOf(exception));
+}
 
 HRESULT ReportComError(const ClassIdentity& source, HRESULT result,
                        std::u16string_view description) noexcept {

@@ -11,11 +11,15 @@
 
 #pragma once
 
+#include <exception>
+#include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "platform/com/calls.h"
+#include "platform/com/com_error.h"
 #include "platform/com/object.h"
 
 namespace jvx {
@@ -32,6 +36,25 @@ struct ClassIdentity {
 // `result`.
 HRESULT ReportComError(const ClassIdentity& source, HRESULT result,
                        std::u16string_view description) noexcept;
+
+// The engine's words for an exception: its message, or else the meaning of its code, followed by
+// what failed.
+std::u16string DescribeException(const std::exception& exception);
+
+// Runs `step`, and turns an engine exception that it throws into ComError with `result`. Memory
+// running out stays what it is.
+template <typename Step>
+auto FailWith(HRESULT result, Step&& step) {
+  try {
+    return step();
+  } catch (const ComError&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& exception) {
+    throw ComError(result, DescribeException(exception));
+  }
+}
 
 // For a catch block: reports the exception in flight, whatever it is, and returns its HRESULT.
 HRESULT ReportCurrentException(const ClassIdentity& source) noexcept;

@@ -1,5 +1,6 @@
 #include "module/class_object_map.h"
 
+#include "plugin/dataset/dataset_helper.h"
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
 
@@ -7,7 +8,7 @@ namespace jvx {
 namespace {
 
 ComPtr<JVXWorkspaceFactory> MakeWorkspaceFactory() {
-  return MakeCom<JVXWorkspaceFactory>(DatasetMakers{});
+  return MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "projection/conversion.h"
 #include "projection/dataset_system.h"
 #include "projection/distance.h"
+#include "projection/geo_range.h"
 #include "projection/projection_texts.h"
 #include "projection/system/projected_system.h"
 #include "projection/transform/transform_class.h"
@@ -166,6 +167,19 @@ TEST(Albers, HandlesAnApexAtEitherPole) {
   // Level with the apex, a quarter turn from the central meridian.
   const auto south = Albers(-90, -90, -90, 0);
   EXPECT_THAT(Inverse(*south, Forward(*south, {90, -60})), IsNearPoint(90, -60, 1e-6));
+
+  // This cone unrolls into three quarters of the plane, its apex at 0, 0.
+  const auto north = Albers(30, 90, 90, 0);
+  EXPECT_THAT(Inverse(*north, Forward(*north, {-180, 35})), IsNearPoint(-180, 35, 1e-6));
+  PointF64 opposite = Forward(*north, {0, 35});
+  opposite.y = -opposite.y;
+  EXPECT_FALSE(north->InversePoint(opposite));
+  // Turned a little past the edge, as a grid may round it.
+  const PointF64 edge = Forward(*north, {-180, 35});
+  const double turn = 0.75 * 0.0005 * std::numbers::pi / 180;
+  const PointF64 past = {edge.x * std::cos(turn) + edge.y * std::sin(turn),
+                         edge.y * std::cos(turn) - edge.x * std::sin(turn)};
+  EXPECT_THAT(Inverse(*north, past), IsNearPoint(-180, 35, 1e-6));
 }
 
 TEST(Albers, BoundsARectangleByItsArcs) {
@@ -202,7 +216,22 @@ TEST(Robinson, ComesBackFromPoleToPoleAndRefusesWhatLiesBeyond) {
     const PointF64 point = {100, hundredths / 100.0};
     ASSERT_THAT(Inverse(system, Forward(system, point)), IsNearPoint(point.x, point.y, 1e-5));
   }
-  for (PointF64 point : {PointF64{0, 5360}, {12451, 0}, {0, std::nan("")}}) {
+  for (int halves = -180; halves <= 180; ++halves) {
+    for (const double longitude : {-180.0, 180.0}) {
+      const PointF64 point = {longitude, halves / 2.0};
+      ASSERT_THAT(Inverse(system, Forward(system, point)), IsNearPoint(point.x, point.y, 1e-5));
+    }
+  }
+  const PointF64 rounded = Forward(system, {180, 60});
+  EXPECT_THAT(Inverse(system, {rounded.x * (1 + 2e-6), rounded.y}), IsNearPoint(180, 60, 1e-5));
+  // Beyond the edge of the map, at the equator and nearer the pole, but within its extent.
+  const PointF64 equator = Forward(system, {180, 0});
+  const PointF64 north = Forward(system, {-180, 60});
+  for (PointF64 point : {PointF64{0, 5360},
+                         {12451, 0},
+                         {0, std::nan("")},
+                         {1.1 * equator.x, 0},
+                         {1.001 * north.x, north.y}}) {
     RectF64 rect = {point.x, point.y, point.x, point.y};
     EXPECT_FALSE(system.InverseRect(rect));
     EXPECT_FALSE(system.InversePoint(point));
@@ -215,6 +244,15 @@ TEST(Robinson, TakesEachSideOfARectangleWhereItIsWidest) {
   system.ForwardRect(rect);
   EXPECT_EQ(rect, (RectF64{Forward(system, {20, 60}).x, Forward(system, {0, 60}).y,
                            Forward(system, {50, 0}).x, Forward(system, {0, -10}).y}));
+
+  RectF64 globe = kWholeGlobe;
+  system.ForwardRect(globe);
+  EXPECT_TRUE(system.InverseRect(globe));
+  EXPECT_THAT(globe, IsNearRect(kWholeGlobe, 1e-5));
+  const double edge = Forward(system, {180, 0}).x;
+  for (RectF64 beyond : {RectF64{edge + 1, 10, edge + 2, -10}, {-edge - 2, 10, -edge - 1, -10}}) {
+    EXPECT_FALSE(system.InverseRect(beyond));
+  }
 
   rect = {-3000, -1000, -2000, -4000};
   const PointF64 far = Inverse(system, {-3000, -4000});

@@ -17,13 +17,13 @@ constexpr double kRightAngle = std::numbers::pi / 2;
 constexpr double kTopMargin = 1.00001;
 
 constexpr ParamRule kParams[] = {
-    {ParamCode::kCentralMeridian, ValueKind::kLongitude},
-    {ParamCode::kLatitudeOfOrigin, ValueKind::kLatitude},
-    {ParamCode::kStandardParallel1, ValueKind::kLatitude},
-    {ParamCode::kStandardParallel2, ValueKind::kLatitude},
-    {ParamCode::kFalseEasting, ValueKind::kAny},
-    {ParamCode::kFalseNorthing, ValueKind::kAny},
-    {ParamCode::kScaleFactor, ValueKind::kPositive},
+    {ParamCode::kCentralMeridian, ParamRange::kLongitude},
+    {ParamCode::kLatitudeOfOrigin, ParamRange::kLatitude},
+    {ParamCode::kStandardParallel1, ParamRange::kLatitude},
+    {ParamCode::kStandardParallel2, ParamRange::kLatitude},
+    {ParamCode::kFalseEasting, ParamRange::kAny},
+    {ParamCode::kFalseNorthing, ParamRange::kAny},
+    {ParamCode::kScaleFactor, ParamRange::kPositive},
 };
 constexpr ParamCode kStoredFields[] = {ParamCode::kStandardParallel1, ParamCode::kStandardParallel2,
                                        ParamCode::kCentralMeridian,   ParamCode::kLatitudeOfOrigin,
@@ -165,8 +165,11 @@ std::optional<PointF64> AlbersFormulas::Unproject(PointF64 point) const {
   const auto latitude =
       LatitudeOfQ((c_ - (Square(across) + Square(along)) * Square(n_) / Square(axis_)) / n_);
   if (!latitude) return std::nullopt;
-  return NormalizeGeoPoint(
-      {theta / (n_ * kDegreeInRadians) + values().central_meridian, *latitude / kDegreeInRadians});
+  // A cone that is not flat unrolls into a sector of the plane; the gap has no longitude.
+  const double longitude = theta / (n_ * kDegreeInRadians);
+  if (std::abs(longitude) > 180 + kMapEdgeSlack) return std::nullopt;
+  return NormalizeGeoPoint({std::clamp(longitude, -180.0, 180.0) + values().central_meridian,
+                            *latitude / kDegreeInRadians});
 }
 
 bool AlbersFormulas::UnprojectRect(RectF64& rect) const {

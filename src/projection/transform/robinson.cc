@@ -28,9 +28,9 @@ constexpr Table kParallelHeights = {-0.062, 0,      0.062,  0.124,  0.186,  0.24
                                     0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1};
 
 constexpr ParamRule kParams[] = {
-    {ParamCode::kCentralMeridian, ValueKind::kZero},
-    {ParamCode::kFalseEasting, ValueKind::kAny},
-    {ParamCode::kFalseNorthing, ValueKind::kAny},
+    {ParamCode::kCentralMeridian, ParamRange::kZero},
+    {ParamCode::kFalseEasting, ParamRange::kAny},
+    {ParamCode::kFalseNorthing, ParamRange::kAny},
 };
 constexpr ParamCode kStoredFields[] = {ParamCode::kCentralMeridian, ParamCode::kFalseEasting,
                                        ParamCode::kFalseNorthing};
@@ -142,20 +142,34 @@ std::optional<double> RobinsonFormulas::LatitudeOfY(double y) const {
 }
 
 std::optional<PointF64> RobinsonFormulas::Unproject(PointF64 point) const {
-  const bool within =
-      std::abs(point.x) * kEquatorScale / 180 <= miles_per_degree_ && std::abs(point.y) <= pole_y_;
+  return Unproject(point, Beyond::kRefuse);
+}
+
+// The map is narrower than the rectangle that holds it, and narrower still towards the poles.
+std::optional<PointF64> RobinsonFormulas::Unproject(PointF64 point, Beyond beyond) const {
+  const bool within = !std::isnan(point.x) && std::abs(point.y) <= pole_y_;
   const auto latitude = within ? LatitudeOfY(point.y) : std::nullopt;
   if (!latitude) return std::nullopt;
   if (std::abs(point.x) <= kToleranceInMiles) return PointF64{0, *latitude};
   const double longitude = point.x / (miles_per_degree_ * Interpolate(kParallelLengths, *latitude));
-  return PointF64{WrapLongitude(longitude), *latitude};
+  if (std::abs(longitude) <= 180) return PointF64{longitude, *latitude};
+  if (beyond == Beyond::kRefuse && std::abs(longitude) > 180 + kMapEdgeSlack) {
+    return std::nullopt;
+  }
+  return PointF64{std::copysign(180, longitude), *latitude};
 }
 
 bool RobinsonFormulas::UnprojectRect(RectF64& rect) const {
+  // A side that lies beyond the map where the map is widest misses it; one that lies beyond it
+  // elsewhere reaches its edge.
+  const bool left_in_east = rect.left > 0;
+  const bool right_in_west = rect.right < 0;
   const auto top = Unproject({0, rect.top});
   const auto bottom = Unproject({0, rect.bottom});
-  const auto left = Unproject({rect.left, rect.left > 0 ? NearEdge(rect) : FarEdge(rect)});
-  const auto right = Unproject({rect.right, rect.right >= 0 ? FarEdge(rect) : NearEdge(rect)});
+  const auto left = Unproject({rect.left, left_in_east ? NearEdge(rect) : FarEdge(rect)},
+                              left_in_east ? Beyond::kRefuse : Beyond::kTakeTheEdge);
+  const auto right = Unproject({rect.right, right_in_west ? NearEdge(rect) : FarEdge(rect)},
+                               right_in_west ? Beyond::kRefuse : Beyond::kTakeTheEdge);
   if (!top || !bottom || !left || !right) return false;
   rect = {left->x, top->y, right->x, bottom->y};
   return !rect.IsEmpty();

@@ -24,6 +24,10 @@ class RobinsonFormulas : public CBaseProjectedPTIm {
   std::optional<PointF64> Unproject(PointF64 point) const override;
   bool UnprojectRect(RectF64& rect) const override;
 
+  // What becomes of a point beyond the edge of its parallel, where no longitude reaches.
+  enum class Beyond { kRefuse, kTakeTheEdge };
+  std::optional<PointF64> Unproject(PointF64 point, Beyond beyond) const;
+
   double YOfLatitude(double latitude) const;
   std::optional<double> LatitudeOfY(double y) const;
 

@@ -55,6 +55,13 @@ Counted<CRDataType> MakeHolder(const COperandValue& constant) {
   return MakeCounted<CFLOAT64TypeImpl>(WholeNumber(constant).value_or(constant.real));
 }
 
+// Keys are whole numbers, so an index cannot tell apart the values that share one. A file may call
+// such an index exact all the same.
+bool HoldsFractions(const CDFieldType& type) {
+  const auto* fixed = type.AsIf<CFixedPtField>();
+  return type.GetKind() == FieldKind::kFloat64 || (fixed && fixed->GetDecimals() > 0);
+}
+
 bool IsZero(const Operand* constant) { return constant->IsNumber() && constant->GetAsReal() == 0; }
 
 }  // namespace
@@ -89,13 +96,24 @@ PartialAnswer FieldLookup::Between(const COperandValue& low, const COperandValue
 
 PartialAnswer FieldLookup::In(Operands list, bool negated) const {
   // In a list a null counts as 0, but no index holds it under that key.
-  if (!HasClauseIndex() || (!IsObjectId() && std::ranges::any_of(list, IsZero))) {
+  if (!index_ || (!IsObjectId() && std::ranges::any_of(list, IsZero))) {
     return PartialAnswer::Undecided();
   }
   std::vector<COperandValue> constants;
   for (const Operand* constant : list) constants.push_back(*constant);
-  PartialAnswer found = Find(ClauseKind::kEqual, constants);
+  PartialAnswer found =
+      HasClauseIndex() ? Find(ClauseKind::kEqual, constants) : FindEach(constants);
   return negated ? std::move(found).Complement(table_) : std::move(found);
+}
+
+// An index that takes one key at a time answers a list as the union of its members.
+PartialAnswer FieldLookup::FindEach(std::span<const COperandValue> constants) const {
+  PartialAnswer found = Find(ClauseKind::kEqual, constants.first(1));
+  for (const COperandValue& constant : constants.subspan(1)) {
+    found = PartialAnswer::Combine(LogOp::kOr, std::move(found),
+                                   Find(ClauseKind::kEqual, {&constant, 1}));
+  }
+  return found;
 }
 
 bool FieldLookup::IsObjectId() const { return field_ == table_.GetOidField(); }
@@ -123,8 +141,9 @@ PartialAnswer FieldLookup::Find(ClauseKind kind, std::span<const COperandValue> 
     values.push_back(holders.emplace_back(MakeHolder(constant)).get());
   }
   try {
-    return AskIndex(kind, values)
-        .ExactOnlyIf(IsObjectId() || std::ranges::all_of(constants, SurvivesKeying));
+    const bool keyed_exactly = !HoldsFractions(*table_.GetHeader().GetFieldType(field_)) &&
+                               std::ranges::all_of(constants, SurvivesKeying);
+    return AskIndex(kind, values).ExactOnlyIf(IsObjectId() || keyed_exactly);
   } catch (const CException&) {
     return PartialAnswer::Undecided();
   }

@@ -127,9 +127,12 @@ class CSMFltrBlockIDBrowser final : public CSMBlockIDBrowserI, public CountedObj
     ThrowNotSupportedIfFalse(test.BindFields(binder));
     scan_.blocks = table.CreateBlockSet(kCachedBlocks);
 
+    // With no candidate at all, an empty answer would hide a condition that makes no sense.
     Reset();
-    while (const Counted<CSMFltrBrowsedBlock> block = Filter(candidates_->Next())) {
-      if (block->TryOneRecord()) break;
+    if (!TryOneRecord(*candidates_)) {
+      const Counted<CSMBlockIDBrowserI> all_blocks = table.CreateBlockIdBrowser();
+      all_blocks->Reset();
+      TryOneRecord(*all_blocks);
     }
     Reset();
   }
@@ -149,6 +152,13 @@ class CSMFltrBlockIDBrowser final : public CSMBlockIDBrowserI, public CountedObj
   }
 
  private:
+  // Tests the first record that `blocks` holds. False when they hold none.
+  bool TryOneRecord(CSMBlockIDBrowserI& blocks) {
+    while (const Counted<CSMFltrBrowsedBlock> block = Filter(blocks.Next())) {
+      if (block->TryOneRecord()) return true;
+    }
+    return false;
+  }
   Counted<CSMFltrBrowsedBlock> Filter(const Counted<CSMBrowsedBlockI>& candidate) {
     return candidate ? MakeCounted<CSMFltrBrowsedBlock>(this, scan_, *candidate) : nullptr;
   }

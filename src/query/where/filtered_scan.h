@@ -15,7 +15,8 @@ class CSMLLDatabaseI;
 // also one in which nothing passes. `params` may be null, and is not kept.
 //
 // Throws CNotSupportedException for a condition that does not load or names an unknown field. The
-// first record is tested at once, so that a condition which makes no sense fails here too.
+// first record is tested at once, so that a condition which makes no sense fails here too; when no
+// candidate holds a record, the first record of the table stands in.
 Counted<CSMBlockIDBrowserI> MakeFilteredBrowser(Counted<CSMBlockIDBrowserI> candidates,
                                                 CSMLLDatabaseI& table,
                                                 std::u16string_view condition,

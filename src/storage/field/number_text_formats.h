@@ -42,10 +42,13 @@ class CFFormatSTR2FLOAT : public CFieldFormat {
   StoredTextReader reader_;
 };
 
-// Format 2 also marks null with the single byte 1, whatever the code page.
+// Format 2 also marks null with the single byte 1, whatever the code page. Like its field type,
+// it reads a number with negative decimals as a whole one.
 class CFFormatSTR2FLOAT2 final : public CFFormatSTR2FLOAT {
  public:
-  using CFFormatSTR2FLOAT::CFFormatSTR2FLOAT;
+  CFFormatSTR2FLOAT2(const FloatParams& params, uint32_t code_page)
+      : CFFormatSTR2FLOAT({params.null_value, params.width, params.NonNegativeDecimals()},
+                          code_page) {}
 
   bool FillFixedPt(FieldBytes bytes, CFixedPtTypeImpl& holder) override;
   bool FillFloat64(FieldBytes bytes, CFLOAT64TypeImpl& holder) override;

@@ -14,6 +14,7 @@
 #include "kit/network/generator.h"
 #include "kit/profile.h"
 #include "kit/samples.h"
+#include "network/avenue.h"
 #include "network/level/sectors.h"
 #include "network/open_network.h"
 
@@ -184,15 +185,6 @@ TEST(Levels, OfEverySampleNetworkOpenAndFitTogether) {
     ++count;
   }
   EXPECT_GE(count, 17);
-}
-
-// The upper edge AD has the parts 0-40, 40-70 and 70-100. The top edge is twice as long.
-kit::NetworkModel Avenue() {
-  return kit::DrawNetwork(R"(
-      A---B--C--D---------E
-          |
-          F                  )",
-                          {.upper_levels = {{"ABCD", "DE"}, {"ABCDE"}}, .reversed_shapes = {"BC"}});
 }
 
 TEST(Levels, WithDamagedFilesFailOrAnswerButNeverEndAStarEarly) {

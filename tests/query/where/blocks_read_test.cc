@@ -128,6 +128,8 @@ TEST_P(BlocksRead, AreThoseThatTheIndexesName) {
 
   EXPECT_THAT(Rows(Query(u"(NAME = 'n77' or N = 401) and ABS(ODD) = 1")), ElementsAre(77, 401));
   EXPECT_THAT(fetched, ElementsAre(7, 40));
+  EXPECT_THAT(Rows(Query(u"N IN (401, 123, 9999) and ABS(ODD) = 1")), ElementsAre(123, 401));
+  EXPECT_THAT(fetched, ElementsAre(12, 40));
 
   EXPECT_THAT(Rows(Query(u"ObjectID = 5")), ElementsAre(5));
   EXPECT_THAT(fetched, IsEmpty());

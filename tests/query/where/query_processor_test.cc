@@ -153,6 +153,14 @@ TEST(Query, SaysHowFarTheIndexesDecide) {
                                                       {"N > 7", false, kAll}});
 }
 
+TEST(Query, LeavesRealsToTheScanWhateverTheirIndexClaims) {
+  QueriedTable table(kPeople, {{.field = "P", .format2 = {.exact = true}}});
+  for (const char* condition : {"P = 10", "not P = 10", "P IN (2, 10)"}) {
+    EXPECT_FALSE(table.Query(condition, Scanning::kRefused).exact) << condition;
+  }
+  ExpectRows(table, {{"P = 10", {}}, {"not P = 10", kAll}, {"P IN (2, 10)", {}}, {"P = 100", {4}}});
+}
+
 TEST(Query, FindsObjectIdsWithoutAScan) {
   const auto expect = [](const kit::Table& rows, const std::vector<Case>& cases) {
     QueriedTable table(rows);
@@ -198,6 +206,9 @@ TEST(Query, FailsForABadCondition) {
                                 "nosuch IN (1)",
                                 "N = 99 and nosuch between 1 and 2",
                                 "NAME = 3",
+                                "N = 99 and NAME = 3",
+                                "ObjectID = 99 and NAME = 3",
+                                "1 = 2 and NAME = 3",
                                 "N = 'a'",
                                 "N IN ('a')",
                                 "ObjectID = 'a'",

@@ -126,6 +126,9 @@ TEST(NumberTextFormats, ReadOneWholeDecimal) {
     EXPECT_EQ(Fixed(CFFormatSTR2FLOAT2(params, kPackedUtf8), text), value) << text;
     EXPECT_EQ(Real(CFFormatSTR2FLOAT2(params, kPackedUtf8), text), value) << text;
   }
+  const FloatParams tens = {.null_value = 20, .width = 10, .decimals = 0 - 1U};
+  EXPECT_EQ(Fixed(CFFormatSTR2FLOAT2(tens, kPackedUtf8), "-150"), -150);
+  EXPECT_EQ(Fixed(CFFormatSTR2FLOAT2(tens, kPackedUtf8), "20"), kNull);
 }
 
 TEST(TextFormats, MapCutAndPad) {

@@ -1,0 +1,374 @@
+#include "plugin/dataset/cursor_helper.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/checked.h"
+#include "host/api/errors.h"
+#include "host/core/services.h"
+#include "platform/com/error_info.h"
+#include "platform/com/safe_array.h"
+#include "platform/system_time.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "query/browse/id_list_browser.h"
+#include "query/where/query_processor.h"
+#include "values/geometry/shape.h"
+#include "values/record.h"
+
+namespace jvx {
+namespace {
+
+constexpr int32_t kLargestCoordinate = std::numeric_limits<int32_t>::max();
+constexpr double kDaysPerMillisecond = 1.1574074074074074e-8;
+
+}  // namespace
+
+std::optional<double> ToOleDate(const TimeValue& time) {
+  SYSTEMTIME parts;
+  parts.wYear = static_cast<uint16_t>(std::clamp(time.date.year, 0, 0xFFFF));
+  parts.wMonth = static_cast<uint16_t>(time.date.month + 1);
+  parts.wDay = static_cast<uint16_t>(time.date.day + 1);
+  parts.wHour = static_cast<uint16_t>(time.hour);
+  parts.wMinute = static_cast<uint16_t>(time.minute);
+  parts.wSecond = static_cast<uint16_t>(time.milliseconds / 1000);
+  double date = 0;
+  if (time.date.year != parts.wYear || time.date.month > 11 || time.date.day > 30 ||
+      !SystemTimeToVariantTime(&parts, &date)) {
+    return std::nullopt;
+  }
+  return date + (time.milliseconds % 1000) * kDaysPerMillisecond;
+}
+
+namespace {
+
+void SetEmpty(VARIANT& slot) { VariantClear(&slot); }
+
+void SetNumber(VARIANT& slot, VARTYPE type, double number) {
+  VariantClear(&slot);
+  slot.vt = type;
+  if (type == VT_I4) {
+    slot.lVal = static_cast<int32_t>(number);
+  } else if (type == VT_R8) {
+    slot.dblVal = number;
+  } else {
+    slot.date = number;
+  }
+}
+
+void SetText(VARIANT& slot, std::u16string_view text) {
+  if (slot.vt == VT_BSTR && slot.bstrVal) {
+    if (!SysReAllocString(&slot.bstrVal, text)) throw std::bad_alloc();
+    return;
+  }
+  VariantClear(&slot);
+  slot.bstrVal = SysAllocString(text);
+  if (!slot.bstrVal) throw std::bad_alloc();
+  slot.vt = VT_BSTR;
+}
+
+// A null value, or one of another kind, leaves the slot empty.
+void FillSlot(VARIANT& slot, HostFieldType type, const CRDataType* value) {
+  switch (type) {
+    case HostFieldType::kInteger:
+    case HostFieldType::kObjectId:
+      if (const auto* integer = value ? value->AsIf<CRINT32Type>() : nullptr;
+          integer && !integer->IsNull()) {
+        VariantClear(&slot);
+        slot.vt = VT_I4;
+        slot.lVal = integer->GetValue();
+        return;
+      }
+      return SetEmpty(slot);
+    case HostFieldType::kDouble:
+      if (value && !value->IsNull()) {
+        if (const auto* real = value->AsIf<CRFLOAT64Type>()) {
+          return SetNumber(slot, VT_R8, real->GetValue());
+        }
+        if (const auto* fixed = value->AsIf<CRFixedPtType>()) {
+          return SetNumber(slot, VT_R8, fixed->GetValue().ToDouble());
+        }
+      }
+      return SetEmpty(slot);
+    case HostFieldType::kString:
+      if (const auto* text = value ? value->AsIf<CRStringType>() : nullptr) {
+        return SetText(slot, text->text());
+      }
+      return SetEmpty(slot);
+    case HostFieldType::kDate: {
+      std::optional<double> date;
+      if (value && !value->IsNull()) {
+        if (const auto* day = value->AsIf<CRDateType>()) {
+          date = ToOleDate({.date = day->GetValue()});
+        } else if (const auto* time = value->AsIf<CRTimeType>()) {
+          date = ToOleDate(time->GetValue());
+        }
+      }
+      return date ? SetNumber(slot, VT_DATE, *date) : SetEmpty(slot);
+    }
+    default:
+      return;
+  }
+}
+
+bool Inside(const Extent32& inner, const Extent32& outer) {
+  return outer.x_min <= inner.x_min && outer.x_end >= inner.x_end && outer.y_min <= inner.y_min &&
+         outer.y_end >= inner.y_end;
+}
+
+bool Disjoint(const EnvelopeBounds& a, const EnvelopeBounds& b) {
+  return a.xmax < b.xmin || a.xmin > b.xmax || a.ymax < b.ymin || a.ymin > b.ymax;
+}
+
+}  // namespace
+
+JVXCursorHelper::JVXCursorHelper(JVXDatasetHelper& dataset, const DatasetSchema& schema,
+                                 const ShapeClass* shape_class)
+    : Implements(kIdentity),
+      dataset_(&dataset),
+      table_(schema.table),
+      block_set_(schema.block_set),
+      dataset_extent_(schema.extent) {
+  if (shape_class) shape_class_ = *shape_class;
+}
+
+void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
+                                   std::span<const HostFieldType> types, int32_t shape_field_index,
+                                   const VARIANT& selection) {
+  const SafeArrayLock lock(selection);
+  const std::span<const int32_t> slots = lock.elements();
+  if (slots.size() < field_map.size()) ThrowComError(E_INVALIDARG);
+  for (size_t field = 0; field < field_map.size(); ++field) {
+    const int32_t slot = slots[field];
+    if (slot < kFieldNotWanted) ThrowComError(E_INVALIDARG);
+    const bool is_shape = static_cast<int32_t>(field) == shape_field_index;
+    if (slot == kFieldNotWanted && !is_shape) continue;
+    if (is_shape) {
+      // Always read, for the shape query and the record test.
+      shape_missing_ = field_map[field] == kNoRecordPosition;
+      if (shape_missing_) continue;
+      shape_column_ = static_cast<uint32_t>(columns_.size());
+    }
+    columns_.push_back({field_map[field], slot, types[field]});
+    positions_.push_back(field_map[field]);
+  }
+  columns_ready_ = true;
+}
+
+std::optional<Extent32> JVXCursorHelper::StoredRectangle(const EnvelopeBounds& envelope) const {
+  const CoordinateScale& coordinates = shape_class_.coordinates;
+  if (!(coordinates.scale != 0) || !std::isfinite(coordinates.scale) || envelope.empty()) {
+    return std::nullopt;
+  }
+  const auto stored = [&](double value, double origin) {
+    return SaturateToInteger<int32_t>((value - origin) / coordinates.scale);
+  };
+  int32_t x1 = stored(envelope.xmin, coordinates.origin.x);
+  int32_t x2 = stored(envelope.xmax, coordinates.origin.x);
+  int32_t y1 = stored(envelope.ymin, coordinates.origin.y);
+  int32_t y2 = stored(envelope.ymax, coordinates.origin.y);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const auto end = [](int32_t largest) {
+    return largest == kLargestCoordinate ? largest : largest + 1;
+  };
+  return Extent32{x1, y1, end(x2), end(y2)};
+}
+
+Counted<CSMBlockIDBrowserI> JVXCursorHelper::BrowseObjectId(uint32_t object_id) {
+  const Counted<CSMIDCrackerI> cracker = table_->GetIdCracker();
+  const Counted<CSMDirectAccessI> access = table_->CreateDirectAccess();
+  if (!cracker || !access) ThrowComError(E_FAIL);
+  // An id that names no record selects nothing, as the query on the id field would.
+  std::vector<uint32_t> ids;
+  if (const std::optional<RecordPosition> record = cracker->Split(object_id)) {
+    const auto [block, position] = *record;
+    if (access->IsBlockPresent(block) &&
+        position < access->GetBlockRecordCount(block).value_or(0)) {
+      ids.push_back(object_id);
+    }
+  }
+  return BrowseRecordIds(std::move(ids), *cracker);
+}
+
+void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
+  if (!columns_ready_) ThrowComError(E_FAIL);
+  if (query.envelope) {
+    // Only the part inside the dataset can hold records.
+    const EnvelopeBounds clipped = {std::max(query.envelope->xmin, dataset_extent_.xmin),
+                                    std::max(query.envelope->ymin, dataset_extent_.ymin),
+                                    std::min(query.envelope->xmax, dataset_extent_.xmax),
+                                    std::min(query.envelope->ymax, dataset_extent_.ymax)};
+    const std::optional<Extent32> rectangle = StoredRectangle(clipped);
+    if (!rectangle) {
+      finished_ = true;
+      return;
+    }
+    const Counted<CSMShapeInfoI> info = table_->GetShapeInfo(shape_class_.position);
+    if (!info) ThrowComError(E_INVALIDARG);
+    spatial_index_ = info->GetSpatialIndex();
+    if (!spatial_index_) ThrowComError(E_FAIL);
+    blocks_ = spatial_index_->FindInRect(*rectangle).browser;
+    spatial_filter_ = true;
+    strict_ = query.strict;
+    query_rectangle_ = *rectangle;
+    query_envelope_ = clipped;
+  }
+  if (query.object_id) {
+    blocks_ = BrowseObjectId(*query.object_id);
+  } else if (!query.where.empty()) {
+    const Counted<CSMQueryProcessorI> processor = table_->GetQueryProcessor();
+    if (!processor) ThrowComError(E_FAIL);
+    try {
+      blocks_ = blocks_ ? processor->QueryWithin(query.where, Scanning::kAllowed, blocks_).browser
+                        : processor->Query(query.where, Scanning::kAllowed).browser;
+    } catch (const CNotSupportedException& exception) {
+      ThrowComError(
+          HolCoreUtil::ChainError(kErrorBadWhereClause, kCursorIid, DescribeException(exception)));
+    }
+  } else if (!blocks_) {
+    blocks_ = table_->CreateBlockIdBrowser();
+  }
+  if (!blocks_) ThrowComError(E_FAIL);
+  blocks_->Reset();
+  Advance();
+}
+
+bool JVXCursorHelper::Advance() {
+  record_ = nullptr;
+  if (finished_) return false;
+  if (std::exchange(broken_, false)) {
+    finished_ = true;
+    return false;
+  }
+  try {
+    for (;;) {
+      const std::optional<uint32_t> position = NextPosition();
+      if (!position) {
+        finished_ = true;
+        return false;
+      }
+      position_ = *position;
+      record_ = &record_set_->BorrowRecord(position_);
+      if (!record_test_needed_ || PassesRecordTest()) return true;
+    }
+  } catch (...) {
+    record_ = nullptr;
+    broken_ = true;
+    throw;
+  }
+}
+
+std::optional<uint32_t> JVXCursorHelper::NextPosition() {
+  if (block_) {
+    if (full_block_) {
+      if (position_ + 1 < block_record_count_) return position_ + 1;
+    } else if (const std::optional<uint32_t> next = positions_in_block_->Next()) {
+      return next;
+    }
+  }
+  if (!NextBlock()) return std::nullopt;
+  return position_;
+}
+
+bool JVXCursorHelper::NextBlock() {
+  block_.Reset();
+  record_set_.Reset();
+  while (!blocks_->IsEnd()) {
+    positions_in_block_.Reset();
+    browsed_ = blocks_->Next();
+    if (!browsed_) break;
+    full_block_ = browsed_->IsFullBlock();
+    Counted<CSMBlockI> block = browsed_->GetDataBlock();
+    if (!block || block->GetBlockId() != browsed_->GetBlockID()) {
+      block = block_set_->GetBlock(browsed_->GetBlockID());
+    }
+    Counted<CSMRecSetI> records = block->OpenRecordSet(positions_);
+    block_record_count_ = records->GetRecordCount();
+
+    std::optional<uint32_t> first;
+    if (full_block_) {
+      if (block_record_count_ > 0) first = 0;
+    } else {
+      positions_in_block_ = browsed_->GetObjBrowser();
+      if (positions_in_block_) {
+        positions_in_block_->Reset();
+        first = positions_in_block_->Next();
+      }
+    }
+    if (!first) continue;
+
+    block_ = std::move(block);
+    record_set_ = std::move(records);
+    position_ = *first;
+    if (spatial_filter_) {
+      const std::optional<BlockExtent> extent =
+          spatial_index_->GetBlockExtent(browsed_->GetBlockID());
+      record_test_needed_ =
+          !extent || extent->state != ExtentState::kKnown || !Inside(extent->box, query_rectangle_);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool JVXCursorHelper::PassesRecordTest() {
+  if (!shape_column_) return true;
+  const auto* value = record_->BorrowValue(*shape_column_);
+  const auto* shape_value = value ? value->AsIf<CRShape32IType>() : nullptr;
+  const CShape32I* shape = shape_value ? shape_value->shape() : nullptr;
+  const std::optional<Extent32> extent = shape ? shape->GetExtent() : std::nullopt;
+  if (!extent) return true;
+  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
+  return extent->x_min <= query_rectangle_.x_end && extent->x_end > query_rectangle_.x_min &&
+         extent->y_min <= query_rectangle_.y_end && extent->y_end > query_rectangle_.y_min;
+}
+
+HRESULT JVXCursorHelper::NextRecord() {
+  return Guard([&] { return Advance() ? S_OK : E_FAIL; });
+}
+
+HRESULT JVXCursorHelper::IsFinished(VARIANT_BOOL* out) { return HandOut(out, finished_); }
+
+HRESULT JVXCursorHelper::QueryShape(IGeometry* geometry) {
+  if (!geometry) return E_POINTER;
+  if (!record_) return E_FAIL;
+  return Guard([&] {
+    ThrowIfFailed(geometry->SetEmpty());
+    if (!shape_column_ || shape_missing_) return kErrorEmptyShape;
+    const auto import = ComPtr(geometry).TryAs<IShapeRecordImport>();
+    if (!import) return E_NOINTERFACE;
+
+    const CRDataType* value = record_->BorrowValue(*shape_column_);
+    if (!value) return kErrorNoShapeValue;
+    const auto* shape_value = value->AsIf<CRShape32IType>();
+    const CShape32I* shape = shape_value ? shape_value->shape() : nullptr;
+    if (!shape) return kErrorEmptyShape;
+    const auto record =
+        shape_writer_.Write(*shape, shape_class_.record_type, shape_class_.coordinates);
+    if (!record) return kErrorEmptyShape;
+
+    if (strict_ && !query_envelope_.empty() && Disjoint(query_envelope_, shape_writer_.bounds())) {
+      // Not an error: the host leaves the record out.
+      SetErrorInfo(nullptr);
+      return E_FAIL;
+    }
+    return import->ImportShapeRecord(kImportShapeAsStored, static_cast<int32_t>(record->size()),
+                                     record->data());
+  });
+}
+
+HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
+  if (!columns_ready_) return E_UNEXPECTED;
+  if (!slots) return E_POINTER;
+  if (!record_) return E_FAIL;
+  return Guard([&] {
+    for (uint32_t column = 0; column < columns_.size(); ++column) {
+      const Column& info = columns_[column];
+      if (info.type == HostFieldType::kGeometry || info.slot < 0) continue;
+      FillSlot(slots[info.slot].value, info.type, record_->BorrowValue(column));
+    }
+    return S_OK;
+  });
+}
+
+}  // namespace jvx

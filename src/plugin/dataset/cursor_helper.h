@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "com/unknown.h"
+#include "host/api/plugin_dataset.h"
+#include "plugin/dataset/schema.h"
+#include "plugin/dataset/shape_record.h"
+#include "query/spatial/shape_info.h"
+#include "values/value.h"
+
+namespace jvx {
+
+class JVXDatasetHelper;
+
+inline constexpr std::u16string_view kCursorErrorSource = u"wexoDataSourcesFile.FeatureCursor";
+
+// The host's date of a stored date or time; empty for one that the calendar does not have.
+std::optional<double> ToOleDate(const TimeValue& time);
+
+// What a cursor reads: all records, those with one object id, or those that a where clause or a
+// rectangle selects, or both.
+struct CursorQuery {
+  std::u16string_view where = {};
+  std::optional<uint32_t> object_id = std::nullopt;
+  const EnvelopeBounds* envelope = nullptr;  // in host coordinates
+  bool strict = false;  // the shape of a record whose envelope misses it is refused
+};
+
+// Walks the records of one class of a dataset, block by block, and hands their values and shapes
+// to the host. Each cursor keeps its dataset and the engine table open.
+class JVXCursorHelper final
+    : public Implements<Unknown, IPlugInCursorHelper, IPlugInFastQueryValues> {
+ public:
+  static constexpr ClassIdentity kIdentity = {u"JVXCursorHelper",
+                                              MakeGuid("EFE7E221-6CA5-4FEA-AC2A-DE1B01CC82F7"),
+                                              kCursorErrorSource, u"\"\""};
+
+  // `shape_class` is null for a plain table.
+  JVXCursorHelper(JVXDatasetHelper& dataset, const DatasetSchema& schema,
+                  const ShapeClass* shape_class);
+
+  // Both throw ComError; the cursor is then unusable. `field_map` is the dataset's, pointed at the
+  // class's shape field; `selection` holds one slot for each field, or kFieldNotWanted. The first
+  // record is read at once: a failure to do so fails the query.
+  void SetUpColumns(std::span<const uint32_t> field_map, std::span<const HostFieldType> types,
+                    int32_t shape_field_index, const VARIANT& selection);
+  void SetUpQuery(const CursorQuery& query);
+
+  HRESULT NextRecord() override;
+  HRESULT IsFinished(VARIANT_BOOL* out) override;
+  HRESULT QueryValues(IUnknown*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT QueryShape(IGeometry* geometry) override;
+  HRESULT FastQueryValues(ValueSlot* slots) override;
+
+ private:
+  struct Column {
+    uint32_t position;  // in the table's records
+    int32_t slot;
+    HostFieldType type;
+  };
+
+  // False at the end. Throws when the table cannot be read; the walk then ends at the next call.
+  bool Advance();
+  std::optional<uint32_t> NextPosition();
+  bool NextBlock();
+  bool PassesRecordTest();
+  // Empty for a rectangle that selects nothing.
+  std::optional<Extent32> StoredRectangle(const EnvelopeBounds& envelope) const;
+  Counted<CSMBlockIDBrowserI> BrowseObjectId(uint32_t object_id);
+
+  ComPtr<JVXDatasetHelper> dataset_;
+  Counted<CSMLLDatabaseI> table_;
+  Counted<CSMBlockSetI> block_set_;
+  EnvelopeBounds dataset_extent_;
+  ShapeClass shape_class_;  // none for a plain table
+  ShapeRecordWriter shape_writer_;
+
+  std::vector<Column> columns_;
+  std::vector<uint32_t> positions_;  // of the columns, bound to each block's records
+  std::optional<uint32_t> shape_column_;
+  bool shape_missing_ = true;
+  bool columns_ready_ = false;
+
+  Counted<CSMBlockIDBrowserI> blocks_;
+  Counted<CSMBrowsedBlockI> browsed_;
+  Counted<CObjInBlockBrowserI> positions_in_block_;  // of a block that not all records match
+  Counted<CSMBlockI> block_;
+  Counted<CSMRecSetI> record_set_;
+  IM::CSTRecordI* record_ = nullptr;  // borrowed from the record set
+  uint32_t position_ = 0;
+  uint32_t block_record_count_ = 0;
+  bool full_block_ = false;
+  bool finished_ = false;
+  bool broken_ = false;  // the walk failed, and ends at the next advance
+
+  bool spatial_filter_ = false;
+  bool record_test_needed_ = false;
+  bool strict_ = false;
+  Counted<CSMSpIndexI> spatial_index_;
+  Extent32 query_rectangle_;
+  EnvelopeBounds query_envelope_;
+};
+
+// The cursor of a fetch that can find nothing.
+class JVXEmptyCursorHelper final : public Implements<Unknown, IPlugInCursorHelper> {
+ public:
+  static constexpr ClassIdentity kIdentity = {.name = u"JVXEmptyCursorHelper",
+                                              .error_source = kCursorErrorSource};
+
+  JVXEmptyCursorHelper() : Implements(kIdentity) {}
+
+  HRESULT NextRecord() override { return E_FAIL; }
+  HRESULT IsFinished(VARIANT_BOOL* out) override { return HandOut(out, true); }
+  HRESULT QueryValues(IUnknown*, int32_t* object_id) override {
+    return object_id ? E_FAIL : E_POINTER;
+  }
+  HRESULT QueryShape(IGeometry* geometry) override { return geometry ? E_FAIL : E_POINTER; }
+};
+
+}  // namespace jvx

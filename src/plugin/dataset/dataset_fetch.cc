@@ -1,0 +1,173 @@
+// The dataset's read side beyond its schema: cursors, row counts, indexes and its name.
+
+#include "com/host_objects.h"
+#include "host/api/errors.h"
+#include "plugin/dataset/cursor_helper.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "query/index/index.h"
+
+namespace jvx {
+namespace {
+
+constexpr std::u16string_view kSpatialIndexName = u"Shape";
+
+// Any failure to open the dataset is E_UNEXPECTED here.
+template <typename Body>
+auto WithOpenDataset(JVXDatasetHelper& dataset, Body body) {
+  const DatasetSchema* schema = nullptr;
+  try {
+    schema = &dataset.EnsureDatasetOpen();
+  } catch (const ComError& error) {
+    throw ComError(E_UNEXPECTED, error.description());
+  }
+  return body(*schema);
+}
+
+ComPtr<IIndexEdit> MakeIndex(std::u16string_view name) {
+  const auto index = CreateHostInstance<IIndexEdit>(kIndexClass);
+  ThrowIfFailed(index->SetUnique(VARIANT_FALSE));
+  ThrowIfFailed(index->SetAscending(VARIANT_FALSE));
+  if (!name.empty()) ThrowIfFailed(index->SetName(Bstr(name).get()));
+  return index;
+}
+
+void SetIndexField(IIndexEdit& index, const ComPtr<IField>& field) {
+  const auto fields = CreateHostInstance<IFieldsEdit>(kFieldsClass);
+  ThrowIfFailed(fields->AddField(field.get()));
+  ThrowIfFailed(index.SetFields(fields.get()));
+}
+
+}  // namespace
+
+ComPtr<IPlugInCursorHelper> JVXDatasetHelper::MakeCursor(const Fetch& fetch,
+                                                         const VARIANT& selection) {
+  return WithOpenDataset(*this, [&](const DatasetSchema& schema) -> ComPtr<IPlugInCursorHelper> {
+    const bool has_classes = !schema.classes.empty();
+    if ((has_shape_ || schema.AttributeCount(fetch.class_index) == 0) &&
+        (!schema.has_class(fetch.class_index) || schema.AttributeCount(fetch.class_index) == 0)) {
+      return MakeCom<JVXEmptyCursorHelper>();
+    }
+    const ShapeClass* shape_class = has_classes ? &schema.classes[fetch.class_index] : nullptr;
+    if (fetch.envelope && shape_class->position == kNoRecordPosition) {
+      return MakeCom<JVXEmptyCursorHelper>();
+    }
+    // The classes share one set of attributes, and differ in the shape field.
+    std::vector<uint32_t> field_map = schema.field_map;
+    if (has_classes) field_map[schema.shape_field_index] = shape_class->position;
+
+    const auto cursor = MakeCom<JVXCursorHelper>(*this, schema, shape_class);
+    cursor->SetUpColumns(field_map, schema.field_types, schema.shape_field_index, selection);
+    cursor->SetUpQuery({.where = fetch.where,
+                        .object_id = fetch.object_id,
+                        .envelope = fetch.envelope,
+                        .strict = fetch.strict});
+    return cursor;
+  });
+}
+
+HRESULT JVXDatasetHelper::FetchByID(int32_t class_index, uint32_t object_id,
+                                    const VARIANT& selection, IPlugInCursorHelper** out) {
+  return Answer(out, [&] {
+    return MakeCursor({.class_index = class_index, .object_id = object_id}, selection);
+  });
+}
+
+HRESULT JVXDatasetHelper::FetchAll(int32_t class_index, LPCOLESTR where, const VARIANT& selection,
+                                   IPlugInCursorHelper** out) {
+  return Answer(out, [&] {
+    return MakeCursor({.class_index = class_index, .where = TextOf(where)}, selection);
+  });
+}
+
+HRESULT JVXDatasetHelper::FetchByEnvelope(int32_t class_index, IEnvelope* envelope,
+                                          VARIANT_BOOL strict, LPCOLESTR where,
+                                          const VARIANT& selection, IPlugInCursorHelper** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!envelope) return E_INVALIDARG;
+  return Answer(out, [&] {
+    const EnvelopeBounds bounds = Ask(envelope, &IEnvelope::GetBounds);
+    return WithOpenDataset(*this, [&](const DatasetSchema& schema) {
+      if (schema.classes.empty()) ThrowChainedError(kErrorNoShapeField, kCursorIid);
+      return MakeCursor({.class_index = class_index,
+                         .where = TextOf(where),
+                         .envelope = &bounds,
+                         .strict = strict == VARIANT_TRUE},
+                        selection);
+    });
+  });
+}
+
+HRESULT JVXDatasetHelper::GetRowCount(int32_t class_index, uint32_t* out) {
+  return Answer(out, [&] {
+    return WithOpenDataset(*this, [&](const DatasetSchema& schema) -> uint32_t {
+      if (has_shape_ && !schema.has_class(class_index)) {
+        ThrowChainedError(kErrorIndexOutOfRange, kFeatureClassContainerIid);
+      }
+      // Every class has all the table's records.
+      if (schema.AttributeCount(class_index) == 0) return 0;
+      const Counted<CSMDirectAccessI> access = schema.table->CreateDirectAccess();
+      if (!access) ThrowComError(E_FAIL);
+      return access->GetTotalRecordCount();
+    });
+  });
+}
+
+ComPtr<IIndexes> JVXDatasetHelper::BuildIndexes(const DatasetSchema& schema, int32_t class_index) {
+  const auto indexes = CreateHostInstance<IIndexesEdit>(kIndexesClass);
+  if (const Counted<CSMIndexesI> engine = schema.table->GetIndexes()) {
+    for (uint32_t number = 0; number < engine->GetCount(); ++number) {
+      const Counted<CSMFieldKeyCalcI> key = engine->GetFieldKeyCalc(number);
+      const auto field =
+          key ? std::ranges::find(schema.field_map, key->GetInputField()) : schema.field_map.end();
+      std::u16string name(engine->GetIndexName(number).value_or(u""));
+      const auto index = MakeIndex(name);
+      if (field != schema.field_map.end()) {
+        const auto host_field = Ask(schema.fields, &IFields::GetField,
+                                    static_cast<int32_t>(field - schema.field_map.begin()));
+        if (name.empty()) name = Ask(host_field, &IField::GetName);
+        ThrowIfFailed(index->SetName(Bstr(name).get()));
+        SetIndexField(*index, host_field);
+      }
+      // An index that has neither a name nor a field that the host sees is left out.
+      if (!name.empty()) ThrowIfFailed(indexes->AddIndex(index.As<IIndex>().get()));
+    }
+  }
+  if (schema.has_class(class_index)) {
+    const auto index = MakeIndex(kSpatialIndexName);
+    SetIndexField(*index, schema.classes[class_index].field);
+    ThrowIfFailed(indexes->AddIndex(index.As<IIndex>().get()));
+  }
+  return indexes;
+}
+
+HRESULT JVXDatasetHelper::GetIndexes(int32_t class_index, IIndexes** out) {
+  return Answer(out, [&] {
+    return WithOpenDataset(*this, [&](const DatasetSchema& schema) {
+      if (!indexes_) {
+        indexes_ = BuildIndexes(schema, class_index);
+      } else if (schema.has_class(class_index)) {
+        // The shape indexes follow the class that is asked for.
+        for (int32_t i = 0, count = Ask(indexes_, &IIndexes::GetCount); i < count; ++i) {
+          const auto index = Ask(indexes_, &IIndexes::GetIndex, i);
+          const auto fields = Ask(index, &IIndex::GetFields);
+          if (Ask(fields, &IFields::GetCount) == 0) ThrowComError(E_UNEXPECTED);
+          const auto first = Ask(fields, &IFields::GetField, 0);
+          if (Ask(first, &IField::GetGeometryDef)) {
+            SetIndexField(*index.As<IIndexEdit>(), schema.classes[class_index].field);
+          }
+        }
+      }
+      return Ask(indexes_.As<IClone>(), &IClone::Clone).As<IIndexes>();
+    });
+  });
+}
+
+HRESULT JVXDatasetHelper::GetDatasetName(IDatasetName** out) {
+  return Answer(out, [&] {
+    OpenDatasetFile();
+    return factory_->MakeDatasetName(folder_, Type(), name_);
+  });
+}
+
+}  // namespace jvx

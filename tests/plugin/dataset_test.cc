@@ -1,0 +1,634 @@
+// Table datasets, read through the host as it reads them.
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "base/ole_date.h"
+#include "base/text/conversion.h"
+#include "com/module_state.h"
+#include "com/result_of.h"
+#include "host/api/errors.h"
+#include "host/objects/classes.h"
+#include "host/objects/data_source.h"
+#include "kit/sample_tables.h"
+#include "kit/samples.h"
+#include "kit/table/table.h"
+#include "kit/temp_folder.h"
+#include "platform/com/error_info.h"
+#include "plugin/dataset/cursor_helper.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "plugin/dataset/file_set.h"
+
+namespace jvx {
+namespace {
+
+using ::testing::ElementsAre;
+using enum kit::FieldType;
+using Dataset = IPlugInDatasetHelper;
+
+std::string TypeName(HostFieldType type) {
+  switch (type) {
+    case HostFieldType::kObjectId:
+      return "oid";
+    case HostFieldType::kInteger:
+      return "integer";
+    case HostFieldType::kDouble:
+      return "double";
+    case HostFieldType::kString:
+      return "string";
+    case HostFieldType::kDate:
+      return "date";
+    default:
+      return "geometry";
+  }
+}
+
+std::string ShapeTypeName(GeometryType type) {
+  constexpr const char* kNames[] = {"", "point", "multipoint", "polyline", "polygon"};
+  return kNames[static_cast<int>(type)];
+}
+
+kit::SeenValue Seen(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_I4:
+      return static_cast<double>(value.lVal);
+    case VT_R8:
+      return value.dblVal;
+    case VT_BSTR:
+      return ToUtf8(value.bstrVal);
+    case VT_DATE: {
+      const DateParts parts = OleDateToParts(value.date).value();
+      char text[32];
+      std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", parts.year, parts.month,
+                    parts.day, parts.hour, parts.minute, parts.second);
+      return std::string(text);
+    }
+    default:
+      return {};
+  }
+}
+
+std::optional<kit::SeenShape> Seen(const host::Geometry& shape) {
+  if (shape.empty()) return std::nullopt;
+  kit::SeenShape parts;
+  for (size_t part = 0; part < shape.part_count(); ++part) {
+    parts.emplace_back();
+    for (const host::Point point : shape.part(part)) parts.back().push_back({point.x, point.y});
+  }
+  return parts;
+}
+
+kit::SeenTable SeeAsHost(host::Table& table) {
+  kit::SeenTable seen;
+  for (const host::FieldInfo& field : table.fields()) {
+    seen.fields.push_back({ToUtf8(field.name), TypeName(field.type)});
+  }
+  seen.shape_type = ShapeTypeName(Ask(&table, &IFeatureClass::GetGeometryType));
+  for (host::Cursor cursor(table); cursor.Next();) {
+    kit::SeenRow& row = seen.rows.emplace_back(kit::SeenRow{.oid = cursor.object_id()});
+    for (const host::FieldInfo& field : cursor.fields()) {
+      if (field.type == HostFieldType::kObjectId || field.type == HostFieldType::kGeometry) {
+        continue;
+      }
+      row.values[ToUtf8(field.name)] = Seen(cursor.value(field));
+    }
+    row.shape = Seen(cursor.shape());
+  }
+  return seen;
+}
+
+class DatasetTest : public ::testing::Test {
+ protected:
+  DatasetTest() {
+    host::RegisterHostClasses();
+    factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
+  }
+  ~DatasetTest() override {
+    factory_ = nullptr;
+    EXPECT_EQ(LiveObjectCount(), 0);
+  }
+
+  ComPtr<host::Workspace> Open(const std::filesystem::path& folder,
+                               std::optional<int32_t> code = std::nullopt) {
+    return host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string(), code);
+  }
+
+  // The datasets of `folder_`, opened by name.
+  ComPtr<host::Workspace> Open() { return Open(folder_.path()); }
+  ComPtr<Dataset> Helper(std::u16string_view name) {
+    return Ask(Open()->helper(), &IPlugInWorkspaceHelper::OpenDataset, Bstr(name).get());
+  }
+  void Write(const std::string& name, kit::Table table) { kit::WriteTable(folder_ / name, table); }
+  std::u16string In(std::u16string_view name) const {
+    return FileSystemPath(kit::WindowsPath(folder_.path()), name).text();
+  }
+
+  ComPtr<JVXWorkspaceFactory> factory_;
+  kit::TempFolder folder_;
+};
+
+class EachFormat : public DatasetTest, public ::testing::WithParamInterface<kit::Format> {};
+INSTANTIATE_TEST_SUITE_P(, EachFormat, ::testing::Values(kit::Format::k1, kit::Format::k2),
+                         [](const auto& info) {
+                           return info.param == kit::Format::k1 ? "1" : "2";
+                         });
+
+// Captures the record that a cursor hands the host.
+class RecordedGeometry final : public Implements<ComObject, IGeometry, IShapeRecordImport> {
+ public:
+  HRESULT GetGeometryType(GeometryType* out) override { return HandOut(out, GeometryType::kNone); }
+  HRESULT SetEmpty() override {
+    record.clear();
+    return S_OK;
+  }
+  HRESULT ImportShapeRecord(uint32_t flags, int32_t size, const uint8_t* bytes) override {
+    EXPECT_EQ(flags, kImportShapeAsStored);
+    record.assign(bytes, bytes + size);
+    return S_OK;
+  }
+
+  std::vector<uint8_t> record;
+};
+
+Variant AllFields(int32_t count) {
+  std::vector<int32_t> slots(count);
+  for (int32_t i = 0; i < count; ++i) slots[i] = i;
+  return Variant(std::span<const int32_t>(slots));
+}
+
+std::vector<uint32_t> ObjectIds(host::Table& table, const host::Query& query = {}) {
+  std::vector<uint32_t> ids;
+  for (host::Cursor cursor(table, query); cursor.Next();) ids.push_back(cursor.object_id());
+  return ids;
+}
+
+TEST_F(DatasetTest, ShowsEverySampleAsItsWriterMeantIt) {
+  const auto workspace = Open(kit::SamplesFolder() / "tables");
+  for (const std::string& name : kit::SampleTableNames()) {
+    SCOPED_TRACE(name);
+    const auto table = workspace->OpenClass(FromUtf8(name + ".jvx"));
+    EXPECT_EQ(kit::FirstDifference(kit::ExpectedSampleTable(name), SeeAsHost(*table)), "");
+  }
+}
+
+TEST_P(EachFormat, OffersOneClassForEachShapeField) {
+  Write("roads.jvx", {.format = GetParam(),
+                      .fields = {{"NAME", kText}, {"SHAPES", kPolyline}, {"Outline", kPolygon}},
+                      .rows = {{"Elm", kit::Line({{0, 0}, {4, 4}}),
+                                kit::Shape{{{{0, 0}, {2, 0}, {2, 2}, {0, 0}}}}}}});
+  const auto dataset = Helper(u"roads");
+  EXPECT_EQ(Ask(dataset.As<IPlugInDatasetInfo>(), &IPlugInDatasetInfo::GetDatasetType),
+            DatasetType::kFeatureDataset);
+  EXPECT_EQ(Ask(dataset, &Dataset::GetClassCount), 2);
+  EXPECT_EQ(Ask(dataset, &Dataset::GetClassName, 1), u"roads_1");
+  EXPECT_EQ(Ask(dataset, &Dataset::GetClassIndex, u"ROADS_1"), 1);
+  EXPECT_EQ(Ask(dataset, &Dataset::GetClassIndex, u"roads"), 0);
+  for (const LPCOLESTR name : {u"r", u"ab", u"roads_2", u"roads_01", u"roads.jvx", u"roadsX"}) {
+    EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::GetClassIndex, name)), kErrorClassNotFound)
+        << ToUtf8(name);
+  }
+
+  const auto names = [&](int32_t class_index) {
+    std::vector<std::u16string> fields;
+    const auto set = Ask(dataset, &Dataset::GetFields, class_index);
+    for (int32_t i = 0; i < Ask(set, &IFields::GetCount); ++i) {
+      fields.push_back(Ask(Ask(set, &IFields::GetField, i), &IField::GetName));
+    }
+    return fields;
+  };
+  EXPECT_THAT(names(0), ElementsAre(u"ObjectID", u"NAME", u"Shape"));
+  EXPECT_THAT(names(1), ElementsAre(u"ObjectID", u"NAME", u"Outline"));
+  const auto first = Ask(Ask(dataset, &Dataset::GetFields, 0), &IFields::GetField, 0);
+  EXPECT_EQ(Ask(first, &IField::GetType), HostFieldType::kObjectId);
+  EXPECT_EQ(Ask(dataset, &Dataset::GetShapeFieldIndex, 1), 2);
+
+  // A class that does not exist reads as empty, but is not counted.
+  const Variant selection = AllFields(3);
+  EXPECT_TRUE(
+      Ask(Ask(dataset, &Dataset::FetchAll, 5, u"", selection), &IPlugInCursorHelper::IsFinished));
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 5)),
+            kErrorIndexOutOfRange);
+  EXPECT_EQ(Ask(dataset.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 1), 1u);
+  EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::GetShapeFieldIndex, 5)), kErrorNoShapeField);
+
+  // The shape index follows the class that is asked for.
+  const auto shape_index = [&](int32_t class_index) {
+    const auto indexes =
+        Ask(dataset.As<IPlugInIndexInfo>(), &IPlugInIndexInfo::GetIndexes, class_index);
+    const auto index = Ask(indexes, &IIndexes::GetIndex, Ask(indexes, &IIndexes::GetCount) - 1);
+    return Ask(index, &IIndex::GetName) + u":" +
+           Ask(Ask(Ask(index, &IIndex::GetFields), &IFields::GetField, 0), &IField::GetName);
+  };
+  EXPECT_EQ(shape_index(1), u"Shape:Outline");
+  EXPECT_EQ(shape_index(0), u"Shape:Shape");
+
+  const auto outline = Open()->OpenClass(u"roads", 1);
+  host::Cursor cursor(*outline);
+  ASSERT_TRUE(cursor.Next());
+  EXPECT_EQ(cursor.shape().type(), GeometryType::kPolygon);
+  EXPECT_EQ(Ask(outline.get(), &IGeoDataset::GetExtent) ? S_OK : E_FAIL, S_OK);
+}
+
+TEST_P(EachFormat, APlainTableHasNoClassesAndNoEnvelope) {
+  Write("notes.jvx", {.format = GetParam(), .fields = {{"N", kInteger}}, .rows = {{1}, {2}}});
+  const auto dataset = Helper(u"notes.jvx");
+  EXPECT_EQ(Ask(dataset.As<IPlugInDatasetInfo>(), &IPlugInDatasetInfo::GetDatasetType),
+            DatasetType::kTable);
+  EXPECT_EQ(Ask(dataset, &Dataset::GetClassCount), 0);
+  EXPECT_EQ(Ask(dataset, &Dataset::GetFields, 7), Ask(dataset, &Dataset::GetFields, 0));
+  EXPECT_EQ(
+      RESULT_OF(Ask(dataset, &Dataset::FetchByEnvelope, 0, host::MakeEnvelope({0, 0, 1, 1}).get(),
+                    VARIANT_FALSE, u"", AllFields(2))),
+      kErrorNoShapeField);
+  EXPECT_EQ(Ask(dataset.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 3), 2u);
+}
+
+TEST_P(EachFormat, HandsOnValuesInTheHostsTypes) {
+  std::vector<kit::Row> rows;
+  for (int i = 0; i < 60; ++i) {
+    rows.push_back({i, i == 7 ? kit::Value() : kit::Value(i + 123.45), "n" + std::to_string(i)});
+  }
+  Write("t.jvx", {.format = GetParam(),
+                  .fields = {{"N", kInteger}, {"PRICE", kReal}, {"NAME", kText}},
+                  .rows = rows,
+                  .block_size = 8});
+  const auto table = Open()->OpenClass(u"t");
+  const std::vector<uint32_t> ids = ObjectIds(*table);
+  ASSERT_EQ(ids.size(), 60u);
+
+  // By id, and by a where clause on another field, the same record.
+  for (const host::Query& query :
+       {host::Query{.object_id = ids[42]}, host::Query{.where = u"N = 42"}}) {
+    host::Cursor cursor(*table, query);
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(cursor.object_id(), ids[42]);
+    EXPECT_EQ(cursor.value(table->FindField(u"N")).lVal, 42);
+    const VARIANT& price = cursor.value(table->FindField(u"PRICE"));
+    EXPECT_EQ(price.vt, VT_R8);
+    EXPECT_EQ(price.dblVal, 165.45);
+    EXPECT_EQ(Seen(cursor.value(table->FindField(u"NAME"))), kit::SeenValue("n42"));
+    EXPECT_FALSE(cursor.Next());
+  }
+  host::Cursor null(*table, {.where = u"N = 7"});
+  ASSERT_TRUE(null.Next());
+  EXPECT_EQ(null.value(table->FindField(u"PRICE")).vt, VT_EMPTY);
+
+  EXPECT_THAT(ObjectIds(*table, {.object_id = ids.back() + 1000}), ElementsAre());
+  EXPECT_EQ(RESULT_OF(ObjectIds(*table, {.where = u"N = = 1"})), kErrorBadWhereClause);
+  EXPECT_EQ(ObjectIds(*table, {.where = u"N >= 10 AND N < 20"}).size(), 10u);
+}
+
+TEST_P(EachFormat, ATableWithAFieldOfTheIdsNameHasNoIdsAndSaysSoEachTime) {
+  Write("t.jvx", {.format = GetParam(), .fields = {{"ObjectID", kInteger}}, .rows = {{1}}});
+  const auto workspace = Open();
+  EXPECT_EQ(RESULT_OF(workspace->OpenClass(u"t")), E_UNEXPECTED);
+  EXPECT_EQ(RESULT_OF(workspace->OpenClass(u"t")), E_UNEXPECTED);
+}
+
+TEST_P(EachFormat, ATableThatBreaksOffIsAFailureAndNotItsEnd) {
+  std::vector<kit::Row> rows;
+  for (int i = 0; i < 40; ++i) rows.push_back({i * 7919 % 1000, "text " + std::to_string(i)});
+  const auto bytes = kit::TableFiles(kit::EncodeTable({.format = GetParam(),
+                                                       .fields = {{"N", kInteger}, {"NAME", kText}},
+                                                       .rows = rows,
+                                                       .block_size = 10}));
+  // Blocks follow the head of the file, and precede what ends it.
+  std::string damaged = bytes.jvx;
+  const size_t middle = damaged.size() / 2 & ~size_t{15};
+  for (size_t i = middle; i < middle + 16; ++i) damaged[i] = '\xFF';
+  kit::WriteFile(folder_ / "t.jvx", damaged);
+
+  const auto table = Open()->OpenClass(u"t");
+  size_t read = 0;
+  const HRESULT result = CatchComErrors([&] {
+    for (host::Cursor cursor(*table); cursor.Next();) ++read;
+    return S_OK;
+  });
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_GE(read, 10u);
+  EXPECT_LT(read, 40u);
+}
+
+TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
+  Write("t.jvx",
+        {.format = kit::Format::k1, .fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{}}}});
+  std::filesystem::remove(folder_ / "t.jvi");
+  const auto dataset = MakeCom<JVXDatasetHelper>(*factory_, kit::WindowsPath(folder_.path()), u"t",
+                                                 kNoSpatialReferenceCode);
+  EXPECT_EQ(Ask(dataset.As<Dataset>(), &Dataset::GetClassCount), 0);
+  EXPECT_EQ(TakeErrorDescription(), u"");
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), kErrorFileAccess);
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()),
+              ::testing::StartsWith("Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ")."));
+}
+
+TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::optional<int32_t> code;
+    int32_t reach;  // of the points
+    std::u16string_view name;
+    double tolerance;
+  };
+  const std::string geographic = "GEOGCS[\"GCS_WGS_1984\",DATUM[]]";
+  const Case kCases[] = {
+      {{}, std::nullopt, 10, u"Unknown", 1e-3},
+      {{}, 4326, 10, u"GCS_WGS_1984", 8.98315284119522e-9},
+      {{{"t.prj", geographic}}, 4269, 10, u"GCS_WGS_1984", 8.98315284119522e-9},
+      {{{"t.prj", geographic}, {"t.jvx.prj", "PROJCS[\"Town\"]"}}, std::nullopt, 10, u"Town", 1e-3},
+      {{{"t.prj", geographic}}, std::nullopt, 1000, u"GCS_WGS_1984", 1e-8},
+  };
+  for (const Case& test : kCases) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "t.jvx",
+                    {.fields = {{"SHAPE", kPoint}},
+                     .rows = {{kit::Point{-test.reach, 0}}, {kit::Point{test.reach, 2}}}});
+    for (const auto& [name, text] : test.files) folder.Write(name, text);
+    const auto table = Open(folder.path(), test.code)->OpenClass(u"t");
+    const auto reference = Ask(table.get(), &IGeoDataset::GetSpatialReference);
+    EXPECT_EQ(Ask(reference, &ISpatialReference::GetName), test.name);
+    EXPECT_EQ(Ask(reference.As<ISpatialTolerance>(), &ISpatialTolerance::GetTolerance),
+              test.tolerance);
+  }
+}
+
+TEST_F(DatasetTest, RefusesASelectionThatDoesNotDescribeEveryField) {
+  Write("t.jvx", {.fields = {{"N", kInteger}, {"M", kInteger}}, .rows = {{1, 2}}});
+  const auto dataset = Helper(u"t");
+  const int32_t too_low[] = {0, -2, 1};
+  const int32_t too_few[] = {0, 1};
+  for (const Variant& selection :
+       {Variant(std::span(too_low)), Variant(std::span(too_few)), Variant(int32_t{3})}) {
+    EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::FetchAll, 0, u"", selection)), E_INVALIDARG);
+  }
+  // Only the fields asked for are filled, each in its slot.
+  const int32_t only_m[] = {kFieldNotWanted, kFieldNotWanted, 0};
+  const auto cursor = Ask(dataset, &Dataset::FetchAll, 0, u"", Variant(std::span(only_m)));
+  ValueSlot slot = {};
+  ASSERT_EQ(cursor.As<IPlugInFastQueryValues>()->FastQueryValues(&slot), S_OK);
+  EXPECT_EQ(slot.value.lVal, 2);
+}
+
+TEST_F(DatasetTest, ConvertsTimesWithTheirMilliseconds) {
+  const std::optional<double> date =
+      ToOleDate({.date = {2020, 2, 14}, .hour = 10, .minute = 20, .milliseconds = 30'250});
+  ASSERT_TRUE(date);
+  EXPECT_NEAR(*date, 43905.4309056713, 1e-10);
+  EXPECT_FALSE(ToOleDate({.date = {2021, 1, 29}}));
+}
+
+// Format 1 stores its scales multiplied by the factor that the host's datasets divide them by.
+kit::ShapeFormat Scaled(kit::Format format, double scale) {
+  return {.scale = format == kit::Format::k1 ? scale * 1.1e6 : scale};
+}
+
+// A grid of points 0..9 on both axes, in blocks of 7.
+kit::Table PointGrid(kit::Format format) {
+  kit::Table table = {.format = format,
+                      .fields = {{.name = "X", .type = kInteger},
+                                 {.name = "SHAPE", .type = kPoint, .shape = Scaled(format, 1)}},
+                      .block_size = 7};
+  for (int32_t x = 0; x < 10; ++x) {
+    for (int32_t y = 0; y < 10; ++y) table.rows.push_back({x, kit::Point{x, y}});
+  }
+  return table;
+}
+
+TEST_P(EachFormat, SelectsByEnvelopeAndRefusesTheShapesThatMissItWhenStrict) {
+  Write("grid.jvx", PointGrid(GetParam()));
+  const auto table = Open()->OpenClass(u"grid");
+  const auto corners = [&](const host::Query& query) {
+    std::vector<std::pair<double, double>> seen;
+    for (host::Cursor cursor(*table, query); cursor.Next();) {
+      seen.emplace_back(cursor.shape().points()[0].x, cursor.shape().points()[0].y);
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen.empty()
+               ? "none"
+               : std::to_string(seen.size()) + " from " + std::to_string(seen.front().first) + "," +
+                     std::to_string(seen.front().second);
+  };
+  const EnvelopeBounds box = {2.5, 3, 6.5, 7};
+  // The stored rectangle reaches one cell further, so more is found than the box holds.
+  EXPECT_EQ(corners({.box = box, .strict = false}), "36 from 2.000000,3.000000");
+  EXPECT_EQ(corners({.box = box, .strict = true}), "20 from 3.000000,3.000000");
+  EXPECT_EQ(corners({.where = u"X >= 4", .box = box}), "15 from 4.000000,3.000000");
+
+  const double nan = std::nan("");
+  for (const EnvelopeBounds& nothing :
+       {EnvelopeBounds{20, 20, 30, 30}, EnvelopeBounds{5, 5, 1, 1}, EnvelopeBounds{nan, 0, 5, 5}}) {
+    EXPECT_EQ(corners({.box = nothing, .strict = false}), "none");
+  }
+  EXPECT_EQ(corners({.box = EnvelopeBounds{-1e300, -1e300, 1e300, 1e300}, .strict = false}),
+            "100 from 0.000000,0.000000");
+}
+
+TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEnvelope) {
+  Write("p.jvx",
+        {.fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{0, 0}}, {kit::Point{11, 5}}}});
+  const auto dataset = Helper(u"p");
+  const auto cursor =
+      Ask(dataset, &Dataset::FetchByEnvelope, 0, host::MakeEnvelope({0, 0, 10.5, 10.5}).get(),
+          VARIANT_TRUE, u"", AllFields(2));
+  const auto shape = MakeCom<RecordedGeometry>();
+  EXPECT_EQ(cursor->QueryShape(shape.get()), S_OK);
+  EXPECT_EQ(shape->record.size(), 64u);  // as long as that of a polyline of one point
+  EXPECT_EQ(shape->record[0], 1);
+  ASSERT_EQ(cursor->NextRecord(), S_OK);
+  EXPECT_EQ(cursor->QueryShape(shape.get()), E_FAIL);
+  EXPECT_EQ(TakeErrorDescription(), u"");
+  EXPECT_EQ(cursor->NextRecord(), E_FAIL);
+  EXPECT_TRUE(Ask(cursor, &IPlugInCursorHelper::IsFinished));
+}
+
+TEST_P(EachFormat, WritesShapeRecordsPartByPart) {
+  Write("l.jvx",
+        {.format = GetParam(),
+         .fields = {{.name = "SHAPE", .type = kPolyline, .shape = Scaled(GetParam(), 0.5)}},
+         .rows = {{kit::Shape{{{{0, 0}, {2, 0}, {2, 2}}, {{10, 10}, {12, 12}}}}}}});
+  const auto dataset = Helper(u"l");
+  const auto cursor = Ask(dataset, &Dataset::FetchAll, 0, u"", AllFields(2));
+  const auto shape = MakeCom<RecordedGeometry>();
+  ASSERT_EQ(cursor->QueryShape(shape.get()), S_OK);
+  ASSERT_EQ(shape->record.size(), 132u);
+  const auto number = [&](size_t offset, auto kind) {
+    decltype(kind) value;
+    std::memcpy(&value, shape->record.data() + offset, sizeof value);
+    return value;
+  };
+  EXPECT_EQ(number(0, uint32_t()), 3u);
+  EXPECT_EQ(number(4 + 16, double()), 6.0);  // the box's largest x
+  EXPECT_EQ(number(36, uint32_t()), 2u);
+  EXPECT_EQ(number(40, uint32_t()), 5u);
+  EXPECT_EQ(number(48, uint32_t()), 3u);  // where the second part begins
+  EXPECT_EQ(number(52 + 16 * 3, double()), 5.0);
+}
+
+// A workspace of another kind than a folder.
+class DatabaseWorkspace final : public Implements<ComObject, IWorkspace> {
+ public:
+  HRESULT GetPath(BSTR* out) override { return HandOut(out, u"Z:\\db"); }
+  HRESULT GetWorkspaceType(WorkspaceType* out) override {
+    return HandOut(out, WorkspaceType::kLocalDatabase);
+  }
+  HRESULT GetWorkspaceFactory(IWorkspaceFactory** out) override { return HandOutNull(out); }
+  HRESULT GetDatasetNames(DatasetType, IEnumDatasetName** out) override { return HandOutNull(out); }
+};
+
+// roads: an indexed table with its companions; railroads: another table, which a network
+// description beside them names too.
+class DatasetFilesTest : public DatasetTest {
+ protected:
+  DatasetFilesTest() {
+    namespace fs = std::filesystem;
+    const fs::path samples = kit::SamplesFolder() / "tables";
+    const auto copy = [&](const fs::path& from, const fs::path& to) {
+      fs::copy(from, folder_ / to, fs::copy_options::recursive);
+      for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+        fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::owner_exec,
+                        fs::perm_options::add);
+      }
+    };
+    copy(samples / "f2_index_raw32.jvx", "roads.jvx");
+    copy(samples / "f2_index_raw32.idx", "roads.idx");
+    copy(samples / "f2_int_base.jvx", "railroads.jvx");
+    std::string descriptor = kit::ReadFile(samples / "f2_index_raw32.idi");
+    descriptor.replace(descriptor.find("f2_index_raw32.idx"), 18, "roads.idx");
+    folder_.Write("roads.idi", descriptor);
+    folder_.Write("roads.prj", "GEOGCS[\"GCS_WGS_1984\"]");
+    folder_.Write("roads.jvx.xml", "<metadata/>");
+    folder_.Write("notes.txt", "");
+    folder_.Write("net.rs", kNetwork);
+  }
+
+  static constexpr const char* kNetwork =
+      "<t href=\"roads.jvx\"/><t href=\"data\\roads.jvx\"/>\r\n"
+      "<t href=\"railroads.jvx\"/><t href=\"roads.jvxs\"/>\r\n";
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+      names.push_back(std::filesystem::relative(entry.path(), folder_.path()).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  ComPtr<IPlugInFileOperations> Files(std::u16string_view name) {
+    return Helper(name).As<IPlugInFileOperations>();
+  }
+  size_t RowCount(std::u16string_view name, std::u16string where = {}) {
+    return ObjectIds(*Open()->OpenClass(name), {.where = where}).size();
+  }
+};
+
+TEST_F(DatasetFilesTest, RenameMovesTheFileSetAndTheNamesInDescriptions) {
+  const size_t indexed = RowCount(u"roads", u"KEY = 1147");
+  ASSERT_GT(indexed, 0u);
+  EXPECT_EQ(Ask(Files(u"roads"), &IPlugInFileOperations::Rename, u"streets.JVX"), u"streets.jvx");
+  EXPECT_THAT(Files(), ElementsAre("net.rs", "notes.txt", "railroads.jvx", "streets.idi",
+                                   "streets.idx", "streets.idx/KEY_0.ind", "streets.jvx",
+                                   "streets.jvx.xml", "streets.prj"));
+  EXPECT_NE(kit::ReadFile(folder_ / "streets.idi").find("\"./streets.idx/KEY_0.ind\""),
+            std::string::npos);
+  EXPECT_EQ(kit::ReadFile(folder_ / "net.rs"),
+            "<t href=\"streets.jvx\"/><t href=\"data\\roads.jvx\"/>\r\n"
+            "<t href=\"railroads.jvx\"/><t href=\"roads.jvxs\"/>\r\n");
+  EXPECT_EQ(RowCount(u"streets", u"KEY = 1147"), indexed);
+
+  // Only the case changes: the same files, and the descriptions stay.
+  EXPECT_EQ(Ask(Files(u"streets"), &IPlugInFileOperations::Rename, u"Streets"), u"Streets.jvx");
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "Streets.jvx"));
+  EXPECT_NE(kit::ReadFile(folder_ / "net.rs").find("\"streets.jvx\""), std::string::npos);
+}
+
+TEST_F(DatasetFilesTest, ListsTheIndexesOfFieldsThatTheHostSees) {
+  std::vector<std::u16string> indexes;
+  for (const host::IndexInfo& index : Open()->OpenClass(u"roads")->ListIndexes()) {
+    indexes.push_back(index.name + u":" + index.fields.at(0));
+  }
+  EXPECT_THAT(indexes, ElementsAre(u"KEY_0:KEY", u"ObjectID:ObjectID"));
+}
+
+TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {
+  const auto files = Files(u"roads");
+  const std::pair<LPCOLESTR, HRESULT> kCases[] = {
+      {nullptr, E_POINTER},    {u"", E_POINTER},
+      {u"a\\b", E_INVALIDARG}, {u"a/b", E_INVALIDARG},
+      {u"..", E_INVALIDARG},   {u".", E_INVALIDARG},
+      {u".jvx", E_INVALIDARG}, {u"railroads", kErrorFileAccess},
+  };
+  const std::vector<std::string> before = Files();
+  for (const auto& [name, result] : kCases) {
+    Bstr renamed;
+    EXPECT_EQ(files->Rename(name, renamed.Put()), result);
+  }
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(RowCount(u"roads"), 120u);
+}
+
+TEST_F(DatasetFilesTest, CopyMakesAWholeSetBesideTheSource) {
+  const auto workspace = Open();
+  const std::string table = kit::ReadFile(folder_ / "roads.jvx");
+  ASSERT_EQ(Files(u"roads")->Copy(u"roads.v2", workspace.get()), S_OK);
+  EXPECT_THAT(Files(),
+              ElementsAre("net.rs", "notes.txt", "railroads.jvx", "roads.idi", "roads.idx",
+                          "roads.idx/KEY_0.ind", "roads.jvx", "roads.jvx.xml", "roads.prj",
+                          "roads.v2.idi", "roads.v2.idx", "roads.v2.idx/KEY_0.ind", "roads.v2.jvx",
+                          "roads.v2.jvx.prj", "roads.v2.jvx.xml", "roads.v2.prj"));
+  EXPECT_EQ(kit::ReadFile(folder_ / "roads.jvx"), table);
+  EXPECT_NE(kit::ReadFile(folder_ / "roads.v2.idi").find("./roads.v2.idx/"), std::string::npos);
+  EXPECT_EQ(RowCount(u"roads.v2", u"KEY = 1147"), RowCount(u"roads", u"KEY = 1147"));
+
+  EXPECT_EQ(Files(u"roads")->Copy(u"ROADS", workspace.get()), kErrorFileAccess);
+  EXPECT_EQ(Files(u"roads")->Copy(u"x", MakeCom<DatabaseWorkspace>().get()),
+            kErrorWrongWorkspaceType);
+  EXPECT_EQ(Files(u"roads")->Copy(u"", workspace.get()), E_POINTER);
+}
+
+TEST_F(DatasetFilesTest, DeleteRemovesOnlyTheDatasetsOwnFiles) {
+  const auto files = Files(u"roads");
+  {
+    // A table that is being read stays.
+    const auto table = Open()->OpenClass(u"roads");
+    host::Cursor cursor(*table);
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(files->Delete(), kErrorFileAccess);
+    EXPECT_TRUE(cursor.Next());
+  }
+  EXPECT_EQ(RowCount(u"roads"), 120u);
+  ASSERT_EQ(files->Delete(), S_OK);
+  EXPECT_THAT(Files(), ElementsAre("net.rs", "notes.txt", "railroads.jvx"));
+
+  const auto dataset = files.As<Dataset>();
+  EXPECT_EQ(Ask(dataset, &Dataset::GetClassCount), 0);
+  EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::FetchAll, 0, u"", AllFields(3))), E_UNEXPECTED);
+}
+
+TEST_F(DatasetFilesTest, LeavesTheFilesOfTimeDependentDataAlone) {
+  std::filesystem::copy(folder_ / "railroads.jvx", folder_ / "roads.rdc");
+  const auto files = Files(u"roads.rdc");
+  Bstr renamed;
+  EXPECT_EQ(files->Rename(u"other", renamed.Put()), kErrorFileAccess);
+  EXPECT_EQ(files->Delete(), kErrorFileAccess);
+  EXPECT_EQ(files->Copy(u"other", Open().get()), kErrorFileAccess);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.rdc"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.jvx"));
+}
+
+TEST(NetworkSourceFolder, LiesStrictlyBelowItsBase) {
+  const std::tuple<std::u16string_view, std::u16string_view, bool> kCases[] = {
+      {u"Z:\\data\\streets", u"Z:\\data", true},   {u"z:/DATA/streets/", u"Z:\\data\\", true},
+      {u"Z:\\data", u"Z:\\data", false},           {u"Z:\\database", u"Z:\\data", false},
+      {u"Z:\\other\\streets", u"Z:\\data", false}, {u"streets", u"Z:\\data", false},
+  };
+  for (const auto& [folder, base, below] : kCases) {
+    EXPECT_EQ(IsStrictlyBelow(folder, base), below) << ToUtf8(folder);
+  }
+}
+
+}  // namespace
+}  // namespace jvx
