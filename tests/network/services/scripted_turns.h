@@ -21,7 +21,8 @@ class ScriptedTurns : public CTurnSourceI, public CTurnRecognizerI {
   // What Recognize and RecognizeVariant answer for an edge of a level.
   std::map<std::pair<uint32_t, DirectedEdge>, TurnRecord> turns;
   std::map<std::pair<uint32_t, DirectedEdge>, CTurnColl> single_edge_turns;
-  // What was asked, in order.
+  // What was asked, in order, unless `recording` is false.
+  bool recording = true;
   std::vector<LevelEdge> recognized;
   std::vector<TurnContext> contexts;
 
@@ -61,12 +62,12 @@ class ScriptedTurns : public CTurnSourceI, public CTurnRecognizerI {
     ThrowNotSupportedException();
   }
   CTurnRecognizerI& BorrowTurnRecognizer(const TurnContext& context) override {
-    contexts.push_back(context);
+    if (recording) contexts.push_back(context);
     return *this;
   }
 
   std::optional<TurnRecord> Recognize(uint32_t level, DirectedEdge edge) override {
-    recognized.push_back({level, edge});
+    if (recording) recognized.push_back({level, edge});
     const auto found = turns.find({level, edge});
     if (found == turns.end()) return std::nullopt;
     return found->second;
