@@ -576,6 +576,17 @@ TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {
   }
   EXPECT_EQ(Files(), before);
   EXPECT_EQ(RowCount(u"roads"), 120u);
+
+  // The index folder cannot follow: the files that moved before it move back.
+  std::filesystem::create_directory(folder_ / "streets.idx");
+  Bstr renamed;
+  EXPECT_EQ(files->Rename(u"streets", renamed.Put()), kErrorFileAccess);
+  std::vector<std::string> with_folder = before;
+  with_folder.push_back("streets.idx");
+  EXPECT_EQ(Files(), with_folder);
+  EXPECT_GT(RowCount(u"roads", u"KEY = 1147"), 0u);
+  EXPECT_EQ(Ask(files.As<Dataset>(), &Dataset::GetClassCount), 0);
+  EXPECT_EQ(Ask(files.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 0), 120u);
 }
 
 TEST_F(DatasetFilesTest, CopyMakesAWholeSetBesideTheSource) {
