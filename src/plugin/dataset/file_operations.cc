@@ -142,9 +142,8 @@ HRESULT JVXDatasetHelper::Copy(LPCOLESTR new_name, IWorkspace* target) {
 
     const FileSet source = FileSetOf(path_);
     const FileSet copy = {FileSystemPath(folder.view(), name).text()};
-    if (copy.Table().IsEqual(source.Table())) ThrowFileAccess();
 
-    // Files of that name are another dataset's: refuse before anything is written.
+    // Files of that name are the dataset's own or another's: refuse before anything is written.
     for (const std::u16string_view extension : kTableFileExtensions) {
       if (copy.With(extension).Exists()) ThrowFileAccess();
     }
@@ -159,7 +158,7 @@ HRESULT JVXDatasetHelper::Copy(LPCOLESTR new_name, IWorkspace* target) {
         ThrowFileAccess();
       }
     }
-    TransferCompanion(FileSystemPath(source.Table()), copy.Table(), kIndexFolderExtension,
+    TransferCompanion(source.Table(), copy.Table(), kIndexFolderExtension,
                       kIndexDescriptionExtension, Transfer::kCopy);
     steps.Keep();
 
