@@ -154,6 +154,11 @@ class RecordedGeometry final : public Implements<ComObject, IGeometry, IShapeRec
   std::vector<uint8_t> record;
 };
 
+// Format 1 stores its scales multiplied by the factor that the host's datasets divide them by.
+kit::ShapeFormat Scaled(kit::Format format, double scale) {
+  return {.scale = format == kit::Format::k1 ? scale * 1.1e6 : scale};
+}
+
 Variant AllFields(int32_t count) {
   std::vector<int32_t> slots(count);
   for (int32_t i = 0; i < count; ++i) slots[i] = i;
@@ -176,8 +181,11 @@ TEST_F(DatasetTest, ShowsEverySampleAsItsWriterMeantIt) {
 }
 
 TEST_P(EachFormat, OffersOneClassForEachShapeField) {
+  const kit::ShapeFormat unscaled = Scaled(GetParam(), 1);
   Write("roads.jvx", {.format = GetParam(),
-                      .fields = {{"NAME", kText}, {"SHAPES", kPolyline}, {"Outline", kPolygon}},
+                      .fields = {{.name = "NAME", .type = kText},
+                                 {.name = "SHAPES", .type = kPolyline, .shape = unscaled},
+                                 {.name = "Outline", .type = kPolygon, .shape = unscaled}},
                       .rows = {{"Elm", kit::Line({{0, 0}, {4, 4}}),
                                 kit::Shape{{{{0, 0}, {2, 0}, {2, 2}, {0, 0}}}}}}});
   const auto dataset = Helper(u"roads");
@@ -235,7 +243,9 @@ TEST_P(EachFormat, OffersOneClassForEachShapeField) {
   host::Cursor cursor(*outline);
   ASSERT_TRUE(cursor.Next());
   EXPECT_EQ(cursor.shape().type(), GeometryType::kPolygon);
-  EXPECT_EQ(Ask(outline.get(), &IGeoDataset::GetExtent) ? S_OK : E_FAIL, S_OK);
+  // Around both fields' shapes, to one cell past the largest coordinates.
+  EXPECT_EQ(Ask(Ask(outline.get(), &IGeoDataset::GetExtent), &IEnvelope::GetBounds),
+            (EnvelopeBounds{0, 0, 5, 5}));
 }
 
 TEST_P(EachFormat, APlainTableHasNoClassesAndNoEnvelope) {
@@ -387,11 +397,6 @@ TEST_F(DatasetTest, ConvertsTimesWithTheirMilliseconds) {
   ASSERT_TRUE(date);
   EXPECT_NEAR(*date, 43905.4309056713, 1e-10);
   EXPECT_FALSE(ToOleDate({.date = {2021, 1, 29}}));
-}
-
-// Format 1 stores its scales multiplied by the factor that the host's datasets divide them by.
-kit::ShapeFormat Scaled(kit::Format format, double scale) {
-  return {.scale = format == kit::Format::k1 ? scale * 1.1e6 : scale};
 }
 
 // A grid of points 0..9 on both axes, in blocks of 7.
