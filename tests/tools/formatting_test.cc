@@ -184,9 +184,9 @@ TEST(Failures, SpellPathsAsPeopleTypeThem) {
   };
   for (const auto& [text, posix] : kCases) EXPECT_EQ(WithPosixPaths(text, folder), posix);
 
-  const ComError error(E_INVALIDARG, u"Bad box at Z:\\tmp\\my maps\\b.jvx");
+  const ComError error(E_INVALIDARG, u"Bad box\r\nat Z:\\tmp\\my maps\\b.jvx");
   EXPECT_EQ(FailureLine("cannot read", "/tmp/my maps/b", error, folder),
-            "cannot read /tmp/my maps/b: Bad box at /tmp/my maps/b.jvx (0x80070057)");
+            "cannot read /tmp/my maps/b: Bad box  at /tmp/my maps/b.jvx (0x80070057)");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "host/objects/data_source.h"
-#include "platform/com/activation.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
@@ -103,7 +102,6 @@ std::string LibraryBesideProgram() {
   return (std::filesystem::path(*path).parent_path() / "libjvx.so").string();
 }
 
-// Everything that holds the library's objects ends before the library is let go.
 int Run(const CLI::App& command, const Arguments& arguments) {
   const std::string library = LibraryBesideProgram();
   ComPtr<IWorkspaceFactory> factory;
@@ -196,9 +194,10 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     CLI::App* command = app.get_subcommands().front();
     if (command == rows) MakeRowsRequest(arguments);
-    const int status = Run(*command, arguments);
-    CoFreeUnusedLibraries();
-    return status;
+    // The library stays loaded to the end, as in most hosts: unloading it first would gain
+    // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
+    // libraries that leave with it.
+    return Run(*command, arguments);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {
