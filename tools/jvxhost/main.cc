@@ -41,9 +41,14 @@ Number ParseNumber(const std::string& text, const char* option) {
   Number number = {};
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, number);
+  const std::string problem = std::string(option) + ": " + text;
+  if (error == std::errc::result_out_of_range) throw UsageError(problem + " is out of range");
+  if (std::is_unsigned_v<Number> && text.starts_with('-')) {
+    throw UsageError(problem + " is below 0");
+  }
   bool valid = error == std::errc() && stop == end && !text.empty();
   if constexpr (std::is_floating_point_v<Number>) valid = valid && std::isfinite(number);
-  if (!valid) throw UsageError(std::string(option) + ": " + text + " is not a fit number");
+  if (!valid) throw UsageError(problem + " is not a number");
   return number;
 }
 
@@ -52,7 +57,7 @@ jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
                                   .json = arguments.json};
   if (!arguments.class_index.empty()) {
     request.class_index = ParseNumber<int32_t>(arguments.class_index, "--class");
-    if (request.class_index < 0) throw UsageError("--class: a class is counted from 0");
+    if (request.class_index < 0) throw UsageError("--class: classes are counted from 0");
   }
   for (const std::string& field : arguments.fields) {
     if (field.empty()) throw UsageError("--fields: a field name is empty");
