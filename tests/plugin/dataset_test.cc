@@ -321,9 +321,12 @@ TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
                                                  kNoSpatialReferenceCode);
   EXPECT_EQ(Ask(dataset.As<Dataset>(), &Dataset::GetClassCount), 0);
   EXPECT_EQ(TakeErrorDescription(), u"");
-  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), kErrorFileAccess);
-  EXPECT_THAT(ToUtf8(TakeErrorDescription()),
-              ::testing::StartsWith("Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ")."));
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), E_UNEXPECTED);
+  const std::string message = "Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ").";
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
+  // Opened by name, it gives the reason.
+  EXPECT_EQ(RESULT_OF(Helper(u"t")), kErrorFileAccess);
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
 }
 
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
@@ -617,6 +620,17 @@ TEST_F(DatasetFilesTest, LeavesTheFilesOfTimeDependentDataAlone) {
   EXPECT_EQ(files->Copy(u"other", Open().get()), kErrorFileAccess);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.rdc"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.jvx"));
+}
+
+TEST(NetworkSourceFolder, IsThatOfTheFirstLevelsTable) {
+  const kit::TempFolder folder;
+  std::filesystem::copy(kit::SamplesFolder() / "networks" / "levels-two", folder.path());
+  const std::u16string description = kit::WindowsPath(folder / "town.rs");
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/false),
+            kit::WindowsPath(folder.path()));
+  // Its own folder, which a network dataset's file operations must leave alone.
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/true), u"");
+  EXPECT_EQ(RESULT_OF(GetNetworkSourceFolder(kit::WindowsPath(folder / "none.rs"), true)), E_FAIL);
 }
 
 TEST(NetworkSourceFolder, LiesStrictlyBelowItsBase) {

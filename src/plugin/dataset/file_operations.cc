@@ -104,11 +104,7 @@ class CopySteps {
 void JVXDatasetHelper::CheckFileOperation() {
   // Such a dataset shares its name with a table, whose files these would be.
   if (HasExtension(path_.text(), kTimedDataExtension)) ThrowFileAccess();
-  try {
-    EnsureDatasetOpen();
-  } catch (const ComError& error) {
-    throw ComError(E_UNEXPECTED, error.description());
-  }
+  OpenSchema();
 }
 
 HRESULT JVXDatasetHelper::GetFilePath(BSTR* out) { return HandOut(out, path_.text()); }

@@ -27,8 +27,10 @@ using testing::FloatNear;
 using testing::Optional;
 
 struct EdgeLevels {
-  explicit EdgeLevels(const WrittenNetwork& files, const std::vector<std::u16string>& time = {})
-      : mapper(MakeCounted<CLevelMapper>(files.Open())), turns(MakeCounted<ScriptedTurns>()) {
+  explicit EdgeLevels(const WrittenNetwork& files) : EdgeLevels(files.Open()) {}
+  explicit EdgeLevels(Counted<CStreetsNetDataSourceI> network,
+                      const std::vector<std::u16string>& time = {})
+      : mapper(MakeCounted<CLevelMapper>(std::move(network))), turns(MakeCounted<ScriptedTurns>()) {
     for (uint32_t level = 0; level < mapper->GetLevelCount(); ++level) {
       levels.push_back(CreateEdgeLevel({.level = level,
                                         .mapper = mapper,
@@ -146,7 +148,13 @@ TEST(EdgeLevel, FindsTheAzimuthsOfAShapeInBothDirections) {
       A     )");
   for (const bool stored : {false, true}) {
     const WrittenNetwork files(model, {.stored_azimuths = stored});
-    const EdgeLevels levels(files);
+    const auto network = files.Open();
+    CNetworkLevelI& level = *network->BorrowLevel(0);
+    // What has been read already stays in the caches while weights are added.
+    for (const char16_t* name : {u"Length", u"FromX", u"FromAzimuth"}) {
+      level.GetWeightValue(0, ElementKind::kEdge, level.FindWeight(name).value());
+    }
+    const EdgeLevels levels(network);
     CEdgeSourceI& edges = levels[0];
     const DirectedEdge ab = files.model.Edge("AB");
     EXPECT_THAT(edges.GetFromAzimuth(ab), Optional(FloatNear(0, 1e-3)));
