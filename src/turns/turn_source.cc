@@ -40,7 +40,9 @@ std::optional<CTurnSourceI::TurnWeight> FindTurnWeightOf(CStreetsNetDataSourceI&
 std::vector<uint32_t> TurnRowCounts(CStreetsNetDataSourceI& network) {
   std::vector<uint32_t> rows(network.GetLevelCount());
   for (uint32_t level = 0; level < rows.size(); ++level) {
-    rows[level] = LevelOf(network, level).GetElementCount(ElementKind::kTurn);
+    const CNetworkLevelI* source = network.BorrowLevel(level);
+    ThrowIMExceptionIfFalse(source != nullptr);
+    rows[level] = source->GetElementCount(ElementKind::kTurn);
   }
   return rows;
 }

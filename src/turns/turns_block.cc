@@ -30,8 +30,10 @@ CTurnsDataBlock::CTurnsDataBlock(CCompStream& stream, uint32_t level, const Turn
     : level_(level),
       first_row_(entry.first_row),
       spare_{{this, Residence::kEmbedded}, {this, Residence::kEmbedded}} {
-  // Each row has at least its flag bit.
+  // Each row has at least its flag bit, while an entry may take no bits at all.
   stream.RequireRoomFor(entry.row_count, 1);
+  CheckedArrayLength<uint32_t>(uint64_t{entry.row_count} + 1);
+  CheckedArrayLength<StretchF>(entry.entry_count);
   flags_.resize(entry.row_count);
   offsets_.reserve(uint64_t{entry.row_count} + 1);
   offsets_.push_back(0);

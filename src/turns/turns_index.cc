@@ -124,7 +124,7 @@ void CTurnsIndexBlock<PairRecord>::Decode(CCompStream& stream, const DirectoryEn
   stream.RequireRoomFor(entry.record_count, 2);  // the flag and the kind
   CNumLenDecompressor keys, rows, counts;
   StartDecoding(stream, keys, rows, counts);
-  records_.resize(entry.record_count);
+  records_.resize(CheckedArrayLength<PairRecord>(entry.record_count));
   LocalBitReader bits(stream.bits());
   for (PairRecord& record : records_) {
     record.key = keys.Next(bits);
@@ -143,7 +143,7 @@ void CTurnsIndexBlock<ElementRecord>::Decode(CCompStream& stream, const Director
   stream.RequireRoomFor(entry.record_count, 1);  // the kind
   CNumLenDecompressor keys, positions, rows, counts;
   StartDecoding(stream, keys, positions, rows, counts);
-  records_.resize(entry.record_count);
+  records_.resize(CheckedArrayLength<ElementRecord>(entry.record_count));
   LocalBitReader bits(stream.bits());
   for (ElementRecord& record : records_) {
     record.key = keys.Next(bits);
@@ -188,15 +188,15 @@ class CTurnsBlockSection {
     const uint32_t count = ReadUInt32FromStream(stream);
     stream.RequireRoomFor(count, (with_list_lengths ? 5 : 4) * 32);
     directory_.resize(count);
-    for (DirectoryEntry& entry : directory_) {
+    for (size_t i = 0; i < count; ++i) {
+      DirectoryEntry& entry = directory_[i];
       entry.offset = ReadUInt32FromStream(stream);
       entry.record_count = ReadUInt32FromStream(stream);
       if (with_list_lengths) entry.list_length = ReadUInt32FromStream(stream);
       entry.first_key = ReadUInt32FromStream(stream);
       entry.last_key = ReadUInt32FromStream(stream);
       ThrowIMExceptionIfFalse(entry.first_key <= entry.last_key);
-      ThrowIMExceptionIfFalse(&entry == directory_.data() ||
-                              (&entry - 1)->last_key <= entry.first_key);
+      ThrowIMExceptionIfFalse(i == 0 || directory_[i - 1].last_key <= entry.first_key);
     }
   }
 

@@ -166,12 +166,30 @@ TEST(TurnSource, IsTheLegacyOneOverThePlainFile) {
   EXPECT_FALSE(recognizer.Recognize(0, model.Edge("BD")));
 }
 
-TEST(TurnSource, FallsBackWhenTheTurnsFileIsDamaged) {
+TEST(TurnSource, FallsBackOnThePlainFileAndThenOnNone) {
   const WrittenNetwork files(Corner());
   const std::filesystem::path current = files.folder / "streets2.tur";
-  kit::WriteFile(current, kit::ReadFile(current).substr(0, 20));
-  EXPECT_EQ(OpenTurns(files).network->GetTurnsFileKind(), TurnsFileKind::kNone);
-  EXPECT_EQ(OpenTurns(files).source->GetSourceState(), TurnSourceState::kLegacy);
+  const std::filesystem::path plain = files.folder / "streets.tur";
+  const std::string good = kit::ReadFile(current);
+  kit::WriteFile(plain,
+                 kit::Encode(kit::TurnsFile{.levels = kit::TurnRows(files.model, false).levels()}));
+  EXPECT_EQ(OpenTurns(files).network->GetTurnsFileKind(), TurnsFileKind::kCurrent);
+
+  std::string other_version = good;
+  other_version[4] = 0x01;  // 0x00070201
+  other_version[5] = 0x02;
+  other_version[6] = 0x07;
+  other_version[7] = 0x00;
+  for (const std::string& damaged : {good.substr(0, 20), other_version}) {
+    kit::WriteFile(current, damaged);
+    EXPECT_EQ(OpenTurns(files).network->GetTurnsFileKind(), TurnsFileKind::kLegacy);
+    std::filesystem::rename(plain, files.folder / "hidden");
+    const OpenTurns without(files);
+    EXPECT_EQ(without.network->GetTurnsFileKind(), TurnsFileKind::kNone);
+    EXPECT_EQ(without.source->GetSourceState(), TurnSourceState::kLegacy);
+    EXPECT_EQ(without.source->GetTurnCount(), 0u);
+    std::filesystem::rename(files.folder / "hidden", plain);
+  }
 }
 
 TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
