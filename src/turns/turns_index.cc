@@ -7,6 +7,7 @@
 #include "network/files/coded_values.h"
 #include "storage/codec/num_len.h"
 #include "storage/stream/comp_stream.h"
+#include "turns/positions.h"
 
 namespace jvx {
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 constexpr uint32_t kMaxKeyIndexSpan = 16384;
 constexpr uint32_t kMaxCandidates = 0xFFFF;
-constexpr float kTolerance = 0.0001f;
-constexpr float kPositionScale = 100000.0f;
-
-float PositionOf(uint32_t stored) {
-  return static_cast<float>(static_cast<int32_t>(stored)) / kPositionScale;
-}
 
 struct DirectoryEntry {
   uint32_t offset = 0;
@@ -147,8 +142,8 @@ void CTurnsIndexBlock<ElementRecord>::Decode(CCompStream& stream, const Director
   LocalBitReader bits(stream.bits());
   for (ElementRecord& record : records_) {
     record.key = keys.Next(bits);
-    record.part.from = PositionOf(positions.Next(bits));
-    record.part.to = PositionOf(positions.Next(bits));
+    record.part.from = DecodeTurnPosition(positions.Next(bits));
+    record.part.to = DecodeTurnPosition(positions.Next(bits));
     record.kind = bits.ReadBit() ? SingleElementKind::kStart : SingleElementKind::kEnd;
     record.row = rows.Next(bits);
     record.count = counts.Next(bits);
@@ -359,8 +354,8 @@ std::optional<CCTBrowserCollection> CTurnsIndexIm::FindSingleElement(DirectedEdg
                                                                      float position,
                                                                      SingleElementKind kind) {
   if (!next_) return std::nullopt;
-  const float ahead = position + kTolerance;
-  const float behind = position - kTolerance;
+  const float ahead = position + kTurnTolerance;
+  const float behind = position - kTurnTolerance;
   const bool start = kind == SingleElementKind::kStart;
   std::vector<RowRange> rows;
   next_->CollectSingleElements(
