@@ -125,6 +125,53 @@ TEST(TurnSource, ServesTheTurnsOfTheCurrentFileInBothVersions) {
   }
 }
 
+TEST(TurnSource, ReadsTheWeightsOfTurns) {
+  const WrittenNetwork files(Corner());
+  const OpenTurns turns(files, false);
+  CTurnSourceI& source = *turns.source;
+  const TurnRecord record = {0, 0, 0, 0, *kit::TurnRows(files.model).Row(0)};
+  const std::optional<CTurnSourceI::TurnWeight> restriction =
+      source.FindTurnWeight(0, u"turnrestriction");
+  ASSERT_TRUE(restriction);
+  EXPECT_TRUE(restriction->has_turn_values);
+  EXPECT_EQ(source.GetTurnWeightValue(record, restriction->index, {}).value, 1);
+  EXPECT_FALSE(source.GetTurnWeightFlag(record, restriction->index));
+  EXPECT_FALSE(source.FindTurnWeight(0, u"Nothing"));
+  EXPECT_THAT([&] { source.FindTurnWeight(1, u"TurnOID"); }, FailsWith(ErrorCode::kBadValue));
+  EXPECT_THAT([&] { source.GetTurnWeightValue({}, restriction->index, {}); },
+              FailsWith(ErrorCode::kBadValue));
+
+  // Without the turns table, the turns of an edge are found down the rows' links.
+  CTurnColl found;
+  source.GetTurnsAtEdge(0, files.model.Edge("AB"), found);
+  EXPECT_THAT(found, ElementsAre(record));
+  EXPECT_THAT([&] { source.GetTurnsByOID(0, 1); }, FailsWith(ErrorCode::kNotSupported));
+}
+
+TEST(TurnSource, NeedsTheWeightsOfTheRowsOfEveryLevelWithTurns) {
+  const WrittenNetwork files(Corner());
+  std::filesystem::remove(files.folder / "streets_tn.wt2");
+  const auto network = files.Open({.extensions = WithTurns({})});
+  EXPECT_THAT([&] { CreateTurnSource(MakeCounted<CLevelMapper>(network)); },
+              FailsWith(ErrorCode::kCheckFailed));
+}
+
+TEST(TurnSource, HasNoTurnsWhenALevelHasNoTurnIndex) {
+  const WrittenNetwork files(
+      kit::DrawNetwork("A---B---C---D", {.prohibited_turns = {"ABC"}, .upper_levels = {{"ABCD"}}}));
+  // A file of the first level alone.
+  const std::filesystem::path current = files.folder / "streets2.tur";
+  kit::TurnsFile first = {.levels = kit::TurnRows(files.model).levels()};
+  first.levels.resize(1);
+  kit::WriteFile(current, kit::Encode(first));
+  const OpenTurns turns(files, false);
+  EXPECT_EQ(turns.source->GetSourceState(), TurnSourceState::kCurrent);
+  EXPECT_EQ(turns.source->GetTurnCount(), 0u);
+  EXPECT_EQ(turns.source->GetMaxEID(), 0);
+  EXPECT_THAT(AllTurns(*turns.source), IsEmpty());
+  EXPECT_FALSE(turns.source->BorrowTurnRecognizer({}).Recognize(0, 0));
+}
+
 TEST(TurnSource, RecognisesTheTurnThatASearchCompletes) {
   const WrittenNetwork files(Corner());
   const OpenTurns turns(files);
