@@ -140,6 +140,30 @@ TEST(EdgeLevel, AppliesTheAdjustmentsOfAStretch) {
               FailsWith(ErrorCode::kCheckFailed));
 }
 
+TEST(EdgeLevel, AdjustsTravelTimesAsTheClockRuns) {
+  const WrittenNetwork files(Avenue());
+  const std::vector<std::u16string> time_weights = {u"Time"};
+  const EdgeLevels levels(files.Open(), time_weights);
+  CEdgeSourceI& edges = levels[0];
+  const DirectedEdge ab = files.model.Edge("AB");
+  const uint32_t time = edges.FindWeight(u"Time").value();
+  const double seconds = edges.GetEdgeValueWhole(ab, time, {}).value;
+  ASSERT_GT(seconds, 0);
+
+  EdgeAdjustmentsContainer container(1, AdjustmentSource{0, edges.GetDirectedEdgeCount()});
+  CEdgeAdjustments& adjusted = container.FindSource(0)->AddAdjustmentEntry(0, ab);
+  adjusted.AddRangeAdjustment(AdjustmentCode::kScale, {0, 0.5}, 2);
+  adjusted.AddRangeAdjustment(AdjustmentCode::kAdd, {0.75, 0.75}, 30);
+  const AdjustmentReference reference = {&container, 0, 1};
+  for (const TimeMode mode : {TimeMode::kDeparture, TimeMode::kArrival}) {
+    EXPECT_NEAR(edges.GetEdgeValueWhole(ab, time, {mode, 3}).value, seconds, 1e-6);
+    EXPECT_NEAR(edges.GetAdjustedEdgeValue(ab, time, {mode, 3}, {}, reference).value,
+                seconds * 1.5 + 30, 1e-6);
+    EXPECT_NEAR(edges.GetAdjustedEdgeValue(ab, time, {mode, 3}, {50, 100}, reference).value,
+                seconds * 0.5 + 30, 1e-6);
+  }
+}
+
 TEST(EdgeLevel, FindsTheAzimuthsOfAShapeInBothDirections) {
   // AB runs north from A, and then east to B. Stored azimuths are whole multiples of 30 degrees.
   const kit::NetworkModel model = kit::DrawNetwork(R"(
