@@ -94,3 +94,14 @@ std::u16string XmlNamespaceUtil::MapVersionToNamespace(wexoKelvatVersion version
   name.back() = static_cast<char16_t>(u'0' + std::clamp(version, 0, kCurrentKelvatVersion));
   return name;
 }
+
+uint32_t HashProc(std::u16string_view text) {
+  // FNV-1a over both bytes of each unit.
+  uint32_t hash = 2166136261u;
+  for (const char16_t unit : text) {
+    for (const uint32_t byte : {unit & 0xFFu, static_cast<uint32_t>(unit) >> 8}) {
+      hash = (hash ^ byte) * 16777619u;
+    }
+  }
+  return hash;
+}

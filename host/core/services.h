@@ -21,6 +21,9 @@ HRESULT ChainError(HRESULT result, const GUID& iid, std::u16string_view text = {
 
 }  // namespace HolCoreUtil
 
+// A hash of the text's units, for tables keyed by names. Texts that differ in case differ.
+uint32_t HashProc(std::u16string_view text);
+
 // The parts between the delimiters, empty ones included. An empty text has none.
 std::vector<std::u16string_view> DelimitedList(std::u16string_view text, char16_t delimiter);
 

@@ -15,6 +15,10 @@ inline constexpr double kDegreeInRadians = std::numbers::pi / 180;
 
 inline constexpr RectF64 kWholeGlobe = {.left = -180, .top = 90, .right = 180, .bottom = -90};
 
+// How far beyond the edge of a map, in degrees of longitude, a point may lie and still count as on
+// it: a grid may round a point off the edge, and an inverse has its own error.
+inline constexpr double kMapEdgeSlack = 1e-3;
+
 inline bool IsLongitude(double value) { return -180 <= value && value <= 180; }
 inline bool IsLatitude(double value) { return -90 <= value && value <= 90; }
 inline bool IsGeoExtentValid(const RectF64& extent) { return kWholeGlobe.Contains(extent); }

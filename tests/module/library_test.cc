@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/objects/data_source.h"
+#include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "platform/com/activation.h"
 #include "platform/registry.h"
@@ -49,7 +50,20 @@ TEST(Library, RegistersOnlyThroughTheHostsEntryPoints) {
 
 TEST(Library, StaysLoadedWhileItsObjectsLiveAndThenUnloads) {
   const kit::TempFolder folder;
+  kit::WriteTable(folder / "roads.jvx",
+                  {.fields = {{"N", kit::FieldType::kInteger}, {"SHAPE", kit::FieldType::kPoint}},
+                   .rows = {{1, kit::Point{1, 2}}, {2, kit::Point{3, 4}}}});
   auto workspace = host::OpenWorkspace(host::LoadDataSource(JVX_LIBRARY), folder.path().string());
+  {
+    // A cursor keeps its dataset, and the dataset the workspace factory.
+    auto roads = workspace->OpenClass(u"roads");
+    host::Cursor cursor(*roads, {.where = u"N = 2"});
+    roads = nullptr;
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(cursor.shape().points()[0], (host::Point{3, 4}));
+    CoFreeUnusedLibraries();
+    ASSERT_TRUE(Library::IsLoaded(kLibraryPath));
+  }
   CoFreeUnusedLibraries();
   ASSERT_TRUE(Library::IsLoaded(kLibraryPath));
 

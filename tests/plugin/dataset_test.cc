@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "base/ole_date.h"
 #include "base/text/conversion.h"
@@ -20,6 +21,7 @@
 #include "platform/com/error_info.h"
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
+#include "plugin/dataset/file_set.h"
 
 namespace jvx {
 namespace {
@@ -213,6 +215,17 @@ TEST_P(EachFormat, OffersOneClassForEachShapeField) {
   EXPECT_EQ(Ask(dataset.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 1), 1u);
   EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::GetShapeFieldIndex, 5)), kErrorNoShapeField);
 
+  // The shape index follows the class that is asked for.
+  const auto shape_index = [&](int32_t class_index) {
+    const auto indexes =
+        Ask(dataset.As<IPlugInIndexInfo>(), &IPlugInIndexInfo::GetIndexes, class_index);
+    const auto index = Ask(indexes, &IIndexes::GetIndex, Ask(indexes, &IIndexes::GetCount) - 1);
+    return Ask(index, &IIndex::GetName) + u":" +
+           Ask(Ask(Ask(index, &IIndex::GetFields), &IFields::GetField, 0), &IField::GetName);
+  };
+  EXPECT_EQ(shape_index(1), u"Shape:Outline");
+  EXPECT_EQ(shape_index(0), u"Shape:Shape");
+
   const auto outline = Open()->OpenClass(u"roads", 1);
   host::Cursor cursor(*outline);
   ASSERT_TRUE(cursor.Next());
@@ -269,6 +282,83 @@ TEST_P(EachFormat, HandsOnValuesInTheHostsTypes) {
   EXPECT_EQ(ObjectIds(*table, {.where = u"N >= 10 AND N < 20"}).size(), 10u);
 }
 
+TEST_P(EachFormat, ATableWithAFieldOfTheIdsNameHasNoIdsAndSaysSoEachTime) {
+  Write("t.jvx", {.format = GetParam(), .fields = {{"ObjectID", kInteger}}, .rows = {{1}}});
+  const auto workspace = Open();
+  EXPECT_EQ(RESULT_OF(workspace->OpenClass(u"t")), E_UNEXPECTED);
+  EXPECT_EQ(RESULT_OF(workspace->OpenClass(u"t")), E_UNEXPECTED);
+}
+
+TEST_P(EachFormat, ATableThatBreaksOffIsAFailureAndNotItsEnd) {
+  std::vector<kit::Row> rows;
+  for (int i = 0; i < 40; ++i) rows.push_back({i * 7919 % 1000, "text " + std::to_string(i)});
+  const auto bytes = kit::TableFiles(kit::EncodeTable({.format = GetParam(),
+                                                       .fields = {{"N", kInteger}, {"NAME", kText}},
+                                                       .rows = rows,
+                                                       .block_size = 10}));
+  // Blocks follow the head of the file, and precede what ends it.
+  std::string damaged = bytes.jvx;
+  const size_t middle = damaged.size() / 2 & ~size_t{15};
+  for (size_t i = middle; i < middle + 16; ++i) damaged[i] = '\xFF';
+  kit::WriteFile(folder_ / "t.jvx", damaged);
+
+  const auto table = Open()->OpenClass(u"t");
+  size_t read = 0;
+  const HRESULT result = CatchComErrors([&] {
+    for (host::Cursor cursor(*table); cursor.Next();) ++read;
+    return S_OK;
+  });
+  EXPECT_TRUE(FAILED(result));
+  EXPECT_GE(read, 10u);
+  EXPECT_LT(read, 40u);
+}
+
+TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
+  Write("t.jvx",
+        {.format = kit::Format::k1, .fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{}}}});
+  std::filesystem::remove(folder_ / "t.jvi");
+  const auto dataset = MakeCom<JVXDatasetHelper>(*factory_, kit::WindowsPath(folder_.path()), u"t",
+                                                 kNoSpatialReferenceCode);
+  EXPECT_EQ(Ask(dataset.As<Dataset>(), &Dataset::GetClassCount), 0);
+  EXPECT_EQ(TakeErrorDescription(), u"");
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), E_UNEXPECTED);
+  const std::string message = "Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ").";
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
+  // Opened by name, it gives the reason.
+  EXPECT_EQ(RESULT_OF(Helper(u"t")), kErrorFileAccess);
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
+}
+
+TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::optional<int32_t> code;
+    int32_t reach;  // of the points
+    std::u16string_view name;
+    double tolerance;
+  };
+  const std::string geographic = "GEOGCS[\"GCS_WGS_1984\",DATUM[]]";
+  const Case kCases[] = {
+      {{}, std::nullopt, 10, u"Unknown", 1e-3},
+      {{}, 4326, 10, u"GCS_WGS_1984", 8.98315284119522e-9},
+      {{{"t.prj", geographic}}, 4269, 10, u"GCS_WGS_1984", 8.98315284119522e-9},
+      {{{"t.prj", geographic}, {"t.jvx.prj", "PROJCS[\"Town\"]"}}, std::nullopt, 10, u"Town", 1e-3},
+      {{{"t.prj", geographic}}, std::nullopt, 1000, u"GCS_WGS_1984", 1e-8},
+  };
+  for (const Case& test : kCases) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "t.jvx",
+                    {.fields = {{"SHAPE", kPoint}},
+                     .rows = {{kit::Point{-test.reach, 0}}, {kit::Point{test.reach, 2}}}});
+    for (const auto& [name, text] : test.files) folder.Write(name, text);
+    const auto table = Open(folder.path(), test.code)->OpenClass(u"t");
+    const auto reference = Ask(table.get(), &IGeoDataset::GetSpatialReference);
+    EXPECT_EQ(Ask(reference, &ISpatialReference::GetName), test.name);
+    EXPECT_EQ(Ask(reference.As<ISpatialTolerance>(), &ISpatialTolerance::GetTolerance),
+              test.tolerance);
+  }
+}
+
 TEST_F(DatasetTest, RefusesASelectionThatDoesNotDescribeEveryField) {
   Write("t.jvx", {.fields = {{"N", kInteger}, {"M", kInteger}}, .rows = {{1, 2}}});
   const auto dataset = Helper(u"t");
@@ -302,10 +392,11 @@ kit::ShapeFormat Scaled(kit::Format format, double scale) {
 // A grid of points 0..9 on both axes, in blocks of 7.
 kit::Table PointGrid(kit::Format format) {
   kit::Table table = {.format = format,
-                      .fields = {{.name = "SHAPE", .type = kPoint, .shape = Scaled(format, 1)}},
+                      .fields = {{.name = "X", .type = kInteger},
+                                 {.name = "SHAPE", .type = kPoint, .shape = Scaled(format, 1)}},
                       .block_size = 7};
   for (int32_t x = 0; x < 10; ++x) {
-    for (int32_t y = 0; y < 10; ++y) table.rows.push_back({kit::Point{x, y}});
+    for (int32_t y = 0; y < 10; ++y) table.rows.push_back({x, kit::Point{x, y}});
   }
   return table;
 }
@@ -328,7 +419,7 @@ TEST_P(EachFormat, SelectsByEnvelopeAndRefusesTheShapesThatMissItWhenStrict) {
   // The stored rectangle reaches one cell further, so more is found than the box holds.
   EXPECT_EQ(corners({.box = box, .strict = false}), "36 from 2.000000,3.000000");
   EXPECT_EQ(corners({.box = box, .strict = true}), "20 from 3.000000,3.000000");
-  EXPECT_EQ(corners({.where = u"ObjectID < 0", .box = box}), "none");
+  EXPECT_EQ(corners({.where = u"X >= 4", .box = box}), "15 from 4.000000,3.000000");
 
   const double nan = std::nan("");
   for (const EnvelopeBounds& nothing :
@@ -378,6 +469,179 @@ TEST_P(EachFormat, WritesShapeRecordsPartByPart) {
   EXPECT_EQ(number(40, uint32_t()), 5u);
   EXPECT_EQ(number(48, uint32_t()), 3u);  // where the second part begins
   EXPECT_EQ(number(52 + 16 * 3, double()), 5.0);
+}
+
+// A workspace of another kind than a folder.
+class DatabaseWorkspace final : public Implements<ComObject, IWorkspace> {
+ public:
+  HRESULT GetPath(BSTR* out) override { return HandOut(out, u"Z:\\db"); }
+  HRESULT GetWorkspaceType(WorkspaceType* out) override {
+    return HandOut(out, WorkspaceType::kLocalDatabase);
+  }
+  HRESULT GetWorkspaceFactory(IWorkspaceFactory** out) override { return HandOutNull(out); }
+  HRESULT GetDatasetNames(DatasetType, IEnumDatasetName** out) override { return HandOutNull(out); }
+};
+
+// roads: an indexed table with its companions; railroads: another table, which a network
+// description beside them names too.
+class DatasetFilesTest : public DatasetTest {
+ protected:
+  DatasetFilesTest() {
+    namespace fs = std::filesystem;
+    const fs::path samples = kit::SamplesFolder() / "tables";
+    const auto copy = [&](const fs::path& from, const fs::path& to) {
+      fs::copy(from, folder_ / to, fs::copy_options::recursive);
+      for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
+        fs::permissions(entry.path(), fs::perms::owner_write | fs::perms::owner_exec,
+                        fs::perm_options::add);
+      }
+    };
+    copy(samples / "f2_index_raw32.jvx", "roads.jvx");
+    copy(samples / "f2_index_raw32.idx", "roads.idx");
+    copy(samples / "f2_int_base.jvx", "railroads.jvx");
+    std::string descriptor = kit::ReadFile(samples / "f2_index_raw32.idi");
+    descriptor.replace(descriptor.find("f2_index_raw32.idx"), 18, "roads.idx");
+    folder_.Write("roads.idi", descriptor);
+    folder_.Write("roads.prj", "GEOGCS[\"GCS_WGS_1984\"]");
+    folder_.Write("roads.jvx.xml", "<metadata/>");
+    folder_.Write("notes.txt", "");
+    folder_.Write("net.rs", kNetwork);
+  }
+
+  static constexpr const char* kNetwork =
+      "<t href=\"roads.jvx\"/><t href=\"data\\roads.jvx\"/>\r\n"
+      "<t href=\"railroads.jvx\"/><t href=\"roads.jvxs\"/>\r\n";
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+      names.push_back(std::filesystem::relative(entry.path(), folder_.path()).generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  ComPtr<IPlugInFileOperations> Files(std::u16string_view name) {
+    return Helper(name).As<IPlugInFileOperations>();
+  }
+  size_t RowCount(std::u16string_view name, std::u16string where = {}) {
+    return ObjectIds(*Open()->OpenClass(name), {.where = where}).size();
+  }
+};
+
+TEST_F(DatasetFilesTest, RenameMovesTheFileSetAndTheNamesInDescriptions) {
+  const size_t indexed = RowCount(u"roads", u"KEY = 1147");
+  ASSERT_GT(indexed, 0u);
+  EXPECT_EQ(Ask(Files(u"roads"), &IPlugInFileOperations::Rename, u"streets.JVX"), u"streets.jvx");
+  EXPECT_THAT(Files(), ElementsAre("net.rs", "notes.txt", "railroads.jvx", "streets.idi",
+                                   "streets.idx", "streets.idx/KEY_0.ind", "streets.jvx",
+                                   "streets.jvx.xml", "streets.prj"));
+  EXPECT_NE(kit::ReadFile(folder_ / "streets.idi").find("\"./streets.idx/KEY_0.ind\""),
+            std::string::npos);
+  EXPECT_EQ(kit::ReadFile(folder_ / "net.rs"),
+            "<t href=\"streets.jvx\"/><t href=\"data\\roads.jvx\"/>\r\n"
+            "<t href=\"railroads.jvx\"/><t href=\"roads.jvxs\"/>\r\n");
+  EXPECT_EQ(RowCount(u"streets", u"KEY = 1147"), indexed);
+
+  // Only the case changes: the same files, and the descriptions stay.
+  EXPECT_EQ(Ask(Files(u"streets"), &IPlugInFileOperations::Rename, u"Streets"), u"Streets.jvx");
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "Streets.jvx"));
+  EXPECT_NE(kit::ReadFile(folder_ / "net.rs").find("\"streets.jvx\""), std::string::npos);
+}
+
+TEST_F(DatasetFilesTest, ListsTheIndexesOfFieldsThatTheHostSees) {
+  std::vector<std::u16string> indexes;
+  for (const host::IndexInfo& index : Open()->OpenClass(u"roads")->ListIndexes()) {
+    indexes.push_back(index.name + u":" + index.fields.at(0));
+  }
+  EXPECT_THAT(indexes, ElementsAre(u"KEY_0:KEY", u"ObjectID:ObjectID"));
+}
+
+TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {
+  const auto files = Files(u"roads");
+  const std::pair<LPCOLESTR, HRESULT> kCases[] = {
+      {nullptr, E_POINTER},    {u"", E_POINTER},
+      {u"a\\b", E_INVALIDARG}, {u"a/b", E_INVALIDARG},
+      {u"..", E_INVALIDARG},   {u".", E_INVALIDARG},
+      {u".jvx", E_INVALIDARG}, {u"railroads", kErrorFileAccess},
+  };
+  const std::vector<std::string> before = Files();
+  for (const auto& [name, result] : kCases) {
+    Bstr renamed;
+    EXPECT_EQ(files->Rename(name, renamed.Put()), result);
+  }
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(RowCount(u"roads"), 120u);
+}
+
+TEST_F(DatasetFilesTest, CopyMakesAWholeSetBesideTheSource) {
+  const auto workspace = Open();
+  const std::string table = kit::ReadFile(folder_ / "roads.jvx");
+  ASSERT_EQ(Files(u"roads")->Copy(u"roads.v2", workspace.get()), S_OK);
+  EXPECT_THAT(Files(),
+              ElementsAre("net.rs", "notes.txt", "railroads.jvx", "roads.idi", "roads.idx",
+                          "roads.idx/KEY_0.ind", "roads.jvx", "roads.jvx.xml", "roads.prj",
+                          "roads.v2.idi", "roads.v2.idx", "roads.v2.idx/KEY_0.ind", "roads.v2.jvx",
+                          "roads.v2.jvx.prj", "roads.v2.jvx.xml", "roads.v2.prj"));
+  EXPECT_EQ(kit::ReadFile(folder_ / "roads.jvx"), table);
+  EXPECT_NE(kit::ReadFile(folder_ / "roads.v2.idi").find("./roads.v2.idx/"), std::string::npos);
+  EXPECT_EQ(RowCount(u"roads.v2", u"KEY = 1147"), RowCount(u"roads", u"KEY = 1147"));
+
+  EXPECT_EQ(Files(u"roads")->Copy(u"ROADS", workspace.get()), kErrorFileAccess);
+  EXPECT_EQ(Files(u"roads")->Copy(u"x", MakeCom<DatabaseWorkspace>().get()),
+            kErrorWrongWorkspaceType);
+  EXPECT_EQ(Files(u"roads")->Copy(u"", workspace.get()), E_POINTER);
+}
+
+TEST_F(DatasetFilesTest, DeleteRemovesOnlyTheDatasetsOwnFiles) {
+  const auto files = Files(u"roads");
+  {
+    // A table that is being read stays.
+    const auto table = Open()->OpenClass(u"roads");
+    host::Cursor cursor(*table);
+    ASSERT_TRUE(cursor.Next());
+    EXPECT_EQ(files->Delete(), kErrorFileAccess);
+    EXPECT_TRUE(cursor.Next());
+  }
+  EXPECT_EQ(RowCount(u"roads"), 120u);
+  ASSERT_EQ(files->Delete(), S_OK);
+  EXPECT_THAT(Files(), ElementsAre("net.rs", "notes.txt", "railroads.jvx"));
+
+  const auto dataset = files.As<Dataset>();
+  EXPECT_EQ(Ask(dataset, &Dataset::GetClassCount), 0);
+  EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::FetchAll, 0, u"", AllFields(3))), E_UNEXPECTED);
+}
+
+TEST_F(DatasetFilesTest, LeavesTheFilesOfTimeDependentDataAlone) {
+  std::filesystem::copy(folder_ / "railroads.jvx", folder_ / "roads.rdc");
+  const auto files = Files(u"roads.rdc");
+  Bstr renamed;
+  EXPECT_EQ(files->Rename(u"other", renamed.Put()), kErrorFileAccess);
+  EXPECT_EQ(files->Delete(), kErrorFileAccess);
+  EXPECT_EQ(files->Copy(u"other", Open().get()), kErrorFileAccess);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.rdc"));
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.jvx"));
+}
+
+TEST(NetworkSourceFolder, IsThatOfTheFirstLevelsTable) {
+  const kit::TempFolder folder;
+  std::filesystem::copy(kit::SamplesFolder() / "networks" / "levels-two", folder.path());
+  const std::u16string description = kit::WindowsPath(folder / "town.rs");
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/false),
+            kit::WindowsPath(folder.path()));
+  // Its own folder, which a network dataset's file operations must leave alone.
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/true), u"");
+  EXPECT_EQ(RESULT_OF(GetNetworkSourceFolder(kit::WindowsPath(folder / "none.rs"), true)), E_FAIL);
+}
+
+TEST(NetworkSourceFolder, LiesStrictlyBelowItsBase) {
+  const std::tuple<std::u16string_view, std::u16string_view, bool> kCases[] = {
+      {u"Z:\\data\\streets", u"Z:\\data", true},   {u"z:/DATA/streets/", u"Z:\\data\\", true},
+      {u"Z:\\data", u"Z:\\data", false},           {u"Z:\\database", u"Z:\\data", false},
+      {u"Z:\\other\\streets", u"Z:\\data", false}, {u"streets", u"Z:\\data", false},
+  };
+  for (const auto& [folder, base, below] : kCases) {
+    EXPECT_EQ(IsStrictlyBelow(folder, base), below) << ToUtf8(folder);
+  }
 }
 
 }  // namespace

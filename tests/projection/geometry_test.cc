@@ -174,6 +174,12 @@ TEST(Albers, HandlesAnApexAtEitherPole) {
   PointF64 opposite = Forward(*north, {0, 35});
   opposite.y = -opposite.y;
   EXPECT_FALSE(north->InversePoint(opposite));
+  // Turned a little past the edge, as a grid may round it.
+  const PointF64 edge = Forward(*north, {-180, 35});
+  const double turn = 0.75 * 0.0005 * std::numbers::pi / 180;
+  const PointF64 past = {edge.x * std::cos(turn) + edge.y * std::sin(turn),
+                         edge.y * std::cos(turn) - edge.x * std::sin(turn)};
+  EXPECT_THAT(Inverse(*north, past), IsNearPoint(-180, 35, 1e-6));
 }
 
 TEST(Albers, BoundsARectangleByItsArcs) {
@@ -216,6 +222,8 @@ TEST(Robinson, ComesBackFromPoleToPoleAndRefusesWhatLiesBeyond) {
       ASSERT_THAT(Inverse(system, Forward(system, point)), IsNearPoint(point.x, point.y, 1e-5));
     }
   }
+  const PointF64 rounded = Forward(system, {180, 60});
+  EXPECT_THAT(Inverse(system, {rounded.x * (1 + 2e-6), rounded.y}), IsNearPoint(180, 60, 1e-5));
   // Beyond the edge of the map, at the equator and nearer the pole, but within its extent.
   const PointF64 equator = Forward(system, {180, 0});
   const PointF64 north = Forward(system, {-180, 60});

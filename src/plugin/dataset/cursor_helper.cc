@@ -156,7 +156,7 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
 
 std::optional<Extent32> JVXCursorHelper::StoredRectangle(const EnvelopeBounds& envelope) const {
   const CoordinateScale& coordinates = shape_class_.coordinates;
-  if (!(coordinates.scale != 0) || !std::isfinite(coordinates.scale) || envelope.empty()) {
+  if (coordinates.scale == 0 || !std::isfinite(coordinates.scale) || envelope.empty()) {
     return std::nullopt;
   }
   const auto stored = [&](double value, double origin) {

@@ -7,6 +7,8 @@
 #include "host/api/errors.h"
 #include "host/api/geometry.h"
 #include "host/core/services.h"
+#include "platform/com/error_info.h"
+#include "platform/path.h"
 #include "plugin/file_names.h"
 #include "query/table_factory.h"
 
@@ -16,16 +18,18 @@ namespace {
 // Format 1 stores its shapes' scale multiplied by this.
 constexpr double kUnitFactor = 1.1e6;
 constexpr std::u16string_view kObjectIdField = u"ObjectID";
-constexpr GUID kOpenErrorSource = ITableWorkspace::kIid;
+// The blocks that the dataset's cursors share, decoded.
+constexpr uint32_t kCachedBlocks = 10;
 
-// The folder without trailing blanks, joined with the name. A name without the extension of a table
-// or of time-dependent data is that of a table.
+// The folder without trailing blanks, joined with the name, as an absolute path. A name without the
+// extension of a table or of time-dependent data is that of a table.
 FileSystemPath DatasetPath(std::u16string_view folder, std::u16string_view name) {
   while (!folder.empty() && (folder.back() == u' ' || folder.back() == u'\t')) {
     folder.remove_suffix(1);
   }
-  if (HasExtension(name, kTimedDataExtension)) return FileSystemPath(folder, name);
-  return LocateDatasetFile(folder, name, kTableExtension);
+  const std::u16string absolute = GetFullPathNameW(folder).value_or(std::u16string(folder));
+  if (HasExtension(name, kTimedDataExtension)) return FileSystemPath(absolute, name);
+  return LocateDatasetFile(absolute, name, kTableExtension);
 }
 
 // Of "roads.jvx" and "roads.v2.jvx": "roads" and "roads.v2".
@@ -48,7 +52,7 @@ JVXDatasetHelper::JVXDatasetHelper(JVXWorkspaceFactory& factory, std::u16string_
       path_(DatasetPath(folder, name)),
       default_spatial_reference_(default_spatial_reference) {}
 
-void JVXDatasetHelper::Open() {
+void JVXDatasetHelper::OpenDatasetFile() {
   if (deleted_) throw ComError(E_UNEXPECTED, u"The dataset has been deleted.");
   if (database_) return;
   FailWith(E_FAIL, [&] {
@@ -63,9 +67,9 @@ void JVXDatasetHelper::Open() {
   });
 }
 
-const DatasetSchema& JVXDatasetHelper::EnsureOpen() {
+const DatasetSchema& JVXDatasetHelper::EnsureDatasetOpen() {
   if (schema_) return *schema_;
-  Open();
+  OpenDatasetFile();
   Counted<CSMLLDatabaseI> table;
   try {
     table = database_->OpenLLDatabase();
@@ -79,7 +83,7 @@ const DatasetSchema& JVXDatasetHelper::EnsureOpen() {
   // Built whole or not at all, so that a later call tries again from the start.
   DatasetSchema schema =
       BuildSchema(table, {path_.text(), default_spatial_reference_}, spatial_reference_);
-  schema.block_set = schema.table->CreateBlockSet(10);
+  schema.block_set = schema.table->CreateBlockSet(kCachedBlocks);
   schema.id_cracker = schema.table->GetIdCracker();
   if (!schema.block_set || !schema.id_cracker) ThrowComError(E_FAIL);
   if (schema.classes.empty()) has_shape_ = false;
@@ -87,11 +91,18 @@ const DatasetSchema& JVXDatasetHelper::EnsureOpen() {
   return *schema_;
 }
 
-void JVXDatasetHelper::CloseEngine() {
+const DatasetSchema& JVXDatasetHelper::OpenSchema() {
+  try {
+    return EnsureDatasetOpen();
+  } catch (const ComError& error) {
+    throw ComError(E_UNEXPECTED, error.description());
+  }
+}
+
+void JVXDatasetHelper::CloseDatasetEngine() {
   schema_.reset();
   database_.Reset();
   indexes_ = nullptr;
-  shape_indexes_.clear();
 }
 
 DatasetType JVXDatasetHelper::Type() const {
@@ -119,8 +130,13 @@ HRESULT JVXDatasetHelper::GetShapeFieldName(BSTR* out) { return HandOutNull(out)
 
 HRESULT JVXDatasetHelper::GetClassCount(int32_t* out) {
   if (!out) return E_POINTER;
-  const HRESULT result = Guard([&] { return HandOut(out, std::ssize(EnsureOpen().classes)); });
-  if (FAILED(result)) *out = 0;
+  const HRESULT result =
+      Guard([&] { return HandOut(out, static_cast<int32_t>(EnsureDatasetOpen().classes.size())); });
+  if (FAILED(result)) {
+    // A dataset that cannot be opened has no classes, which is no failure.
+    *out = 0;
+    SetErrorInfo(nullptr);
+  }
   return S_OK;
 }
 
@@ -129,7 +145,7 @@ HRESULT JVXDatasetHelper::GetClassName(int32_t class_index, BSTR* out) {
   *out = nullptr;
   return Guard([&] {
     try {
-      if (!EnsureOpen().has_class(class_index)) ThrowComError(E_INVALIDARG);
+      if (!EnsureDatasetOpen().has_class(class_index)) ThrowComError(E_INVALIDARG);
     } catch (const ComError&) {
       ThrowChainedError(kErrorIndexOutOfRange, kFeatureClassContainerIid);
     }
@@ -141,7 +157,7 @@ HRESULT JVXDatasetHelper::GetClassIndex(LPCOLESTR name, int32_t* out) {
   if (!out) return E_POINTER;
   *out = -1;
   return Guard([&] {
-    const DatasetSchema& schema = EnsureOpen();
+    const DatasetSchema& schema = OpenSchema();
     const std::u16string first = ClassName(0);
     const std::u16string_view text = TextOf(name);
     if (EqualsNoCase(text, first)) return HandOut(out, 0);
@@ -155,7 +171,7 @@ HRESULT JVXDatasetHelper::GetClassIndex(LPCOLESTR name, int32_t* out) {
 
 HRESULT JVXDatasetHelper::GetBounds(IEnvelope** out) {
   return Answer(out, [&] {
-    const DatasetSchema& schema = EnsureOpen();
+    const DatasetSchema& schema = OpenSchema();
     const auto envelope = CreateHostInstance<IEnvelope>(kEnvelopeClass);
     ThrowIfFailed(envelope->SetBounds(has_shape_ ? schema.extent : EnvelopeBounds()));
     if (spatial_reference_) ThrowIfFailed(envelope->SetSpatialReference(spatial_reference_.get()));
@@ -165,7 +181,7 @@ HRESULT JVXDatasetHelper::GetBounds(IEnvelope** out) {
 
 HRESULT JVXDatasetHelper::GetFields(int32_t class_index, IFields** out) {
   return Answer(out, [&]() -> ComPtr<IFields> {
-    const DatasetSchema& schema = EnsureOpen();
+    const DatasetSchema& schema = OpenSchema();
     if (schema.classes.empty()) return schema.fields;
     if (!schema.has_class(class_index)) {
       ThrowChainedError(kErrorIndexOutOfRange, kFeatureClassContainerIid);
@@ -179,7 +195,7 @@ HRESULT JVXDatasetHelper::GetFields(int32_t class_index, IFields** out) {
 
 HRESULT JVXDatasetHelper::GetShapeType(int32_t, int32_t* out) {
   return Answer(out, [&] {
-    EnsureOpen();
+    OpenSchema();
     return 0;
   });
 }
@@ -189,7 +205,7 @@ HRESULT JVXDatasetHelper::GetShapeFieldIndex(int32_t class_index, int32_t* out) 
   *out = -1;
   return Guard([&] {
     try {
-      if (!EnsureOpen().has_class(class_index)) ThrowComError(E_INVALIDARG);
+      if (!EnsureDatasetOpen().has_class(class_index)) ThrowComError(E_INVALIDARG);
     } catch (const ComError&) {
       ThrowChainedError(kErrorNoShapeField, kCursorIid);
     }
@@ -209,7 +225,7 @@ HRESULT JVXDatasetHelper::GetTableHolder(const Counted<CSMLLDatabaseI>** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   return Guard([&] {
-    *out = &EnsureOpen().table;
+    *out = &EnsureDatasetOpen().table;
     return S_OK;
   });
 }
@@ -218,7 +234,7 @@ HRESULT JVXDatasetHelper::GetEngineObjects(Counted<CSMLLDatabaseI>* table,
                                            Counted<CSMBlockSetI>* block_set) {
   if (!table) return E_POINTER;
   return Guard([&] {
-    const DatasetSchema& schema = EnsureOpen();
+    const DatasetSchema& schema = EnsureDatasetOpen();
     *table = schema.table;
     if (block_set) *block_set = schema.block_set;
     return S_OK;
@@ -229,9 +245,9 @@ ComPtr<IPlugInDatasetHelper> OpenTableDataset(const TableDatasetRequest& request
   const auto dataset = MakeCom<JVXDatasetHelper>(request.factory, request.folder, request.name,
                                                  request.default_spatial_reference);
   if (request.for_listing) {
-    dataset->Open();
+    dataset->OpenDatasetFile();
   } else {
-    dataset->EnsureOpen();
+    dataset->EnsureDatasetOpen();
   }
   return dataset;
 }

@@ -32,10 +32,10 @@ class JVXDatasetHelper final
   JVXDatasetHelper(JVXWorkspaceFactory& factory, std::u16string_view folder,
                    std::u16string_view name, int32_t default_spatial_reference);
 
-  // These throw ComError. Open reads the head of the file, which tells the dataset's type;
-  // EnsureOpen also opens the table and builds its schema.
-  void Open();
-  const DatasetSchema& EnsureOpen();
+  // These throw ComError. OpenDatasetFile reads the head of the file, which tells the dataset's
+  // type; EnsureDatasetOpen also opens the table and builds its schema.
+  void OpenDatasetFile();
+  const DatasetSchema& EnsureDatasetOpen();
 
   const FileSystemPath& path() const { return path_; }
 
@@ -101,6 +101,8 @@ class JVXDatasetHelper final
     bool strict = false;
   };
 
+  // EnsureDatasetOpen, whose failure is E_UNEXPECTED here, with its description.
+  const DatasetSchema& OpenSchema();
   // A new cursor for the request, which is empty when the class cannot be read.
   ComPtr<IPlugInCursorHelper> MakeCursor(const Fetch& fetch, const VARIANT& selection);
   ComPtr<IIndexes> BuildIndexes(const DatasetSchema& schema, int32_t class_index);
@@ -108,7 +110,7 @@ class JVXDatasetHelper final
   std::u16string ClassName(int32_t class_index) const;
 
   // Lets go of the table and everything made from it.
-  void CloseEngine();
+  void CloseDatasetEngine();
   // Copy, Delete and Rename refuse the time-dependent data files.
   void CheckFileOperation();
 
@@ -124,8 +126,7 @@ class JVXDatasetHelper final
   std::optional<DatasetSchema> schema_;  // once open
   bool deleted_ = false;
   ComPtr<ISpatialReference> spatial_reference_;
-  ComPtr<IIndexes> indexes_;
-  std::vector<ComPtr<IIndex>> shape_indexes_;  // in `indexes_`, re-pointed for each class
+  ComPtr<IIndexes> indexes_;  // its shape indexes are re-pointed for each class
 };
 
 // The maker of a workspace's table datasets: opened only for a listing, else with their schema.

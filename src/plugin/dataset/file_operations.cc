@@ -34,7 +34,9 @@ struct FileSet {
     return FileSystemPath(base + std::u16string(extension));
   }
   FileSystemPath Table() const { return With(kTableExtension); }
-  FileSystemPath Metadata() const { return With(std::u16string(kTableExtension) + u".xml"); }
+  FileSystemPath Metadata() const {
+    return With(std::u16string(kTableExtension) + std::u16string(kMetadataSuffix));
+  }
   FileSystemPath TableProjection() const {
     return With(std::u16string(kTableExtension) + std::u16string(kProjectionSuffix));
   }
@@ -102,11 +104,7 @@ class CopySteps {
 void JVXDatasetHelper::CheckFileOperation() {
   // Such a dataset shares its name with a table, whose files these would be.
   if (HasExtension(path_.text(), kTimedDataExtension)) ThrowFileAccess();
-  try {
-    EnsureOpen();
-  } catch (const ComError& error) {
-    throw ComError(E_UNEXPECTED, error.description());
-  }
+  OpenSchema();
 }
 
 HRESULT JVXDatasetHelper::GetFilePath(BSTR* out) { return HandOut(out, path_.text()); }
@@ -174,10 +172,10 @@ HRESULT JVXDatasetHelper::Delete() {
   return Guard([&] {
     CheckFileOperation();
     const FileSet files = FileSetOf(path_);
-    CloseEngine();
+    CloseDatasetEngine();
     // A table that is still in use, as by a cursor, cannot be deleted.
     if (files.Table().Exists() && !DeleteFileW(files.Table().text())) {
-      EnsureOpen();
+      EnsureDatasetOpen();
       ThrowFileAccess();
     }
     deleted_ = true;
@@ -216,7 +214,7 @@ HRESULT JVXDatasetHelper::Rename(LPCOLESTR new_name, BSTR* out) {
       present.push_back(extension);
     }
 
-    CloseEngine();
+    CloseDatasetEngine();
     // The steps are undone, when one fails, before the table opens again.
     const bool renamed = [&] {
       RenameSteps steps;
@@ -233,7 +231,7 @@ HRESULT JVXDatasetHelper::Rename(LPCOLESTR new_name, BSTR* out) {
       return true;
     }();
     if (!renamed) {
-      EnsureOpen();
+      EnsureDatasetOpen();
       ThrowFileAccess();
     }
 
@@ -251,7 +249,7 @@ HRESULT JVXDatasetHelper::Rename(LPCOLESTR new_name, BSTR* out) {
 
     name_ = new_file;
     path_ = target.Table();
-    EnsureOpen();
+    EnsureDatasetOpen();
     return HandOut(out, new_file);
   });
 }

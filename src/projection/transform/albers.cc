@@ -15,17 +15,15 @@ constexpr double kSameParallelTolerance = 1e-10;
 constexpr int kMaxIterations = 100;
 constexpr double kRightAngle = std::numbers::pi / 2;
 constexpr double kTopMargin = 1.00001;
-// A point on the edge of the map comes back this far beyond it at most.
-constexpr double kEdgeSlackInDegrees = 1e-9;
 
 constexpr ParamRule kParams[] = {
-    {ParamCode::kCentralMeridian, ValueKind::kLongitude},
-    {ParamCode::kLatitudeOfOrigin, ValueKind::kLatitude},
-    {ParamCode::kStandardParallel1, ValueKind::kLatitude},
-    {ParamCode::kStandardParallel2, ValueKind::kLatitude},
-    {ParamCode::kFalseEasting, ValueKind::kAny},
-    {ParamCode::kFalseNorthing, ValueKind::kAny},
-    {ParamCode::kScaleFactor, ValueKind::kPositive},
+    {ParamCode::kCentralMeridian, ParamRange::kLongitude},
+    {ParamCode::kLatitudeOfOrigin, ParamRange::kLatitude},
+    {ParamCode::kStandardParallel1, ParamRange::kLatitude},
+    {ParamCode::kStandardParallel2, ParamRange::kLatitude},
+    {ParamCode::kFalseEasting, ParamRange::kAny},
+    {ParamCode::kFalseNorthing, ParamRange::kAny},
+    {ParamCode::kScaleFactor, ParamRange::kPositive},
 };
 constexpr ParamCode kStoredFields[] = {ParamCode::kStandardParallel1, ParamCode::kStandardParallel2,
                                        ParamCode::kCentralMeridian,   ParamCode::kLatitudeOfOrigin,
@@ -169,7 +167,7 @@ std::optional<PointF64> AlbersFormulas::Unproject(PointF64 point) const {
   if (!latitude) return std::nullopt;
   // A cone that is not flat unrolls into a sector of the plane; the gap has no longitude.
   const double longitude = theta / (n_ * kDegreeInRadians);
-  if (std::abs(longitude) > 180 + kEdgeSlackInDegrees) return std::nullopt;
+  if (std::abs(longitude) > 180 + kMapEdgeSlack) return std::nullopt;
   return NormalizeGeoPoint({std::clamp(longitude, -180.0, 180.0) + values().central_meridian,
                             *latitude / kDegreeInRadians});
 }

@@ -10,10 +10,10 @@ namespace jvx {
 namespace {
 
 constexpr ParamRule kParams[] = {
-    {ParamCode::kCentralMeridian, ValueKind::kLongitude},
-    {ParamCode::kStandardParallel1, ValueKind::kLatitude},
-    {ParamCode::kFalseEasting, ValueKind::kAny},
-    {ParamCode::kFalseNorthing, ValueKind::kAny},
+    {ParamCode::kCentralMeridian, ParamRange::kLongitude},
+    {ParamCode::kStandardParallel1, ParamRange::kLatitude},
+    {ParamCode::kFalseEasting, ParamRange::kAny},
+    {ParamCode::kFalseNorthing, ParamRange::kAny},
 };
 constexpr ParamCode kStoredFields[] = {ParamCode::kCentralMeridian, ParamCode::kStandardParallel1,
                                        ParamCode::kFalseEasting, ParamCode::kFalseNorthing};

@@ -82,7 +82,7 @@ CBaseProjectedPTIm::CBaseProjectedPTIm(const CBaseProjectedPTIm& other)
 void CBaseProjectedPTIm::InstallParams(const ProjectionValues& values) {
   std::vector<Counted<CPrjParamI>> params;
   for (const ParamRule& rule : form_.params) {
-    const Editable editable = rule.kind == ValueKind::kZero ? Editable::kNo : editable_;
+    const Editable editable = rule.range == ParamRange::kZero ? Editable::kNo : editable_;
     params.push_back(CreateFloat64Param(rule.code, editable, values[rule.code], this));
   }
   params_ = std::move(params);

@@ -29,16 +29,16 @@ double ProjectionValues::*ProjectionValues::MemberOf(ParamCode code) {
 }
 
 bool ParamRule::Accepts(double value) const {
-  switch (kind) {
-    case ValueKind::kLongitude:
+  switch (range) {
+    case ParamRange::kLongitude:
       return IsLongitude(value);
-    case ValueKind::kLatitude:
+    case ParamRange::kLatitude:
       return IsLatitude(value);
-    case ValueKind::kPositive:
+    case ParamRange::kPositive:
       return value > 0;
-    case ValueKind::kZero:
+    case ParamRange::kZero:
       return value == 0;
-    case ValueKind::kAny:
+    case ParamRange::kAny:
       break;
   }
   return true;

@@ -30,7 +30,8 @@ struct ProjectionValues {
   double false_northing = 0;
 };
 
-enum class ValueKind : uint8_t {
+// The values that a parameter takes.
+enum class ParamRange : uint8_t {
   kLongitude,
   kLatitude,
   kPositive,
@@ -42,7 +43,7 @@ struct ParamRule {
   bool Accepts(double value) const;
 
   ParamCode code;
-  ValueKind kind;
+  ParamRange range;
 };
 
 // Gives the parameters that a projection text or another transform has.

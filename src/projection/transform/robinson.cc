@@ -13,8 +13,6 @@ namespace {
 constexpr double kEquatorScale = 0.8487;
 constexpr double kPoleScale = 1.3523;
 constexpr double kToleranceInMiles = 1e-5;
-// A point on the edge of the map comes back this far beyond it at most.
-constexpr double kEdgeSlackInDegrees = 1e-5;
 constexpr int kMaxIterations = 100;
 
 // For the latitudes -5, 0, 5 ... 90. Interval i runs from entry i + 1 to entry i + 2.
@@ -30,9 +28,9 @@ constexpr Table kParallelHeights = {-0.062, 0,      0.062,  0.124,  0.186,  0.24
                                     0.7903, 0.8435, 0.8936, 0.9394, 0.9761, 1};
 
 constexpr ParamRule kParams[] = {
-    {ParamCode::kCentralMeridian, ValueKind::kZero},
-    {ParamCode::kFalseEasting, ValueKind::kAny},
-    {ParamCode::kFalseNorthing, ValueKind::kAny},
+    {ParamCode::kCentralMeridian, ParamRange::kZero},
+    {ParamCode::kFalseEasting, ParamRange::kAny},
+    {ParamCode::kFalseNorthing, ParamRange::kAny},
 };
 constexpr ParamCode kStoredFields[] = {ParamCode::kCentralMeridian, ParamCode::kFalseEasting,
                                        ParamCode::kFalseNorthing};
@@ -155,7 +153,7 @@ std::optional<PointF64> RobinsonFormulas::Unproject(PointF64 point, Beyond beyon
   if (std::abs(point.x) <= kToleranceInMiles) return PointF64{0, *latitude};
   const double longitude = point.x / (miles_per_degree_ * Interpolate(kParallelLengths, *latitude));
   if (std::abs(longitude) <= 180) return PointF64{longitude, *latitude};
-  if (beyond == Beyond::kRefuse && std::abs(longitude) > 180 + kEdgeSlackInDegrees) {
+  if (beyond == Beyond::kRefuse && std::abs(longitude) > 180 + kMapEdgeSlack) {
     return std::nullopt;
   }
   return PointF64{std::copysign(180, longitude), *latitude};

@@ -1,0 +1,230 @@
+#include "turns/recognizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/exception.h"
+#include "turns/turns_index.h"
+
+namespace jvx {
+namespace {
+
+constexpr double kTolerance = static_cast<double>(0.0001f);
+
+bool IsAtStart(double position) { return std::fabs(position) < kTolerance; }
+bool IsAtEnd(double position) { return std::fabs(100.0 - position) < kTolerance; }
+
+class CTurnRecognizer : public CTurnRecognizerI {
+ public:
+  CTurnRecognizer(Counted<CStreetsNetDataSourceI> network, Counted<CCTBrowserServiceI> browsers)
+      : network_(std::move(network)), browsers_(std::move(browsers)) {
+    const uint32_t count = network_->GetLevelCount();
+    for (uint32_t level = 0; level < count; ++level) {
+      CNetworkLevelI* source = network_->BorrowLevel(level);
+      ThrowIMExceptionIfFalse(source != nullptr);
+      indexes_.push_back(source->GetTurnsIndex());
+      if (!indexes_.back()) ready_ = false;
+    }
+  }
+
+  void SetContext(const TurnContext& context) {
+    if (context.second == context_.second && context.last == context_.last &&
+        context.wanted_flag == context_.wanted_flag) {
+      return;
+    }
+    context_ = context;
+    pairs_known_ = false;
+  }
+
+  std::optional<TurnRecord> Recognize(uint32_t level, DirectedEdge edge) override;
+  Counted<const CTurnColl> RecognizeVariant(uint32_t level, DirectedEdge edge) override;
+
+ private:
+  bool WantsStart() const { return context_.wanted_flag == TurnFlag::kExitFirst; }
+  CTurnsIndexI& Index(uint32_t level) const {
+    ThrowIMExceptionIfFalse(level < indexes_.size());
+    return *indexes_[level];
+  }
+  // The candidates of the turn pairs that join the second edge, which are searched once for each
+  // context. Null when there are none.
+  const CTurnsCursor* FindPairs();
+
+  // Whether the browser's edge on `level` is left at its end in the wanted direction.
+  bool IsAtTurnEnd(bool wants_start, uint32_t level, CCTBrowserI& browser) const;
+  // The single rows of the browser whose last edge, raised to `level`, is `edge`.
+  CCTBrowserCollection SplitMatching(bool wants_start, uint32_t level, DirectedEdge edge,
+                                     CCTBrowserI& browser) const;
+  void CollectCandidates(uint32_t level, DirectedEdge edge, CCTBrowserCollection& candidates);
+  void CollectBelowTop(uint32_t level, DirectedEdge edge, CCTBrowserCollection& candidates);
+  void CollectOnBottom(DirectedEdge edge, CCTBrowserCollection& candidates);
+  void AddIfWanted(Counted<CCTBrowserI> browser, CCTBrowserCollection& candidates) {
+    if (Counted<CCTBrowserI> match = browsers_->Browse(std::move(browser))) {
+      candidates.push_back(std::move(match));
+    }
+  }
+
+  Counted<CStreetsNetDataSourceI> network_;
+  Counted<CCTBrowserServiceI> browsers_;
+  std::vector<CTurnsIndexI*> indexes_;  // of each level; they live as long as the network
+  bool ready_ = true;
+  TurnContext context_;
+  bool pairs_known_ = false;
+  bool has_pairs_ = false;
+  CTurnsCursor pairs_;
+  Counted<CTurnColl> results_;
+};
+
+const CTurnsCursor* CTurnRecognizer::FindPairs() {
+  if (!pairs_known_) {
+    has_pairs_ =
+        Index(context_.second->level).FindTurn(context_.second->edge, context_.wanted_flag, pairs_);
+    pairs_known_ = true;
+  }
+  return has_pairs_ ? &pairs_ : nullptr;
+}
+
+bool CTurnRecognizer::IsAtTurnEnd(bool wants_start, uint32_t level, CCTBrowserI& browser) const {
+  while (browser.GetCurrentLevel() > level) ThrowIMExceptionIfFalse(browser.Down());
+  while (browser.GetCurrentLevel() < level) ThrowIMExceptionIfFalse(browser.Up());
+  const std::optional<StretchF> part = browser.GetEdgePart();
+  ThrowIMExceptionIfFalse(part.has_value());
+  return wants_start ? IsAtStart(part->from) : IsAtEnd(part->to);
+}
+
+CCTBrowserCollection CTurnRecognizer::SplitMatching(bool wants_start, uint32_t level,
+                                                    DirectedEdge edge, CCTBrowserI& browser) const {
+  while (browser.GetCurrentLevel() > level) ThrowIMExceptionIfFalse(browser.Down());
+  while (browser.GetCurrentLevel() < std::min(level, browser.GetLevel())) {
+    ThrowIMExceptionIfFalse(browser.Up());
+  }
+  CCTBrowserCollection matching;
+  for (Counted<CCTBrowserI>& single : browser.Split()) {
+    const CEdgePosCollection ends = single->GetEndEdgeParts();
+    if (ends.empty()) continue;
+    const TurnEdgePart& end = ends.front();
+    if (!(wants_start ? IsAtEnd(end.part.to) : IsAtStart(end.part.from))) continue;
+    uint32_t raised_level = single->GetCurrentLevel();
+    DirectedEdge raised = end.edge;
+    for (; raised_level < level; ++raised_level) {
+      const std::optional<MappedEdge> upper =
+          network_->BorrowLevel(raised_level)->MapToOtherLevel(raised);
+      if (!upper) break;
+      raised = upper->edge;
+    }
+    if (raised_level == level && raised == edge) matching.push_back(std::move(single));
+  }
+  return matching;
+}
+
+void CTurnRecognizer::CollectCandidates(uint32_t level, DirectedEdge edge,
+                                        CCTBrowserCollection& candidates) {
+  const bool wants_start = WantsStart();
+  const bool uses_pairs = context_.second && context_.last && context_.second->level == level;
+  if (uses_pairs) {
+    const CTurnsCursor* pairs = FindPairs();
+    if (!pairs) return;
+    CTurnsCursor::Found found = pairs->GetBrowser(edge);
+    if (found.kind == CTurnsCursor::Kind::kSimple) {
+      if (IsAtTurnEnd(wants_start, level, *found.browser)) {
+        AddIfWanted(std::move(found.browser), candidates);
+      }
+    } else if (found.kind == CTurnsCursor::Kind::kComplex) {
+      for (Counted<CCTBrowserI>& single :
+           SplitMatching(wants_start, context_.last->level, context_.last->edge, *found.browser)) {
+        if (IsAtTurnEnd(wants_start, level, *single)) AddIfWanted(std::move(single), candidates);
+      }
+    }
+    return;
+  }
+  if (!context_.last) return;
+  if (level >= 1) {
+    CollectBelowTop(level, edge, candidates);
+  } else {
+    CollectOnBottom(edge, candidates);
+  }
+}
+
+void CTurnRecognizer::CollectBelowTop(uint32_t level, DirectedEdge edge,
+                                      CCTBrowserCollection& candidates) {
+  const bool wants_start = WantsStart();
+  const SingleElementKind kind = wants_start ? SingleElementKind::kStart : SingleElementKind::kEnd;
+  const std::optional<CCTBrowserCollection> above =
+      Index(level - 1).FindSingleElement(edge, wants_start ? 0.0f : 100.0f, kind);
+  if (!above) return;
+  for (const Counted<CCTBrowserI>& browser : *above) {
+    for (Counted<CCTBrowserI>& single :
+         SplitMatching(wants_start, context_.last->level, context_.last->edge, *browser)) {
+      if (IsAtTurnEnd(wants_start, level, *single)) AddIfWanted(std::move(single), candidates);
+    }
+  }
+}
+
+// Without the flag the turn is searched from its last edge back, and its twin is the answer.
+void CTurnRecognizer::CollectOnBottom(DirectedEdge edge, CCTBrowserCollection& candidates) {
+  const bool backward = !WantsStart();
+  const uint32_t end_level = backward ? 0 : context_.last->level;
+  const DirectedEdge end_edge = backward ? edge : context_.last->edge;
+  const uint32_t start_level = backward ? context_.last->level : 0;
+  const DirectedEdge start_edge = backward ? context_.last->edge : edge;
+  const uint32_t key_level = std::max(end_level, start_level);
+  const DirectedEdge key = start_level > end_level ? start_edge : end_edge;
+  const std::optional<CCTBrowserCollection> listed = Index(key_level).FindFourth(key);
+  if (!listed) return;
+  for (const Counted<CCTBrowserI>& browser : *listed) {
+    while (browser->GetCurrentLevel() > start_level) ThrowIMExceptionIfFalse(browser->Down());
+    const std::optional<DirectedEdge> first = browser->GetFirstEdge();
+    ThrowIMExceptionIfFalse(first.has_value());
+    if (*first != start_edge) continue;
+    for (Counted<CCTBrowserI>& single : SplitMatching(true, end_level, end_edge, *browser)) {
+      if (!IsAtTurnEnd(true, start_level, *single)) continue;
+      AddIfWanted(backward ? browsers_->GetReverseBrowser(std::move(single)) : std::move(single),
+                  candidates);
+    }
+  }
+}
+
+std::optional<TurnRecord> CTurnRecognizer::Recognize(uint32_t level, DirectedEdge edge) {
+  if (!ready_) return std::nullopt;
+  WantedTurn wanted = {.from_level = level, .first_edge = edge};
+  if (context_.last) {
+    wanted.to_level = context_.last->level;
+    wanted.last_edge = context_.last->edge;
+  }
+  if (context_.second) {
+    wanted.via_level = context_.second->level;
+    wanted.second_edge = context_.second->edge;
+  }
+  browsers_->SetOptions(wanted);
+  CCTBrowserCollection candidates;
+  CollectCandidates(level, edge, candidates);
+  if (candidates.empty()) return std::nullopt;
+  return browsers_->GetRecord(*candidates.front());
+}
+
+Counted<const CTurnColl> CTurnRecognizer::RecognizeVariant(uint32_t level, DirectedEdge edge) {
+  if (!ready_) return nullptr;
+  const SingleElementKind kind = WantsStart() ? SingleElementKind::kStart : SingleElementKind::kEnd;
+  const std::optional<CCTBrowserCollection> single = Index(level).GetBrowsers(edge, kind);
+  if (!single || single->empty()) return nullptr;
+  if (!results_ || results_.GetUnknown()->GetRefCount() > 1) results_ = MakeCounted<CTurnColl>();
+  results_->clear();
+  browsers_->SetOptions({level, edge, level, edge, level, edge});
+  for (const Counted<CCTBrowserI>& browser : *single) {
+    results_->push_back(browsers_->GetRecord(*browser));
+  }
+  return results_;
+}
+
+}  // namespace
+
+Counted<CTurnRecognizerI> MakeTurnRecognizer(Counted<CStreetsNetDataSourceI> network,
+                                             Counted<CCTBrowserServiceI> browsers) {
+  return MakeCounted<CTurnRecognizer>(std::move(network), std::move(browsers));
+}
+
+void SetRecognizerContext(CTurnRecognizerI& recognizer, const TurnContext& context) {
+  static_cast<CTurnRecognizer&>(recognizer).SetContext(context);
+}
+
+}  // namespace jvx

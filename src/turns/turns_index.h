@@ -1,0 +1,79 @@
+// The turn index of one level: four sections of records sorted by edge, read from the turns file
+// in blocks on demand, which find the rows of the level by edge and hand them out as browsers.
+//
+// What cannot be read is thrown: a section block that does not decode, or whose keys are out of
+// order, is ErrorCode::kCheckFailed. Sections share the turns file's stream, and so one thread.
+
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/counted.h"
+#include "network/elements.h"
+#include "turns/browser.h"
+#include "turns/turns_file.h"
+
+namespace jvx {
+
+// The candidates for the turns that join a key edge to a partner edge; see CTurnsIndexI::FindTurn.
+class CTurnsCursor {
+ public:
+  enum class Kind : uint32_t { kNone = 0, kSimple = 1, kComplex = 2 };
+  struct Entry {
+    DirectedEdge partner;
+    Kind kind;
+    uint32_t row;
+    uint32_t count;
+  };
+  struct Found {
+    Kind kind = Kind::kNone;
+    Counted<CCTBrowserI> browser = {};
+  };
+
+  // The browser of the first entry whose partner is `edge`; kind kNone without one.
+  Found GetBrowser(DirectedEdge edge) const;
+
+ private:
+  friend class CTurnsIndexIm;
+
+  Counted<CTurnsFileI> file_;
+  uint32_t level_ = 0;
+  DirectedEdge key_ = 0;
+  std::vector<Entry> entries_;
+};
+
+// Which end of a turn a single-elements record describes: the twin with the set flag starts on
+// its edge, the other ends there.
+enum class SingleElementKind : uint32_t { kEnd = 0, kStart = 1 };
+
+class CTurnsIndexI {
+ public:
+  virtual ~CTurnsIndexI() = default;
+
+  // Fills `cursor` with the first-section records of the key that have the flag. False, with the
+  // cursor left as it was, when there are none. A cursor that is kept causes no allocation.
+  virtual bool FindTurn(DirectedEdge key, TurnFlag flag, CTurnsCursor& cursor) = 0;
+  // The turns of the next level up that lie on the key edge at the position, as browsers moved
+  // down to this level. Empty when there are none, and always on the top level.
+  virtual std::optional<CCTBrowserCollection> FindSingleElement(DirectedEdge key, float position,
+                                                                SingleElementKind kind) = 0;
+  // The rows of this level that lie on the key edge alone, as browsers that have stepped onto it.
+  // Empty when the section has no record for the key and kind; the collection may be empty too.
+  virtual std::optional<CCTBrowserCollection> GetBrowsers(DirectedEdge key,
+                                                          SingleElementKind kind) = 0;
+  // A browser for each row that the key edge is part of; empty when the key has no record.
+  virtual std::optional<CCTBrowserCollection> FindFourth(DirectedEdge key) = 0;
+  // Empty for a row not below the level's row count.
+  virtual Counted<CCTBrowserI> GetElementBrowser(uint32_t row) = 0;
+  virtual const Counted<CTurnsFileI>& GetTurnsFile() const = 0;
+  // Drops what this level's questions have decoded: section blocks, and the level's rows.
+  virtual void FlushSections() = 0;
+};
+
+// The indexes of all levels of a file, whose directories follow each other from the index offset.
+std::vector<std::unique_ptr<CTurnsIndexI>> ReadTurnsIndexes(const Counted<CTurnsFileI>& file);
+
+}  // namespace jvx

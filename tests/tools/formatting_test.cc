@@ -1,0 +1,193 @@
+#include "tools/jvxhost/formatting.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "tools/jvxhost/failure.h"
+#include "tools/jvxhost/feature.h"
+#include "tools/jvxhost/text_table.h"
+#include "tools/jvxhost/values.h"
+
+namespace jvxhost {
+namespace {
+
+using host::Point;
+using Ring = std::vector<Point>;
+
+// A shape record as a data source hands it to the host: the numbers in the order given.
+std::vector<uint8_t> Record(const auto&... numbers) {
+  std::vector<uint8_t> bytes;
+  (bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(&numbers),
+                reinterpret_cast<const uint8_t*>(&numbers + 1)),
+   ...);
+  return bytes;
+}
+
+ComPtr<host::Geometry> Import(const std::vector<uint8_t>& record) {
+  const auto shape = MakeCom<host::Geometry>();
+  EXPECT_EQ(shape->ImportShapeRecord(kImportShapeAsStored, static_cast<int32_t>(record.size()),
+                                     record.data()),
+            S_OK);
+  return shape;
+}
+
+ComPtr<host::Geometry> Rings(ShapeRecordType type, const std::vector<Ring>& rings) {
+  std::vector<uint8_t> parts;
+  std::vector<uint8_t> points;
+  uint32_t count = 0;
+  for (const Ring& ring : rings) {
+    const auto start = Record(count);
+    parts.insert(parts.end(), start.begin(), start.end());
+    for (const Point& point : ring) {
+      const auto bytes = Record(point);
+      points.insert(points.end(), bytes.begin(), bytes.end());
+    }
+    count += static_cast<uint32_t>(ring.size());
+  }
+  std::vector<uint8_t> record =
+      Record(type, EnvelopeBounds{0, 0, 9, 9}, static_cast<uint32_t>(rings.size()), count);
+  record.insert(record.end(), parts.begin(), parts.end());
+  record.insert(record.end(), points.begin(), points.end());
+  return Import(record);
+}
+
+Json Coordinates(const Ring& ring) {
+  Json coordinates = Json::array();
+  for (const Point& point : ring) coordinates.push_back({point.x, point.y});
+  return coordinates;
+}
+
+TEST(Dates, ReadAsTheirDayWithTheTimeAndAnyMilliseconds) {
+  const std::pair<double, std::string_view> kCases[] = {
+      {0, "1899-12-30T00:00:00"},
+      {43905.4309056713, "2020-03-15T10:20:30.250"},
+      {43905.5 + 1.1574074074074074e-8, "2020-03-15T12:00:00.001"},
+      // Before day 0 the fraction still counts forward from midnight.
+      {-1.25, "1899-12-29T06:00:00"},
+      {2 - 1e-10, "1900-01-01T00:00:00"},
+      {2958465.5, "9999-12-31T12:00:00"},
+      {-693593, "0001-01-01T00:00:00"},
+      {2958466, ""},
+      {NAN, ""},
+  };
+  for (const auto& [days, text] : kCases) EXPECT_EQ(FormatDate(days), text) << days;
+  EXPECT_EQ(FormatDate(43905.4309056713, ' '), "2020-03-15 10:20:30.250");
+}
+
+TEST(Values, KeepTheirTypeAndEveryDigit) {
+  EXPECT_EQ(FormatNumber(5), "5");
+  EXPECT_EQ(FormatNumber(-2.9438269999999997), "-2.9438269999999997");
+  EXPECT_EQ(FormatNumber(0.1 + 0.2), "0.30000000000000004");
+
+  const Variant text(u"Row 3\tnorth\n");
+  EXPECT_EQ(CellText(Variant(int32_t{-7})), "-7");
+  EXPECT_EQ(CellText(text), "Row 3 north ");
+  EXPECT_EQ(CellText(Variant()), "");
+  EXPECT_EQ(CellText(Variant::Date(43905.4309056713)), "2020-03-15 10:20:30.250");
+
+  EXPECT_EQ(ValueJson(Variant(int32_t{-7})).dump(), "-7");
+  EXPECT_EQ(ValueJson(Variant(5.0)).dump(), "5.0");
+  EXPECT_EQ(ValueJson(Variant(0.1 + 0.2)).dump(), "0.30000000000000004");
+  EXPECT_EQ(ValueJson(Variant(u"")).dump(), R"("")");
+  EXPECT_EQ(ValueJson(text).dump(), R"("Row 3\tnorth\n")");
+  EXPECT_EQ(ValueJson(Variant()).dump(), "null");
+  EXPECT_EQ(ValueJson(Variant::Null()).dump(), "null");
+  EXPECT_EQ(ValueJson(Variant::Date(0.5)).dump(), R"("1899-12-30T12:00:00")");
+}
+
+TEST(GeometryJson, KeepsEachKindWithEveryPointInOrder) {
+  const Point a = {-1.5, 2.0000000000000004}, b = {3, -4}, c = {5e-7, 6};
+
+  EXPECT_EQ(GeometryJson(*Import(Record(ShapeRecordType::kPoint, a))).dump(),
+            R"({"type":"Point","coordinates":[-1.5,2.0000000000000004]})");
+  EXPECT_EQ(
+      GeometryJson(*Import(Record(ShapeRecordType::kMultipoint, EnvelopeBounds{}, 3, c, a, c)))
+          .dump(),
+      R"({"type":"MultiPoint","coordinates":[[5e-07,6.0],[-1.5,2.0000000000000004],)"
+      R"([5e-07,6.0]]})");
+  EXPECT_EQ(GeometryJson(*Rings(ShapeRecordType::kPolyline, {{a, b}, {b, c, a}})).dump(),
+            R"({"type":"MultiLineString","coordinates":[[[-1.5,2.0000000000000004],[3.0,-4.0]],)"
+            R"([[3.0,-4.0],[5e-07,6.0],[-1.5,2.0000000000000004]]]})");
+  EXPECT_EQ(GeometryJson(*MakeCom<host::Geometry>()), nullptr);
+}
+
+TEST(GeometryJson, StartsAPolygonAtEachRingThatWindsAsTheFirst) {
+  const Ring clockwise = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
+  const Ring hole = {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}};  // counter-clockwise
+  const Ring apart = {{6, 6}, {6, 7}, {7, 7}, {7, 6}, {6, 6}};
+  const Ring open_hole = {{1, 1}, {2, 1}, {2, 2}};
+  const Ring flat = {{0, 0}, {5, 5}, {0, 0}};
+
+  // The rings, and which of them make each polygon.
+  const std::pair<std::vector<Ring>, std::vector<std::vector<size_t>>> kCases[] = {
+      {{clockwise}, {{0}}},
+      {{clockwise, hole, apart}, {{0, 1}, {2}}},
+      {{clockwise, hole, open_hole, apart, hole}, {{0, 1, 2}, {3, 4}}},
+      // Whichever way the first ring winds, it is an outer ring.
+      {{hole, clockwise, hole}, {{0, 1}, {2}}},
+      {{clockwise, flat, apart}, {{0, 1}, {2}}},
+  };
+  for (const auto& [rings, polygons] : kCases) {
+    Json expected = Json::array();
+    for (const auto& polygon : polygons) {
+      expected.push_back(Json::array());
+      for (const size_t ring : polygon) expected.back().push_back(Coordinates(rings[ring]));
+    }
+    const Json geometry = GeometryJson(*Rings(ShapeRecordType::kPolygon, rings));
+    EXPECT_EQ(geometry["type"], "MultiPolygon");
+    EXPECT_EQ(geometry["coordinates"], expected) << geometry.dump();
+  }
+}
+
+TEST(ShapeSummary, CountsPartsAndPoints) {
+  const Point a = {3, -4.5};
+  EXPECT_EQ(ShapeSummary(*Import(Record(ShapeRecordType::kPoint, a))), "point (3, -4.5)");
+  EXPECT_EQ(ShapeSummary(*Rings(ShapeRecordType::kPolyline, {{a, a}, {a, a, a}})),
+            "polyline, 2 parts, 5 points");
+  EXPECT_EQ(ShapeSummary(*Rings(ShapeRecordType::kPolygon, {{a, a, a, a}})),
+            "polygon, 1 ring, 4 points");
+  EXPECT_EQ(ShapeSummary(*MakeCom<host::Geometry>()), "");
+}
+
+TEST(TextTable, SizesColumnsByTheHeadingsAndTheRowsHeldBack) {
+  std::ostringstream out;
+  TextTable table(out, {{"NAME"}, {"N", TextTable::kRight}, {"NOTE"}}, "  ");
+  table.Add({"Ash", "7", "x"});
+  table.Add({"Élan", "-120", ""});
+  table.Add({"", "3", "last"});
+  table.Finish();
+  EXPECT_EQ(out.str(),
+            "  NAME     N  NOTE\n"
+            "  Ash      7  x\n"
+            "  Élan  -120\n"
+            "           3  last\n");
+
+  std::ostringstream stream;
+  TextTable streaming(stream, {{"A"}, {"B"}});
+  for (size_t i = 0; i < TextTable::kRowsHeldBack; ++i) streaming.Add({"a", "b"});
+  EXPECT_EQ(stream.str().substr(0, 12), "A  B\na  b\na ");
+  streaming.Add({"wider", "b"});
+  streaming.Finish();
+  EXPECT_THAT(stream.str(), testing::EndsWith("a  b\nwider  b\n"));
+}
+
+TEST(Failures, SpellPathsAsPeopleTypeThem) {
+  const std::u16string_view folder = u"Z:\\tmp\\my maps";
+  const std::pair<std::u16string_view, std::u16string_view> kCases[] = {
+      {u"Failed to open jvx file (Z:\\tmp\\my maps\\a.jvx).",
+       u"Failed to open jvx file (/tmp/my maps/a.jvx)."},
+      {u"See Z:/tmp/x.idx\\b.ids, then \"Z:\\y\".", u"See /tmp/x.idx/b.ids, then \"/y\"."},
+      {u"ABZ:\\tmp is not a path", u"ABZ:\\tmp is not a path"},
+      {u"No path here.", u"No path here."},
+  };
+  for (const auto& [text, posix] : kCases) EXPECT_EQ(WithPosixPaths(text, folder), posix);
+
+  const ComError error(E_INVALIDARG, u"Bad box at Z:\\tmp\\my maps\\b.jvx");
+  EXPECT_EQ(FailureLine("cannot read", "/tmp/my maps/b", error, folder),
+            "cannot read /tmp/my maps/b: Bad box at /tmp/my maps/b.jvx (0x80070057)");
+}
+
+}  // namespace
+}  // namespace jvxhost

@@ -1,0 +1,279 @@
+// Runs the program as a person or a script does, and reads what it prints.
+
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "kit/example_town.h"
+#include "kit/network/model.h"
+#include "kit/sample_tables.h"
+#include "kit/samples.h"
+#include "kit/table/table.h"
+#include "kit/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::vector<std::string> errors;  // the lines of standard error
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Outcome Jvxhost(const std::vector<std::string>& arguments) {
+  const kit::TempFolder scratch;
+  std::string command = Quoted(JVXHOST);
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  command += " 2>" + Quoted((scratch / "errors").string());
+
+  Outcome outcome;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  char buffer[4096];
+  for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    outcome.out.append(buffer, read);
+  }
+  const int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.errors = Lines(kit::ReadFile(scratch / "errors"));
+  return outcome;
+}
+
+std::vector<json> Features(const Outcome& outcome) {
+  std::vector<json> features;
+  for (const std::string& line : Lines(outcome.out)) features.push_back(json::parse(line));
+  return features;
+}
+
+TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
+  const std::vector<std::string> kWrong[] = {
+      {},
+      {"frobnicate", "."},
+      {"list"},
+      {"list", ".", "--json"},
+      {"describe", "."},
+      {"rows", ".", "a", "--box", "1", "2", "3"},
+      {"rows", ".", "a", "--box", "1", "2", "x", "4"},
+      {"rows", ".", "a", "--box", "1", "2", "nan", "4"},
+      {"rows", ".", "a", "--box", "3", "0", "1", "1"},
+      {"rows", ".", "a", "--id", "4", "--where", "N = 1"},
+      {"rows", ".", "a", "--id", "-1"},
+      {"rows", ".", "a", "--id", "010x"},
+      {"rows", ".", "a", "--limit", "-1"},
+      {"rows", ".", "a", "--class", "-1"},
+      {"rows", ".", "a", "--fields", ""},
+  };
+  for (const auto& arguments : kWrong) {
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 2) << testing::PrintToString(arguments);
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(outcome.errors, ElementsAre(StartsWith("jvxhost"))) << outcome.out;
+  }
+}
+
+TEST(Jvxhost, ExplainsEachCommand) {
+  const std::pair<std::vector<std::string>, std::vector<std::string>> kHelp[] = {
+      {{"--help"}, {"list", "describe", "rows", "Exit status"}},
+      {{"list", "--help"}, {"FOLDER", "names, kinds and sizes"}},
+      {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference"}},
+      {{"rows", "--help"},
+       {"--class", "--fields", "--where", "--box", "--id", "--limit", "--json"}},
+  };
+  for (const auto& [arguments, words] : kHelp) {
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_THAT(outcome.errors, IsEmpty());
+    for (const std::string& word : words) EXPECT_THAT(outcome.out, HasSubstr(word));
+  }
+}
+
+TEST(Jvxhost, ReportsAFailureOnOneLineWithThePathTheMessageAndTheCode) {
+  const kit::TempFolder folder;
+  const std::string nowhere = (folder / "nowhere").string();
+  Outcome outcome = Jvxhost({"list", nowhere});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.out, IsEmpty());
+  EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot open the folder " + nowhere +
+                                          ": There is no such folder. (0x80070003)"));
+
+  // Negative numbers are values, not options, and a relative folder is shown in full.
+  const fs::path relative = fs::relative(folder.path());
+  outcome = Jvxhost({"rows", relative.string(), "nothing", "--box", "-3", "-2.5", "-1", "-0"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, ElementsAre(AllOf(StartsWith("jvxhost: cannot read the rows of " +
+                                                           folder.path().string() + "/nothing: "),
+                                                testing::ContainsRegex(R"(\(0x8[0-9A-F]{7}\)$)"))));
+}
+
+TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
+  using enum kit::FieldType;
+  const kit::TempFolder folder;
+  // The header promises texts of at most four characters, and the last block breaks the promise.
+  kit::Field name = {.name = "NAME", .type = kText};
+  name.coding.text.max_length = 4;
+  kit::WriteTable(folder / "broken.jvx",
+                  {.fields = {name, {"N", kInteger}},
+                   .rows = {{"ab", 1}, {"cd", 2}, {"ef", 3}, {"gh", 4}, {"far too long", 5}},
+                   .block_size = 2});
+
+  // Four rows as features, or a heading and four rows.
+  for (const auto& [format, lines] : {std::pair{"--json", 4}, std::pair{"--limit=9", 5}}) {
+    const Outcome outcome = Jvxhost({"rows", folder.path().string(), "broken", format});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(Lines(outcome.out), SizeIs(lines)) << outcome.out;
+    EXPECT_THAT(outcome.out, HasSubstr("gh"));
+    EXPECT_THAT(outcome.errors, ElementsAre(StartsWith("jvxhost: cannot read the rows of " +
+                                                       folder.path().string() + "/broken: ")));
+  }
+}
+
+// The fields and shape type that `describe` gives for the first class, and the rows of
+// `rows --json`, in the words of the samples.
+kit::SeenTable SeenThroughJvxhost(const fs::path& table) {
+  const std::string folder = table.parent_path().string();
+  const std::string name = table.filename().string();
+  kit::SeenTable seen;
+
+  const Outcome description = Jvxhost({"describe", folder, name});
+  EXPECT_EQ(description.status, 0) << testing::PrintToString(description.errors);
+  bool in_fields = false;
+  for (const std::string& line : Lines(description.out)) {
+    std::istringstream words(line);
+    std::string first, second, third;
+    words >> first >> second >> third;
+    if (first.empty() && !seen.fields.empty()) break;
+    if (first == "shape" && second == "type") seen.shape_type = third;
+    if (in_fields) seen.fields.push_back({first, second});
+    in_fields = in_fields || first == "FIELD";
+  }
+
+  const Outcome rows = Jvxhost({"rows", folder, name, "--json"});
+  EXPECT_EQ(rows.status, 0) << testing::PrintToString(rows.errors);
+  for (const json& feature : Features(rows)) {
+    EXPECT_EQ(feature.at("type"), "Feature");
+    kit::SeenRow& row = seen.rows.emplace_back(kit::SeenRow{.oid = feature.at("id")});
+    for (const auto& [field, value] : feature.at("properties").items()) {
+      kit::SeenValue& cell = row.values[field];
+      if (value.is_number()) cell = value.get<double>();
+      if (value.is_string()) cell = value.get<std::string>();
+    }
+    const json& geometry = feature.at("geometry");
+    if (geometry.is_null()) continue;
+    const std::string type = geometry.at("type");
+    const json& coordinates = geometry.at("coordinates");
+    kit::SeenShape& shape = row.shape.emplace();
+    using Part = kit::SeenShape::value_type;
+    if (type == "Point") shape.push_back({coordinates.get<Part::value_type>()});
+    if (type == "MultiPoint") shape.push_back(coordinates.get<Part>());
+    if (type == "MultiLineString") shape = coordinates.get<kit::SeenShape>();
+    if (type == "MultiPolygon") {
+      for (const json& polygon : coordinates) {
+        for (const json& ring : polygon) shape.push_back(ring.get<Part>());
+      }
+    }
+  }
+  return seen;
+}
+
+class SampleTable : public testing::TestWithParam<std::string> {};
+
+TEST_P(SampleTable, GivesWhatTheSampleExpects) {
+  const std::string name = GetParam();
+  EXPECT_EQ(kit::FirstDifference(kit::ExpectedSampleTable(name),
+                                 SeenThroughJvxhost(kit::SampleTablePath(name))),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, SampleTable, testing::ValuesIn(kit::SampleTableNames()),
+                         [](const auto& info) { return info.param; });
+
+TEST(ExampleTown, IsListedDescribedAndQueried) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path());
+  const std::string town = folder.path().string();
+
+  const Outcome listing = Jvxhost({"list", town});
+  ASSERT_EQ(listing.status, 0) << testing::PrintToString(listing.errors);
+  const auto bytes = [&](const char* name) {
+    uintmax_t total = 0;
+    for (const char* extension : {".jvx", ".jvi", ".jvd", ".idi", ".mpa", ".prj"}) {
+      const fs::path file = (folder / name).replace_extension(extension);
+      if (fs::exists(file)) total += fs::file_size(file);
+    }
+    return std::to_string(total);
+  };
+  const auto row = [&](const char* name, const char* kind) {
+    return testing::MatchesRegex(std::string(name) + R"(\.jvx +)" + kind + " +" + bytes(name));
+  };
+  EXPECT_THAT(Lines(listing.out),
+              ElementsAre(testing::MatchesRegex("NAME +KIND +BYTES"), row("events", "JVX Table"),
+                          row("parks", "JVX Feature Dataset"), row("places", "JVX Feature Dataset"),
+                          row("streets", "JVX Feature Dataset")));
+
+  const Outcome description = Jvxhost({"describe", town, "streets"});
+  ASSERT_EQ(description.status, 0) << testing::PrintToString(description.errors);
+  EXPECT_THAT(description.out,
+              AllOf(StartsWith("streets.jvx: JVX Feature Dataset, 1 class\n\nstreets\n"),
+                    HasSubstr("  shape type         polyline\n"),
+                    HasSubstr("  spatial reference  Town_Grid\n"),
+                    testing::ContainsRegex("\n  KPH +integer "), HasSubstr("\n  INDEX ")));
+
+  const kit::NetworkModel model = kit::GenerateNetwork(kit::kExampleTown);
+  const auto highways = std::count_if(model.streets.begin(), model.streets.end(),
+                                      [](auto& s) { return s.kind == kit::RoadKind::kHighway; });
+  const Outcome where = Jvxhost({"rows", town, "streets", "--where", "KIND = 'highway'", "--json"});
+  ASSERT_EQ(where.status, 0) << testing::PrintToString(where.errors);
+  EXPECT_THAT(Features(where), SizeIs(highways));
+  for (const json& feature : Features(where)) {
+    EXPECT_EQ(feature["properties"]["KIND"], "highway");
+    EXPECT_EQ(feature["geometry"]["type"], "MultiLineString");
+  }
+
+  // The box holds the places whose point lies in it, and the table shows them with a heading.
+  const std::vector<std::string> box = {"-250", "-250", "250", "150"};
+  std::vector<uint32_t> inside;
+  const Outcome everything = Jvxhost({"rows", town, "places", "--json"});
+  for (const json& feature : Features(everything)) {
+    const double x = feature["geometry"]["coordinates"][0];
+    const double y = feature["geometry"]["coordinates"][1];
+    if (x >= -250 && x <= 250 && y >= -250 && y <= 150) inside.push_back(feature["id"]);
+  }
+  ASSERT_THAT(inside, SizeIs(testing::Gt(1)));
+  std::vector<std::string> arguments = {"rows", town, "places", "--fields", "NAME", "--box"};
+  arguments.insert(arguments.end(), box.begin(), box.end());
+  const Outcome boxed = Jvxhost(arguments);
+  ASSERT_EQ(boxed.status, 0) << testing::PrintToString(boxed.errors);
+  const std::vector<std::string> lines = Lines(boxed.out);
+  ASSERT_THAT(lines, SizeIs(inside.size() + 1));
+  EXPECT_THAT(lines[0], testing::MatchesRegex("ObjectID +NAME"));
+  for (size_t i = 0; i < inside.size(); ++i) {
+    EXPECT_THAT(lines[i + 1], StartsWith(std::string(8 - std::to_string(inside[i]).size(), ' ') +
+                                         std::to_string(inside[i]) + "  "));
+  }
+}
+
+}  // namespace

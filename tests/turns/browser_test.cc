@@ -1,0 +1,151 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "turns/turns_fixture.h"
+
+namespace jvx {
+namespace {
+
+using enum BrowserStep;
+using testing::ElementsAre;
+
+std::vector<BrowserStep> Walk(CCTBrowserI& browser, const std::vector<DirectedEdge>& edges) {
+  std::vector<BrowserStep> steps;
+  for (const DirectedEdge edge : edges) steps.push_back(browser.Step(edge));
+  return steps;
+}
+
+// Level 0: candidates that share their start; level 1: rows over parts of edges.
+kit::TurnsFile Candidates() {
+  return {.levels = {{.rows = {{true, {1, 1, 1, 2, 3}},
+                               {true, {1, 2, 4}},
+                               {true, {1, 2, 4, 5}},
+                               {true, {1, 2, 6, 5}},
+                               {false, {}},
+                               {true, {7, 8}},
+                               {true, {9, 7}}}},
+                     {.rows = {{true, {{3, 0, 100}, {5, 0.00005, 100}, {6, 0, 100}}, 1},
+                               {true, {{3, 0, 100}, {5, 0.5, 60}, {5, 70, 100}}, 2},
+                               {false, {{9, 0, 40}, {9, 40, 80}, {4, 0, 100}}, 3}}}}};
+}
+
+TEST(Browser, TakesARunOfOneEdgeAsOneStep) {
+  const TurnsFixture turns(Candidates());
+  const Counted<CCTBrowserI> browser = MakeBrowser(turns.file(), 0, 0, 1);
+  EXPECT_THAT(Walk(*browser, {2, 3}), ElementsAre(kMatched, kComplete));
+  EXPECT_EQ(MakeBrowser(turns.file(), 0, 4, 1)->Step(9), kComplete);  // a row without entries
+}
+
+TEST(Browser, MovesOnToTheCandidatesThatAgree) {
+  const TurnsFixture turns(Candidates());
+  const Counted<CCTBrowserI> browser = MakeBrowser(turns.file(), 0, 1, 3);
+  EXPECT_THAT(Walk(*browser, {2, 4}), ElementsAre(kMatched, kComplete));
+  EXPECT_EQ(browser->GetRow(), 1u);  // the first that completes
+  EXPECT_EQ(MakeBrowser(turns.file(), 0, 1, 3)->Step(9), kNoMatch);
+  const Counted<CCTBrowserI> last = MakeBrowser(turns.file(), 0, 1, 3);
+  EXPECT_THAT(Walk(*last, {2, 6}), ElementsAre(kMatched, kMatched));
+  EXPECT_EQ(last->GetRow(), 3u);
+
+  const Counted<CCTBrowserI> ends = MakeBrowser(turns.file(), 0, 1, 3);
+  ends->Step(2);
+  EXPECT_THAT(ends->GetEndEdges(), ElementsAre(4, 5));
+  EXPECT_EQ(ends->GetRow(), 3u);
+}
+
+TEST(Browser, GivesEndsAndSplitsOverTheCandidatesLeft) {
+  const TurnsFixture turns(
+      {.levels = {{.rows = {{true, {1, 2}}, {true, {1, 2}}, {true, {1, 2}}}}}});
+  const auto fresh = [&] { return MakeBrowser(turns.file(), 0, 0, 3); };
+  EXPECT_THAT(fresh()->GetEndEdges(), ElementsAre(2));
+  EXPECT_EQ(fresh()->GetEndEdgeParts().size(), 3u);
+  const CCTBrowserCollection split = fresh()->Split();
+  ASSERT_EQ(split.size(), 3u);
+  for (uint32_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(split[row]->GetRow(), row);
+    EXPECT_EQ(split[row]->GetFirstEdge(), 1u);
+  }
+  const Counted<CCTBrowserI> alone = MakeBrowser(turns.file(), 0, 0, 1);
+  EXPECT_EQ(alone->Split().front().get(), alone.get());
+}
+
+TEST(Browser, StartsAnywhereInEitherDirection) {
+  const TurnsFixture turns(Candidates());
+  const Counted<CCTBrowserI> browser = MakeBrowser(turns.file(), 0, 2, 1);
+  EXPECT_EQ(browser->SetStart(1, TurnFlag::kEntryFirst), StartPlace::kLast);  // backward, index 0
+  EXPECT_EQ(browser->GetFirstEdge(), 5u);
+  EXPECT_EQ(browser->SetStart(5, TurnFlag::kEntryFirst), StartPlace::kInside);
+  EXPECT_EQ(browser->SetStart(5, TurnFlag::kExitFirst), StartPlace::kLast);
+  EXPECT_EQ(browser->GetFirstEdge(), 1u);
+  EXPECT_FALSE(browser->SetStart(9, TurnFlag::kExitFirst));
+}
+
+TEST(Browser, TellsWhereAnUpperTurnCoversOnlyAPart) {
+  const TurnsFixture turns(Candidates());
+  EXPECT_THAT(Walk(*MakeBrowser(turns.file(), 1, 0, 1), {5, 6}), ElementsAre(kMatched, kComplete));
+  const Counted<CCTBrowserI> partial = MakeBrowser(turns.file(), 1, 1, 1);
+  EXPECT_EQ(partial->Step(5), kComplete);
+  EXPECT_EQ(MakeBrowser(turns.file(), 1, 2, 1)->GetEdgePart(), (StretchF{0, 80}));
+  EXPECT_EQ(MakeBrowser(turns.file(), 0, 1, 1)->Step(2), kMatched);  // never partial on level 0
+
+  const Counted<CCTBrowserI> at = MakeBrowser(turns.file(), 1, 1, 1);
+  at->SetStart(3, TurnFlag::kExitFirst);
+  at->Step(3);
+  EXPECT_EQ(at->Step(5), kComplete);
+  EXPECT_EQ(MakeBrowser(turns.file(), 0, 1, 1)->StepPosition(50), kNoMatch);
+  for (const float outside : {100.001f, -0.001f}) {
+    EXPECT_THAT([&] { MakeBrowser(turns.file(), 1, 1, 1)->StepPosition(outside); },
+                FailsWith(ErrorCode::kBadValue));
+  }
+  const Counted<CCTBrowserI> positioned = MakeBrowser(turns.file(), 1, 2, 1);
+  EXPECT_EQ(positioned->StepPosition(40), kMatched);
+  EXPECT_EQ(positioned->StepPosition(100), kNoMatch);
+}
+
+TEST(Browser, MovesItsViewDownAndUp) {
+  const TurnsFixture turns(Candidates());
+  const Counted<CCTBrowserI> browser = MakeBrowser(turns.file(), 1, 0, 1);
+  EXPECT_FALSE(browser->Up());
+  ASSERT_TRUE(browser->Down());
+  EXPECT_EQ(browser->GetCurrentLevel(), 0u);
+  EXPECT_EQ(browser->GetCurrentRow(), 1u);
+  EXPECT_FALSE(browser->Down());
+  EXPECT_TRUE(browser->Up());
+  EXPECT_EQ(browser->GetCurrentRow(), 0u);
+  EXPECT_TRUE(browser->Down());
+  EXPECT_EQ(browser->GetBaseRow(), 1u);
+
+  const Counted<CCTBrowserI> copy = browser->Clone();
+  EXPECT_TRUE(copy->Up());
+  EXPECT_EQ(copy->GetCurrentLevel(), 1u);
+  EXPECT_EQ(browser->GetCurrentLevel(), 0u);
+}
+
+TEST(Browser, StepsOntoTheFirstEdgeOfTheNextCandidateWithoutAWalk) {
+  const TurnsFixture turns(Candidates());
+  const Counted<CCTBrowserI> browser = MakeRewoundBrowser(turns.file(), 0, 5, 2);
+  EXPECT_EQ(browser->Step(9), kMatched);
+  EXPECT_EQ(browser->GetRow(), 6u);
+}
+
+TEST(Browser, RefusesAnEmptyRangeAndAMissingRow) {
+  const TurnsFixture turns(Candidates());
+  EXPECT_THAT([&] { MakeBrowser(turns.file(), 0, 0, 0); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([&] { MakeBrowser(turns.file(), 0, 7, 1); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([&] { MakeBrowser(turns.file(), 0, 6, 2)->Step(8); },
+              FailsWith(ErrorCode::kCheckFailed));
+}
+
+TEST(Browser, LooksThroughManyCandidatesForAPosition) {
+  kit::TurnsLevel upper;
+  for (int row = 0; row < 20000; ++row) upper.rows.push_back({true, {{3, 0, 100}, {4, 10, 20}}});
+  const TurnsFixture turns({.levels = {{.rows = {{true, {1}}}}, upper}});
+  const Counted<CCTBrowserI> browser = MakeBrowser(turns.file(), 1, 0, 20000);
+  EXPECT_EQ(browser->Step(4), kComplete);
+  EXPECT_EQ(browser->StepPosition(50), kNoMatch);
+}
+
+}  // namespace
+}  // namespace jvx

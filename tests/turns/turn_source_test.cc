@@ -1,0 +1,247 @@
+#include "turns/turn_source.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "base/error_matchers.h"
+#include "kit/network/drawing.h"
+#include "kit/network/generator.h"
+#include "kit/network/turn_rows.h"
+#include "kit/samples.h"
+#include "network/open_network.h"
+#include "network/services/level_mapper.h"
+#include "turns/turns_database.h"
+
+namespace jvx {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+//     C
+//     |
+// A---B---D     Turning from AB onto BC is prohibited.
+kit::NetworkModel Corner() {
+  return kit::DrawNetwork(R"(
+      C
+      |
+  A---B---D )",
+                          {.prohibited_turns = {"ABC"}});
+}
+
+// The turn table of a model: a turn's object id is its number, and its "_HID" the row with the
+// set flag on level 0.
+class ModelTurnsTable : public CTurnsTableI {
+ public:
+  explicit ModelTurnsTable(const kit::Network& network) : rows_(network) {}
+
+  std::optional<uint32_t> FindField(std::u16string_view name) const override {
+    return name == u"_HID" ? std::optional<uint32_t>(3) : std::nullopt;
+  }
+  std::optional<int64_t> GetIntegerValue(uint32_t object_id, uint32_t field) override {
+    EXPECT_EQ(field, 3u);
+    return rows_.Row(object_id);
+  }
+
+ private:
+  kit::TurnRows rows_;
+};
+
+struct OpenTurns {
+  explicit OpenTurns(const WrittenNetwork& files, bool with_table = true)
+      : network(files.Open({.extensions = WithTurns({})})),
+        mapper(MakeCounted<CLevelMapper>(network)),
+        source(OpenTurnSource(mapper,
+                              with_table ? MakeCounted<ModelTurnsTable>(files.model) : nullptr)) {}
+
+  Counted<CStreetsNetDataSourceI> network;
+  Counted<CLevelMapper> mapper;
+  Counted<CTurnSourceI> source;
+};
+
+std::vector<TurnRecord> AllTurns(CTurnSourceI& source) {
+  CTurnColl turns;
+  AppendFromEnum(turns, *source.GetTurnEnum());
+  return turns;
+}
+
+std::vector<LevelEdge> EdgesOf(CTurnSourceI& source, const TurnRecord& turn) {
+  CEdgeCursor parts;
+  source.GetTurnEdges(turn, parts);
+  std::vector<LevelEdge> edges;
+  for (const LevelEdgePart& part : parts) edges.push_back({part.level, part.part.edge});
+  return edges;
+}
+
+TEST(TurnSource, ServesTheTurnsOfTheCurrentFileInBothVersions) {
+  for (const auto version : {kit::TurnsVersion::kCurrent, kit::TurnsVersion::kOlder}) {
+    const WrittenNetwork files(Corner(), {.turns_version = version});
+    const OpenTurns turns(files);
+    CTurnSourceI& source = *turns.source;
+    ASSERT_EQ(source.GetSourceState(), TurnSourceState::kCurrent);
+    const uint32_t row = *kit::TurnRows(files.model).Row(0);
+    const TurnRecord record = {0, 0, 0, 0, row};
+    EXPECT_THAT(AllTurns(source), ElementsAre(record));
+    EXPECT_EQ(source.GetTurnCount(), 1u);
+    EXPECT_EQ(source.GetMaxEID(), static_cast<int32_t>(row));
+    EXPECT_TRUE(source.IsValidEID(static_cast<int32_t>(row)));
+    EXPECT_FALSE(source.IsValidEID(static_cast<int32_t>(row ^ 1)));  // its twin
+    EXPECT_EQ(source.GetRecord(source.GetEID(record)), record);
+    EXPECT_EQ(source.GetTurnOID(record), 0u);
+    EXPECT_EQ(source.GetTurnFlag(record), TurnFlag::kExitFirst);
+
+    // The row lists the exit edge first.
+    const kit::Network& model = files.model;
+    const DirectedEdge ab = model.Edge("AB"), bc = model.Edge("BC");
+    EXPECT_THAT(EdgesOf(source, record), ElementsAre(LevelEdge{0, bc}, LevelEdge{0, ab}));
+    CEdgeCursor parts;
+    source.GetTurnEdges(record, parts);
+    EXPECT_EQ(parts[0].part.participation, TurnParticipation::kExterior);
+    EXPECT_EQ(parts[0].part.positions, (Stretch{0, 100}));
+
+    CTurnColl found;
+    source.GetTurnsAtEdge(0, ab, found);
+    EXPECT_THAT(found, ElementsAre(record));
+    source.GetTurnsAtEdge(0, model.Edge("BD"), found);
+    EXPECT_THAT(found, IsEmpty());
+    MacroJunction junction = {.junction = model.Junction('B'), .level = 0};
+    source.GetTurnsAtJunction(junction, found);
+    EXPECT_THAT(found, ElementsAre(record));
+
+    CTurnColl by_oid;
+    AppendFromEnum(by_oid, *source.GetTurnsByOID(0, CTurnSourceI::kTurnTableSource));
+    EXPECT_THAT(by_oid, ElementsAre(record));
+    EXPECT_THAT([&] { source.GetTurnsByOID(0, 2); }, FailsWith(ErrorCode::kBadValue));
+
+    const TurnRecord twin = source.GetOrientedRecord(record, TurnFlag::kEntryFirst);
+    EXPECT_EQ(twin.row, *kit::TurnRows(files.model).Row(0, 0, false));
+    EXPECT_EQ(source.GetOrientedRecord(record, TurnFlag::kExitFirst), record);
+    EXPECT_EQ(source.GetRecordAtLevel(record, 0), record);
+  }
+}
+
+TEST(TurnSource, RecognisesTheTurnThatASearchCompletes) {
+  const WrittenNetwork files(Corner());
+  const OpenTurns turns(files);
+  const kit::Network& model = files.model;
+  const DirectedEdge ab = model.Edge("AB"), bc = model.Edge("BC");
+  const DirectedEdge bd = model.Edge("BD");
+  const TurnContext forward = {.second = LevelEdge{0, ab}, .last = LevelEdge{0, ab}};
+  CTurnRecognizerI& recognizer = turns.source->BorrowTurnRecognizer(forward);
+  const std::optional<TurnRecord> turn = recognizer.Recognize(0, bc);
+  ASSERT_TRUE(turn);
+  EXPECT_EQ(turn->row, *kit::TurnRows(model).Row(0));
+  EXPECT_FALSE(recognizer.Recognize(0, bd));
+
+  const Counted<CTurnRecognizerI> held = turns.source->GetTurnRecognizer(forward);
+  EXPECT_NE(turns.source->GetTurnRecognizer(forward).get(), held.get());
+  EXPECT_FALSE(turns.source->BorrowTurnRecognizer({}).Recognize(0, bc));
+}
+
+TEST(TurnSource, IsTheLegacyOneOverThePlainFile) {
+  const WrittenNetwork files(Corner(), {.turns = kit::TurnStorage::kPlainFile});
+  const OpenTurns turns(files, false);
+  EXPECT_EQ(turns.network->GetTurnsFileKind(), TurnsFileKind::kLegacy);
+  CTurnSourceI& source = *turns.source;
+  EXPECT_EQ(source.GetSourceState(), TurnSourceState::kLegacy);
+  EXPECT_EQ(source.GetTurnCount(), 0u);
+  EXPECT_EQ(source.GetMaxEID(), 0);
+  EXPECT_FALSE(source.IsValidEID(0));
+  EXPECT_THAT(AllTurns(source), IsEmpty());
+  EXPECT_THAT([&] { source.GetTurnsByOID(0, 1); }, FailsWith(ErrorCode::kNotSupported));
+
+  // A turn of the file is still recognised, though it has no row.
+  const kit::Network& model = files.model;
+  const DirectedEdge ab = model.Edge("AB");
+  CTurnRecognizerI& recognizer =
+      source.BorrowTurnRecognizer({.second = LevelEdge{0, ab}, .last = LevelEdge{0, ab}});
+  const std::optional<TurnRecord> turn = recognizer.Recognize(0, model.Edge("BC"));
+  ASSERT_TRUE(turn);
+  EXPECT_FALSE(turn->HasRow());
+  EXPECT_FALSE(recognizer.Recognize(0, model.Edge("BD")));
+}
+
+TEST(TurnSource, FallsBackWhenTheTurnsFileIsDamaged) {
+  const WrittenNetwork files(Corner());
+  const std::filesystem::path current = files.folder / "streets2.tur";
+  kit::WriteFile(current, kit::ReadFile(current).substr(0, 20));
+  EXPECT_EQ(OpenTurns(files).network->GetTurnsFileKind(), TurnsFileKind::kNone);
+  EXPECT_EQ(OpenTurns(files).source->GetSourceState(), TurnSourceState::kLegacy);
+}
+
+TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
+  for (const uint32_t levels : {1u, 2u, 3u}) {
+    SCOPED_TRACE(levels);
+    const WrittenNetwork files(
+        kit::GenerateNetwork(
+            {.seed = 5 + levels, .levels = levels, .turns = 12, .longest_turn = 4}),
+        {.block_size = 3});
+    const OpenTurns turns(files);
+    CTurnSourceI& source = *turns.source;
+    const std::vector<TurnRecord> all = AllTurns(source);
+    EXPECT_EQ(source.GetTurnCount(), all.size());
+    int32_t largest = -1;
+    for (const TurnRecord& turn : all) {
+      const int32_t eid = source.GetEID(turn);
+      EXPECT_TRUE(source.IsValidEID(eid));
+      EXPECT_EQ(source.GetRecord(eid), turn);
+      EXPECT_TRUE(source.IsWalkable(turn));
+      largest = std::max(largest, eid);
+    }
+    EXPECT_EQ(source.GetMaxEID(), largest);
+    EXPECT_EQ(levels > 1, std::any_of(all.begin(), all.end(),
+                                      [](const TurnRecord& turn) { return turn.data_level > 0; }));
+
+    // Each turn is read on level 0 alone too, as its path from the exit edge back.
+    const kit::Network& model = files.model;
+    const kit::TurnRows rows(model);
+    std::vector<uint32_t> bottom_rows;
+    for (const TurnRecord& turn : all) {
+      EXPECT_EQ(source.GetTurnOID(turn), rows.TurnOf(turn.row, turn.data_level));
+      if (turn.data_level != 0) continue;
+      bottom_rows.push_back(turn.row);
+      std::vector<LevelEdge> path;
+      for (const uint32_t edge : model.model().turns[rows.TurnOf(turn.row)].path) {
+        path.insert(path.begin(), {0, edge});
+      }
+      EXPECT_EQ(EdgesOf(source, turn), path);
+    }
+    std::vector<uint32_t> expected;
+    for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
+      expected.push_back(*rows.Row(oid));
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(bottom_rows, expected);
+  }
+}
+
+TEST(TurnSource, OfEverySampleNetworkWithTurns) {
+  for (const char* name : {"turns-two-edge", "turns-three-edge", "levels-with-turns"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path folder = kit::SamplesFolder() / "networks" / name;
+    const auto network = OpenNetwork(
+        {kit::WindowsPath(folder / "town.rs"), kit::WindowsPath(folder / "streets.jvx")},
+        {.extensions = WithTurns({})});
+    ASSERT_EQ(network->GetTurnsFileKind(), TurnsFileKind::kCurrent);
+    const Counted<CTurnSourceI> source = OpenTurnSource(MakeCounted<CLevelMapper>(network));
+    EXPECT_GT(source->GetTurnCount(), 0u);
+    for (const TurnRecord& turn : AllTurns(*source)) {
+      EXPECT_TRUE(source->IsValidEID(source->GetEID(turn)));
+      EXPECT_GE(EdgesOf(*source, turn).size(), 2u);
+    }
+  }
+  const std::filesystem::path plain = kit::SamplesFolder() / "networks" / "turns-plain-file";
+  const auto network =
+      OpenNetwork({kit::WindowsPath(plain / "town.rs"), kit::WindowsPath(plain / "streets.jvx")},
+                  {.extensions = WithTurns({})});
+  EXPECT_EQ(network->GetTurnsFileKind(), TurnsFileKind::kLegacy);
+  EXPECT_EQ(OpenTurnSource(MakeCounted<CLevelMapper>(network))->GetTurnCount(), 0u);
+}
+
+}  // namespace
+}  // namespace jvx

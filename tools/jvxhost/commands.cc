@@ -1,0 +1,254 @@
+#include "tools/jvxhost/commands.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "host/objects/text.h"
+#include "tools/jvxhost/feature.h"
+#include "tools/jvxhost/formatting.h"
+#include "tools/jvxhost/text_table.h"
+#include "tools/jvxhost/values.h"
+
+namespace jvxhost {
+namespace {
+
+using host::ToUtf8;
+
+// Rows are handed on in batches, so that a reader at the other end of a pipe sees them soon.
+constexpr uint64_t kRowsPerFlush = 256;
+constexpr size_t kKeyWidth = 19;
+
+// The words of the sample descriptions, which a script may rely on.
+std::string TypeName(HostFieldType type) {
+  switch (type) {
+    case HostFieldType::kInteger:
+      return "integer";
+    case HostFieldType::kDouble:
+      return "double";
+    case HostFieldType::kString:
+      return "string";
+    case HostFieldType::kDate:
+      return "date";
+    case HostFieldType::kObjectId:
+      return "oid";
+    case HostFieldType::kGeometry:
+      return "geometry";
+  }
+  return "type " + std::to_string(static_cast<int32_t>(type));
+}
+
+std::string ShapeTypeName(GeometryType type) {
+  switch (type) {
+    case GeometryType::kNone:
+      return "none";
+    case GeometryType::kPoint:
+      return "point";
+    case GeometryType::kMultipoint:
+      return "multipoint";
+    case GeometryType::kPolyline:
+      return "polyline";
+    case GeometryType::kPolygon:
+      return "polygon";
+  }
+  return "type " + std::to_string(static_cast<int32_t>(type));
+}
+
+bool IsNumeric(HostFieldType type) {
+  return type == HostFieldType::kInteger || type == HostFieldType::kDouble ||
+         type == HostFieldType::kObjectId;
+}
+
+// The name of the dataset's file, else the name by which it was opened.
+std::string FileName(const ComPtr<IPlugInDatasetHelper>& dataset) {
+  if (const auto files = dataset.TryAs<IPlugInFileSystemDataset>()) {
+    const std::u16string path = Ask(files, &IPlugInFileSystemDataset::GetFilePath);
+    return ToUtf8(std::u16string_view(path).substr(path.find_last_of(u"\\/") + 1));
+  }
+  return ToUtf8(Ask(dataset.As<IPlugInDatasetInfo>(), &IPlugInDatasetInfo::GetLocalName));
+}
+
+void PrintProperty(std::ostream& out, std::string_view key, std::string_view value) {
+  out << "  " << key << std::string(kKeyWidth - std::min(kKeyWidth, key.size()), ' ') << value
+      << '\n';
+}
+
+std::string ExtentText(const EnvelopeBounds& extent) {
+  if (extent.empty()) return "empty";
+  return FormatNumber(extent.xmin) + " " + FormatNumber(extent.ymin) + " " +
+         FormatNumber(extent.xmax) + " " + FormatNumber(extent.ymax) + "  (xmin ymin xmax ymax)";
+}
+
+std::string SpatialReferenceText(const ComPtr<ISpatialReference>& reference) {
+  if (!reference) return "none";
+  std::string text = ToUtf8(Ask(reference, &ISpatialReference::GetName));
+  std::vector<std::string> notes;
+  if (reference.TryAs<IGeographicReference>()) notes.push_back("geographic");
+  if (const int32_t code = Ask(reference, &ISpatialReference::GetCode)) {
+    notes.push_back("code " + std::to_string(code));
+  }
+  for (size_t i = 0; i < notes.size(); ++i) text += (i == 0 ? " (" : ", ") + notes[i];
+  return notes.empty() ? text : text + ")";
+}
+
+void PrintFields(const host::Table& table, std::ostream& out) {
+  TextTable fields(out,
+                   {{"FIELD"},
+                    {"TYPE"},
+                    {"LENGTH", TextTable::kRight},
+                    {"PRECISION", TextTable::kRight},
+                    {"SCALE", TextTable::kRight},
+                    {"NULLABLE"}},
+                   "  ");
+  for (const host::FieldInfo& field : table.fields()) {
+    fields.Add({ToUtf8(field.name), TypeName(field.type), std::to_string(field.length),
+                std::to_string(field.precision), std::to_string(field.scale),
+                field.nullable ? "yes" : "no"});
+  }
+  fields.Finish();
+}
+
+void PrintIndexes(host::Table& table, std::ostream& out) {
+  const std::vector<host::IndexInfo> indexes = table.ListIndexes();
+  if (indexes.empty()) {
+    out << "  no indexes\n";
+    return;
+  }
+  TextTable listing(out, {{"INDEX"}, {"FIELDS"}}, "  ");
+  for (const host::IndexInfo& index : indexes) {
+    std::string fields;
+    for (const std::u16string& field : index.fields) {
+      fields += (fields.empty() ? "" : ",") + ToUtf8(field);
+    }
+    listing.Add({ToUtf8(index.name), fields});
+  }
+  listing.Finish();
+}
+
+void DescribeClass(host::Table& table, std::ostream& out) {
+  out << ToUtf8(table.name()) << '\n';
+  if (table.has_shape()) {
+    PrintProperty(out, "shape type", ShapeTypeName(Ask(&table, &IFeatureClass::GetGeometryType)));
+    const ComPtr<IEnvelope> extent = Ask(&table, &IGeoDataset::GetExtent);
+    PrintProperty(out, "extent", ExtentText(Ask(extent, &IEnvelope::GetBounds)));
+    PrintProperty(out, "spatial reference",
+                  SpatialReferenceText(Ask(&table, &IGeoDataset::GetSpatialReference)));
+  }
+  PrintProperty(out, "rows", std::to_string(Ask(&table, &ITable::GetRowCount)));
+  out << '\n';
+  PrintFields(table, out);
+  out << '\n';
+  PrintIndexes(table, out);
+}
+
+class RowTable {
+ public:
+  RowTable(const host::Table& table, const host::Cursor& cursor, std::ostream& out)
+      : fields_(cursor.fields()), text_(out, Columns(table)) {}
+
+  void Add(const host::Cursor& cursor) {
+    size_t cell = 0;
+    if (id_column_) cells_[cell++] = std::to_string(cursor.object_id());
+    for (const host::FieldInfo& field : fields_) {
+      std::string& text = cells_[cell++];
+      switch (field.type) {
+        case HostFieldType::kObjectId:
+          text = std::to_string(cursor.object_id());
+          break;
+        case HostFieldType::kGeometry:
+          text = ShapeSummary(cursor.shape());
+          break;
+        default:
+          text = CellText(cursor.value(field));
+      }
+    }
+    text_.Add(cells_);
+  }
+
+  void Finish() { text_.Finish(); }
+
+ private:
+  // The object id comes first, whether or not it was asked for.
+  std::vector<TextTable::Column> Columns(const host::Table& table) {
+    std::vector<TextTable::Column> columns;
+    const auto is_id = [](const host::FieldInfo& field) {
+      return field.type == HostFieldType::kObjectId;
+    };
+    id_column_ = std::none_of(fields_.begin(), fields_.end(), is_id);
+    if (id_column_) {
+      const auto id = std::find_if(table.fields().begin(), table.fields().end(), is_id);
+      columns.push_back(
+          {id == table.fields().end() ? "ObjectID" : ToUtf8(id->name), TextTable::kRight});
+    }
+    for (const host::FieldInfo& field : fields_) {
+      columns.push_back(
+          {ToUtf8(field.name), IsNumeric(field.type) ? TextTable::kRight : TextTable::kLeft});
+    }
+    cells_.resize(columns.size());
+    return columns;
+  }
+
+  std::span<const host::FieldInfo> fields_;
+  bool id_column_ = false;
+  std::vector<std::string> cells_;
+  TextTable text_;
+};
+
+}  // namespace
+
+void ListDatasets(const host::Workspace& workspace, std::ostream& out) {
+  TextTable table(out, {{"NAME"}, {"KIND"}, {"BYTES", TextTable::kRight}});
+  for (const host::DatasetSummary& dataset : workspace.ListDatasets()) {
+    table.Add({ToUtf8(dataset.name), ToUtf8(dataset.kind),
+               dataset.bytes ? std::to_string(*dataset.bytes) : ""});
+  }
+  table.Finish();
+}
+
+void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, std::ostream& out) {
+  const size_t class_count = workspace.ClassNames(dataset).size();
+  ComPtr<host::Table> table = workspace.OpenClass(dataset);
+  const auto info = table->helper().As<IPlugInDatasetInfo>();
+  out << FileName(table->helper()) << ": "
+      << ToUtf8(workspace.KindText(Ask(info, &IPlugInDatasetInfo::GetDatasetType)));
+  if (class_count > 0) {
+    out << ", " << class_count << (class_count == 1 ? " class" : " classes");
+  }
+  out << '\n';
+
+  for (size_t i = 0; i < std::max<size_t>(class_count, 1); ++i) {
+    if (i > 0) table = workspace.OpenClass(dataset, static_cast<int32_t>(i));
+    out << '\n';
+    DescribeClass(*table, out);
+  }
+  out.flush();
+}
+
+void PrintRows(host::Workspace& workspace, const RowsRequest& request, std::ostream& out) {
+  const ComPtr<host::Table> table = workspace.OpenClass(request.dataset, request.class_index);
+  host::Cursor cursor(*table, request.query);
+  const uint64_t limit = request.limit.value_or(std::numeric_limits<uint64_t>::max());
+
+  if (request.json) {
+    for (uint64_t count = 0; count < limit && cursor.Next();) {
+      out << FeatureLine(cursor) << '\n';
+      if (++count % kRowsPerFlush == 0) out.flush();
+    }
+    out.flush();
+    return;
+  }
+
+  RowTable rows(*table, cursor, out);
+  try {
+    for (uint64_t count = 0; count < limit && cursor.Next();) {
+      rows.Add(cursor);
+      if (++count % kRowsPerFlush == 0) out.flush();
+    }
+  } catch (...) {
+    // The rows before the failure are shown.
+    rows.Finish();
+    throw;
+  }
+  rows.Finish();
+}
+
+}  // namespace jvxhost

@@ -1,0 +1,35 @@
+// The three commands of the program. Each writes to `out` and throws ComError when the host or the
+// library fails; what was written before stays written.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "host/objects/cursor.h"
+#include "host/objects/workspace.h"
+
+namespace jvxhost {
+
+// The datasets of the folder: name, kind and size in bytes.
+void ListDatasets(const host::Workspace& workspace, std::ostream& out);
+
+// For each class of the dataset, or the table itself: shape type, extent, spatial reference, row
+// count, fields and indexes.
+void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, std::ostream& out);
+
+struct RowsRequest {
+  std::u16string dataset;
+  int32_t class_index = 0;
+  host::Query query = {};
+  std::optional<uint64_t> limit = std::nullopt;
+  bool json = false;
+};
+
+// An aligned table, with the object id first, or one GeoJSON feature a line. The rows are written
+// as they are read.
+void PrintRows(host::Workspace& workspace, const RowsRequest& request, std::ostream& out);
+
+}  // namespace jvxhost

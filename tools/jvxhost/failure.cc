@@ -1,0 +1,53 @@
+#include "tools/jvxhost/failure.h"
+
+#include "host/objects/text.h"
+#include "platform/path.h"
+
+namespace jvxhost {
+namespace {
+
+constexpr std::u16string_view kPathEnds = u" \t\r\n\"'()[]<>{},;";
+
+bool IsWordCharacter(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// A drive that is not the end of a word.
+bool StartsPath(std::u16string_view text, size_t at) {
+  if (at > 0 && IsWordCharacter(text[at - 1])) return false;
+  return at + 3 <= text.size() && (text[at] == u'Z' || text[at] == u'z') && text[at + 1] == u':' &&
+         (text[at + 2] == u'\\' || text[at + 2] == u'/');
+}
+
+}  // namespace
+
+std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view folder) {
+  std::u16string result;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (!StartsPath(text, at)) {
+      result += text[at++];
+      continue;
+    }
+    size_t end = text.substr(at).starts_with(folder) ? at + folder.size() : at;
+    end = std::min(text.find_first_of(kPathEnds, end), text.size());
+    while (end > at && text[end - 1] == u'.') --end;
+    const std::u16string_view path = text.substr(at, end - at);
+    if (const std::optional<std::string> posix = ToPosixPath(path)) {
+      result += host::FromUtf8(*posix);
+    } else {
+      result += path;
+    }
+    at = end;
+  }
+  return result;
+}
+
+std::string FailureLine(std::string_view action, std::string_view subject, const ComError& error,
+                        std::u16string_view folder) {
+  const std::u16string described =
+      WithPosixPaths(host::FromUtf8(host::DescribeFailure(error)), folder);
+  return std::string(action) + " " + std::string(subject) + ": " + host::ToUtf8(described);
+}
+
+}  // namespace jvxhost

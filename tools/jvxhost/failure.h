@@ -1,0 +1,22 @@
+// How the program words a failure: one line for standard error.
+
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/com_error.h"
+
+namespace jvxhost {
+
+// The Windows paths in a text in their POSIX spelling, so that "(Z:\maps\a.jvx)." reads
+// "(/maps/a.jvx).". A path ends at a blank, a quote, a bracket, a comma or a semicolon, and a full
+// stop at its end is not part of it; only within `folder`, a Windows path, may it hold blanks.
+std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view folder);
+
+// "cannot read the rows of /maps/a.jvx: The where clause is wrong. (0x80040207)", from what was
+// being done, to what, and the error with its description.
+std::string FailureLine(std::string_view action, std::string_view subject, const ComError& error,
+                        std::u16string_view folder);
+
+}  // namespace jvxhost

@@ -1,0 +1,211 @@
+// The stand-in host's command line: what a person or a script runs to read JVX tables. It loads
+// libjvx.so from its own folder and goes through the host, as any host program would.
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "host/objects/data_source.h"
+#include "platform/com/activation.h"
+#include "platform/path.h"
+#include "tools/jvxhost/commands.h"
+#include "tools/jvxhost/failure.h"
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kWrongUsage = 2;
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Arguments {
+  std::string folder;
+  std::string dataset;
+  std::string class_index;
+  std::vector<std::string> fields;
+  std::string where;
+  std::vector<std::string> box;
+  std::string id;
+  std::string limit;
+  bool json = false;
+};
+
+// Decimal only, and the whole text: CLI11 would also take "010" as eight and "-1" as a large count.
+template <typename Number>
+Number ParseNumber(const std::string& text, const char* option) {
+  Number number = {};
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  bool valid = error == std::errc() && stop == end && !text.empty();
+  if constexpr (std::is_floating_point_v<Number>) valid = valid && std::isfinite(number);
+  if (!valid) throw UsageError(std::string(option) + ": " + text + " is not a fit number");
+  return number;
+}
+
+jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
+  jvxhost::RowsRequest request = {.dataset = host::FromUtf8(arguments.dataset),
+                                  .json = arguments.json};
+  if (!arguments.class_index.empty()) {
+    request.class_index = ParseNumber<int32_t>(arguments.class_index, "--class");
+    if (request.class_index < 0) throw UsageError("--class: a class is counted from 0");
+  }
+  for (const std::string& field : arguments.fields) {
+    if (field.empty()) throw UsageError("--fields: a field name is empty");
+    request.query.fields.push_back(host::FromUtf8(field));
+  }
+  request.query.where = host::FromUtf8(arguments.where);
+  if (!arguments.box.empty()) {
+    const EnvelopeBounds box = {ParseNumber<double>(arguments.box[0], "--box"),
+                                ParseNumber<double>(arguments.box[1], "--box"),
+                                ParseNumber<double>(arguments.box[2], "--box"),
+                                ParseNumber<double>(arguments.box[3], "--box")};
+    if (box.empty()) throw UsageError("--box: a minimum exceeds its maximum");
+    request.query.box = box;
+  }
+  if (!arguments.id.empty()) {
+    if (request.query.box || !request.query.where.empty()) {
+      throw UsageError("--id: goes with neither --where nor --box");
+    }
+    request.query.object_id = ParseNumber<uint32_t>(arguments.id, "--id");
+  }
+  if (!arguments.limit.empty()) request.limit = ParseNumber<uint64_t>(arguments.limit, "--limit");
+  return request;
+}
+
+int WrongUsage(const CLI::App& app, std::string_view message) {
+  std::string command = "jvxhost";
+  for (const CLI::App* subcommand : app.get_subcommands()) command += " " + subcommand->get_name();
+  std::cerr << command << ": " << message << " (see " << command << " --help)\n";
+  return kWrongUsage;
+}
+
+int Fail(std::string_view action, std::string_view subject, const std::exception& error,
+         std::u16string_view folder = {}) {
+  std::cout.flush();
+  const auto* com_error = dynamic_cast<const ComError*>(&error);
+  std::cerr << "jvxhost: "
+            << (com_error ? jvxhost::FailureLine(action, subject, *com_error, folder)
+                          : std::string(action) + " " + std::string(subject) + ": " + error.what())
+            << '\n';
+  return kFailure;
+}
+
+std::string LibraryBesideProgram() {
+  const std::optional<std::u16string> program = GetModuleFileNameW();
+  const std::optional<std::string> path = program ? ToPosixPath(*program) : std::nullopt;
+  if (!path) throw std::runtime_error("cannot find the program's own folder");
+  return (std::filesystem::path(*path).parent_path() / "libjvx.so").string();
+}
+
+// Everything that holds the library's objects ends before the library is let go.
+int Run(const CLI::App& command, const Arguments& arguments) {
+  const std::string library = LibraryBesideProgram();
+  ComPtr<IWorkspaceFactory> factory;
+  try {
+    factory = host::LoadDataSource(library);
+  } catch (const std::exception& error) {
+    return Fail("cannot load", library, error);
+  }
+
+  const std::u16string windows_folder = ToWindowsPath(arguments.folder);
+  const std::string folder = ToPosixPath(windows_folder).value_or(arguments.folder);
+  ComPtr<host::Workspace> workspace;
+  try {
+    workspace = host::OpenWorkspace(factory, arguments.folder);
+  } catch (const std::exception& error) {
+    return Fail("cannot open the folder", folder, error, windows_folder);
+  }
+
+  const std::string dataset = folder + "/" + arguments.dataset;
+  const std::string_view name = command.get_name();
+  try {
+    if (name == "list") {
+      jvxhost::ListDatasets(*workspace, std::cout);
+    } else if (name == "describe") {
+      jvxhost::DescribeDataset(*workspace, host::FromUtf8(arguments.dataset), std::cout);
+    } else {
+      jvxhost::PrintRows(*workspace, MakeRowsRequest(arguments), std::cout);
+    }
+  } catch (const std::exception& error) {
+    const std::string_view action = name == "list"       ? "cannot list the datasets of"
+                                    : name == "describe" ? "cannot describe"
+                                                         : "cannot read the rows of";
+    return Fail(action, name == "list" ? folder : dataset, error, windows_folder);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  CLI::App app("Reads the JVX tables of a folder through the stand-in host.", "jvxhost");
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 on success, 1 for a failure (one line on standard error), 2 for wrong "
+      "usage.");
+  Arguments arguments;
+
+  const auto add_folder = [&](CLI::App* command) {
+    command->add_option("FOLDER", arguments.folder, "A folder of JVX tables")->required();
+  };
+  const auto add_dataset = [&](CLI::App* command) {
+    command->add_option("DATASET", arguments.dataset, "A table of the folder: roads or roads.jvx")
+        ->required();
+  };
+
+  CLI::App* list = app.add_subcommand("list", "The datasets of a folder: names, kinds and sizes");
+  add_folder(list);
+
+  CLI::App* describe = app.add_subcommand(
+      "describe",
+      "A dataset's fields, shape type, extent, spatial reference and indexes, for each class");
+  add_folder(describe);
+  add_dataset(describe);
+
+  CLI::App* rows = app.add_subcommand(
+      "rows", "The rows of a dataset as an aligned table, printed as they are read");
+  add_folder(rows);
+  add_dataset(rows);
+  rows->add_option("--class", arguments.class_index,
+                   "The class, from 0, of a dataset with several shape fields")
+      ->type_name("N");
+  rows->add_option("--fields", arguments.fields, "Only these fields, and the object id")
+      ->delimiter(',')
+      ->type_name("A,B");
+  rows->add_option("--where", arguments.where,
+                   "Only the rows that meet a condition, such as "
+                   "\"KIND = 'highway' AND KPH > 50\"")
+      ->type_name("TEXT");
+  rows->add_option("--box", arguments.box,
+                   "Only the rows whose shape meets the box XMIN YMIN XMAX YMAX")
+      ->expected(4)
+      ->type_name("NUMBER");
+  rows->add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
+  rows->add_option("--limit", arguments.limit, "At most this many rows")->type_name("N");
+  rows->add_flag("--json", arguments.json,
+                 "One GeoJSON Feature a line, with the object id as its id");
+
+  try {
+    app.parse(argc, argv);
+    CLI::App* command = app.get_subcommands().front();
+    if (command == rows) MakeRowsRequest(arguments);
+    const int status = Run(*command, arguments);
+    CoFreeUnusedLibraries();
+    return status;
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    return WrongUsage(app, error.what());
+  } catch (const UsageError& error) {
+    return WrongUsage(app, error.what());
+  } catch (const std::exception& error) {
+    return Fail("cannot start", "jvxhost", error);
+  }
+}
