@@ -158,6 +158,8 @@ TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
   const kit::NetworkLayout layouts[] = {
       {},
       {.block_size = 3, .maps = kit::LevelMaps::kJunctionsOnly},
+      // The way down matches the coordinates of junctions.
+      {.block_size = 4, .maps = kit::LevelMaps::kNone},
       {.kind = kit::DescriptionKind::kProfile, .block_size = 5},
   };
   uint32_t seed = 20;
