@@ -188,6 +188,44 @@ TEST(EdgeLevel, FindsTheAzimuthsOfAShapeInBothDirections) {
   }
 }
 
+// At 60 degrees north a degree of longitude is half as long as one of latitude. The street runs
+// east, and then as far north, in `steps` pieces each.
+kit::NetworkModel EastThenNorth(int32_t steps) {
+  constexpr int32_t kNorth = 6000000;  // in 1e-5 degrees
+  kit::NetworkModel model = {.junctions = {{0, kNorth}, {300, kNorth + 300}}};
+  kit::Street& street = model.streets.emplace_back(kit::Street{.from = 0, .to = 1});
+  for (int32_t i = 1; i <= steps; ++i) street.bends.push_back({300 * i / steps, kNorth});
+  for (int32_t i = 1; i < steps; ++i) street.bends.push_back({300, kNorth + 300 * i / steps});
+  return model;
+}
+
+TEST(EdgeLevel, MapsMeasuredPositionsToPositionsInThePlane) {
+  // Half way is a quarter up the northern part, and 70 percent is 55 percent up it.
+  for (const int32_t steps : {1, 3, 150}) {
+    SCOPED_TRACE(steps);
+    const WrittenNetwork files(EastThenNorth(steps), {.geographic = true});
+    const EdgeLevels levels(files);
+    CEdgeSourceI& edges = levels[0];
+    for (const DirectedEdge edge : {0u, 1u}) {
+      EXPECT_NEAR(edges.MapPositionToLevel(edge, false, 50), 62.5, 0.05);
+      EXPECT_NEAR(edges.MapPositionToLevel(edge, true, 30), 77.5, 0.05);
+      EXPECT_EQ(edges.MapPositionToLevel(edge, true, 100), 0);
+    }
+    // The directed edge against the shape counts from its own start.
+    EXPECT_NEAR(edges.MapPositionWithOrientation(1, 30), 77.5, 0.05);
+  }
+  // A straight edge, and a level that does not exist, need no shape.
+  const WrittenNetwork straight(kit::DrawNetwork("A---B"), {.geographic = true});
+  const EdgeLevels levels(straight);
+  EXPECT_EQ(levels[0].MapPositionToLevel(0, false, 37), 37);
+  EXPECT_EQ(levels.mapper->MapEdgePosition({5, 0}, false, 100), 100);
+  EXPECT_THAT(
+      [&] {
+        levels.mapper->MapEdgePosition({5, 0}, false, 37);
+      },
+      FailsWith(ErrorCode::kNotSupported));
+}
+
 TEST(EdgeLevel, LeadsUpAndDownTheLevels) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
