@@ -226,9 +226,12 @@ CEdgeLevel::TimeWeight* CEdgeLevel::FindTimeWeight(uint32_t weight, TimeMode mod
   return found == time_weight_of_.end() ? nullptr : &time_weights_[found->second];
 }
 
-// In seconds, for the stretch; without a value it carries the edge's length.
+// In seconds, for the stretch; without a value it carries the edge's length. As with static values,
+// positions beyond the edge count as its ends.
 TimedValue CEdgeLevel::TravelTime(TimeWeight& time, CEdgeTimeBasicEvaluatorI& basic,
                                   DirectedEdge edge, TimeQuery when, Stretch stretch) {
+  stretch = {std::clamp(stretch.from, kEdgeStart, kEdgeEnd),
+             std::clamp(stretch.to, kEdgeStart, kEdgeEnd)};
   basic.SetZone(time.edge_time->GetZone(level_number_, edge));
   const double length = time.edge_time->GetLength(level_number_, edge);
   const TimedValue days =

@@ -161,6 +161,8 @@ TEST(EdgeLevel, AdjustsTravelTimesAsTheClockRuns) {
                 seconds * 1.5 + 30, 1e-6);
     EXPECT_NEAR(edges.GetAdjustedEdgeValue(ab, time, {mode, 3}, {50, 100}, reference).value,
                 seconds * 0.5 + 30, 1e-6);
+    EXPECT_NEAR(edges.GetEdgeValue(ab, time, {mode, 3}, {-50, 300}).value, seconds, 1e-6);
+    EXPECT_EQ(edges.GetEdgeValue(ab, time, {mode, 3}, {80, 20}).value, 0);
   }
 }
 

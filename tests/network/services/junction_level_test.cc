@@ -307,6 +307,25 @@ TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   EXPECT_THAT(along.GetSingleEdgeTurns(along.steps[0]), ElementsAre(TurnRecord{.row = 3}));
 }
 
+TEST(JunctionLevel, AsksNothingForAnEdgeThatTakesNoPartInTurns) {
+  kit::NetworkModel avenue = Avenue();
+  avenue.turns.push_back({avenue.PathOf("ABF")});
+  const WrittenNetwork files(avenue);
+  const kit::Network& model = files.model;
+  Source source(files);
+  MacroJunction b = source.At(0, model.Junction('B'));
+  const LevelEdge ab = {0, model.Edge("AB")};
+  const auto found = source.junctions->BuildAdjacenciesAfterEdge(b, {kForward, 3},
+                                                                 {.edge = ab, .exterior_edge = ab});
+  EXPECT_THAT(source.turns->recognized,
+              testing::UnorderedElementsAre(LevelEdge{0, model.Edge("BA")},
+                                            LevelEdge{0, model.Edge("BF")}));
+  const CEdgeStack& toward_c = StackOf(*found, model.Edge("BC"));
+  EXPECT_EQ(toward_c.steps[0].edge.participation, TurnParticipation::kNone);
+  EXPECT_EQ(StackOf(*found, model.Edge("BF")).steps[0].edge.participation,
+            TurnParticipation::kExterior);
+}
+
 TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
   const WrittenNetwork files(kit::DrawNetwork(R"(
       A---B---C
