@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/exception.h"
+#include "network/level/queries.h"
 #include "network/time/zones.h"
 #include "values/units.h"
 
@@ -136,14 +137,13 @@ CEdgeTimeBasicEvaluatorNetDS::CEdgeTimeBasicEvaluatorNetDS(CStreetsNetDataSource
   for (uint32_t number = 0; number <= top_level; ++number) {
     CNetworkLevelI* level = network.BorrowLevel(number);
     ThrowIMExceptionIfFalse(level != nullptr);
-    const std::optional<uint32_t> index = level->FindWeight(weight);
-    ThrowIMExceptionIfFalse(index.has_value());
+    const uint32_t index = RequireWeightIndex(*level, weight);
     const Counted<CTimeZoneConverterI> zones = level->GetTimeZoneConverter();
     Counted<CTimeConverterI> converter =
         zones ? zones->GetTimeConverter()
               : MakeCounted<CNullTimeZoneConverter>()->GetTimeConverter();
     ThrowIMExceptionIfFalse(static_cast<bool>(converter));
-    levels_.push_back({level, std::move(converter), *index});
+    levels_.push_back({level, std::move(converter), index});
   }
 }
 
@@ -198,9 +198,8 @@ CEdgeTimeEvaluator::CEdgeTimeEvaluator(CStreetsNetDataSourceI& network, uint32_t
   for (uint32_t number = 0; number <= top_level; ++number) {
     CNetworkLevelI* level = network.BorrowLevel(number);
     ThrowIMExceptionIfFalse(level != nullptr);
-    const std::optional<uint32_t> length = level->FindWeight(u"Length");
-    ThrowIMExceptionIfFalse(length.has_value());
-    levels_.push_back({level, level->GetTimeZoneConverter(), *length});
+    levels_.push_back(
+        {level, level->GetTimeZoneConverter(), RequireWeightIndex(*level, u"Length")});
   }
 }
 

@@ -158,6 +158,8 @@ TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
   const kit::NetworkLayout layouts[] = {
       {},
       {.block_size = 3, .maps = kit::LevelMaps::kJunctionsOnly},
+      // The way down matches the coordinates of junctions.
+      {.block_size = 4, .maps = kit::LevelMaps::kNone},
       {.kind = kit::DescriptionKind::kProfile, .block_size = 5},
   };
   uint32_t seed = 20;
@@ -303,6 +305,25 @@ TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   const CEdgeStack& along = upper->stacks()[0];
   EXPECT_EQ(along.steps[0].edge.edge, ad);
   EXPECT_THAT(along.GetSingleEdgeTurns(along.steps[0]), ElementsAre(TurnRecord{.row = 3}));
+}
+
+TEST(JunctionLevel, AsksNothingForAnEdgeThatTakesNoPartInTurns) {
+  kit::NetworkModel avenue = Avenue();
+  avenue.turns.push_back({avenue.PathOf("ABF")});
+  const WrittenNetwork files(avenue);
+  const kit::Network& model = files.model;
+  Source source(files);
+  MacroJunction b = source.At(0, model.Junction('B'));
+  const LevelEdge ab = {0, model.Edge("AB")};
+  const auto found = source.junctions->BuildAdjacenciesAfterEdge(b, {kForward, 3},
+                                                                 {.edge = ab, .exterior_edge = ab});
+  EXPECT_THAT(source.turns->recognized,
+              testing::UnorderedElementsAre(LevelEdge{0, model.Edge("BA")},
+                                            LevelEdge{0, model.Edge("BF")}));
+  const CEdgeStack& toward_c = StackOf(*found, model.Edge("BC"));
+  EXPECT_EQ(toward_c.steps[0].edge.participation, TurnParticipation::kNone);
+  EXPECT_EQ(StackOf(*found, model.Edge("BF")).steps[0].edge.participation,
+            TurnParticipation::kExterior);
 }
 
 TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {

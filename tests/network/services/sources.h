@@ -15,7 +15,8 @@
 namespace jvx {
 
 struct Sources {
-  explicit Sources(Counted<CStreetsNetDataSourceI> network);
+  explicit Sources(Counted<CStreetsNetDataSourceI> network,
+                   TurnSourceState state = TurnSourceState::kCurrent);
 
   Counted<CLevelMapper> mapper;
   Counted<ScriptedTurns> turns;
