@@ -13,13 +13,15 @@ Json PointsJson(std::span<const host::Point> points) {
   return coordinates;
 }
 
-// -1, 0 or 1: the sign of the ring's area, positive when it winds counter-clockwise.
+// -1, 0 or 1: the sign of the ring's area, positive when it winds counter-clockwise. Measured from
+// the first point, so that a small ring far from the origin keeps its sign.
 int Winding(std::span<const host::Point> ring) {
   double twice_area = 0;
-  for (size_t i = 0; i + 1 < ring.size(); ++i) {
-    twice_area += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+  for (size_t i = 1; i + 1 < ring.size(); ++i) {
+    const double ax = ring[i].x - ring[0].x, ay = ring[i].y - ring[0].y;
+    const double bx = ring[i + 1].x - ring[0].x, by = ring[i + 1].y - ring[0].y;
+    twice_area += ax * by - bx * ay;
   }
-  if (!ring.empty()) twice_area += ring.back().x * ring.front().y - ring.front().x * ring.back().y;
   return (twice_area > 0) - (twice_area < 0);
 }
 

@@ -137,27 +137,12 @@ void ExpectStacks(CJvxMacroJunctionService& junctions, const CAdjacenciesCollect
   }
 }
 
-struct Source {
-  explicit Source(const WrittenNetwork& files, const OpenOptions& options = {},
-                  TurnSourceState state = TurnSourceState::kCurrent)
-      : mapper(MakeCounted<CLevelMapper>(files.Open(options))),
-        turns(MakeCounted<ScriptedTurns>(state)),
-        junctions(CreateJunctionLevel(mapper, turns, true)) {}
-
-  CJvxMacroJunctionService& service() { return mapper->junction_service().junctions(); }
-  MacroJunction At(uint32_t level, JunctionId junction) {
-    return service().MakeMacroJunction(level, junction);
-  }
-
-  Counted<CLevelMapper> mapper;
-  Counted<ScriptedTurns> turns;
-  Counted<CJunctionSourceI> junctions;
-};
-
 TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
   const kit::NetworkLayout layouts[] = {
       {},
       {.block_size = 3, .maps = kit::LevelMaps::kJunctionsOnly},
+      // The way down matches the coordinates of junctions.
+      {.block_size = 4, .maps = kit::LevelMaps::kNone},
       {.kind = kit::DescriptionKind::kProfile, .block_size = 5},
   };
   uint32_t seed = 20;
@@ -170,7 +155,7 @@ TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
           layout);
       const kit::Network& model = files.model;
       for (const char16_t* cache_size : {u"", u"1"}) {
-        Source source(files, {.cache_size = cache_size});
+        Sources source(files.Open({.cache_size = cache_size}));
         for (uint32_t bottom = 0; bottom < model.JunctionCount(); ++bottom) {
           for (const StarDirection direction : {kForward, kBackward}) {
             const bool forward = direction == kForward;
@@ -236,7 +221,7 @@ const CEdgeStack& StackOf(const CAdjacenciesCollection& found, DirectedEdge edge
 TEST(JunctionLevel, ClimbsFromAJunctionInsideAnUpperEdge) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   MacroJunction b = source.At(0, model.Junction('B'));
   const auto found = source.junctions->BuildAdjacencies(b, {kForward, 3});
   const CEdgeStack& toward_c = StackOf(*found, model.Edge("BC"));
@@ -265,7 +250,7 @@ TEST(JunctionLevel, ClimbsFromAJunctionInsideAnUpperEdge) {
 TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   ScriptedTurns& turns = *source.turns;
   const DirectedEdge bc = model.Edge("BC");
   const DirectedEdge ad = model.Edge("AD", 1);
@@ -305,6 +290,25 @@ TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   EXPECT_THAT(along.GetSingleEdgeTurns(along.steps[0]), ElementsAre(TurnRecord{.row = 3}));
 }
 
+TEST(JunctionLevel, AsksNothingForAnEdgeThatTakesNoPartInTurns) {
+  kit::NetworkModel avenue = Avenue();
+  avenue.turns.push_back({avenue.PathOf("ABF")});
+  const WrittenNetwork files(avenue);
+  const kit::Network& model = files.model;
+  Sources source(files.Open());
+  MacroJunction b = source.At(0, model.Junction('B'));
+  const LevelEdge ab = {0, model.Edge("AB")};
+  const auto found = source.junctions->BuildAdjacenciesAfterEdge(b, {kForward, 3},
+                                                                 {.edge = ab, .exterior_edge = ab});
+  EXPECT_THAT(source.turns->recognized,
+              testing::UnorderedElementsAre(LevelEdge{0, model.Edge("BA")},
+                                            LevelEdge{0, model.Edge("BF")}));
+  const CEdgeStack& toward_c = StackOf(*found, model.Edge("BC"));
+  EXPECT_EQ(toward_c.steps[0].edge.participation, TurnParticipation::kNone);
+  EXPECT_EQ(StackOf(*found, model.Edge("BF")).steps[0].edge.participation,
+            TurnParticipation::kExterior);
+}
+
 TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
   const WrittenNetwork files(kit::DrawNetwork(R"(
       A---B---C
@@ -313,7 +317,7 @@ TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
                                               {.prohibited_turns = {"ABD"}}),
                              {.turns = kit::TurnStorage::kForbiddenPairs});
   const kit::Network& model = files.model;
-  Source source(files, {}, TurnSourceState::kLegacy);
+  Sources source(files.Open(), TurnSourceState::kLegacy);
   MacroJunction b = source.At(0, model.Junction('B'));
   const LevelEdge ab = {0, model.Edge("AB")};
   const auto found =
@@ -334,7 +338,7 @@ TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
 TEST(JunctionLevel, KeepsWhatACallerHoldsAndReusesTheRest) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   MacroJunction b = source.At(0, model.Junction('B'));
   MacroJunction e = source.At(0, model.Junction('E'));
   const CAdjacenciesCollection* first = source.junctions->BuildAdjacencies(b, {kForward}).get();
@@ -354,7 +358,7 @@ TEST(JunctionLevel, KeepsWhatACallerHoldsAndReusesTheRest) {
 TEST(JunctionLevel, AllocatesNothingOnceItsBlocksAreCached) {
   const WrittenNetwork files(
       kit::GenerateNetwork({.seed = 5, .columns = 8, .rows = 8, .levels = 3, .oddities = 10}));
-  Source source(files);
+  Sources source(files.Open());
   source.turns->recording = false;
   CNetworkLevelI& bottom = source.mapper->GetLevel(0);
   uint64_t adjacencies = 0;
@@ -421,7 +425,7 @@ TEST(JunctionLevel, WithDamagedFilesFailsOrAnswersButNeverCrashes) {
 TEST(JunctionLevel, AnswersForTheJunctionsOfAllLevels) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   CJunctionSourceI& junctions = *source.junctions;
   EXPECT_EQ(junctions.GetBottomJunctionCount(), 6u);
   EXPECT_EQ(junctions.GetJunctionElementCount(), 6u);

@@ -12,9 +12,9 @@ constexpr double kDeparture = 45000.3;  // a weekday morning
 
 }  // namespace
 
-Sources::Sources(Counted<CStreetsNetDataSourceI> network)
+Sources::Sources(Counted<CStreetsNetDataSourceI> network, TurnSourceState state)
     : mapper(MakeCounted<CLevelMapper>(std::move(network))),
-      turns(MakeCounted<ScriptedTurns>()),
+      turns(MakeCounted<ScriptedTurns>(state)),
       junctions(CreateJunctionLevel(mapper, turns, true)) {
   for (uint32_t level = 0; level < mapper->GetLevelCount(); ++level) {
     edges.push_back(CreateEdgeLevel({level, mapper, turns, u"streets.SHAPE", time_weights}));
