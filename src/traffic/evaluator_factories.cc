@@ -127,4 +127,16 @@ Counted<CTDWeightsEvalI> CRdtEvaluatorFactory::CreateEvaluator(
   return nullptr;
 }
 
+Counted<CTDMultiFactory> MakeFileEvaluatorFactory(const CNetworkDataDescriptor& description,
+                                                  uint32_t cache_kilobytes) {
+  auto tables = MakeCounted<CRdcEvaluatorFactory>();
+  tables->FindRdcFiles(description);
+  auto files = MakeCounted<CRdtEvaluatorFactory>(uint64_t{cache_kilobytes} * 1024, kFileSource);
+  files->FindRdtFiles(description);
+  auto all = MakeCounted<CTDMultiFactory>();
+  all->AddFactory(std::move(tables));
+  all->AddFactory(std::move(files));
+  return all;
+}
+
 }  // namespace jvx

@@ -90,4 +90,9 @@ class CRdtEvaluatorFactory : public CTDEvaluatorFactoryI {
   std::vector<Entry> entries_;
 };
 
+// The tables and then the real-time files of a network description, the files sharing a budget of
+// `cache_kilobytes`. What does not open is thrown.
+Counted<CTDMultiFactory> MakeFileEvaluatorFactory(const CNetworkDataDescriptor& description,
+                                                  uint32_t cache_kilobytes);
+
 }  // namespace jvx
