@@ -5,16 +5,13 @@
 #include <utility>
 
 #include "base/exception.h"
+#include "turns/positions.h"
 
 namespace jvx {
 namespace {
 
-constexpr float kTolerance = 0.0001f;
-constexpr float kEnd = 100.0f;
 constexpr uint32_t kForward = 1;
 constexpr uint32_t kBackward = 0xFFFFFFFF;  // added, it steps back
-
-bool Near(float a, float b) { return std::fabs(a - b) <= kTolerance; }
 
 DirectedEdge EntryOf(const CComplexTurnI& turn, uint32_t i) { return turn.GetEdge(i).value(); }
 StretchF PartOf(const CComplexTurnI& turn, uint32_t i) { return turn.GetPosition(i).value(); }
@@ -44,7 +41,7 @@ class CCTBrowserIm final : public CCTBrowserI, public CountedObject {
         step_(other.step_),
         path_(other.path_) {}
 
-  void Start() {
+  void StartBrowser() {
     Counted<CComplexTurnI> turn = file_->ReadComplexTurn(level_, row_);
     --remaining_;
     stack_.push_back(turn);
@@ -128,7 +125,8 @@ BrowserStep CCTBrowserIm::Step(DirectedEdge edge) {
   if (position_ >= count) return BrowserStep::kComplete;
   if (turn.GetLevel() == 0) return BrowserStep::kMatched;
   const StretchF part = PartOf(turn, position_ - step_);
-  const bool partial = OrientedFlag(turn) ? part.from > kTolerance : part.to < kEnd - kTolerance;
+  const bool partial =
+      OrientedFlag(turn) ? part.from > kTurnTolerance : part.to < kTurnEdgeEnd - kTurnTolerance;
   return partial ? BrowserStep::kPartial : BrowserStep::kMatched;
 }
 
@@ -174,7 +172,7 @@ bool CCTBrowserIm::AdvanceCandidate() {
 }
 
 BrowserStep CCTBrowserIm::StepPosition(float position) {
-  if (!(position >= 0 && position <= kEnd)) ThrowIMException(ErrorCode::kBadValue);
+  if (!(position >= 0 && position <= kTurnEdgeEnd)) ThrowIMException(ErrorCode::kBadValue);
   if (current_level_ == 0) return BrowserStep::kNoMatch;
   for (;;) {
     const CComplexTurnI& turn = Viewed();
@@ -184,7 +182,7 @@ BrowserStep CCTBrowserIm::StepPosition(float position) {
       const DirectedEdge edge = EntryOf(turn, i);
       for (; i < turn.GetCount() && EntryOf(turn, i) == edge; i -= step_) {
         const StretchF part = PartOf(turn, i);
-        if (Near(position, oriented ? part.from : part.to)) {
+        if (IsNearPosition(position, oriented ? part.from : part.to)) {
           position_ = i + step_;
           return BrowserStep::kMatched;
         }
@@ -240,8 +238,8 @@ StretchF CCTBrowserIm::JoinRun(const CComplexTurnI& turn, uint32_t first, uint32
   StretchF part = PartOf(turn, first);
   for (uint32_t j = first + step; j < turn.GetCount() && EntryOf(turn, j) == edge; j += step) {
     const StretchF next = PartOf(turn, j);
-    const bool joins = toward_end ? next.from > part.to || Near(next.from, part.to)
-                                  : part.from > next.to || Near(next.to, part.from);
+    const bool joins = toward_end ? next.from > part.to || IsNearPosition(next.from, part.to)
+                                  : part.from > next.to || IsNearPosition(next.to, part.from);
     if (!joins) break;
     part = {std::min(part.from, next.from), std::max(part.to, next.to)};
   }
@@ -288,7 +286,7 @@ CCTBrowserCollection CCTBrowserIm::Split() {
   do {
     const CComplexTurnI& turn = Viewed();
     auto single = MakeCounted<CCTBrowserIm>(file_, level_, row_, 1);
-    single->Start();
+    single->StartBrowser();
     const CComplexTurnI& own = *single->stack_[0];
     uint32_t first = 0;
     while (first < own.GetCount() && EntryOf(own, first) == kNoEdge) ++first;
@@ -361,17 +359,22 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
 
 }  // namespace
 
+void MoveViewToLevel(CCTBrowserI& browser, uint32_t level) {
+  while (browser.GetCurrentLevel() < level) ThrowIMExceptionIfFalse(browser.Up());
+  while (browser.GetCurrentLevel() > level) ThrowIMExceptionIfFalse(browser.Down());
+}
+
 Counted<CCTBrowserI> MakeBrowser(Counted<CTurnsFileI> file, uint32_t level, uint32_t row,
                                  uint32_t count) {
   auto browser = MakeCounted<CCTBrowserIm>(std::move(file), level, row, count);
-  browser->Start();
+  browser->StartBrowser();
   return browser;
 }
 
 Counted<CCTBrowserI> MakeRewoundBrowser(Counted<CTurnsFileI> file, uint32_t level, uint32_t row,
                                         uint32_t count) {
   auto browser = MakeCounted<CCTBrowserIm>(std::move(file), level, row, count);
-  browser->Start();
+  browser->StartBrowser();
   browser->Rewind();
   return browser;
 }

@@ -80,6 +80,9 @@ class CCTBrowserI {
   virtual Counted<CCTBrowserI> Clone() = 0;
 };
 
+// Moves the view one level at a time. A step that is refused throws ErrorCode::kCheckFailed.
+void MoveViewToLevel(CCTBrowserI& browser, uint32_t level);
+
 // A browser over the rows `row` to `row + count - 1` of a level, started at the first entry of
 // the first. A count of 0 throws ErrorCode::kCheckFailed.
 Counted<CCTBrowserI> MakeBrowser(Counted<CTurnsFileI> file, uint32_t level, uint32_t row,

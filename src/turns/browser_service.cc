@@ -5,23 +5,11 @@
 
 #include "base/exception.h"
 #include "turns/edge_walker.h"
+#include "turns/network_levels.h"
 #include "turns/turn_service.h"
-#include "turns/turns_index.h"
 
 namespace jvx {
 namespace {
-
-CTurnsIndexI& IndexOf(CTurnService& turns, uint32_t level) {
-  CTurnsIndexI* index = turns.GetLevel(level).GetTurnsIndex();
-  ThrowIMExceptionIfFalse(index != nullptr);
-  return *index;
-}
-
-// Moves the view one level at a time; a step that is refused throws kCheckFailed.
-void MoveToLevel(CCTBrowserI& browser, uint32_t level) {
-  while (browser.GetCurrentLevel() < level) ThrowIMExceptionIfFalse(browser.Up());
-  while (browser.GetCurrentLevel() > level) ThrowIMExceptionIfFalse(browser.Down());
-}
 
 bool Fits(DirectedEdge wanted, DirectedEdge edge) { return wanted == kNoEdge || wanted == edge; }
 
@@ -36,7 +24,7 @@ class CCTBrowserService : public CCTBrowserServiceI {
 
   Counted<CCTBrowserI> Browse(Counted<CCTBrowserI> browser) override {
     if (browser->GetLevel() >= data_level_) {
-      MoveToLevel(*browser, data_level_);
+      MoveViewToLevel(*browser, data_level_);
     } else {
       std::optional<uint32_t> row = browser->GetRow();
       ThrowIMExceptionIfFalse(row.has_value());
@@ -45,7 +33,7 @@ class CCTBrowserService : public CCTBrowserServiceI {
         row = turns_->GetUpperRow(level, *row);
       }
       if (!row) return nullptr;
-      browser = IndexOf(*turns_, data_level_).GetElementBrowser(*row);
+      browser = RequireTurnsIndex(turns_->network(), data_level_).GetElementBrowser(*row);
       ThrowIMExceptionIfFalse(static_cast<bool>(browser));
     }
     TurnEdgeWalker walker = TurnEdgeWalker::InitFromBrowser(turns_->network(), browser);
@@ -61,14 +49,14 @@ class CCTBrowserService : public CCTBrowserServiceI {
     const uint32_t level = browser->GetLevel();
     const std::optional<uint32_t> row = browser->GetRow();
     ThrowIMExceptionIfFalse(row.has_value());
-    Counted<CCTBrowserI> reverse =
-        IndexOf(*turns_, level).GetElementBrowser(turns_->GetReverseRow(level, *row));
+    Counted<CCTBrowserI> reverse = RequireTurnsIndex(turns_->network(), level)
+                                       .GetElementBrowser(turns_->GetReverseRow(level, *row));
     ThrowIMExceptionIfFalse(static_cast<bool>(reverse));
     return reverse;
   }
 
   TurnRecord GetRecord(CCTBrowserI& browser) override {
-    MoveToLevel(browser, data_level_);
+    MoveViewToLevel(browser, data_level_);
     const std::optional<uint32_t> row = browser.GetCurrentRow();
     ThrowIMExceptionIfFalse(row.has_value());
     return {wanted_.to_level, wanted_.via_level, wanted_.from_level, data_level_, *row};

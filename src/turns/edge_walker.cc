@@ -6,27 +6,15 @@
 
 #include "base/exception.h"
 #include "network/turn/participation.h"
-#include "turns/turns_index.h"
+#include "turns/network_levels.h"
+#include "turns/positions.h"
 
 namespace jvx {
 namespace {
 
-constexpr double kTolerance = static_cast<double>(0.0001f);
-
-bool IsAtStart(double position) { return std::fabs(position) < kTolerance; }
-bool IsAtEnd(double position) { return std::fabs(100.0 - position) < kTolerance; }
-
-CTurnsIndexI& TurnsIndexOf(CStreetsNetDataSourceI& network, uint32_t level) {
-  CNetworkLevelI* source = network.BorrowLevel(level);
-  CTurnsIndexI* index = source ? source->GetTurnsIndex() : nullptr;
-  ThrowIMExceptionIfFalse(index != nullptr);
-  return *index;
-}
-
-CNetworkLevelI& LevelOf(CStreetsNetDataSourceI& network, uint32_t level) {
-  CNetworkLevelI* source = network.BorrowLevel(level);
-  ThrowIMExceptionIfFalse(source != nullptr);
-  return *source;
+// Pieces of one edge join when the next begins where the run so far ends, or beyond it.
+bool Joins(double run_end, double next_start) {
+  return next_start > run_end || std::fabs(next_start - run_end) < kTurnTolerance;
 }
 
 }  // namespace
@@ -46,7 +34,7 @@ TurnEdgeWalker::TurnEdgeWalker(CStreetsNetDataSourceI& network, uint32_t level, 
 TurnEdgeWalker TurnEdgeWalker::InitFromRow(CStreetsNetDataSourceI& network, uint32_t level,
                                            uint32_t row) {
   Counted<CComplexTurnI> turn =
-      TurnsIndexOf(network, level).GetTurnsFile()->GetComplexTurn(level, row);
+      RequireTurnsIndex(network, level).GetTurnsFile()->GetComplexTurn(level, row);
   ThrowIMExceptionIfFalse(static_cast<bool>(turn));
   return TurnEdgeWalker(network, level, row, std::move(turn));
 }
@@ -70,7 +58,7 @@ const CComplexTurnI& TurnEdgeWalker::LevelTurn(uint32_t level) {
   ThrowIMExceptionIfFalse(level <= top_level_);
   if (held(level)) return *held(level);
   if (!element_browser_) {
-    element_browser_ = TurnsIndexOf(*network_, top_level_).GetElementBrowser(row_);
+    element_browser_ = RequireTurnsIndex(*network_, top_level_).GetElementBrowser(row_);
     ThrowIMExceptionIfFalse(static_cast<bool>(element_browser_));
   }
   uint32_t viewed = element_browser_->GetCurrentLevel();
@@ -101,9 +89,8 @@ std::optional<TurnEdgeWalker::Run> TurnEdgeWalker::ReadRun() {
       continue;
     }
     if (*edge != run->edge) break;
-    const bool joins = exit_first_ ? run->start > end || std::fabs(end - run->start) < kTolerance
-                                   : start > run->end || std::fabs(start - run->end) < kTolerance;
-    if (!joins) break;
+    // With the set flag the row runs against travel, and a run grows toward the edge's start.
+    if (!(exit_first_ ? Joins(-run->start, -end) : Joins(run->end, start))) break;
     run->start = std::min(run->start, start);
     run->end = std::max(run->end, end);
   }
@@ -154,12 +141,13 @@ bool TurnEdgeWalker::StepLevel(bool down) {
 }
 
 bool TurnEdgeWalker::IsInterior(uint32_t level, DirectedEdge edge) {
-  return QueryEdgeDirectionState(LevelOf(*network_, level), edge) == TurnParticipation::kInterior;
+  return QueryEdgeDirectionState(RequireLevel(*network_, level), edge) ==
+         TurnParticipation::kInterior;
 }
 
 void TurnEdgeWalker::Add(CEdgeCursor* sink, const Run& run, TurnParticipation role) {
   if (!sink) return;
-  const bool against = LevelOf(*network_, run.level).IsReversed(run.edge);
+  const bool against = RequireLevel(*network_, run.level).IsReversed(run.edge);
   sink->push_back({run.level, {run.edge, against, {run.start, run.end}, role}});
 }
 

@@ -5,15 +5,12 @@
 #include <utility>
 
 #include "base/exception.h"
+#include "turns/network_levels.h"
+#include "turns/positions.h"
 #include "turns/turns_index.h"
 
 namespace jvx {
 namespace {
-
-constexpr double kTolerance = static_cast<double>(0.0001f);
-
-bool IsAtStart(double position) { return std::fabs(position) < kTolerance; }
-bool IsAtEnd(double position) { return std::fabs(100.0 - position) < kTolerance; }
 
 class CTurnRecognizer : public CTurnRecognizerI {
  public:
@@ -21,9 +18,7 @@ class CTurnRecognizer : public CTurnRecognizerI {
       : network_(std::move(network)), browsers_(std::move(browsers)) {
     const uint32_t count = network_->GetLevelCount();
     for (uint32_t level = 0; level < count; ++level) {
-      CNetworkLevelI* source = network_->BorrowLevel(level);
-      ThrowIMExceptionIfFalse(source != nullptr);
-      indexes_.push_back(source->GetTurnsIndex());
+      indexes_.push_back(RequireLevel(*network_, level).GetTurnsIndex());
       if (!indexes_.back()) ready_ = false;
     }
   }
@@ -85,8 +80,7 @@ const CTurnsCursor* CTurnRecognizer::FindPairs() {
 }
 
 bool CTurnRecognizer::IsAtTurnEnd(bool wants_start, uint32_t level, CCTBrowserI& browser) const {
-  while (browser.GetCurrentLevel() > level) ThrowIMExceptionIfFalse(browser.Down());
-  while (browser.GetCurrentLevel() < level) ThrowIMExceptionIfFalse(browser.Up());
+  MoveViewToLevel(browser, level);
   const std::optional<StretchF> part = browser.GetEdgePart();
   ThrowIMExceptionIfFalse(part.has_value());
   return wants_start ? IsAtStart(part->from) : IsAtEnd(part->to);
@@ -108,7 +102,7 @@ CCTBrowserCollection CTurnRecognizer::SplitMatching(bool wants_start, uint32_t l
     DirectedEdge raised = end.edge;
     for (; raised_level < level; ++raised_level) {
       const std::optional<MappedEdge> upper =
-          network_->BorrowLevel(raised_level)->MapToOtherLevel(raised);
+          RequireLevel(*network_, raised_level).MapToOtherLevel(raised);
       if (!upper) break;
       raised = upper->edge;
     }

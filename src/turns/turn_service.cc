@@ -9,7 +9,7 @@
 #include "network/level/queries.h"
 #include "network/time/zones.h"
 #include "turns/edge_walker.h"
-#include "turns/turns_index.h"
+#include "turns/network_levels.h"
 
 namespace jvx {
 namespace {
@@ -30,8 +30,7 @@ CTurnService::CTurnService(Counted<CStreetsNetDataSourceI> network) : network_(s
   levels_.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     Level& level = levels_[i];
-    level.source = network_->BorrowLevel(i);
-    ThrowIMExceptionIfFalse(level.source != nullptr);
+    level.source = &RequireLevel(*network_, i);
     const Counted<CTimeZoneConverterI> zones = level.source->GetTimeZoneConverter();
     if (!zones || !zones->HasZoneNames()) all_time_zones_ = false;
     if (!level.source->GetTurnsIndex()) has_turn_indexes_ = false;
@@ -78,9 +77,8 @@ uint32_t CTurnService::GetTurnOID(uint32_t level, uint32_t row) {
 }
 
 TurnFlag CTurnService::GetTurnFlag(uint32_t level, uint32_t row) {
-  CTurnsIndexI* index = GetLevel(level).GetTurnsIndex();
-  ThrowIMExceptionIfFalse(index != nullptr);
-  const Counted<CComplexTurnI> turn = index->GetTurnsFile()->GetComplexTurn(level, row);
+  const Counted<CComplexTurnI> turn =
+      RequireTurnsIndex(GetLevel(level)).GetTurnsFile()->GetComplexTurn(level, row);
   ThrowIMExceptionIfFalse(static_cast<bool>(turn));
   return turn->GetFlag();
 }

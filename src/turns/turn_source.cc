@@ -10,10 +10,10 @@
 #include "turns/browser_service.h"
 #include "turns/edge_walker.h"
 #include "turns/eid_evaluator.h"
+#include "turns/network_levels.h"
 #include "turns/recognizer.h"
 #include "turns/turn_enum.h"
 #include "turns/turn_service.h"
-#include "turns/turns_index.h"
 
 namespace jvx {
 namespace {
@@ -22,15 +22,9 @@ constexpr int32_t kNoEID = -1;
 constexpr uint32_t kUnknown = 0xFFFFFFFF;
 constexpr char16_t kHiddenIdField[] = u"_HID";
 
-CNetworkLevelI& LevelOf(CStreetsNetDataSourceI& network, uint32_t level) {
-  CNetworkLevelI* source = network.BorrowLevel(level);
-  if (!source) ThrowIMException(ErrorCode::kBadValue);
-  return *source;
-}
-
 std::optional<CTurnSourceI::TurnWeight> FindTurnWeightOf(CStreetsNetDataSourceI& network,
                                                          uint32_t level, std::u16string_view name) {
-  const CNetworkLevelI& source = LevelOf(network, level);
+  const CNetworkLevelI& source = RequireAskedLevel(network, level);
   const std::optional<uint32_t> weight = source.FindWeight(name);
   if (!weight) return std::nullopt;
   return CTurnSourceI::TurnWeight{*weight,
@@ -40,7 +34,7 @@ std::optional<CTurnSourceI::TurnWeight> FindTurnWeightOf(CStreetsNetDataSourceI&
 std::vector<uint32_t> TurnRowCounts(CStreetsNetDataSourceI& network) {
   std::vector<uint32_t> rows(network.GetLevelCount());
   for (uint32_t level = 0; level < rows.size(); ++level) {
-    rows[level] = LevelOf(network, level).GetElementCount(ElementKind::kTurn);
+    rows[level] = RequireLevel(network, level).GetElementCount(ElementKind::kTurn);
   }
   return rows;
 }
@@ -155,12 +149,13 @@ class CTurnSource : public CTurnSourceI {
     return FindTurnWeightOf(*network_, level, name);
   }
   uint32_t GetTurnWeightKind(uint32_t level, uint32_t weight) override {
-    return RequireWeight(LevelOf(*network_, level), weight).GetTimeStep(ElementKind::kTurn);
+    return RequireWeight(RequireAskedLevel(*network_, level), weight)
+        .GetTimeStep(ElementKind::kTurn);
   }
   bool GetTurnWeightFlag(const TurnRecord& turn, uint32_t weight) override {
     if (!turn.HasRow()) return false;
-    const uint32_t flags =
-        LevelOf(*network_, turn.data_level).GetWeightFlags(turn.row, ElementKind::kTurn, weight);
+    const uint32_t flags = RequireAskedLevel(*network_, turn.data_level)
+                               .GetWeightFlags(turn.row, ElementKind::kTurn, weight);
     return (flags & kFileSource) != 0;
   }
   TimedValue GetTurnWeightValue(const TurnRecord& turn, uint32_t weight, TimeQuery when) override;
@@ -228,9 +223,8 @@ Counted<CTurnEnumI> CTurnSource::GetTurnsByOID(uint32_t oid, uint32_t source) {
 
 void CTurnSource::GetTurnsAtEdge(uint32_t level, DirectedEdge edge, CTurnColl& turns) {
   turns.clear();
-  CTurnsIndexI* index = LevelOf(*network_, level).GetTurnsIndex();
-  ThrowIMExceptionIfFalse(index != nullptr);
-  const std::optional<CCTBrowserCollection> listed = index->FindFourth(edge);
+  const std::optional<CCTBrowserCollection> listed =
+      RequireTurnsIndex(RequireAskedLevel(*network_, level)).FindFourth(edge);
   if (!listed) return;
   CTurnColl candidates;
   for (const Counted<CCTBrowserI>& browser : *listed) {
@@ -264,14 +258,13 @@ void CTurnSource::GetTurnsAtJunction(MacroJunction& junction, CTurnColl& turns) 
   while (star.Next()) {
     star.GetEdgeStack(stack);
     for (const StarEdge& step : stack) {
-      CNetworkLevelI& level = LevelOf(*network_, step.level);
+      CNetworkLevelI& level = RequireAskedLevel(*network_, step.level);
       const bool exterior =
           !level.HasTurnParticipation() || level.GetTurnParticipation(step.edge) ==
                                                static_cast<uint32_t>(TurnParticipation::kExterior);
       if (!exterior) continue;
-      CTurnsIndexI* index = level.GetTurnsIndex();
-      ThrowIMExceptionIfFalse(index != nullptr);
-      const std::optional<CCTBrowserCollection> listed = index->FindFourth(step.edge);
+      const std::optional<CCTBrowserCollection> listed =
+          RequireTurnsIndex(level).FindFourth(step.edge);
       if (!listed) continue;
       for (const Counted<CCTBrowserI>& browser : *listed) {
         if (browser->GetFirstEdge() != step.edge) continue;
@@ -294,9 +287,8 @@ void CTurnSource::GetTurnsAtJunction(MacroJunction& junction, CTurnColl& turns) 
 TurnRecord CTurnSource::GetOrientedRecord(const TurnRecord& turn, TurnFlag wanted) {
   if (!turn.HasRow()) return turn;
   const uint32_t data_level = CheckedLevel(turn);
-  CTurnsIndexI* index = LevelOf(*network_, data_level).GetTurnsIndex();
-  ThrowIMExceptionIfFalse(index != nullptr);
-  const Counted<CComplexTurnI> row = index->GetTurnsFile()->GetComplexTurn(data_level, turn.row);
+  const Counted<CComplexTurnI> row =
+      RequireTurnsIndex(*network_, data_level).GetTurnsFile()->GetComplexTurn(data_level, turn.row);
   ThrowIMExceptionIfFalse(static_cast<bool>(row));
   if (row->GetFlag() == wanted) return turn;
 
@@ -333,7 +325,7 @@ TurnRecord CTurnSource::GetRecordAtLevel(const TurnRecord& turn, uint32_t level)
 TimedValue CTurnSource::GetTurnWeightValue(const TurnRecord& turn, uint32_t weight,
                                            TimeQuery when) {
   if (!turn.HasRow()) ThrowIMException(ErrorCode::kBadValue);
-  CNetworkLevelI& level = LevelOf(*network_, CheckedLevel(turn));
+  CNetworkLevelI& level = RequireAskedLevel(*network_, CheckedLevel(turn));
   if (when.mode != TimeMode::kNoTime) {
     return level.EvaluateWeight(turn.row, ElementKind::kTurn, weight,
                                 {QueryTimeKind::kUtc, when.time});

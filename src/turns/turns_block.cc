@@ -5,18 +5,9 @@
 #include "network/files/coded_values.h"
 #include "storage/codec/num_len.h"
 #include "storage/stream/comp_stream.h"
+#include "turns/positions.h"
 
 namespace jvx {
-namespace {
-
-// Positions are stored in units of 1e-5 percent.
-constexpr float kPositionScale = 100000.0f;
-
-float PositionOf(uint32_t stored) {
-  return static_cast<float>(static_cast<int32_t>(stored)) / kPositionScale;
-}
-
-}  // namespace
 
 CComplexTurn::CComplexTurn(CTurnsDataBlock* block, Residence residence)
     : CountedObject(block, residence) {}
@@ -30,16 +21,18 @@ CTurnsDataBlock::CTurnsDataBlock(CCompStream& stream, uint32_t level, const Turn
     : level_(level),
       first_row_(entry.first_row),
       spare_{{this, Residence::kEmbedded}, {this, Residence::kEmbedded}} {
-  // Each row has at least its flag bit.
+  // Each row has at least its flag bit, while an entry may take no bits at all.
   stream.RequireRoomFor(entry.row_count, 1);
+  CheckedArrayLength<uint32_t>(uint64_t{entry.row_count} + 1);
+  CheckedArrayLength<StretchF>(entry.entry_count);
   flags_.resize(entry.row_count);
   offsets_.reserve(uint64_t{entry.row_count} + 1);
   offsets_.push_back(0);
   edges_.reserve(std::min<uint32_t>(entry.entry_count, 1u << 16));
   if (level == 0) {
-    DecodeBottom(stream, entry.entry_count);
+    DecodeTurnsBlock(stream, entry.entry_count);
   } else {
-    DecodeUpper(stream, entry.entry_count);
+    DecodeTurnsBlockUpper(stream, entry.entry_count);
   }
 }
 
@@ -50,7 +43,7 @@ uint32_t CTurnsDataBlock::AddRow(uint32_t count, uint32_t entry_count) {
   return static_cast<uint32_t>(end);
 }
 
-void CTurnsDataBlock::DecodeBottom(CCompStream& stream, uint32_t entry_count) {
+void CTurnsDataBlock::DecodeTurnsBlock(CCompStream& stream, uint32_t entry_count) {
   CNumLenDecompressor counts, edges;
   StartDecoding(stream, counts, edges);
   LocalBitReader bits(stream.bits());
@@ -61,7 +54,7 @@ void CTurnsDataBlock::DecodeBottom(CCompStream& stream, uint32_t entry_count) {
   }
 }
 
-void CTurnsDataBlock::DecodeUpper(CCompStream& stream, uint32_t entry_count) {
+void CTurnsDataBlock::DecodeTurnsBlockUpper(CCompStream& stream, uint32_t entry_count) {
   CNumLenDecompressor counts, links, edges, starts, ends;
   StartDecoding(stream, counts, links, edges, starts, ends);
   links_.reserve(flags_.size());
@@ -76,8 +69,8 @@ void CTurnsDataBlock::DecodeUpper(CCompStream& stream, uint32_t entry_count) {
       edges_.push_back(edge);
       StretchF& stretch = positions_.emplace_back(StretchF{0, 0});
       if (edge == kNoEdge) continue;
-      stretch.from = PositionOf(starts.Next(bits));
-      stretch.to = PositionOf(ends.Next(bits));
+      stretch.from = DecodeTurnPosition(starts.Next(bits));
+      stretch.to = DecodeTurnPosition(ends.Next(bits));
     }
   }
 }

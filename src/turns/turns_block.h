@@ -67,8 +67,8 @@ class CTurnsDataBlock final : public CCacheableObject {
   Counted<CComplexTurnI> TakeComplexTurn(uint32_t row);
 
  private:
-  void DecodeBottom(CCompStream& stream, uint32_t entry_count);
-  void DecodeUpper(CCompStream& stream, uint32_t entry_count);
+  void DecodeTurnsBlock(CCompStream& stream, uint32_t entry_count);
+  void DecodeTurnsBlockUpper(CCompStream& stream, uint32_t entry_count);
   // The end of the entries of the next row, which has `count` of them.
   uint32_t AddRow(uint32_t count, uint32_t entry_count);
 

@@ -22,15 +22,16 @@ class CTurnsLevelData {
     stream.RequireRoomFor(count, kBlockEntryBits);
     blocks_.resize(count);
     uint64_t rows = 0;
-    for (TurnsBlockEntry& block : blocks_) {
+    for (size_t i = 0; i < count; ++i) {
+      TurnsBlockEntry& block = blocks_[i];
       block.offset = ReadUInt32FromStream(stream);
       block.row_count = ReadUInt32FromStream(stream);
       block.entry_count = ReadUInt32FromStream(stream);
       block.first_row = ReadUInt32FromStream(stream);
       // Ascending and apart, so that a row is found by bisection.
       ThrowIMExceptionIfFalse(uint64_t{block.first_row} + block.row_count <= kNoTurnRow);
-      ThrowIMExceptionIfFalse(&block == blocks_.data() ||
-                              (&block)[-1].first_row + (&block)[-1].row_count <= block.first_row);
+      ThrowIMExceptionIfFalse(i == 0 || blocks_[i - 1].first_row + blocks_[i - 1].row_count <=
+                                            block.first_row);
       rows += block.row_count;
     }
     ThrowIMExceptionIfFalse(rows < kNoTurnRow);

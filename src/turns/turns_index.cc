@@ -7,6 +7,7 @@
 #include "network/files/coded_values.h"
 #include "storage/codec/num_len.h"
 #include "storage/stream/comp_stream.h"
+#include "turns/positions.h"
 
 namespace jvx {
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 constexpr uint32_t kMaxKeyIndexSpan = 16384;
 constexpr uint32_t kMaxCandidates = 0xFFFF;
-constexpr float kTolerance = 0.0001f;
-constexpr float kPositionScale = 100000.0f;
-
-float PositionOf(uint32_t stored) {
-  return static_cast<float>(static_cast<int32_t>(stored)) / kPositionScale;
-}
 
 struct DirectoryEntry {
   uint32_t offset = 0;
@@ -124,7 +119,7 @@ void CTurnsIndexBlock<PairRecord>::Decode(CCompStream& stream, const DirectoryEn
   stream.RequireRoomFor(entry.record_count, 2);  // the flag and the kind
   CNumLenDecompressor keys, rows, counts;
   StartDecoding(stream, keys, rows, counts);
-  records_.resize(entry.record_count);
+  records_.resize(CheckedArrayLength<PairRecord>(entry.record_count));
   LocalBitReader bits(stream.bits());
   for (PairRecord& record : records_) {
     record.key = keys.Next(bits);
@@ -143,12 +138,12 @@ void CTurnsIndexBlock<ElementRecord>::Decode(CCompStream& stream, const Director
   stream.RequireRoomFor(entry.record_count, 1);  // the kind
   CNumLenDecompressor keys, positions, rows, counts;
   StartDecoding(stream, keys, positions, rows, counts);
-  records_.resize(entry.record_count);
+  records_.resize(CheckedArrayLength<ElementRecord>(entry.record_count));
   LocalBitReader bits(stream.bits());
   for (ElementRecord& record : records_) {
     record.key = keys.Next(bits);
-    record.part.from = PositionOf(positions.Next(bits));
-    record.part.to = PositionOf(positions.Next(bits));
+    record.part.from = DecodeTurnPosition(positions.Next(bits));
+    record.part.to = DecodeTurnPosition(positions.Next(bits));
     record.kind = bits.ReadBit() ? SingleElementKind::kStart : SingleElementKind::kEnd;
     record.row = rows.Next(bits);
     record.count = counts.Next(bits);
@@ -188,15 +183,15 @@ class CTurnsBlockSection {
     const uint32_t count = ReadUInt32FromStream(stream);
     stream.RequireRoomFor(count, (with_list_lengths ? 5 : 4) * 32);
     directory_.resize(count);
-    for (DirectoryEntry& entry : directory_) {
+    for (size_t i = 0; i < count; ++i) {
+      DirectoryEntry& entry = directory_[i];
       entry.offset = ReadUInt32FromStream(stream);
       entry.record_count = ReadUInt32FromStream(stream);
       if (with_list_lengths) entry.list_length = ReadUInt32FromStream(stream);
       entry.first_key = ReadUInt32FromStream(stream);
       entry.last_key = ReadUInt32FromStream(stream);
       ThrowIMExceptionIfFalse(entry.first_key <= entry.last_key);
-      ThrowIMExceptionIfFalse(&entry == directory_.data() ||
-                              (&entry - 1)->last_key <= entry.first_key);
+      ThrowIMExceptionIfFalse(i == 0 || directory_[i - 1].last_key <= entry.first_key);
     }
   }
 
@@ -359,8 +354,8 @@ std::optional<CCTBrowserCollection> CTurnsIndexIm::FindSingleElement(DirectedEdg
                                                                      float position,
                                                                      SingleElementKind kind) {
   if (!next_) return std::nullopt;
-  const float ahead = position + kTolerance;
-  const float behind = position - kTolerance;
+  const float ahead = position + kTurnTolerance;
+  const float behind = position - kTurnTolerance;
   const bool start = kind == SingleElementKind::kStart;
   std::vector<RowRange> rows;
   next_->CollectSingleElements(

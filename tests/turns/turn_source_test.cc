@@ -125,6 +125,53 @@ TEST(TurnSource, ServesTheTurnsOfTheCurrentFileInBothVersions) {
   }
 }
 
+TEST(TurnSource, ReadsTheWeightsOfTurns) {
+  const WrittenNetwork files(Corner());
+  const OpenTurns turns(files, false);
+  CTurnSourceI& source = *turns.source;
+  const TurnRecord record = {0, 0, 0, 0, *kit::TurnRows(files.model).Row(0)};
+  const std::optional<CTurnSourceI::TurnWeight> restriction =
+      source.FindTurnWeight(0, u"turnrestriction");
+  ASSERT_TRUE(restriction);
+  EXPECT_TRUE(restriction->has_turn_values);
+  EXPECT_EQ(source.GetTurnWeightValue(record, restriction->index, {}).value, 1);
+  EXPECT_FALSE(source.GetTurnWeightFlag(record, restriction->index));
+  EXPECT_FALSE(source.FindTurnWeight(0, u"Nothing"));
+  EXPECT_THAT([&] { source.FindTurnWeight(1, u"TurnOID"); }, FailsWith(ErrorCode::kBadValue));
+  EXPECT_THAT([&] { source.GetTurnWeightValue({}, restriction->index, {}); },
+              FailsWith(ErrorCode::kBadValue));
+
+  // Without the turns table, the turns of an edge are found down the rows' links.
+  CTurnColl found;
+  source.GetTurnsAtEdge(0, files.model.Edge("AB"), found);
+  EXPECT_THAT(found, ElementsAre(record));
+  EXPECT_THAT([&] { source.GetTurnsByOID(0, 1); }, FailsWith(ErrorCode::kNotSupported));
+}
+
+TEST(TurnSource, NeedsTheWeightsOfTheRowsOfEveryLevelWithTurns) {
+  const WrittenNetwork files(Corner());
+  std::filesystem::remove(files.folder / "streets_tn.wt2");
+  const auto network = files.Open({.extensions = WithTurns({})});
+  EXPECT_THAT([&] { CreateTurnSource(MakeCounted<CLevelMapper>(network)); },
+              FailsWith(ErrorCode::kCheckFailed));
+}
+
+TEST(TurnSource, HasNoTurnsWhenALevelHasNoTurnIndex) {
+  const WrittenNetwork files(
+      kit::DrawNetwork("A---B---C---D", {.prohibited_turns = {"ABC"}, .upper_levels = {{"ABCD"}}}));
+  // A file of the first level alone.
+  const std::filesystem::path current = files.folder / "streets2.tur";
+  kit::TurnsFile first = {.levels = kit::TurnRows(files.model).levels()};
+  first.levels.resize(1);
+  kit::WriteFile(current, kit::Encode(first));
+  const OpenTurns turns(files, false);
+  EXPECT_EQ(turns.source->GetSourceState(), TurnSourceState::kCurrent);
+  EXPECT_EQ(turns.source->GetTurnCount(), 0u);
+  EXPECT_EQ(turns.source->GetMaxEID(), 0);
+  EXPECT_THAT(AllTurns(*turns.source), IsEmpty());
+  EXPECT_FALSE(turns.source->BorrowTurnRecognizer({}).Recognize(0, 0));
+}
+
 TEST(TurnSource, RecognisesTheTurnThatASearchCompletes) {
   const WrittenNetwork files(Corner());
   const OpenTurns turns(files);
@@ -166,12 +213,30 @@ TEST(TurnSource, IsTheLegacyOneOverThePlainFile) {
   EXPECT_FALSE(recognizer.Recognize(0, model.Edge("BD")));
 }
 
-TEST(TurnSource, FallsBackWhenTheTurnsFileIsDamaged) {
+TEST(TurnSource, FallsBackOnThePlainFileAndThenOnNone) {
   const WrittenNetwork files(Corner());
   const std::filesystem::path current = files.folder / "streets2.tur";
-  kit::WriteFile(current, kit::ReadFile(current).substr(0, 20));
-  EXPECT_EQ(OpenTurns(files).network->GetTurnsFileKind(), TurnsFileKind::kNone);
-  EXPECT_EQ(OpenTurns(files).source->GetSourceState(), TurnSourceState::kLegacy);
+  const std::filesystem::path plain = files.folder / "streets.tur";
+  const std::string good = kit::ReadFile(current);
+  kit::WriteFile(plain,
+                 kit::Encode(kit::TurnsFile{.levels = kit::TurnRows(files.model, false).levels()}));
+  EXPECT_EQ(OpenTurns(files).network->GetTurnsFileKind(), TurnsFileKind::kCurrent);
+
+  std::string other_version = good;
+  other_version[4] = 0x01;  // 0x00070201
+  other_version[5] = 0x02;
+  other_version[6] = 0x07;
+  other_version[7] = 0x00;
+  for (const std::string& damaged : {good.substr(0, 20), other_version}) {
+    kit::WriteFile(current, damaged);
+    EXPECT_EQ(OpenTurns(files).network->GetTurnsFileKind(), TurnsFileKind::kLegacy);
+    std::filesystem::rename(plain, files.folder / "hidden");
+    const OpenTurns without(files);
+    EXPECT_EQ(without.network->GetTurnsFileKind(), TurnsFileKind::kNone);
+    EXPECT_EQ(without.source->GetSourceState(), TurnSourceState::kLegacy);
+    EXPECT_EQ(without.source->GetTurnCount(), 0u);
+    std::filesystem::rename(files.folder / "hidden", plain);
+  }
 }
 
 TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
