@@ -96,5 +96,5 @@ int32_t lstrcmpiW(std::u16string_view a, std::u16string_view b) {
   const std::strong_ordering order = std::lexicographical_compare_three_way(
       a.begin(), a.end(), b.begin(), b.end(),
       [](char16_t x, char16_t y) { return u_toupper(x) <=> u_toupper(y); });
-  return (order > 0) - (order < 0);
+  return static_cast<int32_t>(std::is_gt(order)) - static_cast<int32_t>(std::is_lt(order));
 }

@@ -31,8 +31,13 @@ struct IPropertySet : IUnknown {
   // S_FALSE and an empty value when there is no such property.
   virtual HRESULT GetProperty(LPCOLESTR name, VARIANT* value) = 0;
   virtual HRESULT GetPropertyName(int32_t index, BSTR* name) = 0;
-  virtual HRESULT RemoveProperty(LPCOLESTR name) = 0;
+  // Both hold one snapshot of the whole set, as an IPropertySet.
+  virtual HRESULT GetAllProperties(VARIANT* names, VARIANT* values) = 0;
   virtual HRESULT SetProperty(LPCOLESTR name, const VARIANT& value) = 0;
+  // Sets every property of what GetAllProperties gave.
+  virtual HRESULT SetProperties(VARIANT names, VARIANT values) = 0;
+  virtual HRESULT IsEqual(IPropertySet* other, VARIANT_BOOL* equal) = 0;
+  virtual HRESULT RemoveProperty(LPCOLESTR name) = 0;
 };
 
 // The shape of the host's enumerators.

@@ -22,7 +22,9 @@ std::vector<HostClass> ExtensionClasses();
 std::vector<HostClass> GeometryClasses();
 std::vector<HostClass> NameClasses();
 std::vector<HostClass> SchemaClasses();
+std::vector<HostClass> SerializationClasses();
 std::vector<HostClass> SpatialReferenceClasses();
+std::vector<HostClass> TrafficClasses();
 std::vector<HostClass> WorkspaceClasses();
 
 }  // namespace host

@@ -107,6 +107,39 @@ class PropertySet final
     });
   }
 
+  HRESULT GetAllProperties(VARIANT* names, VARIANT* values) override {
+    if (!names || !values) return E_POINTER;
+    return CatchComErrors([&] {
+      const auto snapshot = MakeCom<PropertySet>();
+      snapshot->value_ = value_;
+      const Variant held(static_cast<IPropertySet*>(snapshot.get()));
+      ThrowIfFailed(HandOut(names, held));
+      return HandOut(values, held);
+    });
+  }
+
+  HRESULT SetProperties(VARIANT names, VARIANT) override {
+    if (names.vt != VT_UNKNOWN) return E_INVALIDARG;
+    return Perform([&] {
+      const auto source = ComPtr(names.punkVal).As<IPropertySet>();
+      const int32_t count = Ask(source, &IPropertySet::GetCount);
+      for (int32_t index = 0; index < count; ++index) {
+        const std::u16string name = Ask(source, &IPropertySet::GetPropertyName, index);
+        Variant value;
+        ThrowIfFailed(source->GetProperty(name.c_str(), value.Put()));
+        ThrowIfFailed(SetProperty(name.c_str(), value));
+      }
+    });
+  }
+
+  using ValueObject::IsEqual;
+  HRESULT IsEqual(IPropertySet* other, VARIANT_BOOL* out) override {
+    const auto* same_class = dynamic_cast<const PropertySet*>(other);
+    if (!out) return E_POINTER;
+    *out = ToVariantBool(same_class && same_class->value_ == value_);
+    return S_OK;
+  }
+
   HRESULT GetClassID(GUID* out) override { return HandOut(out, kPropertySetClass); }
   HRESULT IsDirty() override { return S_FALSE; }
   HRESULT GetSizeMax(uint64_t*) override { return E_NOTIMPL; }

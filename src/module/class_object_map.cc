@@ -1,8 +1,14 @@
 #include "module/class_object_map.h"
 
+#include "netdataset/attribute_parameter.h"
+#include "netdataset/network_attribute.h"
+#include "netdataset/network_source.h"
+#include "netdataset/parameter_array.h"
+#include "netdataset/speed_group.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
+#include "traffic/traffic_data.h"
 
 namespace jvx {
 namespace {
@@ -21,6 +27,12 @@ std::vector<ClassMapEntry> MakeClassObjectMap() {
       MakeClassMapEntry<JVXNativeType>({kNativeTypeCategory}),
       MakeClassMapEntry<JVXTableNativeType>({kNativeTypeCategory}),
       MakeClassMapEntry<JVXNetworkNativeType>({kNativeTypeCategory}),
+      MakeClassMapEntry<JVXNetworkAttribute>(),
+      MakeClassMapEntry<JVXNetworkAttributeParameter>(),
+      MakeClassMapEntry<JVXNetworkSpeedGroup>(),
+      MakeClassMapEntry<JVXNetworkAttributeParameterArray>(),
+      MakeClassMapEntry<JVXNetworkSource>(),
+      MakeClassMapEntry<JVXTrafficData>(),
   };
 }
 

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "host/api/network_attributes.h"
+#include "host/api/traffic.h"
 #include "host/objects/data_source.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
@@ -83,6 +85,30 @@ TEST(Library, StaysLoadedWhileItsObjectsLiveAndThenUnloads) {
   workspace = nullptr;
   CoFreeUnusedLibraries();
   EXPECT_FALSE(Library::IsLoaded(kLibraryPath));
+}
+
+TEST(Library, ServesTheHostsPersistedNetworkObjectsByClass) {
+  ComPtr<IWorkspaceFactory> factory = host::LoadDataSource(JVX_LIBRARY);
+  const auto create = [](const GUID& clsid) {
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IUnknown::kIid, object.PutVoid()), S_OK);
+    return object;
+  };
+  EXPECT_TRUE(create(MakeGuid("A2AB1FBA-AA5F-485E-97FE-79D0F5FF9984")).TryAs<INetworkAttribute3>());
+  EXPECT_TRUE(
+      create(MakeGuid("F744C422-0987-4B98-9F5C-24EBF3ACE00C")).TryAs<INetworkAttributeParameter>());
+  EXPECT_TRUE(create(MakeGuid("5BE00C09-A03F-4A69-B678-985108A500D3")).TryAs<INetworkSource>());
+  EXPECT_TRUE(create(MakeGuid("8128A353-AB70-41A7-B5B7-966A348F0402")).TryAs<ITrafficData>());
+
+  // An array clones itself through the class table, and its elements through their own clones.
+  const auto array = create(MakeGuid("4FD7EF29-4842-41E2-8B24-04467A89221A")).As<IArray>();
+  ASSERT_EQ(array->Add(create(MakeGuid("86A33BB7-BC66-4DCD-84DE-CC4731307002")).get()), S_OK);
+  const auto clone = Ask(array.As<IClone>(), &IClone::Clone);
+  EXPECT_FALSE(Ask(array.As<IClone>(), &IClone::IsIdentical, clone.get()));
+  ASSERT_EQ(Ask(clone.As<IArray>(), &IArray::GetCount), 1);
+  const auto copied = Ask(clone.As<IArray>(), &IArray::GetElement, 0);
+  EXPECT_TRUE(copied.TryAs<INetworkAttributeParameter2>());
+  EXPECT_FALSE(IsSameObject(copied.get(), Ask(array, &IArray::GetElement, 0).get()));
 }
 
 }  // namespace

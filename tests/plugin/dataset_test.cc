@@ -154,6 +154,11 @@ class RecordedGeometry final : public Implements<ComObject, IGeometry, IShapeRec
   std::vector<uint8_t> record;
 };
 
+// Format 1 stores its scales multiplied by the factor that the host's datasets divide them by.
+kit::ShapeFormat Scaled(kit::Format format, double scale) {
+  return {.scale = format == kit::Format::k1 ? scale * 1.1e6 : scale};
+}
+
 Variant AllFields(int32_t count) {
   std::vector<int32_t> slots(count);
   for (int32_t i = 0; i < count; ++i) slots[i] = i;
@@ -176,8 +181,11 @@ TEST_F(DatasetTest, ShowsEverySampleAsItsWriterMeantIt) {
 }
 
 TEST_P(EachFormat, OffersOneClassForEachShapeField) {
+  const kit::ShapeFormat unscaled = Scaled(GetParam(), 1);
   Write("roads.jvx", {.format = GetParam(),
-                      .fields = {{"NAME", kText}, {"SHAPES", kPolyline}, {"Outline", kPolygon}},
+                      .fields = {{.name = "NAME", .type = kText},
+                                 {.name = "SHAPES", .type = kPolyline, .shape = unscaled},
+                                 {.name = "Outline", .type = kPolygon, .shape = unscaled}},
                       .rows = {{"Elm", kit::Line({{0, 0}, {4, 4}}),
                                 kit::Shape{{{{0, 0}, {2, 0}, {2, 2}, {0, 0}}}}}}});
   const auto dataset = Helper(u"roads");
@@ -226,11 +234,18 @@ TEST_P(EachFormat, OffersOneClassForEachShapeField) {
   EXPECT_EQ(shape_index(1), u"Shape:Outline");
   EXPECT_EQ(shape_index(0), u"Shape:Shape");
 
+  // A path names a class inside the dataset's file.
+  const auto name = Ask(factory_, &IParseNameString::Parse, In(u"roads.jvx\\ROADS_1").c_str());
+  ASSERT_TRUE(name);
+  EXPECT_EQ(Ask(Ask(name, &IName::Open).As<IDataset>(), &IDataset::GetName), u"roads_1");
+
   const auto outline = Open()->OpenClass(u"roads", 1);
   host::Cursor cursor(*outline);
   ASSERT_TRUE(cursor.Next());
   EXPECT_EQ(cursor.shape().type(), GeometryType::kPolygon);
-  EXPECT_EQ(Ask(outline.get(), &IGeoDataset::GetExtent) ? S_OK : E_FAIL, S_OK);
+  // Around both fields' shapes, to one cell past the largest coordinates.
+  EXPECT_EQ(Ask(Ask(outline.get(), &IGeoDataset::GetExtent), &IEnvelope::GetBounds),
+            (EnvelopeBounds{0, 0, 5, 5}));
 }
 
 TEST_P(EachFormat, APlainTableHasNoClassesAndNoEnvelope) {
@@ -321,9 +336,12 @@ TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
                                                  kNoSpatialReferenceCode);
   EXPECT_EQ(Ask(dataset.As<Dataset>(), &Dataset::GetClassCount), 0);
   EXPECT_EQ(TakeErrorDescription(), u"");
-  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), kErrorFileAccess);
-  EXPECT_THAT(ToUtf8(TakeErrorDescription()),
-              ::testing::StartsWith("Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ")."));
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<Dataset>(), &Dataset::GetFields, 0)), E_UNEXPECTED);
+  const std::string message = "Failed to open jvx file (" + ToUtf8(In(u"t.jvx")) + ").";
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
+  // Opened by name, it gives the reason.
+  EXPECT_EQ(RESULT_OF(Helper(u"t")), kErrorFileAccess);
+  EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
 }
 
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
@@ -379,11 +397,6 @@ TEST_F(DatasetTest, ConvertsTimesWithTheirMilliseconds) {
   ASSERT_TRUE(date);
   EXPECT_NEAR(*date, 43905.4309056713, 1e-10);
   EXPECT_FALSE(ToOleDate({.date = {2021, 1, 29}}));
-}
-
-// Format 1 stores its scales multiplied by the factor that the host's datasets divide them by.
-kit::ShapeFormat Scaled(kit::Format format, double scale) {
-  return {.scale = format == kit::Format::k1 ? scale * 1.1e6 : scale};
 }
 
 // A grid of points 0..9 on both axes, in blocks of 7.
@@ -568,6 +581,17 @@ TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {
   }
   EXPECT_EQ(Files(), before);
   EXPECT_EQ(RowCount(u"roads"), 120u);
+
+  // The index folder cannot follow: the files that moved before it move back.
+  std::filesystem::create_directory(folder_ / "streets.idx");
+  Bstr renamed;
+  EXPECT_EQ(files->Rename(u"streets", renamed.Put()), kErrorFileAccess);
+  std::vector<std::string> with_folder = before;
+  with_folder.push_back("streets.idx");
+  EXPECT_EQ(Files(), with_folder);
+  EXPECT_GT(RowCount(u"roads", u"KEY = 1147"), 0u);
+  EXPECT_EQ(Ask(files.As<Dataset>(), &Dataset::GetClassCount), 0);
+  EXPECT_EQ(Ask(files.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 0), 120u);
 }
 
 TEST_F(DatasetFilesTest, CopyMakesAWholeSetBesideTheSource) {
@@ -583,7 +607,13 @@ TEST_F(DatasetFilesTest, CopyMakesAWholeSetBesideTheSource) {
   EXPECT_NE(kit::ReadFile(folder_ / "roads.v2.idi").find("./roads.v2.idx/"), std::string::npos);
   EXPECT_EQ(RowCount(u"roads.v2", u"KEY = 1147"), RowCount(u"roads", u"KEY = 1147"));
 
+  // Neither onto itself nor onto another dataset.
+  const std::vector<std::string> after = Files();
+  const std::string other = kit::ReadFile(folder_ / "railroads.jvx");
   EXPECT_EQ(Files(u"roads")->Copy(u"ROADS", workspace.get()), kErrorFileAccess);
+  EXPECT_EQ(Files(u"roads")->Copy(u"railroads", workspace.get()), kErrorFileAccess);
+  EXPECT_EQ(Files(), after);
+  EXPECT_EQ(kit::ReadFile(folder_ / "railroads.jvx"), other);
   EXPECT_EQ(Files(u"roads")->Copy(u"x", MakeCom<DatabaseWorkspace>().get()),
             kErrorWrongWorkspaceType);
   EXPECT_EQ(Files(u"roads")->Copy(u"", workspace.get()), E_POINTER);
@@ -617,6 +647,17 @@ TEST_F(DatasetFilesTest, LeavesTheFilesOfTimeDependentDataAlone) {
   EXPECT_EQ(files->Copy(u"other", Open().get()), kErrorFileAccess);
   EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.rdc"));
   EXPECT_TRUE(std::filesystem::exists(folder_ / "roads.jvx"));
+}
+
+TEST(NetworkSourceFolder, IsThatOfTheFirstLevelsTable) {
+  const kit::TempFolder folder;
+  std::filesystem::copy(kit::SamplesFolder() / "networks" / "levels-two", folder.path());
+  const std::u16string description = kit::WindowsPath(folder / "town.rs");
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/false),
+            kit::WindowsPath(folder.path()));
+  // Its own folder, which a network dataset's file operations must leave alone.
+  EXPECT_EQ(GetNetworkSourceFolder(description, /*relative=*/true), u"");
+  EXPECT_EQ(RESULT_OF(GetNetworkSourceFolder(kit::WindowsPath(folder / "none.rs"), true)), E_FAIL);
 }
 
 TEST(NetworkSourceFolder, LiesStrictlyBelowItsBase) {

@@ -8,6 +8,7 @@
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/text_table.h"
+#include "tools/jvxhost/values.h"
 
 namespace jvxhost {
 namespace {
@@ -118,6 +119,8 @@ TEST(GeometryJson, StartsAPolygonAtEachRingThatWindsAsTheFirst) {
   const Ring apart = {{6, 6}, {6, 7}, {7, 7}, {7, 6}, {6, 6}};
   const Ring open_hole = {{1, 1}, {2, 1}, {2, 2}};
   const Ring flat = {{0, 0}, {5, 5}, {0, 0}};
+  // A ring of a millimetre, far from the origin.
+  const Ring tiny_hole = {{4e6, 4e6}, {4e6 + 1e-3, 4e6}, {4e6 + 1e-3, 4e6 + 1e-3}, {4e6, 4e6}};
 
   // The rings, and which of them make each polygon.
   const std::pair<std::vector<Ring>, std::vector<std::vector<size_t>>> kCases[] = {
@@ -127,6 +130,7 @@ TEST(GeometryJson, StartsAPolygonAtEachRingThatWindsAsTheFirst) {
       // Whichever way the first ring winds, it is an outer ring.
       {{hole, clockwise, hole}, {{0, 1}, {2}}},
       {{clockwise, flat, apart}, {{0, 1}, {2}}},
+      {{clockwise, tiny_hole, apart}, {{0, 1}, {2}}},
   };
   for (const auto& [rings, polygons] : kCases) {
     Json expected = Json::array();
@@ -183,9 +187,9 @@ TEST(Failures, SpellPathsAsPeopleTypeThem) {
   };
   for (const auto& [text, posix] : kCases) EXPECT_EQ(WithPosixPaths(text, folder), posix);
 
-  const ComError error(E_INVALIDARG, u"Bad box at Z:\\tmp\\my maps\\b.jvx");
+  const ComError error(E_INVALIDARG, u"Bad box\r\nat Z:\\tmp\\my maps\\b.jvx");
   EXPECT_EQ(FailureLine("cannot read", "/tmp/my maps/b", error, folder),
-            "cannot read /tmp/my maps/b: Bad box at /tmp/my maps/b.jvx (0x80070057)");
+            "cannot read /tmp/my maps/b: Bad box  at /tmp/my maps/b.jvx (0x80070057)");
 }
 
 }  // namespace

@@ -151,6 +151,24 @@ TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
   }
 }
 
+TEST(Jvxhost, ReadsEachClassOfADatasetAndListsNetworksWithoutASize) {
+  const std::string tables = (kit::SamplesFolder() / "tables").string();
+  const std::pair<const char*, const char*> kClasses[] = {{"0", "MultiPolygon"}, {"1", "Point"}};
+  for (const auto& [index, geometry] : kClasses) {
+    const Outcome outcome =
+        Jvxhost({"rows", tables, "f2_two_shape_fields", "--class", index, "--limit=3", "--json"});
+    ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    ASSERT_THAT(Features(outcome), SizeIs(3));
+    for (const json& feature : Features(outcome)) EXPECT_EQ(feature["geometry"]["type"], geometry);
+  }
+  EXPECT_EQ(Jvxhost({"rows", tables, "f2_two_shape_fields", "--class", "2"}).status, 1);
+
+  const Outcome networks = Jvxhost({"list", (kit::SamplesFolder() / "networks/smallest").string()});
+  EXPECT_EQ(networks.status, 0);
+  EXPECT_THAT(Lines(networks.out),
+              testing::Contains(testing::MatchesRegex("town +JVX Network Dataset")));
+}
+
 // The fields and shape type that `describe` gives for the first class, and the rows of
 // `rows --json`, in the words of the samples.
 kit::SeenTable SeenThroughJvxhost(const fs::path& table) {
@@ -252,6 +270,17 @@ TEST(ExampleTown, IsListedDescribedAndQueried) {
     EXPECT_EQ(feature["properties"]["KIND"], "highway");
     EXPECT_EQ(feature["geometry"]["type"], "MultiLineString");
   }
+
+  // One row by its id, with its date; the first rows of a table.
+  // The members in this order.
+  EXPECT_EQ(Jvxhost({"rows", town, "events", "--id", "2", "--json"}).out,
+            R"({"type":"Feature","id":2,"properties":{"NAME":"Harvest Fair",)"
+            R"("DAY":"2026-09-26T00:00:00","VISITORS":2400,"PLACE":"Town Hall"},"geometry":null})"
+            "\n");
+  EXPECT_THAT(Lines(Jvxhost({"rows", town, "events", "--limit", "2"}).out),
+              ElementsAre(testing::MatchesRegex("ObjectID +NAME +DAY +VISITORS +PLACE"),
+                          testing::MatchesRegex(" +0  Spring Market +2026-04-18 00:00:00 .*"),
+                          testing::MatchesRegex(" +1  Night Run .*")));
 
   // The box holds the places whose point lies in it, and the table shows them with a heading.
   const std::vector<std::string> box = {"-250", "-250", "250", "150"};

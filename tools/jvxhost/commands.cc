@@ -7,6 +7,7 @@
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/formatting.h"
 #include "tools/jvxhost/text_table.h"
+#include "tools/jvxhost/values.h"
 
 namespace jvxhost {
 namespace {
@@ -204,8 +205,8 @@ void ListDatasets(const host::Workspace& workspace, std::ostream& out) {
 }
 
 void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, std::ostream& out) {
-  const size_t class_count = workspace.ClassNames(dataset).size();
   ComPtr<host::Table> table = workspace.OpenClass(dataset);
+  const int32_t class_count = Ask(table->helper(), &IPlugInDatasetHelper::GetClassCount);
   const auto info = table->helper().As<IPlugInDatasetInfo>();
   out << FileName(table->helper()) << ": "
       << ToUtf8(workspace.KindText(Ask(info, &IPlugInDatasetInfo::GetDatasetType)));
@@ -214,8 +215,8 @@ void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, st
   }
   out << '\n';
 
-  for (size_t i = 0; i < std::max<size_t>(class_count, 1); ++i) {
-    if (i > 0) table = workspace.OpenClass(dataset, static_cast<int32_t>(i));
+  for (int32_t i = 0; i < std::max(class_count, 1); ++i) {
+    if (i > 0) table = workspace.OpenClass(dataset, i);
     out << '\n';
     DescribeClass(*table, out);
   }

@@ -1,5 +1,7 @@
 #include "tools/jvxhost/failure.h"
 
+#include <algorithm>
+
 #include "host/objects/text.h"
 #include "platform/path.h"
 
@@ -47,7 +49,11 @@ std::string FailureLine(std::string_view action, std::string_view subject, const
                         std::u16string_view folder) {
   const std::u16string described =
       WithPosixPaths(host::FromUtf8(host::DescribeFailure(error)), folder);
-  return std::string(action) + " " + std::string(subject) + ": " + host::ToUtf8(described);
+  std::string line =
+      std::string(action) + " " + std::string(subject) + ": " + host::ToUtf8(described);
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return line;
 }
 
 }  // namespace jvxhost

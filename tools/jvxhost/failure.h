@@ -15,7 +15,7 @@ namespace jvxhost {
 std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view folder);
 
 // "cannot read the rows of /maps/a.jvx: The where clause is wrong. (0x80040207)", from what was
-// being done, to what, and the error with its description.
+// being done, to what, and the error with its description, on one line.
 std::string FailureLine(std::string_view action, std::string_view subject, const ComError& error,
                         std::u16string_view folder);
 

@@ -1,7 +1,6 @@
 #include "tools/jvxhost/feature.h"
 
 #include "host/objects/text.h"
-#include "tools/jvxhost/formatting.h"
 
 namespace jvxhost {
 namespace {
@@ -14,13 +13,15 @@ Json PointsJson(std::span<const host::Point> points) {
   return coordinates;
 }
 
-// -1, 0 or 1: the sign of the ring's area, positive when it winds counter-clockwise.
+// -1, 0 or 1: the sign of the ring's area, positive when it winds counter-clockwise. Measured from
+// the first point, so that a small ring far from the origin keeps its sign.
 int Winding(std::span<const host::Point> ring) {
   double twice_area = 0;
-  for (size_t i = 0; i + 1 < ring.size(); ++i) {
-    twice_area += ring[i].x * ring[i + 1].y - ring[i + 1].x * ring[i].y;
+  for (size_t i = 1; i + 1 < ring.size(); ++i) {
+    const double ax = ring[i].x - ring[0].x, ay = ring[i].y - ring[0].y;
+    const double bx = ring[i + 1].x - ring[0].x, by = ring[i + 1].y - ring[0].y;
+    twice_area += ax * by - bx * ay;
   }
-  if (!ring.empty()) twice_area += ring.back().x * ring.front().y - ring.front().x * ring.back().y;
   return (twice_area > 0) - (twice_area < 0);
 }
 
@@ -39,29 +40,6 @@ Json GeometryObject(const char* type, Json coordinates) {
 }
 
 }  // namespace
-
-Json ValueJson(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_I2:
-      return value.iVal;
-    case VT_I4:
-      return value.lVal;
-    case VT_R4:
-      return value.fltVal;
-    case VT_R8:
-      return value.dblVal;
-    case VT_BOOL:
-      return value.boolVal != VARIANT_FALSE;
-    case VT_DATE: {
-      std::string date = FormatDate(value.date);
-      return date.empty() ? Json(value.date) : Json(std::move(date));
-    }
-    case VT_BSTR:
-      return host::ToUtf8({value.bstrVal, SysStringLen(value.bstrVal)});
-    default:
-      return nullptr;
-  }
-}
 
 Json GeometryJson(const host::Geometry& shape) {
   switch (shape.type()) {

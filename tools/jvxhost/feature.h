@@ -5,19 +5,13 @@
 
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "host/objects/cursor.h"
 #include "host/objects/geometry.h"
-#include "platform/com/variant.h"
+#include "tools/jvxhost/values.h"
 
 namespace jvxhost {
-
-using Json = nlohmann::ordered_json;
-
-// Null for an empty value; a date as FormatDate writes it.
-Json ValueJson(const VARIANT& value);
 
 // A Point, MultiPoint, MultiLineString or MultiPolygon with every part and point as stored, or null
 // for an empty shape. Of the rings of a polygon, each that winds as the first does begins a new

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/objects/text.h"
-
 namespace jvxhost {
 namespace {
 
@@ -75,34 +73,6 @@ std::string FormatDate(double days, char between_date_and_time) {
                             static_cast<int>(milliseconds % 1000));
   }
   return {text.data(), static_cast<size_t>(length)};
-}
-
-std::string CellText(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_I2:
-      return std::to_string(value.iVal);
-    case VT_I4:
-      return std::to_string(value.lVal);
-    case VT_R4:
-      return FormatNumber(value.fltVal);
-    case VT_R8:
-      return FormatNumber(value.dblVal);
-    case VT_BOOL:
-      return value.boolVal ? "true" : "false";
-    case VT_DATE: {
-      std::string date = FormatDate(value.date, ' ');
-      return date.empty() ? FormatNumber(value.date) : date;
-    }
-    case VT_BSTR: {
-      std::string text = host::ToUtf8({value.bstrVal, SysStringLen(value.bstrVal)});
-      for (char& byte : text) {
-        if (byte == '\n' || byte == '\r' || byte == '\t') byte = ' ';
-      }
-      return text;
-    }
-    default:
-      return {};
-  }
 }
 
 std::string ShapeSummary(const host::Geometry& shape) {

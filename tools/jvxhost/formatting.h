@@ -1,11 +1,10 @@
-// Numbers, dates and cells as people and JSON read them.
+// Numbers, dates and shapes as people and JSON read them.
 
 #pragma once
 
 #include <string>
 
 #include "host/objects/geometry.h"
-#include "platform/com/variant.h"
 
 namespace jvxhost {
 
@@ -16,10 +15,6 @@ std::string FormatNumber(double value);
 // An Automation date as "2020-03-15T10:20:30", with ".250" where there are milliseconds. Empty for
 // one outside the years 1 to 9999.
 std::string FormatDate(double days, char between_date_and_time = 'T');
-
-// What a table cell shows of a value: nothing for a null, a date with a blank before its time, and
-// a text with its line breaks and tabs as blanks, so that the row stays on its line.
-std::string CellText(const VARIANT& value);
 
 // "point (3, -4.5)", "multipoint, 5 points", "polyline, 2 parts, 9 points" or "polygon, 1 ring,
 // 4 points"; empty for an empty shape.

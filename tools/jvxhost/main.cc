@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "host/objects/data_source.h"
-#include "platform/com/activation.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
@@ -42,9 +41,14 @@ Number ParseNumber(const std::string& text, const char* option) {
   Number number = {};
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, number);
+  const std::string problem = std::string(option) + ": " + text;
+  if (error == std::errc::result_out_of_range) throw UsageError(problem + " is out of range");
+  if (std::is_unsigned_v<Number> && text.starts_with('-')) {
+    throw UsageError(problem + " is below 0");
+  }
   bool valid = error == std::errc() && stop == end && !text.empty();
   if constexpr (std::is_floating_point_v<Number>) valid = valid && std::isfinite(number);
-  if (!valid) throw UsageError(std::string(option) + ": " + text + " is not a fit number");
+  if (!valid) throw UsageError(problem + " is not a number");
   return number;
 }
 
@@ -53,7 +57,7 @@ jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
                                   .json = arguments.json};
   if (!arguments.class_index.empty()) {
     request.class_index = ParseNumber<int32_t>(arguments.class_index, "--class");
-    if (request.class_index < 0) throw UsageError("--class: a class is counted from 0");
+    if (request.class_index < 0) throw UsageError("--class: classes are counted from 0");
   }
   for (const std::string& field : arguments.fields) {
     if (field.empty()) throw UsageError("--fields: a field name is empty");
@@ -103,7 +107,6 @@ std::string LibraryBesideProgram() {
   return (std::filesystem::path(*path).parent_path() / "libjvx.so").string();
 }
 
-// Everything that holds the library's objects ends before the library is let go.
 int Run(const CLI::App& command, const Arguments& arguments) {
   const std::string library = LibraryBesideProgram();
   ComPtr<IWorkspaceFactory> factory;
@@ -196,9 +199,10 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
     CLI::App* command = app.get_subcommands().front();
     if (command == rows) MakeRowsRequest(arguments);
-    const int status = Run(*command, arguments);
-    CoFreeUnusedLibraries();
-    return status;
+    // The library stays loaded to the end, as in most hosts: unloading it first would gain
+    // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
+    // libraries that leave with it.
+    return Run(*command, arguments);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& error) {

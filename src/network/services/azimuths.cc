@@ -4,6 +4,7 @@
 
 #include "base/exception.h"
 #include "network/level/level.h"
+#include "network/level/queries.h"
 #include "tables/table.h"
 
 namespace jvx {
@@ -57,12 +58,9 @@ void CFormulaAzimuthEvaluator::Initialize(CNetworkLevelI& level, std::u16string_
       level.AddWeight(u"Calc_FromAzimuth", FormulaMode::kFloat, u"FromAzimuth(" + field + u")"));
   ThrowIMExceptionIfFalse(
       level.AddWeight(u"Calc_ToAzimuth", FormulaMode::kFloat, u"ToAzimuth(" + field + u")"));
-  const std::optional<uint32_t> from = level.FindWeight(u"Calc_FromAzimuth");
-  const std::optional<uint32_t> to = level.FindWeight(u"Calc_ToAzimuth");
-  ThrowIMExceptionIfFalse(from && to);
+  from_ = RequireWeightIndex(level, u"Calc_FromAzimuth");
+  to_ = RequireWeightIndex(level, u"Calc_ToAzimuth");
   level_ = &level;
-  from_ = *from;
-  to_ = *to;
 }
 
 // The formulas follow the shape, so an edge that runs against it leaves in the reverse of the

@@ -9,6 +9,7 @@
 
 #include "base/exception.h"
 #include "host/api/errors.h"
+#include "network/level/queries.h"
 #include "network/services/adjusted_values.h"
 #include "network/services/azimuths.h"
 #include "network/services/edge_source.h"
@@ -76,13 +77,13 @@ class CEdgeLevel : public CEdgeSourceI {
 
   uint32_t GetWeightCount() const override { return level_.GetWeightCount(); }
   WeightUsage GetWeightUsageType(uint32_t weight) const override {
-    return Info(weight).GetUsageType();
+    return RequireWeight(level_, weight).GetUsageType();
   }
   std::u16string_view GetWeightName(uint32_t weight) const override {
-    return Info(weight).GetName();
+    return RequireWeight(level_, weight).GetName();
   }
   bool IsWeightTimeDependent(uint32_t weight) const override {
-    return Info(weight).HasTimeDependentEvaluator(ElementKind::kEdge);
+    return QueryElementRecordFlag(level_, weight, ElementKind::kEdge);
   }
   std::optional<uint32_t> FindWeight(std::u16string_view name) const override {
     return level_.FindWeight(name);
@@ -135,11 +136,6 @@ class CEdgeLevel : public CEdgeSourceI {
   static uint32_t CheckedLevel(const EdgeLevelParams& params) {
     if (params.level >= params.mapper->GetLevelCount()) ThrowIMException(ErrorCode::kBadValue);
     return params.level;
-  }
-  const CNetWeightInfoI& Info(uint32_t weight) const {
-    const CNetWeightInfoI* info = level_.GetWeight(weight);
-    ThrowIMExceptionIfFalse(info != nullptr);
-    return *info;
   }
   CAzimuthEvaluatorI& Azimuths() const {
     ThrowIMExceptionIfFalse(azimuths_ != nullptr);
@@ -230,9 +226,12 @@ CEdgeLevel::TimeWeight* CEdgeLevel::FindTimeWeight(uint32_t weight, TimeMode mod
   return found == time_weight_of_.end() ? nullptr : &time_weights_[found->second];
 }
 
-// In seconds, for the stretch; without a value it carries the edge's length.
+// In seconds, for the stretch; without a value it carries the edge's length. As with static values,
+// positions beyond the edge count as its ends.
 TimedValue CEdgeLevel::TravelTime(TimeWeight& time, CEdgeTimeBasicEvaluatorI& basic,
                                   DirectedEdge edge, TimeQuery when, Stretch stretch) {
+  stretch = {std::clamp(stretch.from, kEdgeStart, kEdgeEnd),
+             std::clamp(stretch.to, kEdgeStart, kEdgeEnd)};
   basic.SetZone(time.edge_time->GetZone(level_number_, edge));
   const double length = time.edge_time->GetLength(level_number_, edge);
   const TimedValue days =
@@ -255,7 +254,7 @@ TimedValue CEdgeLevel::GetAdjustedEdgeValue(DirectedEdge edge, uint32_t weight, 
                                             Stretch stretch,
                                             const AdjustmentReference& adjustments) {
   if (TimeWeight* time = FindTimeWeight(weight, when.mode)) {
-    CEdgeTimeAdjustedEvaluator adjusted(*time->basic, adjustments);
+    CEdgeTimeAdjustedEvaluator adjusted(*time->basic, adjustments, days_per_second_);
     return TravelTime(*time, adjusted, edge, when, stretch);
   }
   const CEdgeAdjustments* found = FindEdgeAdjustments(adjustments, level_number_, edge);

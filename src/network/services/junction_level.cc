@@ -169,7 +169,8 @@ Counted<const CAdjacenciesCollection> CJunctionLevel::Build(MacroJunction& junct
 }
 
 // The cursor's stack starts on the level of the star, which lies below the start level when the
-// junction reaches no higher; such an adjacency gets no steps.
+// junction, or the arrival edge, reaches no higher. Only its levels from the start level up become
+// steps, so an adjacency that leaves the junction below the start level has none.
 void CJunctionLevel::FillEdgeStack(const Fill& fill, CEdgeStack& stack) {
   bool turn_lookups = !fill.prohibited;
   bool is_turn = fill.prohibited;

@@ -156,7 +156,7 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
 
 std::optional<Extent32> JVXCursorHelper::StoredRectangle(const EnvelopeBounds& envelope) const {
   const CoordinateScale& coordinates = shape_class_.coordinates;
-  if (!(coordinates.scale != 0) || !std::isfinite(coordinates.scale) || envelope.empty()) {
+  if (coordinates.scale == 0 || !std::isfinite(coordinates.scale) || envelope.empty()) {
     return std::nullopt;
   }
   const auto stored = [&](double value, double origin) {
@@ -335,8 +335,12 @@ HRESULT JVXCursorHelper::QueryShape(IGeometry* geometry) {
   return Guard([&] {
     ThrowIfFailed(geometry->SetEmpty());
     if (!shape_column_ || shape_missing_) return kErrorEmptyShape;
-    const auto import = ComPtr(geometry).TryAs<IShapeRecordImport>();
-    if (!import) return E_NOINTERFACE;
+    // The host passes the same geometry for each record.
+    if (geometry != import_geometry_) {
+      import_ = ComPtr(geometry).TryAs<IShapeRecordImport>();
+      import_geometry_ = import_ ? geometry : nullptr;
+    }
+    if (!import_) return E_NOINTERFACE;
 
     const CRDataType* value = record_->BorrowValue(*shape_column_);
     if (!value) return kErrorNoShapeValue;
@@ -352,8 +356,8 @@ HRESULT JVXCursorHelper::QueryShape(IGeometry* geometry) {
       SetErrorInfo(nullptr);
       return E_FAIL;
     }
-    return import->ImportShapeRecord(kImportShapeAsStored, static_cast<int32_t>(record->size()),
-                                     record->data());
+    return import_->ImportShapeRecord(kImportShapeAsStored, static_cast<int32_t>(record->size()),
+                                      record->data());
   });
 }
 

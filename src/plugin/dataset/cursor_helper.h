@@ -79,6 +79,8 @@ class JVXCursorHelper final
   EnvelopeBounds dataset_extent_;
   ShapeClass shape_class_;  // none for a plain table
   ShapeRecordWriter shape_writer_;
+  ComPtr<IShapeRecordImport> import_;  // of `import_geometry_`, which it keeps alive
+  IGeometry* import_geometry_ = nullptr;
 
   std::vector<Column> columns_;
   std::vector<uint32_t> positions_;  // of the columns, bound to each block's records

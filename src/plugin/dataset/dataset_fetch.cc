@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::u16string_view kSpatialIndexName = u"Shape";
 
-// Any failure to open the dataset is E_UNEXPECTED here.
-template <typename Body>
-auto WithOpenDataset(JVXDatasetHelper& dataset, Body body) {
-  const DatasetSchema* schema = nullptr;
-  try {
-    schema = &dataset.EnsureDatasetOpen();
-  } catch (const ComError& error) {
-    throw ComError(E_UNEXPECTED, error.description());
-  }
-  return body(*schema);
-}
-
 ComPtr<IIndexEdit> MakeIndex(std::u16string_view name) {
   const auto index = CreateHostInstance<IIndexEdit>(kIndexClass);
   ThrowIfFailed(index->SetUnique(VARIANT_FALSE));
@@ -41,28 +29,28 @@ void SetIndexField(IIndexEdit& index, const ComPtr<IField>& field) {
 
 ComPtr<IPlugInCursorHelper> JVXDatasetHelper::MakeCursor(const Fetch& fetch,
                                                          const VARIANT& selection) {
-  return WithOpenDataset(*this, [&](const DatasetSchema& schema) -> ComPtr<IPlugInCursorHelper> {
-    const bool has_classes = !schema.classes.empty();
-    if ((has_shape_ || schema.AttributeCount(fetch.class_index) == 0) &&
-        (!schema.has_class(fetch.class_index) || schema.AttributeCount(fetch.class_index) == 0)) {
-      return MakeCom<JVXEmptyCursorHelper>();
-    }
-    const ShapeClass* shape_class = has_classes ? &schema.classes[fetch.class_index] : nullptr;
-    if (fetch.envelope && shape_class->position == kNoRecordPosition) {
-      return MakeCom<JVXEmptyCursorHelper>();
-    }
-    // The classes share one set of attributes, and differ in the shape field.
-    std::vector<uint32_t> field_map = schema.field_map;
-    if (has_classes) field_map[schema.shape_field_index] = shape_class->position;
+  const DatasetSchema& schema = OpenSchema();
+  const bool has_classes = !schema.classes.empty();
+  // A class that does not exist, or has no field to read, gives a cursor without records.
+  if ((has_classes && !schema.has_class(fetch.class_index)) ||
+      schema.AttributeCount(fetch.class_index) == 0) {
+    return MakeCom<JVXEmptyCursorHelper>();
+  }
+  const ShapeClass* shape_class = has_classes ? &schema.classes[fetch.class_index] : nullptr;
+  if (fetch.envelope && shape_class->position == kNoRecordPosition) {
+    return MakeCom<JVXEmptyCursorHelper>();
+  }
+  // The classes share one set of attributes, and differ in the shape field.
+  std::vector<uint32_t> field_map = schema.field_map;
+  if (has_classes) field_map[schema.shape_field_index] = shape_class->position;
 
-    const auto cursor = MakeCom<JVXCursorHelper>(*this, schema, shape_class);
-    cursor->SetUpColumns(field_map, schema.field_types, schema.shape_field_index, selection);
-    cursor->SetUpQuery({.where = fetch.where,
-                        .object_id = fetch.object_id,
-                        .envelope = fetch.envelope,
-                        .strict = fetch.strict});
-    return cursor;
-  });
+  const auto cursor = MakeCom<JVXCursorHelper>(*this, schema, shape_class);
+  cursor->SetUpColumns(field_map, schema.field_types, schema.shape_field_index, selection);
+  cursor->SetUpQuery({.where = fetch.where,
+                      .object_id = fetch.object_id,
+                      .envelope = fetch.envelope,
+                      .strict = fetch.strict});
+  return cursor;
 }
 
 HRESULT JVXDatasetHelper::FetchByID(int32_t class_index, uint32_t object_id,
@@ -87,29 +75,26 @@ HRESULT JVXDatasetHelper::FetchByEnvelope(int32_t class_index, IEnvelope* envelo
   if (!envelope) return E_INVALIDARG;
   return Answer(out, [&] {
     const EnvelopeBounds bounds = Ask(envelope, &IEnvelope::GetBounds);
-    return WithOpenDataset(*this, [&](const DatasetSchema& schema) {
-      if (schema.classes.empty()) ThrowChainedError(kErrorNoShapeField, kCursorIid);
-      return MakeCursor({.class_index = class_index,
-                         .where = TextOf(where),
-                         .envelope = &bounds,
-                         .strict = strict == VARIANT_TRUE},
-                        selection);
-    });
+    if (OpenSchema().classes.empty()) ThrowChainedError(kErrorNoShapeField, kCursorIid);
+    return MakeCursor({.class_index = class_index,
+                       .where = TextOf(where),
+                       .envelope = &bounds,
+                       .strict = strict == VARIANT_TRUE},
+                      selection);
   });
 }
 
 HRESULT JVXDatasetHelper::GetRowCount(int32_t class_index, uint32_t* out) {
-  return Answer(out, [&] {
-    return WithOpenDataset(*this, [&](const DatasetSchema& schema) -> uint32_t {
-      if (has_shape_ && !schema.has_class(class_index)) {
-        ThrowChainedError(kErrorIndexOutOfRange, kFeatureClassContainerIid);
-      }
-      // Every class has all the table's records.
-      if (schema.AttributeCount(class_index) == 0) return 0;
-      const Counted<CSMDirectAccessI> access = schema.table->CreateDirectAccess();
-      if (!access) ThrowComError(E_FAIL);
-      return access->GetTotalRecordCount();
-    });
+  return Answer(out, [&]() -> uint32_t {
+    const DatasetSchema& schema = OpenSchema();
+    if (has_shape_ && !schema.has_class(class_index)) {
+      ThrowChainedError(kErrorIndexOutOfRange, kFeatureClassContainerIid);
+    }
+    // Every class has all the table's records.
+    if (schema.AttributeCount(class_index) == 0) return 0;
+    const Counted<CSMDirectAccessI> access = schema.table->CreateDirectAccess();
+    if (!access) ThrowComError(E_FAIL);
+    return access->GetTotalRecordCount();
   });
 }
 
@@ -143,23 +128,22 @@ ComPtr<IIndexes> JVXDatasetHelper::BuildIndexes(const DatasetSchema& schema, int
 
 HRESULT JVXDatasetHelper::GetIndexes(int32_t class_index, IIndexes** out) {
   return Answer(out, [&] {
-    return WithOpenDataset(*this, [&](const DatasetSchema& schema) {
-      if (!indexes_) {
-        indexes_ = BuildIndexes(schema, class_index);
-      } else if (schema.has_class(class_index)) {
-        // The shape indexes follow the class that is asked for.
-        for (int32_t i = 0, count = Ask(indexes_, &IIndexes::GetCount); i < count; ++i) {
-          const auto index = Ask(indexes_, &IIndexes::GetIndex, i);
-          const auto fields = Ask(index, &IIndex::GetFields);
-          if (Ask(fields, &IFields::GetCount) == 0) ThrowComError(E_UNEXPECTED);
-          const auto first = Ask(fields, &IFields::GetField, 0);
-          if (Ask(first, &IField::GetGeometryDef)) {
-            SetIndexField(*index.As<IIndexEdit>(), schema.classes[class_index].field);
-          }
+    const DatasetSchema& schema = OpenSchema();
+    if (!indexes_) {
+      indexes_ = BuildIndexes(schema, class_index);
+    } else if (schema.has_class(class_index)) {
+      // The shape indexes follow the class that is asked for.
+      for (int32_t i = 0, count = Ask(indexes_, &IIndexes::GetCount); i < count; ++i) {
+        const auto index = Ask(indexes_, &IIndexes::GetIndex, i);
+        const auto fields = Ask(index, &IIndex::GetFields);
+        if (Ask(fields, &IFields::GetCount) == 0) ThrowComError(E_UNEXPECTED);
+        const auto first = Ask(fields, &IFields::GetField, 0);
+        if (Ask(first, &IField::GetGeometryDef)) {
+          SetIndexField(*index.As<IIndexEdit>(), schema.classes[class_index].field);
         }
       }
-      return Ask(indexes_.As<IClone>(), &IClone::Clone).As<IIndexes>();
-    });
+    }
+    return Ask(indexes_.As<IClone>(), &IClone::Clone).As<IIndexes>();
   });
 }
 

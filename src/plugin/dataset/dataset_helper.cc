@@ -18,6 +18,8 @@ namespace {
 // Format 1 stores its shapes' scale multiplied by this.
 constexpr double kUnitFactor = 1.1e6;
 constexpr std::u16string_view kObjectIdField = u"ObjectID";
+// The blocks that the dataset's cursors share, decoded.
+constexpr uint32_t kCachedBlocks = 10;
 
 // The folder without trailing blanks, joined with the name, as an absolute path. A name without the
 // extension of a table or of time-dependent data is that of a table.
@@ -81,7 +83,7 @@ const DatasetSchema& JVXDatasetHelper::EnsureDatasetOpen() {
   // Built whole or not at all, so that a later call tries again from the start.
   DatasetSchema schema =
       BuildSchema(table, {path_.text(), default_spatial_reference_}, spatial_reference_);
-  schema.block_set = schema.table->CreateBlockSet(10);
+  schema.block_set = schema.table->CreateBlockSet(kCachedBlocks);
   schema.id_cracker = schema.table->GetIdCracker();
   if (!schema.block_set || !schema.id_cracker) ThrowComError(E_FAIL);
   if (schema.classes.empty()) has_shape_ = false;
@@ -89,11 +91,18 @@ const DatasetSchema& JVXDatasetHelper::EnsureDatasetOpen() {
   return *schema_;
 }
 
+const DatasetSchema& JVXDatasetHelper::OpenSchema() {
+  try {
+    return EnsureDatasetOpen();
+  } catch (const ComError& error) {
+    throw ComError(E_UNEXPECTED, error.description());
+  }
+}
+
 void JVXDatasetHelper::CloseDatasetEngine() {
   schema_.reset();
   database_.Reset();
   indexes_ = nullptr;
-  shape_indexes_.clear();
 }
 
 DatasetType JVXDatasetHelper::Type() const {
@@ -148,7 +157,7 @@ HRESULT JVXDatasetHelper::GetClassIndex(LPCOLESTR name, int32_t* out) {
   if (!out) return E_POINTER;
   *out = -1;
   return Guard([&] {
-    const DatasetSchema& schema = EnsureDatasetOpen();
+    const DatasetSchema& schema = OpenSchema();
     const std::u16string first = ClassName(0);
     const std::u16string_view text = TextOf(name);
     if (EqualsNoCase(text, first)) return HandOut(out, 0);
@@ -162,7 +171,7 @@ HRESULT JVXDatasetHelper::GetClassIndex(LPCOLESTR name, int32_t* out) {
 
 HRESULT JVXDatasetHelper::GetBounds(IEnvelope** out) {
   return Answer(out, [&] {
-    const DatasetSchema& schema = EnsureDatasetOpen();
+    const DatasetSchema& schema = OpenSchema();
     const auto envelope = CreateHostInstance<IEnvelope>(kEnvelopeClass);
     ThrowIfFailed(envelope->SetBounds(has_shape_ ? schema.extent : EnvelopeBounds()));
     if (spatial_reference_) ThrowIfFailed(envelope->SetSpatialReference(spatial_reference_.get()));
@@ -172,7 +181,7 @@ HRESULT JVXDatasetHelper::GetBounds(IEnvelope** out) {
 
 HRESULT JVXDatasetHelper::GetFields(int32_t class_index, IFields** out) {
   return Answer(out, [&]() -> ComPtr<IFields> {
-    const DatasetSchema& schema = EnsureDatasetOpen();
+    const DatasetSchema& schema = OpenSchema();
     if (schema.classes.empty()) return schema.fields;
     if (!schema.has_class(class_index)) {
       ThrowChainedError(kErrorIndexOutOfRange, kFeatureClassContainerIid);
@@ -186,7 +195,7 @@ HRESULT JVXDatasetHelper::GetFields(int32_t class_index, IFields** out) {
 
 HRESULT JVXDatasetHelper::GetShapeType(int32_t, int32_t* out) {
   return Answer(out, [&] {
-    EnsureDatasetOpen();
+    OpenSchema();
     return 0;
   });
 }

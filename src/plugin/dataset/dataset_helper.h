@@ -101,6 +101,8 @@ class JVXDatasetHelper final
     bool strict = false;
   };
 
+  // EnsureDatasetOpen, whose failure is E_UNEXPECTED here, with its description.
+  const DatasetSchema& OpenSchema();
   // A new cursor for the request, which is empty when the class cannot be read.
   ComPtr<IPlugInCursorHelper> MakeCursor(const Fetch& fetch, const VARIANT& selection);
   ComPtr<IIndexes> BuildIndexes(const DatasetSchema& schema, int32_t class_index);
@@ -124,8 +126,7 @@ class JVXDatasetHelper final
   std::optional<DatasetSchema> schema_;  // once open
   bool deleted_ = false;
   ComPtr<ISpatialReference> spatial_reference_;
-  ComPtr<IIndexes> indexes_;
-  std::vector<ComPtr<IIndex>> shape_indexes_;  // in `indexes_`, re-pointed for each class
+  ComPtr<IIndexes> indexes_;  // its shape indexes are re-pointed for each class
 };
 
 // The maker of a workspace's table datasets: opened only for a listing, else with their schema.

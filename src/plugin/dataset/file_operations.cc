@@ -77,7 +77,7 @@ class RenameSteps {
   std::vector<std::pair<FileSystemPath, FileSystemPath>> done_;
 };
 
-// Deletes the files copied so far unless told that all went well.
+// Deletes the files copied so far, which were new, unless told that all went well.
 class CopySteps {
  public:
   CopySteps() = default;
@@ -88,9 +88,8 @@ class CopySteps {
   }
 
   bool Copy(const FileSystemPath& from, const FileSystemPath& to) {
-    const bool existed = to.Exists();
     if (!File::Copy(from, to)) return false;
-    if (!existed) done_.push_back(to);
+    done_.push_back(to);
     return true;
   }
   void Keep() { done_.clear(); }
@@ -104,11 +103,7 @@ class CopySteps {
 void JVXDatasetHelper::CheckFileOperation() {
   // Such a dataset shares its name with a table, whose files these would be.
   if (HasExtension(path_.text(), kTimedDataExtension)) ThrowFileAccess();
-  try {
-    EnsureDatasetOpen();
-  } catch (const ComError& error) {
-    throw ComError(E_UNEXPECTED, error.description());
-  }
+  OpenSchema();
 }
 
 HRESULT JVXDatasetHelper::GetFilePath(BSTR* out) { return HandOut(out, path_.text()); }
@@ -147,7 +142,12 @@ HRESULT JVXDatasetHelper::Copy(LPCOLESTR new_name, IWorkspace* target) {
 
     const FileSet source = FileSetOf(path_);
     const FileSet copy = {FileSystemPath(folder.view(), name).text()};
-    if (copy.Table().IsEqual(source.Table())) ThrowFileAccess();
+
+    // Files of that name are the dataset's own or another's: refuse before anything is written.
+    for (const std::u16string_view extension : kTableFileExtensions) {
+      if (copy.With(extension).Exists()) ThrowFileAccess();
+    }
+    if (copy.With(kIndexFolderExtension).Exists()) ThrowFileAccess();
 
     CopySteps steps;
     for (const std::u16string_view extension : kTableFileExtensions) {
@@ -158,7 +158,7 @@ HRESULT JVXDatasetHelper::Copy(LPCOLESTR new_name, IWorkspace* target) {
         ThrowFileAccess();
       }
     }
-    TransferCompanion(FileSystemPath(source.Table()), copy.Table(), kIndexFolderExtension,
+    TransferCompanion(source.Table(), copy.Table(), kIndexFolderExtension,
                       kIndexDescriptionExtension, Transfer::kCopy);
     steps.Keep();
 

@@ -187,26 +187,12 @@ std::u16string GetNetworkSourceFolder(std::u16string_view description_path, bool
 
   if (relative) {
     // Only a folder inside the description's own folder is given relative to it.
-    const std::u16string_view own = FileSystemPath(description_path).GetPath();
+    const FileSystemPath description_file(description_path);
+    const std::u16string_view own = description_file.GetPath();
     if (SamePathText(Trimmed(folder), Trimmed(own))) return {};
     if (IsStrictlyBelow(folder, own)) folder.remove_prefix(Trimmed(own).size() + 1);
   }
   return std::u16string(folder);
-}
-
-HRESULT GetNetworkSourceFolder(std::u16string_view description_path, bool relative,
-                               std::u16string* folder) noexcept {
-  if (!folder) return E_POINTER;
-  try {
-    *folder = GetNetworkSourceFolder(description_path, relative);
-    return S_OK;
-  } catch (const ComError& error) {
-    return error.result();
-  } catch (const std::exception& exception) {
-    return IMErrorToHResult(ErrorOf(exception).code());
-  } catch (...) {
-    return E_FAIL;
-  }
 }
 
 }  // namespace jvx

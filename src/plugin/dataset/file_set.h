@@ -41,13 +41,11 @@ void TransferCompanionFolder(const FileSystemPath& source_folder,
 void RewriteDescriptionFile(const FileSystemPath& file, std::u16string_view old_name,
                             std::u16string_view new_name);
 
-// The folder of the first level's table of the network description at `description_path`. With
-// `relative`, a folder inside the description's own folder is given relative to it. Throws the
-// engine's exceptions for a description that cannot be read.
+// The folder of the first level's table of the network description at `description_path`: the
+// table's path up to its last separator, or all of it without one. With `relative`, a folder
+// inside the description's own folder is given relative to it, and that folder itself as the
+// empty text. Throws the engine's exceptions for a description that cannot be read.
 std::u16string GetNetworkSourceFolder(std::u16string_view description_path, bool relative);
-// The HRESULT form, for the COM layer.
-HRESULT GetNetworkSourceFolder(std::u16string_view description_path, bool relative,
-                               std::u16string* folder) noexcept;
 
 // Whether `folder` lies inside `base`, and is not `base` itself. Either separator, case ignored.
 bool IsStrictlyBelow(std::u16string_view folder, std::u16string_view base);

@@ -80,19 +80,24 @@ class CMTEvalFactory : public CEvaluatorFactoryI {
   OwnFieldFinder finder_;
 };
 
+// One family of shape functions: the length, the end coordinates or the azimuths. Each family has a
+// place of its own in the chain, which matters when a level attribute has a function's name.
 class ShapeEvalFactory : public CEvaluatorFactoryI {
  public:
-  explicit ShapeEvalFactory(Counted<CDistanceCalculatorI> calculator)
-      : calculator_(std::move(calculator)) {}
+  ShapeEvalFactory(ShapeFunction first, ShapeFunction last,
+                   Counted<CDistanceCalculatorI> calculator = nullptr)
+      : first_(first), last_(last), calculator_(std::move(calculator)) {}
 
   BoundEntries TryCreate(const FormulaScope& scope, Entries entries) override {
     const std::optional<ShapeFunction> function = FindShapeFunction(entries[0]);
-    if (!function || entries.size() < 2) return {};
+    if (!function || *function < first_ || *function > last_ || entries.size() < 2) return {};
     const CAttFieldI* field = finder_.Find(scope, entries[1]);
     return {field ? MakeShapeEvaluator(*function, *field, calculator_) : nullptr, 2};
   }
 
  private:
+  ShapeFunction first_;
+  ShapeFunction last_;
   Counted<CDistanceCalculatorI> calculator_;
   OwnFieldFinder finder_;
 };
@@ -218,7 +223,10 @@ Counted<CEvaluatorFactoryI> MakeEvaluatorChain(Counted<CCommonDBNamedCollI> tabl
   chain->AddFactory(own_fields);
   chain->AddFactory(MakeCounted<CSecTEvalFactory>(std::move(tables), word_chain));
   chain->AddFactory(attributes);
-  chain->AddFactory(MakeCounted<ShapeEvalFactory>(std::move(calculator)));
+  using enum ShapeFunction;
+  chain->AddFactory(MakeCounted<ShapeEvalFactory>(kLength, kLength, std::move(calculator)));
+  chain->AddFactory(MakeCounted<ShapeEvalFactory>(kFirstPointX, kLastPointY));
+  chain->AddFactory(MakeCounted<ShapeEvalFactory>(kFromAzimuth, kToAzimuth));
   chain->AddFactory(MakeCounted<CBoolEvalFactory>(word_chain));
   return chain;
 }

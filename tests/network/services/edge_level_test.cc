@@ -21,14 +21,15 @@ namespace jvx {
 namespace {
 
 using testing::DoubleNear;
-using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::FloatNear;
 using testing::Optional;
 
 struct EdgeLevels {
-  explicit EdgeLevels(const WrittenNetwork& files, const std::vector<std::u16string>& time = {})
-      : mapper(MakeCounted<CLevelMapper>(files.Open())), turns(MakeCounted<ScriptedTurns>()) {
+  explicit EdgeLevels(const WrittenNetwork& files) : EdgeLevels(files.Open()) {}
+  explicit EdgeLevels(Counted<CStreetsNetDataSourceI> network,
+                      const std::vector<std::u16string>& time = {})
+      : mapper(MakeCounted<CLevelMapper>(std::move(network))), turns(MakeCounted<ScriptedTurns>()) {
     for (uint32_t level = 0; level < mapper->GetLevelCount(); ++level) {
       levels.push_back(CreateEdgeLevel({.level = level,
                                         .mapper = mapper,
@@ -138,6 +139,32 @@ TEST(EdgeLevel, AppliesTheAdjustmentsOfAStretch) {
               FailsWith(ErrorCode::kCheckFailed));
 }
 
+TEST(EdgeLevel, AdjustsTravelTimesAsTheClockRuns) {
+  const WrittenNetwork files(Avenue());
+  const std::vector<std::u16string> time_weights = {u"Time"};
+  const EdgeLevels levels(files.Open(), time_weights);
+  CEdgeSourceI& edges = levels[0];
+  const DirectedEdge ab = files.model.Edge("AB");
+  const uint32_t time = edges.FindWeight(u"Time").value();
+  const double seconds = edges.GetEdgeValueWhole(ab, time, {}).value;
+  ASSERT_GT(seconds, 0);
+
+  EdgeAdjustmentsContainer container(1, AdjustmentSource{0, edges.GetDirectedEdgeCount()});
+  CEdgeAdjustments& adjusted = container.FindSource(0)->AddAdjustmentEntry(0, ab);
+  adjusted.AddRangeAdjustment(AdjustmentCode::kScale, {0, 0.5}, 2);
+  adjusted.AddRangeAdjustment(AdjustmentCode::kAdd, {0.75, 0.75}, 30);
+  const AdjustmentReference reference = {&container, 0, 1};
+  for (const TimeMode mode : {TimeMode::kDeparture, TimeMode::kArrival}) {
+    EXPECT_NEAR(edges.GetEdgeValueWhole(ab, time, {mode, 3}).value, seconds, 1e-6);
+    EXPECT_NEAR(edges.GetAdjustedEdgeValue(ab, time, {mode, 3}, {}, reference).value,
+                seconds * 1.5 + 30, 1e-6);
+    EXPECT_NEAR(edges.GetAdjustedEdgeValue(ab, time, {mode, 3}, {50, 100}, reference).value,
+                seconds * 0.5 + 30, 1e-6);
+    EXPECT_NEAR(edges.GetEdgeValue(ab, time, {mode, 3}, {-50, 300}).value, seconds, 1e-6);
+    EXPECT_EQ(edges.GetEdgeValue(ab, time, {mode, 3}, {80, 20}).value, 0);
+  }
+}
+
 TEST(EdgeLevel, FindsTheAzimuthsOfAShapeInBothDirections) {
   // AB runs north from A, and then east to B. Stored azimuths are whole multiples of 30 degrees.
   const kit::NetworkModel model = kit::DrawNetwork(R"(
@@ -146,7 +173,13 @@ TEST(EdgeLevel, FindsTheAzimuthsOfAShapeInBothDirections) {
       A     )");
   for (const bool stored : {false, true}) {
     const WrittenNetwork files(model, {.stored_azimuths = stored});
-    const EdgeLevels levels(files);
+    const auto network = files.Open();
+    CNetworkLevelI& level = *network->BorrowLevel(0);
+    // What has been read already stays in the caches while weights are added.
+    for (const char16_t* name : {u"Length", u"FromX", u"FromAzimuth"}) {
+      level.GetWeightValue(0, ElementKind::kEdge, level.FindWeight(name).value());
+    }
+    const EdgeLevels levels(network);
     CEdgeSourceI& edges = levels[0];
     const DirectedEdge ab = files.model.Edge("AB");
     EXPECT_THAT(edges.GetFromAzimuth(ab), Optional(FloatNear(0, 1e-3)));
@@ -154,6 +187,44 @@ TEST(EdgeLevel, FindsTheAzimuthsOfAShapeInBothDirections) {
     EXPECT_THAT(edges.GetFromAzimuth(ab ^ 1), Optional(FloatNear(270, 1e-3)));
     EXPECT_THAT(edges.GetToAzimuth(ab ^ 1), Optional(FloatNear(180, 1e-3)));
   }
+}
+
+// At 60 degrees north a degree of longitude is half as long as one of latitude. The street runs
+// east, and then as far north, in `steps` pieces each.
+kit::NetworkModel EastThenNorth(int32_t steps) {
+  constexpr int32_t kNorth = 6000000;  // in 1e-5 degrees
+  kit::NetworkModel model = {.junctions = {{0, kNorth}, {300, kNorth + 300}}};
+  kit::Street& street = model.streets.emplace_back(kit::Street{.from = 0, .to = 1});
+  for (int32_t i = 1; i <= steps; ++i) street.bends.push_back({300 * i / steps, kNorth});
+  for (int32_t i = 1; i < steps; ++i) street.bends.push_back({300, kNorth + 300 * i / steps});
+  return model;
+}
+
+TEST(EdgeLevel, MapsMeasuredPositionsToPositionsInThePlane) {
+  // Half way is a quarter up the northern part, and 70 percent is 55 percent up it.
+  for (const int32_t steps : {1, 3, 150}) {
+    SCOPED_TRACE(steps);
+    const WrittenNetwork files(EastThenNorth(steps), {.geographic = true});
+    const EdgeLevels levels(files);
+    CEdgeSourceI& edges = levels[0];
+    for (const DirectedEdge edge : {0u, 1u}) {
+      EXPECT_NEAR(edges.MapPositionToLevel(edge, false, 50), 62.5, 0.05);
+      EXPECT_NEAR(edges.MapPositionToLevel(edge, true, 30), 77.5, 0.05);
+      EXPECT_EQ(edges.MapPositionToLevel(edge, true, 100), 0);
+    }
+    // The directed edge against the shape counts from its own start.
+    EXPECT_NEAR(edges.MapPositionWithOrientation(1, 30), 77.5, 0.05);
+  }
+  // A straight edge, and a level that does not exist, need no shape.
+  const WrittenNetwork straight(kit::DrawNetwork("A---B"), {.geographic = true});
+  const EdgeLevels levels(straight);
+  EXPECT_EQ(levels[0].MapPositionToLevel(0, false, 37), 37);
+  EXPECT_EQ(levels.mapper->MapEdgePosition({5, 0}, false, 100), 100);
+  EXPECT_THAT(
+      [&] {
+        levels.mapper->MapEdgePosition({5, 0}, false, 37);
+      },
+      FailsWith(ErrorCode::kNotSupported));
 }
 
 TEST(EdgeLevel, LeadsUpAndDownTheLevels) {

@@ -13,7 +13,11 @@
 #include "base/error_matchers.h"
 #include "network/avenue.h"
 #include "network/open_network.h"
+#include "network/services/edge_source.h"
+#include "network/services/level_mapper.h"
+#include "network/services/scripted_turns.h"
 #include "network/time/evaluator.h"
+#include "network/time/zones.h"
 
 namespace jvx {
 namespace {
@@ -238,6 +242,98 @@ TEST(EdgeTime, JoinsTheIntervalsThatHaveOneValue) {
   }
   EXPECT_THAT([&] { CEdgeTimeBasicEvaluatorNetDS(*files.Open(), 0, u"Nothing"); },
               FailsWith(ErrorCode::kCheckFailed));
+}
+
+// Every edge lies in zone 7, an hour ahead of UTC.
+class HourAhead final : public CTimeZoneConverterI, public CTimeConverterI, public CountedObject {
+ public:
+  static constexpr uint32_t kZone = 7;
+  static constexpr double kShift = 1.0 / 24;
+
+  double LocalToUtc(uint32_t, ElementKind, double time) override { return time - kShift; }
+  double UtcToLocal(uint32_t, ElementKind, double time) override { return time + kShift; }
+  uint32_t GetZoneIndex(uint32_t, ElementKind) override { return kZone; }
+  bool HasZoneNames() const override { return true; }
+  std::optional<std::u16string_view> GetZoneName(uint32_t) const override { return u"east"; }
+  void SetTimeConverter(Counted<CTimeConverterI>) override {}
+  Counted<CTimeConverterI> GetTimeConverter() override { return Share<CTimeConverterI>(this); }
+
+  std::optional<double> LocalToUtc(uint32_t zone, double time) override {
+    if (zone != kZone) return std::nullopt;
+    return time - kShift;
+  }
+  std::optional<double> UtcToLocal(uint32_t zone, double time) override {
+    if (zone != kZone) return std::nullopt;
+    return time + kShift;
+  }
+};
+
+// SlowsDown in local time, an hour ahead.
+class SlowsDownLocally : public CTDWeightsEvalI {
+ public:
+  TimedValue Evaluate(uint32_t, TDQueryTime when) override {
+    EXPECT_EQ(when.kind, QueryTimeKind::kLocal);
+    TimedValue value = SlowsDown(0, when.time - HourAhead::kShift);
+    if (value.valid_from != -kUnboundedTime) value.valid_from += HourAhead::kShift;
+    if (value.valid_to != kUnboundedTime) value.valid_to += HourAhead::kShift;
+    value.sources = kFileSource;
+    return value;
+  }
+  uint32_t GetEdgeFlags(uint32_t) override { return kFileSource; }
+  void ResetCaches() override {}
+  uint32_t GetTimeStep() override { return 60; }
+  bool HasData() override { return false; }
+};
+
+struct LocalFactory : CTDEvaluatorFactoryI {
+  bool HasAttribute(std::u16string_view name, ElementKind kind) override {
+    return name == u"Time" && kind == ElementKind::kEdge;
+  }
+  Counted<CTDWeightsEvalI> CreateEvaluator(uint32_t, std::u16string_view, CWeightsManagerI&,
+                                           const Counted<CTimeZoneConverterI>&,
+                                           ElementKind) override {
+    return MakeCounted<SlowsDownLocally>();
+  }
+};
+
+TEST(EdgeTime, ReadsInTheZoneOfTheEdgeAndAnswersInUtc) {
+  const WrittenNetwork files(Avenue(), {.time_zones = {{}}});
+  OpenOptions options;
+  options.extensions.create_evaluator_factory = [](const auto&, auto&, uint32_t) {
+    return MakeCounted<LocalFactory>();
+  };
+  options.extensions.create_zone_converter =
+      [](CNetworkLevelI&, CWeightsManagerI&, CWeightsManagerI&, const Counted<CTimeZoneReaderI>&) {
+        return MakeCounted<HourAhead>();
+      };
+  const auto network = files.Open(options);
+  const DirectedEdge ab = files.model.Edge("AB");
+
+  CEdgeTimeBasicEvaluatorNetDS times(*network, 0, u"Time");
+  EXPECT_THAT(
+      [&] {
+        times.Evaluate(0, ab, {}, {kDeparture, kStart});
+      },
+      FailsWith(ErrorCode::kBadValue));
+  times.SetZone(HourAhead::kZone);
+  EXPECT_THAT(
+      times.Evaluate(0, ab, {0, 0.5}, {kDeparture, kStart}).value,
+      FieldsAre(false, 50, -kUnboundedTime, DoubleNear(kStart + 40 * kSecond, 1e-9), kFileSource));
+
+  // The edge source hands the edge's zone over before it asks.
+  const auto mapper = MakeCounted<CLevelMapper>(network);
+  const std::vector<std::u16string> time = {u"Time"};
+  const auto edges =
+      CreateEdgeLevel({0, mapper, MakeCounted<ScriptedTurns>(), u"streets.SHAPE", time});
+  EXPECT_TRUE(edges->HasTimeZones());
+  EXPECT_EQ(edges->GetEdgeTimeZone(ab), HourAhead::kZone);
+  const uint32_t weight = edges->FindWeight(u"Time").value();
+  EXPECT_THAT(
+      edges->GetEdgeValueWhole(ab, weight, {kDeparture, kStart}),
+      FieldsAre(false, DoubleNear(160, 1e-6), -kUnboundedTime, kUnboundedTime, kStaticSource));
+  // Without a time it is the stored value.
+  EXPECT_EQ(edges->GetEdgeValueWhole(ab, weight, {}).value,
+            network->BorrowLevel(0)->GetWeightValue(ab, ElementKind::kEdge, weight));
 }
 
 }  // namespace

@@ -5,17 +5,20 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error_matchers.h"
 #include "kit/network/drawing.h"
 #include "kit/network/generator.h"
+#include "kit/temp_folder.h"
 #include "network/allocations.h"
 #include "network/avenue.h"
 #include "network/open_network.h"
 #include "network/services/junction_source.h"
 #include "network/services/level_mapper.h"
 #include "network/services/scripted_turns.h"
+#include "network/services/sources.h"
 
 namespace jvx {
 namespace {
@@ -36,48 +39,83 @@ struct ExpectedStep {
   uint32_t far_bottom = 0;  // the far junction's id on level 0
 };
 
-// One stack for each edge of the star on `start`, or on the junction's top level when that is
-// lower, with no steps then.
-std::vector<std::vector<ExpectedStep>> ExpectedStacks(const kit::Network& model, uint32_t bottom,
-                                                      uint32_t start, bool climb, bool forward) {
-  const uint32_t star_level = std::min(start, model.TopLevel(bottom));
+struct ExpectedStack {
+  DirectedEdge star_edge = 0;  // on the level of the star
+  std::vector<ExpectedStep> steps;
+};
+
+// One stack for each edge of the star. A star below the start level has steps only where its
+// edges still touch the junction on the start level, and from there up.
+std::vector<ExpectedStack> ExpectedStacks(const kit::Network& model, uint32_t star_level,
+                                          uint32_t bottom, uint32_t start, bool climb,
+                                          bool forward) {
   const uint32_t junction = model.JunctionOnLevel(bottom, star_level).value();
-  std::vector<std::vector<ExpectedStep>> stacks;
+  std::vector<ExpectedStack> stacks;
   for (const uint32_t leaving : model.Star(junction, star_level)) {
-    std::vector<ExpectedStep>& stack = stacks.emplace_back();
-    if (star_level != start) continue;
     const DirectedEdge edge = forward ? leaving : leaving ^ 1;
-    stack.push_back({start,
+    ExpectedStack& stack = stacks.emplace_back(ExpectedStack{edge, {}});
+    if (star_level != start && !climb) continue;
+    std::vector<ExpectedStep>& steps = stack.steps;
+    steps.push_back({star_level,
                      edge,
-                     !model.IsAlong(edge, start),
+                     !model.IsAlong(edge, star_level),
                      {},
-                     model.BottomJunction(model.Head(leaving, start), start)});
-    if (!climb) continue;
-    const kit::Path streets = model.Streets(edge, start);
-    const uint32_t near_street = forward ? streets.front() : streets.back();
-    for (uint32_t level = start + 1; level < model.level_count(); ++level) {
-      const std::optional<kit::EdgePart> part = model.PartOnLevel(near_street, level);
-      if (!part) break;
-      const uint32_t far = forward ? model.Head(part->edge, level) : model.Tail(part->edge, level);
-      stack.push_back({level, part->edge, !model.IsAlong(part->edge, level),
-                       forward ? Stretch{part->start, kEdgeEnd} : Stretch{kEdgeStart, part->end},
-                       model.BottomJunction(far, level)});
+                     model.BottomJunction(model.Head(leaving, star_level), star_level)});
+    if (climb) {
+      const kit::Path streets = model.Streets(edge, star_level);
+      const uint32_t near_street = forward ? streets.front() : streets.back();
+      for (uint32_t level = star_level + 1; level < model.level_count(); ++level) {
+        const std::optional<kit::EdgePart> part = model.PartOnLevel(near_street, level);
+        if (!part) break;
+        const uint32_t far =
+            forward ? model.Head(part->edge, level) : model.Tail(part->edge, level);
+        steps.push_back({level, part->edge, !model.IsAlong(part->edge, level),
+                         forward ? Stretch{part->start, kEdgeEnd} : Stretch{kEdgeStart, part->end},
+                         model.BottomJunction(far, level)});
+      }
     }
+    size_t touching = 0;
+    while (touching < steps.size() && steps[touching].positions == Stretch{}) ++touching;
+    if (steps[touching - 1].level < start) steps.clear();
+    std::erase_if(steps, [&](const ExpectedStep& step) { return step.level < start; });
   }
   return stacks;
 }
 
+// Without an arrival edge the star lies on the start level, or on the junction's top when that is
+// lower.
+std::vector<ExpectedStack> ExpectedStacks(const kit::Network& model, uint32_t bottom,
+                                          uint32_t start, bool climb, bool forward) {
+  return ExpectedStacks(model, std::min(start, model.TopLevel(bottom)), bottom, start, climb,
+                        forward);
+}
+
+// An arrival edge of one level is taken down to the start level, or up for as long as its upper
+// edge ends at the junction too. That gives the level of the star, and the arrival edge there.
+LevelEdge ArrivalOnLevel(const kit::Network& model, LevelEdge arrival, uint32_t start,
+                         bool forward) {
+  const kit::Path streets = model.Streets(arrival.edge, arrival.level);
+  const uint32_t near_street = forward ? streets.back() : streets.front();
+  if (start < arrival.level) return {start, model.PartOnLevel(near_street, start).value().edge};
+  for (uint32_t level = arrival.level + 1; level <= start; ++level) {
+    const std::optional<kit::EdgePart> part = model.PartOnLevel(near_street, level);
+    if (!part || (forward ? part->end < kEdgeEnd - 1e-4 : part->start > 1e-4)) break;
+    arrival = {level, part->edge};
+  }
+  return arrival;
+}
+
 void ExpectStacks(CJvxMacroJunctionService& junctions, const CAdjacenciesCollection& found,
-                  const std::vector<std::vector<ExpectedStep>>& expected, uint32_t start,
+                  const std::vector<ExpectedStack>& expected, uint32_t start,
                   const kit::Network& model) {
   ASSERT_EQ(found.stacks().size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     const CEdgeStack& stack = found.stacks()[i];
     EXPECT_EQ(stack.start_level, start);
-    ASSERT_EQ(stack.steps.size(), expected[i].size()) << "stack " << i;
+    ASSERT_EQ(stack.steps.size(), expected[i].steps.size()) << "stack " << i;
     for (size_t s = 0; s < stack.steps.size(); ++s) {
       const EdgeStep& step = stack.steps[s];
-      const ExpectedStep& want = expected[i][s];
+      const ExpectedStep& want = expected[i].steps[s];
       ASSERT_EQ(step.level, want.level);
       ASSERT_EQ(step.edge.edge, want.edge) << "level " << want.level;
       ASSERT_EQ(step.edge.against, want.against);
@@ -99,27 +137,12 @@ void ExpectStacks(CJvxMacroJunctionService& junctions, const CAdjacenciesCollect
   }
 }
 
-struct Source {
-  explicit Source(const WrittenNetwork& files, const OpenOptions& options = {},
-                  TurnSourceState state = TurnSourceState::kCurrent)
-      : mapper(MakeCounted<CLevelMapper>(files.Open(options))),
-        turns(MakeCounted<ScriptedTurns>(state)),
-        junctions(CreateJunctionLevel(mapper, turns, true)) {}
-
-  CJvxMacroJunctionService& service() { return mapper->junction_service().junctions(); }
-  MacroJunction At(uint32_t level, JunctionId junction) {
-    return service().MakeMacroJunction(level, junction);
-  }
-
-  Counted<CLevelMapper> mapper;
-  Counted<ScriptedTurns> turns;
-  Counted<CJunctionSourceI> junctions;
-};
-
 TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
   const kit::NetworkLayout layouts[] = {
       {},
       {.block_size = 3, .maps = kit::LevelMaps::kJunctionsOnly},
+      // The way down matches the coordinates of junctions.
+      {.block_size = 4, .maps = kit::LevelMaps::kNone},
       {.kind = kit::DescriptionKind::kProfile, .block_size = 5},
   };
   uint32_t seed = 20;
@@ -132,7 +155,7 @@ TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
           layout);
       const kit::Network& model = files.model;
       for (const char16_t* cache_size : {u"", u"1"}) {
-        Source source(files, {.cache_size = cache_size});
+        Sources source(files.Open({.cache_size = cache_size}));
         for (uint32_t bottom = 0; bottom < model.JunctionCount(); ++bottom) {
           for (const StarDirection direction : {kForward, kBackward}) {
             const bool forward = direction == kForward;
@@ -152,22 +175,32 @@ TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
           }
         }
 
-        // After an arrival edge the star lies on that edge's level.
+        // After an arrival edge, with and without the levels above.
         for (uint32_t level = 0; level < levels; ++level) {
           for (JunctionId junction = 0; junction < model.JunctionCount(level); ++junction) {
             const uint32_t bottom = model.BottomJunction(junction, level);
             for (const StarDirection direction : {kForward, kBackward}) {
               const bool forward = direction == kForward;
               for (const uint32_t leaving : model.Star(junction, level)) {
-                const DirectedEdge arrival = forward ? leaving ^ 1 : leaving;
-                MacroJunction record = source.At(level, junction);
-                const auto found = source.junctions->BuildAdjacenciesAfterEdge(
-                    record, {direction}, {.edge = {level, arrival}});
-                const auto expected = ExpectedStacks(model, bottom, level, false, forward);
-                ExpectStacks(source.service(), *found, expected, level, model);
-                for (size_t i = 0; i < expected.size(); ++i) {
-                  ASSERT_EQ(found->stacks()[i].is_back_edge,
-                            expected[i].front().edge == Opposite(arrival));
+                const LevelEdge arrival = {level, forward ? leaving ^ 1 : leaving};
+                for (int32_t hierarchy = 0; hierarchy <= static_cast<int32_t>(levels);
+                     ++hierarchy) {
+                  SCOPED_TRACE(testing::Message() << "level " << level << " junction " << junction
+                                                  << " arrival " << arrival.edge << " forward "
+                                                  << forward << " hierarchy " << hierarchy);
+                  const uint32_t start =
+                      hierarchy < 1 ? level : std::max<int32_t>(levels - hierarchy, 0);
+                  const LevelEdge there = ArrivalOnLevel(model, arrival, start, forward);
+                  MacroJunction record = source.At(level, junction);
+                  const auto found = source.junctions->BuildAdjacenciesAfterEdge(
+                      record, {direction, hierarchy}, {.edge = arrival});
+                  const auto expected =
+                      ExpectedStacks(model, there.level, bottom, start, hierarchy >= 1, forward);
+                  ExpectStacks(source.service(), *found, expected, start, model);
+                  for (size_t i = 0; i < expected.size(); ++i) {
+                    ASSERT_EQ(found->stacks()[i].is_back_edge,
+                              expected[i].star_edge == Opposite(there.edge));
+                  }
                 }
               }
             }
@@ -188,7 +221,7 @@ const CEdgeStack& StackOf(const CAdjacenciesCollection& found, DirectedEdge edge
 TEST(JunctionLevel, ClimbsFromAJunctionInsideAnUpperEdge) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   MacroJunction b = source.At(0, model.Junction('B'));
   const auto found = source.junctions->BuildAdjacencies(b, {kForward, 3});
   const CEdgeStack& toward_c = StackOf(*found, model.Edge("BC"));
@@ -217,7 +250,7 @@ TEST(JunctionLevel, ClimbsFromAJunctionInsideAnUpperEdge) {
 TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   ScriptedTurns& turns = *source.turns;
   const DirectedEdge bc = model.Edge("BC");
   const DirectedEdge ad = model.Edge("AD", 1);
@@ -257,6 +290,25 @@ TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   EXPECT_THAT(along.GetSingleEdgeTurns(along.steps[0]), ElementsAre(TurnRecord{.row = 3}));
 }
 
+TEST(JunctionLevel, AsksNothingForAnEdgeThatTakesNoPartInTurns) {
+  kit::NetworkModel avenue = Avenue();
+  avenue.turns.push_back({avenue.PathOf("ABF")});
+  const WrittenNetwork files(avenue);
+  const kit::Network& model = files.model;
+  Sources source(files.Open());
+  MacroJunction b = source.At(0, model.Junction('B'));
+  const LevelEdge ab = {0, model.Edge("AB")};
+  const auto found = source.junctions->BuildAdjacenciesAfterEdge(b, {kForward, 3},
+                                                                 {.edge = ab, .exterior_edge = ab});
+  EXPECT_THAT(source.turns->recognized,
+              testing::UnorderedElementsAre(LevelEdge{0, model.Edge("BA")},
+                                            LevelEdge{0, model.Edge("BF")}));
+  const CEdgeStack& toward_c = StackOf(*found, model.Edge("BC"));
+  EXPECT_EQ(toward_c.steps[0].edge.participation, TurnParticipation::kNone);
+  EXPECT_EQ(StackOf(*found, model.Edge("BF")).steps[0].edge.participation,
+            TurnParticipation::kExterior);
+}
+
 TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
   const WrittenNetwork files(kit::DrawNetwork(R"(
       A---B---C
@@ -265,7 +317,7 @@ TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
                                               {.prohibited_turns = {"ABD"}}),
                              {.turns = kit::TurnStorage::kForbiddenPairs});
   const kit::Network& model = files.model;
-  Source source(files, {}, TurnSourceState::kLegacy);
+  Sources source(files.Open(), TurnSourceState::kLegacy);
   MacroJunction b = source.At(0, model.Junction('B'));
   const LevelEdge ab = {0, model.Edge("AB")};
   const auto found =
@@ -286,7 +338,7 @@ TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
 TEST(JunctionLevel, KeepsWhatACallerHoldsAndReusesTheRest) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   MacroJunction b = source.At(0, model.Junction('B'));
   MacroJunction e = source.At(0, model.Junction('E'));
   const CAdjacenciesCollection* first = source.junctions->BuildAdjacencies(b, {kForward}).get();
@@ -306,7 +358,7 @@ TEST(JunctionLevel, KeepsWhatACallerHoldsAndReusesTheRest) {
 TEST(JunctionLevel, AllocatesNothingOnceItsBlocksAreCached) {
   const WrittenNetwork files(
       kit::GenerateNetwork({.seed = 5, .columns = 8, .rows = 8, .levels = 3, .oddities = 10}));
-  Source source(files);
+  Sources source(files.Open());
   source.turns->recording = false;
   CNetworkLevelI& bottom = source.mapper->GetLevel(0);
   uint64_t adjacencies = 0;
@@ -331,10 +383,49 @@ TEST(JunctionLevel, AllocatesNothingOnceItsBlocksAreCached) {
   EXPECT_GT(adjacencies, 0u);
 }
 
+TEST(JunctionLevel, WithDamagedFilesFailsOrAnswersButNeverCrashes) {
+  for (const kit::LevelMaps maps : {kit::LevelMaps::kBoth, kit::LevelMaps::kJunctionsOnly}) {
+    const WrittenNetwork files(Avenue(), {.block_size = 4, .maps = maps});
+    // Whether it answered; what it answered may be wrong.
+    const auto survey = [&] {
+      bool consistent = true;
+      try {
+        Sources sources(files.Open());
+        Survey(sources, consistent);
+        return true;
+      } catch (const CException&) {
+        return false;
+      }
+    };
+    {
+      bool consistent = true;
+      Sources sound(files.Open());
+      Survey(sound, consistent);
+      EXPECT_TRUE(consistent);
+    }
+    uint32_t answered = 0;
+    for (const char* name : {"streets.tpc", "streets.imc", "streets.xts", "level2.tpc",
+                             "level2.imc", "level2.ulc", "level3.ulc"}) {
+      const std::string sound = kit::ReadFile(files.folder / name);
+      ASSERT_FALSE(sound.empty()) << name;
+      for (size_t at = 0; at < sound.size(); at += 5) {
+        files.folder.Write(name, sound.substr(0, at));
+        answered += survey();
+        std::string flipped = sound;
+        flipped[at] ^= static_cast<char>(1 << at % 8);
+        files.folder.Write(name, flipped);
+        answered += survey();
+      }
+      files.folder.Write(name, sound);
+    }
+    EXPECT_GT(answered, 0u);
+  }
+}
+
 TEST(JunctionLevel, AnswersForTheJunctionsOfAllLevels) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   CJunctionSourceI& junctions = *source.junctions;
   EXPECT_EQ(junctions.GetBottomJunctionCount(), 6u);
   EXPECT_EQ(junctions.GetJunctionElementCount(), 6u);
@@ -362,6 +453,17 @@ TEST(JunctionLevel, AnswersForTheJunctionsOfAllLevels) {
     return LevelEdgePart{level, {edge, !model.IsAlong(edge, level)}};
   };
   EXPECT_THAT(edges, ElementsAre(part(0, "AB"), part(1, "AD"), part(2, "AE")));
+  MacroJunction b = source.At(0, model.Junction('B'));
+  const kit::Point at_b = model.model().junctions[model.Junction('B')];
+  EXPECT_THAT(junctions.GetJunctionPoint(b), FieldsAre(at_b.x, at_b.y));
+  using enum JunctionConnectivity;
+  for (const auto& [letter, connectivity] :
+       {std::pair{'A', kDeadEnd}, {'B', kIntersection}, {'C', kTwoEdges}}) {
+    MacroJunction junction = source.At(0, model.Junction(letter));
+    EXPECT_EQ(junctions.GetJunctionConnectivity(junction), connectivity) << letter;
+  }
+  EXPECT_FALSE(junctions.HasTimeZones());
+
   CTurnColl turns = {TurnRecord{}, TurnRecord{}};
   junctions.GetTurnsAtJunction(a, turns);
   EXPECT_THAT(turns, ElementsAre(TurnRecord{.row = 7}));

@@ -203,8 +203,14 @@ TEST_F(FormulaFields, RefuseAttributesThatExpandWithoutMeasure) {
 
 TEST_F(FormulaFields, TakeAnAmbiguousEntryLikeTheOneBefore) {
   description_->attributes.push_back({u"T.Real", kFloat, u"100"});
+  description_->attributes.push_back({u"ShapeLen", kFloat, u"1000"});
   row_[kReal] = Float64Value(1);
-  Expect({{u"0 + T.Real", 1}, {u"Twice + T.Real", 114}});
+  // After an azimuth the chain comes to the attributes before it comes to the length, which leaves
+  // the shape field itself as an operand of the sum.
+  Expect({{u"0 + T.Real", 1},
+          {u"Twice + T.Real", 114},
+          {u"ShapeLen + 1", 1001},
+          {u"FromAzimuth(T.Shape) + ShapeLen(T.Shape)", {}}});
 }
 
 TEST_F(FormulaFields, MeasureTheFirstPartOfAShape) {

@@ -1,45 +1,26 @@
-// The networks of another writer, walked through the junction and edge sources.
+#include "network/services/sources.h"
 
-#include "kit/samples.h"
-
-#include <gmock/gmock.h>
-
+#include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "kit/profile.h"
-#include "network/open_network.h"
-#include "network/services/edge_source.h"
-#include "network/services/junction_source.h"
-#include "network/services/level_mapper.h"
-#include "network/services/scripted_turns.h"
+#include <optional>
+#include <utility>
 
 namespace jvx {
 namespace {
 
 constexpr double kDeparture = 45000.3;  // a weekday morning
 
-struct Sources {
-  explicit Sources(Counted<CStreetsNetDataSourceI> network)
-      : mapper(MakeCounted<CLevelMapper>(std::move(network))),
-        turns(MakeCounted<ScriptedTurns>()),
-        junctions(CreateJunctionLevel(mapper, turns, true)) {
-    for (uint32_t level = 0; level < mapper->GetLevelCount(); ++level) {
-      edges.push_back(CreateEdgeLevel({level, mapper, turns, u"streets.SHAPE", time_weights}));
-    }
+}  // namespace
+
+Sources::Sources(Counted<CStreetsNetDataSourceI> network, TurnSourceState state)
+    : mapper(MakeCounted<CLevelMapper>(std::move(network))),
+      turns(MakeCounted<ScriptedTurns>(state)),
+      junctions(CreateJunctionLevel(mapper, turns, true)) {
+  for (uint32_t level = 0; level < mapper->GetLevelCount(); ++level) {
+    edges.push_back(CreateEdgeLevel({level, mapper, turns, u"streets.SHAPE", time_weights}));
   }
+}
 
-  Counted<CLevelMapper> mapper;
-  Counted<ScriptedTurns> turns;
-  Counted<CJunctionSourceI> junctions;
-  std::vector<std::u16string> time_weights = {u"Time"};
-  std::vector<Counted<CEdgeSourceI>> edges;
-};
-
-// Every step of every adjacency leads to the end of its edge, has an id that leads back to it, and
-// takes as long at a time as the level says when its values do not change.
 void Survey(Sources& sources, bool& consistent) {
   CJunctionSourceI& junctions = *sources.junctions;
   CJvxMacroJunctionService& service = sources.mapper->junction_service().junctions();
@@ -82,20 +63,4 @@ void Survey(Sources& sources, bool& consistent) {
   consistent &= steps > 0;
 }
 
-TEST(SampleNetworks, AnswerThroughTheirJunctionsAndEdges) {
-  int count = 0;
-  for (const auto& sample :
-       std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
-    SCOPED_TRACE(sample.path());
-    Sources sources(OpenNetwork({kit::WindowsPath(sample.path() / "town.rs"),
-                                 kit::WindowsPath(sample.path() / "streets.jvx")}));
-    bool consistent = true;
-    Survey(sources, consistent);
-    EXPECT_TRUE(consistent);
-    ++count;
-  }
-  EXPECT_GE(count, 17);
-}
-
-}  // namespace
 }  // namespace jvx

@@ -1,0 +1,97 @@
+// The descriptions of a network dataset that the host can keep in its documents: attributes, their
+// parameters, and the sources of elements.
+
+#pragma once
+
+#include <cstdint>
+
+#include "host/api/collections.h"
+#include "host/api/objects.h"
+
+enum class NetworkAttributeDataType : int32_t { kInteger, kFloat, kDouble, kBoolean };
+enum class NetworkAttributeUsageType : int32_t { kCost, kDescriptor, kRestriction, kHierarchy };
+enum class NetworkElementType : int32_t { kJunction = 1, kEdge = 2, kTurn = 3 };
+enum class NetworkSourceType : int32_t {
+  kNetworkSource,
+  kSystemJunction,
+  kJunctionFeature,
+  kEdgeFeature,
+  kTurnFeature,
+};
+enum class NetworkParameterUsageType : int32_t { kGeneral, kRestriction };
+
+struct INetworkAttribute : IUnknown {
+  static constexpr GUID kIid = MakeGuid("AE92A9B6-9C80-41B1-B84D-765F18B43625");
+
+  virtual HRESULT GetName(BSTR* name) = 0;
+  virtual HRESULT PutName(LPCOLESTR name) = 0;
+  virtual HRESULT GetID(int32_t* id) = 0;
+  virtual HRESULT GetDataType(NetworkAttributeDataType* type) = 0;
+  virtual HRESULT PutDataType(NetworkAttributeDataType type) = 0;
+  virtual HRESULT GetUsageType(NetworkAttributeUsageType* type) = 0;
+  virtual HRESULT PutUsageType(NetworkAttributeUsageType type) = 0;
+  // A host unit code.
+  virtual HRESULT GetUnits(int32_t* units) = 0;
+  virtual HRESULT PutUnits(int32_t units) = 0;
+};
+
+struct INetworkAttribute2 : Extends<INetworkAttribute> {
+  static constexpr GUID kIid = MakeGuid("18793A18-1432-4B6E-ADFC-63470D92223F");
+
+  // An IArray of INetworkAttributeParameter, or null.
+  virtual HRESULT GetParameters(IArray** parameters) = 0;
+  virtual HRESULT PutParameters(IArray* parameters) = 0;
+  // Hands the parameters' values to whatever computes the attribute.
+  virtual HRESULT PushParameterValues() = 0;
+  virtual HRESULT GetUseByDefault(VARIANT_BOOL* used) = 0;
+  virtual HRESULT PutUseByDefault(VARIANT_BOOL used) = 0;
+};
+
+struct INetworkAttribute3 : Extends<INetworkAttribute2> {
+  static constexpr GUID kIid = MakeGuid("64C3D5A7-7C12-4290-B458-15D8C76CD688");
+
+  virtual HRESULT UseByDefaultForElementType(NetworkElementType type, VARIANT_BOOL* used) = 0;
+};
+
+struct INetworkAttributeParameter : IUnknown {
+  static constexpr GUID kIid = MakeGuid("51E6E103-27B3-472F-9502-001C631064B3");
+
+  virtual HRESULT GetName(BSTR* name) = 0;
+  virtual HRESULT PutName(LPCOLESTR name) = 0;
+  virtual HRESULT GetDefaultValue(VARIANT* value) = 0;
+  virtual HRESULT PutDefaultValue(const VARIANT& value) = 0;
+  virtual HRESULT GetValue(VARIANT* value) = 0;
+  virtual HRESULT PutValue(const VARIANT& value) = 0;
+  virtual HRESULT GetVarType(VARTYPE* type) = 0;
+  virtual HRESULT PutVarType(VARTYPE type) = 0;
+};
+
+struct INetworkAttributeParameter2 : Extends<INetworkAttributeParameter> {
+  static constexpr GUID kIid = MakeGuid("D4EF63A8-E754-4B09-B282-AFBC6DCBF5E9");
+
+  virtual HRESULT GetParameterUsageType(NetworkParameterUsageType* type) = 0;
+  virtual HRESULT PutParameterUsageType(NetworkParameterUsageType type) = 0;
+};
+
+// How driving directions describe the elements of a source.
+struct INetworkSourceDirections : IUnknown {
+  static constexpr GUID kIid = MakeGuid("DFE6C801-152D-4D0F-B3AA-54331384D777");
+};
+
+struct INetworkSource : IUnknown {
+  static constexpr GUID kIid = MakeGuid("10F8D75C-1D54-4F2A-8CE8-FB7D50A0DF1D");
+
+  virtual HRESULT GetID(int32_t* id) = 0;
+  virtual HRESULT GetElementType(NetworkElementType* type) = 0;
+  // A source of this library has no network of its own to name: the value is left as it is.
+  virtual HRESULT GetNetworkDataset(IUnknown** network) = 0;
+  virtual HRESULT GetName(BSTR* name) = 0;
+  virtual HRESULT PutName(LPCOLESTR name) = 0;
+  virtual HRESULT GetPropertySet(IPropertySet** properties) = 0;
+  virtual HRESULT PutPropertySet(IPropertySet* properties) = 0;
+  // Whether the elements come from a feature class.
+  virtual HRESULT GetHasFeatureClass(VARIANT_BOOL* has) = 0;
+  virtual HRESULT GetSourceType(NetworkSourceType* type) = 0;
+  virtual HRESULT GetNetworkSourceDirections(INetworkSourceDirections** directions) = 0;
+  virtual HRESULT PutNetworkSourceDirections(INetworkSourceDirections* directions) = 0;
+};
