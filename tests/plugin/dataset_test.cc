@@ -236,6 +236,8 @@ TEST_P(EachFormat, OffersOneClassForEachShapeField) {
     return Ask(index, &IIndex::GetName) + u":" +
            Ask(Ask(Ask(index, &IIndex::GetFields), &IFields::GetField, 0), &IField::GetName);
   };
+  EXPECT_EQ(RESULT_OF(Ask(dataset.As<IPlugInIndexInfo>(), &IPlugInIndexInfo::GetIndexes, 5)),
+            kErrorIndexOutOfRange);
   EXPECT_EQ(shape_index(1), u"Shape:Outline");
   EXPECT_EQ(shape_index(0), u"Shape:Shape");
 
