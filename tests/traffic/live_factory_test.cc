@@ -3,20 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "network/weights/manager.h"
+#include "traffic/timed_fakes.h"
 
 namespace jvx {
 namespace {
-
-class NoWeights : public CWeightsManagerI {
- public:
-  uint32_t GetCount() const override { return 0; }
-  const WeightDescription& Describe(uint32_t) const override { return description_; }
-  Counted<CWeightsEvalI> CreateEvaluator(uint32_t) override { return nullptr; }
-
- private:
-  WeightDescription description_;
-};
 
 // Has a value for even elements only.
 class EvenValues : public CTDWeightsEvalI {

@@ -6,7 +6,7 @@
 #include "base/exception.h"
 #include "kit/network/files/real_time.h"
 #include "kit/temp_folder.h"
-#include "network/time/zones.h"
+#include "traffic/timed_fakes.h"
 
 namespace jvx {
 namespace {
@@ -146,18 +146,6 @@ TEST_F(RealTimeFile, PoolKeepsToItsBudget) {
   second->ResetCaches();
   EXPECT_EQ(reader->pool().GetUsedBytes(), 0u);
 }
-
-// Local time is UTC plus one hour everywhere.
-class OneHourEast final : public CTimeZoneConverterI, public CountedObject {
- public:
-  double LocalToUtc(uint32_t, ElementKind, double time) override { return time - 1.0 / 24; }
-  double UtcToLocal(uint32_t, ElementKind, double time) override { return time + 1.0 / 24; }
-  uint32_t GetZoneIndex(uint32_t, ElementKind) override { return 1; }
-  bool HasZoneNames() const override { return false; }
-  std::optional<std::u16string_view> GetZoneName(uint32_t) const override { return {}; }
-  void SetTimeConverter(Counted<CTimeConverterI>) override {}
-  Counted<CTimeConverterI> GetTimeConverter() override { return nullptr; }
-};
 
 TEST_F(RealTimeFile, LocalQueriesOfAUtcFileAreConverted) {
   reader_ = Open({.levels = {HourlyLevel()}, .local_time = false});

@@ -10,26 +10,11 @@
 #include "kit/profile.h"
 #include "kit/samples.h"
 #include "network/open_network.h"
-#include "traffic/evaluator_factories.h"
+#include "traffic/timed_fakes.h"
 #include "traffic/zones/com_zones.h"
-#include "traffic/zones/engine_zones.h"
 
 namespace jvx {
 namespace {
-
-OpenOptions TimedOptions() {
-  return {
-      .extensions = {.create_zone_converter =
-                         [](CNetworkLevelI& level, CWeightsManagerI& edges, CWeightsManagerI& turns,
-                            const Counted<CTimeZoneReaderI>& zones) {
-                           return CreateLevelZoneConverter(level, edges, turns, zones);
-                         },
-                     .create_evaluator_factory =
-                         [](const CNetworkDataDescriptor& description, auto&, uint32_t kilobytes) {
-                           return Counted<CTDEvaluatorFactoryI>(
-                               MakeFileEvaluatorFactory(description, kilobytes));
-                         }}};
-}
 
 // As the dataset does: daylight saving where the zones have names, else no conversion at all.
 void UseHostZones(CStreetsNetDataSourceI& network) {

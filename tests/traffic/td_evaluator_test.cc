@@ -11,19 +11,10 @@
 #include "network/weights/evaluator.h"
 #include "network/weights/manager.h"
 #include "traffic/evaluator_factories.h"
+#include "traffic/timed_fakes.h"
 
 namespace jvx {
 namespace {
-
-class NoWeights : public CWeightsManagerI {
- public:
-  uint32_t GetCount() const override { return 0; }
-  const WeightDescription& Describe(uint32_t) const override { return description_; }
-  Counted<CWeightsEvalI> CreateEvaluator(uint32_t) override { return nullptr; }
-
- private:
-  WeightDescription description_;
-};
 
 double At(int year, int month, int day, int hour) {
   return *OleDateFromParts({year, month, day, hour});
@@ -77,17 +68,6 @@ class FlagWeights : public CWeightsManagerI {
     double GetWeightSimple(uint32_t edge) override { return *GetWeight(edge); }
   };
   WeightDescription description_ = {.name = u"Speedtdflag"};
-};
-
-class OneHourEast final : public CTimeZoneConverterI, public CountedObject {
- public:
-  double LocalToUtc(uint32_t, ElementKind, double time) override { return time - 1.0 / 24; }
-  double UtcToLocal(uint32_t, ElementKind, double time) override { return time + 1.0 / 24; }
-  uint32_t GetZoneIndex(uint32_t, ElementKind) override { return 1; }
-  bool HasZoneNames() const override { return false; }
-  std::optional<std::u16string_view> GetZoneName(uint32_t) const override { return {}; }
-  void SetTimeConverter(Counted<CTimeConverterI>) override {}
-  Counted<CTimeConverterI> GetTimeConverter() override { return nullptr; }
 };
 
 class DailySpeeds : public testing::Test {
