@@ -210,5 +210,30 @@ INSTANTIATE_TEST_SUITE_P(
                         "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CodedCase {
+  uint32_t start;
+  uint32_t stop;
+  double time;
+  bool has_value;
+};
+
+class CodedRules : public testing::TestWithParam<CodedCase> {};
+
+TEST_P(CodedRules, HoldAsWorkedOut) {
+  const CodedCase& c = GetParam();
+  const std::optional<TDLookupResult> found = Lookup({{c.start, c.stop, 5}}, c.time);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value.has_value(), c.has_value);
+}
+
+// 45299.3333 is Monday 8 January 2024, 08:00; 45301.5 is Wednesday noon.
+INSTANTIATE_TEST_SUITE_P(Codes, CodedRules,
+                         testing::Values(CodedCase{0x1C0, 0x240, 45299 + 8.0 / 24, true},
+                                         CodedCase{0x1C0, 0x240, 45299 + 10.0 / 24, false},
+                                         // 07:00 to 09:00 on each weekday
+                                         CodedCase{0x808011C0, 0x803240, 45301.5, false},
+                                         // one span from Monday 07:00 to Friday 09:00
+                                         CodedCase{0x8011C0, 0x803240, 45301.5, true}));
+
 }  // namespace
 }  // namespace jvx

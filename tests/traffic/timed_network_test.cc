@@ -6,13 +6,11 @@
 #include "base/ole_date.h"
 #include "kit/network/drawing.h"
 #include "network/open_network.h"
-#include "traffic/evaluator_factories.h"
-#include "traffic/zones/engine_zones.h"
+#include "traffic/timed_fakes.h"
 
 namespace jvx {
 namespace {
 
-using testing::FieldsAre;
 
 constexpr DirectedEdge kAB = 0, kBC = 2;
 constexpr double kHour = 1.0 / 24;
@@ -29,20 +27,6 @@ kit::NetworkModel Corner() {
   model.street("BC").closures = {kit::Daily(7, 9)};
   for (kit::Street& street : model.streets) street.zone_id = 7;
   return model;
-}
-
-OpenOptions TimedOptions() {
-  return {
-      .extensions = {.create_zone_converter =
-                         [](CNetworkLevelI& level, CWeightsManagerI& edges, CWeightsManagerI& turns,
-                            const Counted<CTimeZoneReaderI>& zones) {
-                           return CreateLevelZoneConverter(level, edges, turns, zones);
-                         },
-                     .create_evaluator_factory =
-                         [](const CNetworkDataDescriptor& description, auto&, uint32_t kilobytes) {
-                           return Counted<CTDEvaluatorFactoryI>(
-                               MakeFileEvaluatorFactory(description, kilobytes));
-                         }}};
 }
 
 class TimedNetwork : public testing::Test {
