@@ -301,6 +301,7 @@ TEST_P(EachFormat, HandsOnValuesInTheHostsTypes) {
 
   EXPECT_THAT(ObjectIds(*table, {.object_id = ids.back() + 1000}), ElementsAre());
   EXPECT_EQ(RESULT_OF(ObjectIds(*table, {.where = u"N = = 1"})), kErrorBadWhereClause);
+  EXPECT_EQ(TakeErrorDescription(), u"The where clause is not valid: N = = 1");
   EXPECT_EQ(ObjectIds(*table, {.where = u"N >= 10 AND N < 20"}).size(), 10u);
 }
 
