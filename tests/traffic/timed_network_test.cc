@@ -11,7 +11,6 @@
 namespace jvx {
 namespace {
 
-
 constexpr DirectedEdge kAB = 0, kBC = 2;
 constexpr double kHour = 1.0 / 24;
 constexpr double kSecond = 1.0 / 86400;
