@@ -19,27 +19,12 @@ double At(int year, int month, int day, int hour = 0, int minute = 0, int second
   return *OleDateFromParts({year, month, day, hour, minute, second});
 }
 
-class ListBrowser : public CTDBrowserI {
- public:
-  explicit ListBrowser(std::vector<TDRecord> records) : records_(std::move(records)) {}
-  std::optional<TDRecord> Next() override {
-    if (IsEnd()) return std::nullopt;
-    return records_[next_++];
-  }
-  bool IsEnd() override { return next_ == records_.size(); }
-
- private:
-  std::vector<TDRecord> records_;
-  size_t next_ = 0;
-};
-
 TDRecord Record(const kit::TimeSpan& span, std::optional<double> value = 1) {
   return {RuleCode(span.start), RuleCode(span.stop), value};
 }
 
-std::optional<TDLookupResult> Lookup(std::vector<TDRecord> records, double time) {
-  ListBrowser browser(std::move(records));
-  return LookupTimeValue(browser, time);
+std::optional<TDLookupResult> Lookup(const std::vector<TDRecord>& records, double time) {
+  return LookupTimeValue(records, time);
 }
 
 void ExpectNear(const TDInterval& actual, const TDInterval& expected) {
@@ -113,6 +98,19 @@ TEST(TimeLookup, PastYearRecordDoesNotHideADailyOne) {
   const auto found = Lookup(records, At(2024, 3, 5, 8));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 4);
+}
+
+TEST(TimeLookup, ManyRecordsAreJoined) {
+  std::vector<TDRecord> records;
+  for (uint32_t hour = 0; hour < 12; ++hour)
+    records.push_back(Record(kit::Daily(hour, hour + 1), hour));
+  const auto found = Lookup(records, At(2024, 1, 9, 10, 30));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value, 10);
+  ExpectNear(found->validity, {At(2024, 1, 9, 10), At(2024, 1, 9, 10, 59, 59)});
+  const auto after = Lookup(records, At(2024, 1, 9, 13));
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->value);
 }
 
 TEST(TimeLookup, NightOnWeekdaysDoesNotHoldAtNoon) {
