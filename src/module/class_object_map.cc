@@ -2,6 +2,7 @@
 
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_attribute.h"
+#include "netdataset/network_dataset.h"
 #include "netdataset/network_source.h"
 #include "netdataset/parameter_array.h"
 #include "netdataset/speed_group.h"
@@ -9,12 +10,18 @@
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
 #include "traffic/traffic_data.h"
+#include "turns/turns_database.h"
 
 namespace jvx {
 namespace {
 
+ComPtr<IDataset> MakeNetworkDataset(const NetworkDatasetRequest& request) {
+  return OpenNetworkDataset(request, {.extensions = WithTurns({})});
+}
+
 ComPtr<JVXWorkspaceFactory> MakeWorkspaceFactory() {
-  return MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
+  return MakeCom<JVXWorkspaceFactory>(
+      DatasetMakers{.table = OpenTableDataset, .network = MakeNetworkDataset});
 }
 
 }  // namespace
