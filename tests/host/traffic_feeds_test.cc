@@ -1,0 +1,61 @@
+// The reader of a traffic feed folder.
+
+#include "host/objects/traffic_feeds.h"
+
+#include <gmock/gmock.h>
+
+#include "host/api/errors.h"
+#include "kit/temp_folder.h"
+
+namespace host {
+namespace {
+
+TEST(FolderTrafficFeedReader, ServesTheSpeedsWindowAndUnitOfItsFolder) {
+  const kit::TempFolder folder;
+  folder.Write("speeds.csv",
+               "# key,from,to,speed\n7,100,100.5,42.5\n7, 100.5 ,101,0\r\n\n8,100,101,60\n");
+  folder.Write("window.csv", "100,101\n");
+  folder.Write("unit.csv", "31\n");
+  const auto reader = MakeCom<FolderTrafficFeedReader>();
+  ASSERT_EQ(reader->Open(kit::WindowsPath(folder.path()).c_str(), nullptr), S_OK);
+
+  double start = 0;
+  double end = 0;
+  ASSERT_EQ(reader->GetTimeWindow(0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, 100);
+  EXPECT_EQ(end, 101);
+  int32_t unit = 0;
+  ASSERT_EQ(reader->GetSpeedUnit(&unit), S_OK);
+  EXPECT_EQ(unit, kKilometersPerHourSpeedUnit);
+
+  float speed = 0;
+  double from = -1;
+  double to = -1;
+  ASSERT_EQ(reader->GetValue(7, 100.25, &speed, &from, &to), S_OK);
+  EXPECT_EQ(speed, 42.5f);
+  EXPECT_EQ(from, 100);
+  EXPECT_EQ(to, 100.5);
+  EXPECT_EQ(reader->GetValue(7, 101, &speed, &from, &to), S_FALSE);
+  EXPECT_EQ(reader->GetValue(9, 100.25, &speed, &from, &to), S_FALSE);
+  EXPECT_EQ(to, 100.5);  // untouched without a value
+  EXPECT_EQ(reader->value_requests(), 3);
+}
+
+TEST(FolderTrafficFeedReader, RefusesFoldersWithoutSpeedsAndLinesThatAreNoRecords) {
+  const kit::TempFolder folder;
+  const std::u16string path = kit::WindowsPath(folder.path());
+  const auto reader = MakeCom<FolderTrafficFeedReader>();
+  EXPECT_EQ(reader->Open(path.c_str(), nullptr), kErrorFileAccess);
+  for (const char* speeds : {"7,100,101\n", "7,100,101,60,1\n", "7,a,101,60\n"}) {
+    folder.Write("speeds.csv", speeds);
+    EXPECT_EQ(reader->Open(path.c_str(), nullptr), E_INVALIDARG) << speeds;
+  }
+  folder.Write("speeds.csv", "7,100,101,60\n");
+  ASSERT_EQ(reader->Open(path.c_str(), nullptr), S_OK);
+  double start = 0;
+  double end = 0;
+  EXPECT_EQ(reader->GetTimeWindow(0, 0, &start, &end), E_FAIL);
+}
+
+}  // namespace
+}  // namespace host
