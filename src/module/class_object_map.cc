@@ -10,13 +10,12 @@
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
 #include "traffic/traffic_data.h"
-#include "turns/turns_database.h"
 
 namespace jvx {
 namespace {
 
 ComPtr<IDataset> MakeNetworkDataset(const NetworkDatasetRequest& request) {
-  return OpenNetworkDataset(request, {.extensions = WithTurns({})});
+  return OpenNetworkDataset(request, StandardNetworkServices());
 }
 
 ComPtr<JVXWorkspaceFactory> MakeWorkspaceFactory() {

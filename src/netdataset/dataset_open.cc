@@ -28,7 +28,11 @@
 #include "projection/text/wkt_record.h"
 #include "query/table_factory.h"
 #include "tables/table.h"
+#include "traffic/evaluator_factories.h"
+#include "traffic/zones/com_zones.h"
+#include "traffic/zones/engine_zones.h"
 #include "turns/turn_source.h"
+#include "turns/turns_database.h"
 #include "values/units.h"
 
 namespace jvx {
@@ -87,6 +91,20 @@ void SetUpRoadGroups(NetworkLevelRecord& record, CNetworkLevelI& level,
 }
 
 }  // namespace
+
+NetworkDatasetServices StandardNetworkServices() {
+  NetworkExtensions extensions = WithTurns({});
+  extensions.create_zone_converter = [](CNetworkLevelI& level, CWeightsManagerI& edges,
+                                        CWeightsManagerI& turns,
+                                        const Counted<CTimeZoneReaderI>& zones) {
+    return CreateLevelZoneConverter(level, edges, turns, zones);
+  };
+  extensions.create_evaluator_factory = [](const CNetworkDataDescriptor& description,
+                                           CStreetsNetDataSourceI&, uint32_t kilobytes) {
+    return Counted<CTDEvaluatorFactoryI>(MakeFileEvaluatorFactory(description, kilobytes));
+  };
+  return {.extensions = std::move(extensions)};
+}
 
 ComPtr<IDataset> OpenNetworkDataset(const NetworkDatasetRequest& request,
                                     NetworkDatasetServices services) {
@@ -163,13 +181,16 @@ Counted<CSMLLDatabaseI> JVXNetworkDataset::OpenStreetsTable() {
 void JVXNetworkDataset::SetUpTimeZones() {
   const Counted<CTimeZoneReaderI> reader = network_->GetTimeZoneReader();
   time_zones_in_use_ = reader->HasZoneNames();
+  Counted<CComTimeZoneConverterI> zones;
   if (time_zones_in_use_) {
-    if (!services_.create_time_converter) ThrowComError(E_NOTIMPL);
-    zone_converter_ = services_.create_time_converter(reader);
+    const auto named = MakeCounted<CComTimeZoneConverter>();
+    ThrowIfFailed(named->Initialize(*reader));
+    zones = named;
   } else {
     // Without zone names no time is shifted, whatever the zones' offsets say.
-    zone_converter_ = MakeCounted<CNullTimeZoneConverter>();
+    zones = MakeCounted<CNullComTimeZoneConverter>();
   }
+  zone_converter_ = MakeCounted<CComTimeConverter>(zones);
   for (uint32_t i = 0; i < network_->GetLevelCount(); ++i) {
     const Counted<CNetworkLevelI> level = network_->GetLevel(i);
     const Counted<CTimeZoneConverterI> level_zones =

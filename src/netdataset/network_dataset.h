@@ -40,11 +40,10 @@ class JVXWorkspaceHelper;
 struct NetworkDatasetServices {
   NetworkExtensions extensions = {};
   NetworkElementMakers elements = {};
-  // The conversion by zone that every level uses, for a network whose zones have names. Without
-  // it such a network does not open.
-  std::function<Counted<CTimeConverterI>(const Counted<CTimeZoneReaderI>& zones)>
-      create_time_converter = {};
 };
+
+// The turns files, time zones and time-dependent files of the library, without elements.
+NetworkDatasetServices StandardNetworkServices();
 
 // One hierarchy level: its edge source, and the value that "Hierarchy" reports for its edges.
 struct NetworkLevelRecord {

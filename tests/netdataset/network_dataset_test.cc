@@ -18,7 +18,6 @@
 #include "netdataset/network_dataset.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/workspace/factory.h"
-#include "turns/turns_database.h"
 
 namespace jvx {
 namespace {
@@ -32,7 +31,7 @@ class SampleNetworkTest : public ::testing::Test {
     host::RegisterHostClasses();
     factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{
         .table = OpenTableDataset, .network = [](const NetworkDatasetRequest& request) {
-          return OpenNetworkDataset(request, {.extensions = WithTurns({})});
+          return OpenNetworkDataset(request, StandardNetworkServices());
         }});
   }
   ~SampleNetworkTest() override {
@@ -100,6 +99,17 @@ TEST_F(SampleNetworkTest, OneLevelHasNoHierarchy) {
   EXPECT_THAT(AttributeNames(*network), ::testing::Not(::testing::Contains(u"Hierarchy")));
   EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeByName, u"Hierarchy")),
             kErrorAttributeNameNotFound);
+}
+
+TEST_F(SampleNetworkTest, EverySampleOpensWithLengthAndItsSources) {
+  for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ComPtr<INetworkDataset> network;
+    ASSERT_NO_THROW(network = Open(entry.path().filename().string().c_str()));
+    EXPECT_THAT(AttributeNames(*network), ::testing::Contains(u"Length"));
+    EXPECT_GE(Ask(network, &INetworkDataset::GetSourceCount), 3u);
+    workspace_ = nullptr;
+  }
 }
 
 }  // namespace
