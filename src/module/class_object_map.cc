@@ -2,6 +2,7 @@
 
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_attribute.h"
+#include "netdataset/network_dataset.h"
 #include "netdataset/network_source.h"
 #include "netdataset/parameter_array.h"
 #include "netdataset/speed_group.h"
@@ -13,8 +14,13 @@
 namespace jvx {
 namespace {
 
+ComPtr<IDataset> MakeNetworkDataset(const NetworkDatasetRequest& request) {
+  return OpenNetworkDataset(request, StandardNetworkServices());
+}
+
 ComPtr<JVXWorkspaceFactory> MakeWorkspaceFactory() {
-  return MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
+  return MakeCom<JVXWorkspaceFactory>(
+      DatasetMakers{.table = OpenTableDataset, .network = MakeNetworkDataset});
 }
 
 }  // namespace
