@@ -14,6 +14,7 @@
 #include "host/api/workspace.h"
 #include "host/core/machine_registry.h"
 #include "netdataset/network_dataset.h"
+#include "netdataset/network_elements.h"
 #include "netdataset/source_tables.h"
 #include "network/description/directions_description.h"
 #include "network/description/network_description.h"
@@ -103,7 +104,7 @@ NetworkDatasetServices StandardNetworkServices() {
                                            CStreetsNetDataSourceI&, uint32_t kilobytes) {
     return Counted<CTDEvaluatorFactoryI>(MakeFileEvaluatorFactory(description, kilobytes));
   };
-  return {.extensions = std::move(extensions)};
+  return {.extensions = std::move(extensions), .elements = StandardElementMakers()};
 }
 
 ComPtr<IDataset> OpenNetworkDataset(const NetworkDatasetRequest& request,
