@@ -16,6 +16,7 @@
 #include "host/objects/workspace.h"
 #include "kit/samples.h"
 #include "netdataset/network_dataset.h"
+#include "netdataset/sample_network.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/workspace/factory.h"
 
@@ -24,31 +25,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-
-class SampleNetworkTest : public ::testing::Test {
- protected:
-  SampleNetworkTest() {
-    host::RegisterHostClasses();
-    factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{
-        .table = OpenTableDataset, .network = [](const NetworkDatasetRequest& request) {
-          return OpenNetworkDataset(request, StandardNetworkServices());
-        }});
-  }
-  ~SampleNetworkTest() override {
-    workspace_ = nullptr;
-    factory_ = nullptr;
-    EXPECT_EQ(LiveObjectCount(), 0);
-  }
-
-  ComPtr<INetworkDataset> Open(const char* sample) {
-    const auto folder = kit::SamplesFolder() / "networks" / sample;
-    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
-    return workspace_->OpenNetwork(u"town").As<INetworkDataset>();
-  }
-
-  ComPtr<JVXWorkspaceFactory> factory_;
-  ComPtr<host::Workspace> workspace_;
-};
 
 std::vector<std::u16string> SourceNames(INetworkDataset& network) {
   std::vector<std::u16string> names;

@@ -1,0 +1,218 @@
+// The forward star and its elements through the host's interfaces: a host's shortest-path search
+// over the sample networks, and the settings that one search makes.
+
+#include "netdataset/forward_star.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <queue>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/api/errors.h"
+#include "host/api/network_elements.h"
+#include "netdataset/network_helper.h"
+#include "netdataset/sample_network.h"
+#include "network/services/edge_source.h"
+#include "platform/com/calls.h"
+
+namespace jvx {
+namespace {
+
+constexpr int32_t kAlong = 1;
+constexpr int32_t kAgainst = 2;
+
+template <typename Interface>
+ComPtr<Interface> NewElement(INetworkQuery& query, NetworkElementType type) {
+  ComPtr<INetworkElement> element;
+  EXPECT_EQ(query.CreateNetworkElement(static_cast<int32_t>(type), element.Put()), S_OK);
+  return element.As<Interface>();
+}
+
+int32_t AttributeId(INetworkDataset& network, const char16_t* name) {
+  return Ask(Ask(&network, &INetworkDataset::GetAttributeByName, name), &INetworkAttribute::GetID);
+}
+
+double ValueOf(INetworkEdge2& edge, int32_t attribute, double from = 0, double to = 1) {
+  Variant value;
+  EXPECT_EQ(edge.GetAttributeValueOfPart(from, to, attribute, value.Put()), S_OK);
+  return value.ToDouble();
+}
+
+// The directed edges of a street, by the helper that the dataset's own objects use.
+uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, int32_t direction) {
+  Counted<CEdgeSourceI> edges;
+  EXPECT_EQ(ComPtr<INetworkDataset>(&network).As<IJVXNetworkHelper>()->GetEdgeSource(0, &edges),
+            S_OK);
+  const DirectedEdgeOfRecord found =
+      edges->GetDirectedEdgeOfRecord(oid, /*stored_order=*/direction == kAlong);
+  return edges->EIDFromDirectedEdge(found.edge, direction == kAgainst).eid;
+}
+
+// A search as a host makes it: labels by edge, direction and the edge at which a turn may have
+// begun, each with the cost to the end of its edge.
+class HostSearch {
+ public:
+  HostSearch(INetworkDataset& network, const nlohmann::json& route)
+      : network_(network), query_(ComPtr<INetworkDataset>(&network).As<INetworkQuery>()) {
+    ComPtr<INetworkForwardStar> star;
+    EXPECT_EQ(query_->CreateForwardStar(star.Put()), S_OK);
+    star_ = star.As<INetworkForwardStarEx>();
+    EXPECT_EQ(query_->CreateForwardStarAdjacencies(adjacencies_.Put()), S_OK);
+    cost_ = AttributeId(network, Wide(route["cost"]).c_str());
+    for (const auto& name : route["restrict"]) {
+      const auto attribute =
+          Ask(&network, &INetworkDataset::GetAttributeByName, Wide(name).c_str());
+      EXPECT_EQ(star_->AddRestrictionAttribute(attribute.get()), S_OK);
+    }
+    const std::string uturns = route["uturns"];
+    const BacktrackPolicy policy = uturns == "never"       ? BacktrackPolicy::kNever
+                                   : uturns == "dead-ends" ? BacktrackPolicy::kAtDeadEnds
+                                                           : BacktrackPolicy::kAlways;
+    EXPECT_EQ(star_->PutBacktrack(policy), S_OK);
+  }
+
+  std::optional<double> Route(uint32_t from_street, double p, uint32_t to_street, double q) {
+    for (const int32_t direction : {kAlong, kAgainst}) {
+      const auto edge = Edge(EIDOfStreet(network_, from_street, direction), direction);
+      if (Restricted(*edge)) continue;
+      const double length = ValueOf(*edge, cost_);
+      const double left = direction == kAlong ? 1 - p : p;
+      if (from_street == to_street && (direction == kAlong ? q >= p : q <= p)) {
+        Offer(std::abs(q - p) * length);
+      }
+      int32_t participation = 0;
+      EXPECT_EQ(edge->GetTurnParticipationType(&participation), S_OK);
+      const std::optional<EdgeKey> exterior =
+          participation == 2 ? std::optional(Key(*edge)) : std::nullopt;
+      Push({0, left * length, Key(*edge), exterior, false, true});
+    }
+    while (!open_.empty()) {
+      const Label label = open_.top();
+      open_.pop();
+      if (best_ && label.start >= *best_) break;
+      if (!settled_.emplace(std::tuple(label.edge, label.exterior)).second) continue;
+      const auto edge = Edge(label.edge.first, label.edge.second);
+      Arrive(*edge, label, to_street, q);
+      if (!label.stop) Expand(*edge, label);
+    }
+    return best_;
+  }
+
+ private:
+  using EdgeKey = std::pair<uint32_t, int32_t>;
+  struct Label {
+    double start = 0;  // the cost where the edge begins, or the origin on a seed
+    double cost = 0;
+    EdgeKey edge;
+    std::optional<EdgeKey> exterior;
+    bool stop = false;  // the far junction may not be passed
+    bool seed = false;  // on the street of the origin, from the origin on
+
+    bool operator>(const Label& other) const { return start > other.start; }
+  };
+
+  static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+  static EdgeKey Key(INetworkEdge2& edge) {
+    int32_t direction = 0;
+    EXPECT_EQ(edge.GetDirection(&direction), S_OK);
+    return {Ask(&edge, &INetworkElement::GetEID), direction};
+  }
+
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction) {
+    auto edge = NewElement<INetworkEdge2>(*query_, NetworkElementType::kEdge);
+    EXPECT_EQ(star_->QueryEdge(eid, direction, edge.get()), S_OK);
+    return edge;
+  }
+
+  bool Restricted(INetworkEdge2& edge) {
+    VARIANT_BOOL restricted = VARIANT_FALSE;
+    EXPECT_EQ(star_->IsRestricted(&edge, &restricted), S_OK);
+    return restricted != VARIANT_FALSE;
+  }
+
+  void Offer(double total) {
+    if (!best_ || total < *best_) best_ = total;
+  }
+  void Push(const Label& label) { open_.push(label); }
+
+  // A label on the destination's street ends there, part of the way along.
+  void Arrive(INetworkEdge2& edge, const Label& label, uint32_t to_street, double q) {
+    // A seed's own stretch to the destination has been offered already.
+    if (label.seed || Ask(&edge, &INetworkElement::GetOID) != to_street) return;
+    const double part = label.edge.second == kAlong ? q : 1 - q;
+    Offer(label.start + part * (label.cost - label.start));
+  }
+
+  void Expand(INetworkEdge2& edge, const Label& label) {
+    auto junction = NewElement<INetworkJunction>(*query_, NetworkElementType::kJunction);
+    ASSERT_EQ(edge.QueryJunctions(nullptr, junction.get()), S_OK);
+    ComPtr<INetworkEdge2> exterior;
+    if (label.exterior) {
+      exterior = Edge(label.exterior->first, label.exterior->second);
+    }
+    ASSERT_EQ(star_->QueryAdjacencies(junction.get(), &edge, exterior.get(), adjacencies_.get()),
+              S_OK);
+    const uint32_t count = Ask(adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+    for (uint32_t i = 0; i < count; ++i) {
+      auto next = NewElement<INetworkEdge2>(*query_, NetworkElementType::kEdge);
+      double from = 0;
+      double to = 0;
+      ASSERT_EQ(adjacencies_->QueryEdge(static_cast<int32_t>(i), next.get(), &from, &to), S_OK);
+      auto far = NewElement<INetworkJunction>(*query_, NetworkElementType::kJunction);
+      VARIANT_BOOL stop = VARIANT_FALSE;
+      ASSERT_EQ(adjacencies_->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+      int32_t participation = 0;
+      ASSERT_EQ(next->GetTurnParticipationType(&participation), S_OK);
+      std::optional<EdgeKey> after = label.exterior;
+      if (participation == 2) after = Key(*next);
+      if (participation == 0) after.reset();
+      Push({label.cost, label.cost + ValueOf(*next, cost_, from, to), Key(*next), after,
+            stop != VARIANT_FALSE});
+    }
+  }
+
+  INetworkDataset& network_;
+  ComPtr<INetworkQuery> query_;
+  ComPtr<INetworkForwardStarEx> star_;
+  ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
+  int32_t cost_ = 0;
+  std::priority_queue<Label, std::vector<Label>, std::greater<>> open_;
+  std::set<std::tuple<EdgeKey, std::optional<EdgeKey>>> settled_;
+  std::optional<double> best_;
+};
+
+class ForwardStarTest : public SampleNetworkTest {};
+
+TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
+  for (const char* sample : {"smallest", "levels-with-turns", "turns-two-edge"}) {
+    SCOPED_TRACE(sample);
+    std::ifstream file(kit::SamplesFolder() / "networks" / sample / "routes.expected.json");
+    const auto expected = nlohmann::json::parse(file);
+    const auto network = Open(sample);
+    for (const auto& route : expected["routes"]) {
+      SCOPED_TRACE(route.dump());
+      HostSearch search(*network, route);
+      const std::optional<double> total =
+          search.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]);
+      if (route["total"].is_null()) {
+        EXPECT_FALSE(total);
+      } else {
+        ASSERT_TRUE(total);
+        // Lengths are stored in single precision.
+        EXPECT_NEAR(*total, route["total"].get<double>(), 1e-7 * *total);
+      }
+    }
+    workspace_ = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace jvx
