@@ -50,6 +50,7 @@ class TDIntervalSetBuilder {
   class SetList {
    public:
     CTDSimpleIntervalSet& Add();
+    void RemoveLast();
     bool IsEmpty() const { return count_ == 0; }
     std::span<CTDIntervalSetI* const> Sets() const;
 
