@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "base/checked.h"
 #include "base/exception.h"
 #include "network/time/zones.h"
 #include "storage/codec/dispatcher_factory.h"
@@ -136,7 +137,9 @@ std::shared_ptr<const CRdtLevel::Words> CRdtLevel::GetBitArrayBlock(uint32_t num
   const uint32_t bits = std::min(kBitsPerBlock, element_count_ - first);
   auto words = std::make_shared<Words>((bits + 31) / 32);
   CCompStream& stream = reader_.stream();
-  SeekFor(stream, bit_array_ + number * kBytesPerBitBlock, (bits + 7) / 8);
+  SeekFor(stream,
+          CheckedAdd<uint32_t>(bit_array_, CheckedMultiply<uint64_t>(number, kBytesPerBitBlock)),
+          (bits + 7) / 8);
   for (uint32_t& word : *words) word = Read32(stream);
   reader_.pool().Put(key, words, (bits + 7) / 8 + kBitArrayBlockCharge);
   return words;
@@ -206,7 +209,11 @@ CRdtLevel::Block CRdtLevel::LoadBlock(uint32_t offset, uint32_t block, uint32_t&
   const uint32_t values_offset = Read32(stream);
   Read32(stream);
   ThrowArchiveBadIndexIfFalse(count > 0 || next != kNone);
-  ThrowArchiveBadIndexIfFalse(count <= block_size_);
+  // A block holds at most one value for each element of its range, which the bit array bounds.
+  const uint64_t first_element = uint64_t{block} * block_size_;
+  ThrowArchiveBadIndexIfFalse(first_element < element_count_ &&
+                              count <=
+                                  std::min<uint64_t>(block_size_, element_count_ - first_element));
 
   const uint32_t id_source = (flags >> 5) & 3;
   const uint32_t id_coding = (flags >> 1) & 3;
