@@ -51,7 +51,9 @@ Survey SurveyWeight(CNetworkLevelI& level, std::u16string_view name) {
       ++survey.values;
       EXPECT_LE(value.valid_from, time);
       EXPECT_GE(value.valid_to, time);
-      if (name != u"TimedClosure") EXPECT_GT(value.value, 0);
+      if (name != u"TimedClosure") {
+        EXPECT_GT(value.value, 0);
+      }
       if (value.value != 0) ++survey.closed;
     }
   }
@@ -77,10 +79,14 @@ TEST(TimedSampleNetworks, ReadTheirSpeedsAndClosures) {
       CNetworkLevelI& level = *network->BorrowLevel(number);
       const uint32_t speed_values = SurveyWeight(level, u"BaselineTrafficSpeed").values +
                                     SurveyWeight(level, u"Speed").values;
-      if (speeds) EXPECT_GT(speed_values, 0u) << number;
+      if (speeds) {
+        EXPECT_GT(speed_values, 0u) << number;
+      }
       closed += SurveyWeight(level, u"TimedClosure").closed;
     }
-    if (closures) EXPECT_GT(closed, 0u);
+    if (closures) {
+      EXPECT_GT(closed, 0u);
+    }
     ++count;
   }
   EXPECT_EQ(count, 4);
