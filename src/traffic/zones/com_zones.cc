@@ -4,6 +4,8 @@
 
 #include "base/ole_date.h"
 #include "host/core/services.h"
+#include "network/level/level.h"
+#include "network/network.h"
 #include "platform/com/activation.h"
 #include "traffic/intervals/calendar.h"
 
@@ -241,6 +243,25 @@ std::optional<double> CComTimeConverter::UtcToLocal(uint32_t zone, double time) 
   double out = time;
   if (FAILED(zones_->UtcToLocal(zone, time, &out))) return std::nullopt;
   return out;
+}
+
+HRESULT UseComTimeZones(CStreetsNetDataSourceI& network) {
+  const Counted<CTimeZoneReaderI> zones = network.GetTimeZoneReader();
+  if (!zones) return S_OK;
+  Counted<CComTimeZoneConverterI> converter = MakeCounted<CNullComTimeZoneConverter>();
+  if (zones->HasZoneNames()) {
+    auto named = MakeCounted<CComTimeZoneConverter>();
+    const HRESULT result = named->Initialize(*zones);
+    if (FAILED(result)) return result;
+    converter = std::move(named);
+  }
+  const auto time_converter = MakeCounted<CComTimeConverter>(converter);
+  for (uint32_t number = 0; number < network.GetLevelCount(); ++number) {
+    const Counted<CTimeZoneConverterI> level = network.BorrowLevel(number)->GetTimeZoneConverter();
+    if (!level) return E_FAIL;
+    level->SetTimeConverter(time_converter);
+  }
+  return S_OK;
 }
 
 }  // namespace jvx

@@ -100,6 +100,13 @@ class CComTimeConverter : public CTimeConverterI {
   Counted<CComTimeZoneConverterI> zones_;
 };
 
+class CStreetsNetDataSourceI;
+
+// Gives every level of a network with a "timezones" table the converter of the host's rules, or,
+// when the zones have no names, one that converts nothing. E_FAIL for a level without zones;
+// S_OK, and nothing done, for a network without the table.
+HRESULT UseComTimeZones(CStreetsNetDataSourceI& network);
+
 // The local date of a transition in `year`; empty for a month that does not exist.
 std::optional<double> TransitionRuleToDate(const TimeZoneTransition& rule, int32_t year);
 
