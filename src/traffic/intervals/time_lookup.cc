@@ -2,7 +2,7 @@
 
 namespace jvx {
 
-CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::Add() {
+CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::NewSimpleSet() {
   if (count_ < kInlineSets) {
     CTDSimpleIntervalSet& set = inline_[count_].emplace();
     first_sets_[count_++] = &set;
@@ -34,7 +34,7 @@ std::optional<bool> TDIntervalSetBuilder::Add(const TDTimeRule& start, const TDT
   // The combinators of a set point at its members, so each set is built where it stays.
   const bool exclusion = stop.flag;
   SetList& list = exclusion ? exclusions_ : inclusions_;
-  const CTDSimpleIntervalSet::InitResult tried = list.Add().Init(start, stop);
+  const CTDSimpleIntervalSet::InitResult tried = list.NewSimpleSet().Init(start, stop);
   if (tried != CTDSimpleIntervalSet::InitResult::kConstrained) list.RemoveLast();
   if (tried == CTDSimpleIntervalSet::InitResult::kFailed) return std::nullopt;
   if (tried == CTDSimpleIntervalSet::InitResult::kUnconstrained) return false;

@@ -49,7 +49,7 @@ class TDIntervalSetBuilder {
 
   class SetList {
    public:
-    CTDSimpleIntervalSet& Add();
+    CTDSimpleIntervalSet& NewSimpleSet();
     void RemoveLast();
     bool IsEmpty() const { return count_ == 0; }
     std::span<CTDIntervalSetI* const> Sets() const;

@@ -57,7 +57,8 @@ class CComTimeZoneConverter : public CComTimeZoneConverterI {
   class ZoneIntervalCache {
    public:
     std::optional<double> Convert(double time) const;
-    void Add(double start, double end, double shift);
+    // Drops the oldest entry when the cache is full.
+    void AddZoneInterval(double start, double end, double shift);
 
    private:
     struct Entry {
@@ -101,6 +102,8 @@ class CComTimeConverter : public CTimeConverterI {
 };
 
 class CStreetsNetDataSourceI;
+
+Counted<CTimeConverterI> CreateComTimeConverter(Counted<CComTimeZoneConverterI> zones);
 
 // Gives every level of a network with a "timezones" table the converter of the host's rules, or,
 // when the zones have no names, one that converts nothing. E_FAIL for a level without zones;
