@@ -9,7 +9,7 @@ CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::NewSimpleSet() {
     return set;
   }
   if (all_sets_.empty()) all_sets_.assign(first_sets_.begin(), first_sets_.end());
-  CTDSimpleIntervalSet& set = more_.emplace_back();
+  CTDSimpleIntervalSet& set = *more_.emplace_back(std::make_unique<CTDSimpleIntervalSet>());
   all_sets_.push_back(&set);
   ++count_;
   return set;

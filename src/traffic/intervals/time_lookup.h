@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -56,7 +56,7 @@ class TDIntervalSetBuilder {
 
    private:
     std::array<std::optional<CTDSimpleIntervalSet>, kInlineSets> inline_;
-    std::deque<CTDSimpleIntervalSet> more_;
+    std::vector<std::unique_ptr<CTDSimpleIntervalSet>> more_;  // stay where they are made
     std::array<CTDIntervalSetI*, kInlineSets> first_sets_ = {};
     std::vector<CTDIntervalSetI*> all_sets_;  // once there are more than kInlineSets
     size_t count_ = 0;
