@@ -1,0 +1,127 @@
+// Live traffic of a network: its ".rtt" file, and speeds from a feed folder on the levels.
+
+#include "netdataset/realtime_traffic.h"
+
+#include <gmock/gmock.h>
+
+#include "base/exception.h"
+#include "com/module_state.h"
+#include "host/objects/classes.h"
+#include "kit/network/drawing.h"
+#include "kit/network/files/time_tables.h"
+#include "network/level/level.h"
+#include "network/open_network.h"
+#include "platform/com/calls.h"
+
+namespace jvx {
+namespace {
+
+constexpr double kWindowStart = 45299.0;  // 2024-01-08
+
+class RealtimeTraffic : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { host::RegisterHostClasses(); }
+
+  // The feed of "town.rs" in the folder.
+  ComPtr<ITrafficFeed> ReadConfig(const std::string& text) {
+    folder_.Write("town.rtt", text);
+    return ReadRealtimeTrafficConfig(kit::WindowsPath(folder_ / "town.rs"));
+  }
+
+  kit::TempFolder folder_;
+};
+
+TEST_F(RealtimeTraffic, NamesAFolderFeedUnderEitherRoot) {
+  for (const char* root : {"RealtimeTraffic", "RealtimeTrafficDirectory"}) {
+    const auto feed = ReadConfig(kit::FolderFeed("  Z:\\feeds\\today ", root));
+    ASSERT_TRUE(feed) << root;
+    EXPECT_EQ(Ask(feed.As<ITrafficFeedDirectory>(), &ITrafficFeedDirectory::GetFolder),
+              u"Z:\\feeds\\today\\");
+  }
+  EXPECT_FALSE(ReadConfig(kit::FolderFeed("Z:\\feeds\\", "realtimeTraffic")));
+  EXPECT_FALSE(ReadConfig("<RealtimeTraffic"));
+  EXPECT_FALSE(ReadRealtimeTrafficConfig(kit::WindowsPath(folder_ / "village.rs")));
+}
+
+TEST_F(RealtimeTraffic, RefusesAConfigurationWithoutItsAttributes) {
+  try {
+    ReadConfig("<RealtimeTraffic url=\"Z:\\feeds\"/>");
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& exception) {
+    EXPECT_EQ(ErrorOf(exception).code(), ErrorCode::kCheckFailed);
+  }
+}
+
+TEST_F(RealtimeTraffic, ReadsAServiceFeedsConnectionBesideTheConfiguration) {
+  folder_.Write("server.ags", "SERVER=traffic.example\nPORT=8080\n");
+  const auto feed = ReadConfig(kit::ServiceFeed("server.ags\\", "Traffic", "FeedFolder"));
+  ASSERT_TRUE(feed);
+  const auto service = feed.As<ITrafficFeedGPService>();
+  EXPECT_EQ(Ask(service, &ITrafficFeedGPService::GetServiceName), u"Traffic");
+  EXPECT_EQ(Ask(service, &ITrafficFeedGPService::GetTaskName), u"FeedFolder");
+  const auto properties = Ask(service, &ITrafficFeedGPService::GetConnectionProperties);
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(Ask(properties, &IPropertySet::GetProperty, u"port").text(), u"8080");
+
+  // A file that cannot be read leaves the feed without connection properties.
+  const auto lost = ReadConfig(kit::ServiceFeed("missing.ags", "Traffic", "FeedFolder"));
+  ASSERT_TRUE(lost);
+  EXPECT_FALSE(
+      Ask(lost.As<ITrafficFeedGPService>(), &ITrafficFeedGPService::GetConnectionProperties));
+}
+
+// Street AB, whose directed edges 0 and 1 are feed keys 0 and 1.
+class LiveSpeeds : public RealtimeTraffic {
+ protected:
+  LiveSpeeds() {
+    feed_.Write("window.csv", "45299,45300\n");
+    feed_.Write("speeds.csv", "0,45299,45299.5,42\n1,45299,45299.5,21\n");
+  }
+
+  std::optional<jvx::RealtimeTraffic> SetUp(const kit::NetworkLayout& layout) {
+    network_.emplace(kit::DrawNetwork("A---B"), layout);
+    return SetUpRealtimeTraffic(network_->paths.description);
+  }
+
+  kit::NetworkLayout WithFeed() const {
+    const std::u16string folder = kit::WindowsPath(feed_.path());
+    return {.feed = kit::FolderFeed(std::string(folder.begin(), folder.end()))};
+  }
+
+  kit::TempFolder feed_;
+  std::optional<WrittenNetwork> network_;
+};
+
+TEST_F(LiveSpeeds, ComeFromTheFeedOnceTheDatasetAsksForItsWindow) {
+  auto traffic = SetUp(WithFeed());
+  ASSERT_TRUE(traffic);
+  ASSERT_EQ(traffic->speed_attributes.size(), 3u);
+  const auto speeds = traffic->speed_attributes[1];
+  const auto network = network_->Open(
+      {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
+         speeds->SetSource(engine, kb);
+         return Counted<CTDEvaluatorFactoryI>(speeds);
+       }}});
+  const auto level = network->GetLevel(0);
+  const uint32_t weight = level->FindWeight(u"BaselineTrafficSpeed").value();
+  const double noon = kWindowStart + 0.25;
+
+  EXPECT_EQ(level->EvaluateWeightAt(0, ElementKind::kEdge, weight, noon).sources & kLiveSource, 0u);
+  double start = 0;
+  double end = 0;
+  ASSERT_EQ(RefreshTrafficTimeWindow(traffic->refresher->holder(), 0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, kWindowStart);
+
+  const TimedValue along = level->EvaluateWeightAt(0, ElementKind::kEdge, weight, noon);
+  EXPECT_EQ(along.value, 42);
+  EXPECT_EQ(along.sources, kLiveSource);
+  EXPECT_EQ(along.valid_to, kWindowStart + 0.5);
+  EXPECT_EQ(level->EvaluateWeightAt(1, ElementKind::kEdge, weight, noon).value, 21);
+  EXPECT_EQ(
+      level->EvaluateWeightAt(1, ElementKind::kEdge, weight, noon + 0.5).sources & kLiveSource, 0u);
+}
+
+TEST_F(LiveSpeeds, AreAbsentWithoutAConfiguration) { EXPECT_FALSE(SetUp({})); }
+
+}  // namespace
+}  // namespace jvx
