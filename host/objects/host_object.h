@@ -73,6 +73,11 @@ class Part {
   ComPtr<Interface> object_;
 };
 
+// An interface of `Self` may have an IsEqual of its own, which `Self` then brings into scope beside
+// this one; hiding it here is intended.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+
 // Implements IClone for the class `Self`, whose whole state is one `Value`.
 template <typename Self, typename Value, typename... Interfaces>
 class ValueObject : public Implements<ComObject, IClone, Interfaces...> {
@@ -110,5 +115,7 @@ class ValueObject : public Implements<ComObject, IClone, Interfaces...> {
     return same ? S_OK : S_FALSE;
   }
 };
+
+#pragma GCC diagnostic pop
 
 }  // namespace host

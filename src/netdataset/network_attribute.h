@@ -17,7 +17,7 @@ namespace jvx {
 
 struct NetworkAttributeFields {
   int32_t id = -1;
-  std::u16string name;
+  std::u16string name{};
   NetworkAttributeDataType data_type = NetworkAttributeDataType::kBoolean;
   NetworkAttributeUsageType usage_type = NetworkAttributeUsageType::kDescriptor;
   int32_t units = 0;

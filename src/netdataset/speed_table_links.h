@@ -9,10 +9,10 @@
 namespace jvx {
 
 struct SpeedTableLinks {
-  Counted<CStreetsNetDataSourceI> network;   // told when speeds change
-  Counted<CRoadGroupsInfoEditorI> speeds;    // the working speeds, which the host edits
-  Counted<CRoadGroupsInfoI> default_speeds;  // as stored
-  Counted<CRoadGroupsComparer> comparer;     // whether all speeds are still the stored ones
+  Counted<CStreetsNetDataSourceI> network{};   // told when speeds change
+  Counted<CRoadGroupsInfoEditorI> speeds{};    // the working speeds, which the host edits
+  Counted<CRoadGroupsInfoI> default_speeds{};  // as stored
+  Counted<CRoadGroupsComparer> comparer{};     // whether all speeds are still the stored ones
 
   bool has_tables() const { return speeds && default_speeds; }
 

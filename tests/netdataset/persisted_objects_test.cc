@@ -144,7 +144,7 @@ TEST_F(PersistedObjects, ParametersCompareByNameTypeAndValuesButNotUsage) {
 TEST_F(PersistedObjects, AParameterSavesItsUsageOnlyForNewDocuments) {
   const auto parameter = Speed(u"Ferry", 2, 1);
   ASSERT_EQ(parameter->PutParameterUsageType(NetworkParameterUsageType::kRestriction), S_OK);
-  for (const auto [document, version, usage] :
+  for (const auto& [document, version, usage] :
        {std::tuple{4, 1, NetworkParameterUsageType::kGeneral},
         std::tuple{5, 2, NetworkParameterUsageType::kRestriction}}) {
     const auto stream = Saved(parameter.As<IPersistStream>(), document);

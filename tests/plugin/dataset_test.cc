@@ -22,6 +22,8 @@
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/dataset/file_set.h"
+#include "values/field_type.h"
+#include "values/named_field.h"
 
 namespace jvx {
 namespace {
@@ -216,8 +218,11 @@ TEST_P(EachFormat, OffersOneClassForEachShapeField) {
 
   // A class that does not exist reads as empty, but is not counted.
   const Variant selection = AllFields(3);
-  EXPECT_TRUE(
-      Ask(Ask(dataset, &Dataset::FetchAll, 5, u"", selection), &IPlugInCursorHelper::IsFinished));
+  const auto empty = Ask(dataset, &Dataset::FetchAll, 5, u"", selection);
+  EXPECT_TRUE(Ask(empty, &IPlugInCursorHelper::IsFinished));
+  // Like any object, it can be asked for the interface it was handed out as.
+  EXPECT_EQ(empty.TryAs<IPlugInCursorHelper>(), empty);
+  EXPECT_FALSE(empty.TryAs<IPlugInFastQueryValues>());
   EXPECT_EQ(RESULT_OF(Ask(dataset.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 5)),
             kErrorIndexOutOfRange);
   EXPECT_EQ(Ask(dataset.As<IPlugInRowCount>(), &IPlugInRowCount::GetRowCount, 1), 1u);
@@ -456,6 +461,113 @@ TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEn
   EXPECT_EQ(TakeErrorDescription(), u"");
   EXPECT_EQ(cursor->NextRecord(), E_FAIL);
   EXPECT_TRUE(Ask(cursor, &IPlugInCursorHelper::IsFinished));
+}
+
+// A table that declares more than its file can: after the stored fields, entries of the given
+// kinds, at the given record positions; and the stored shape field without its position.
+class DeclaringTable : public CSMLLDatabaseI {
+ public:
+  struct Entry {
+    std::u16string name;
+    Counted<CDFieldType> type;
+    std::optional<uint32_t> position;
+  };
+
+  DeclaringTable(Counted<CSMLLDatabaseI> table, uint32_t shape_entry, std::vector<Entry> entries)
+      : table_(std::move(table)), shape_entry_(shape_entry), entries_(std::move(entries)) {}
+
+  FileVersion GetFileVersion() const override { return table_->GetFileVersion(); }
+  const CCfHeaderI& GetHeader() const override { return table_->GetHeader(); }
+  Counted<CSMDataIDI> GetDataID() override { return table_->GetDataID(); }
+  Counted<const CDataEncXI> GetDataEnc() override { return table_->GetDataEnc(); }
+  uint32_t GetFieldCount() const override { return table_->GetFieldCount(); }
+  Counted<CAttFieldI> GetField(uint32_t field) override { return table_->GetField(field); }
+  std::optional<uint32_t> GetOidField() const override { return table_->GetOidField(); }
+  bool IsPlainTextField(uint32_t field) override { return table_->IsPlainTextField(field); }
+  uint32_t GetAllFieldCount() const override {
+    return table_->GetAllFieldCount() + static_cast<uint32_t>(entries_.size());
+  }
+  Counted<CAttFieldI> GetAllField(uint32_t entry) override {
+    if (entry < table_->GetAllFieldCount()) return table_->GetAllField(entry);
+    const Entry& declared = entries_.at(entry - table_->GetAllFieldCount());
+    return MakeCounted<CAttFieldImpl>(declared.name, entry, declared.type);
+  }
+  std::optional<uint32_t> MapFieldIndex(uint32_t entry) const override {
+    if (entry == shape_entry_) return std::nullopt;
+    if (entry < table_->GetAllFieldCount()) return table_->MapFieldIndex(entry);
+    return entries_.at(entry - table_->GetAllFieldCount()).position;
+  }
+  Counted<CSMIDCrackerI> GetIdCracker() override { return table_->GetIdCracker(); }
+  IdRange GetIdRange() override { return table_->GetIdRange(); }
+  Counted<CSMDirectAccessI> CreateDirectAccess() override { return table_->CreateDirectAccess(); }
+  Counted<CSMBlockIDBrowserI> CreateBlockIdBrowser() override {
+    return table_->CreateBlockIdBrowser();
+  }
+  Counted<CSMBlockSetI> CreateBlockSet(uint32_t limit) override {
+    return table_->CreateBlockSet(limit);
+  }
+  Counted<CSMShapeInfoI> GetShapeInfo(uint32_t field) override {
+    return table_->GetShapeInfo(field);
+  }
+  Counted<CSMIndexesI> GetIndexes() override { return table_->GetIndexes(); }
+  Counted<CSMStoredQueriesI> GetStoredQueries() override { return table_->GetStoredQueries(); }
+  Counted<CSMQueryProcessorI> GetQueryProcessor() override { return table_->GetQueryProcessor(); }
+  void SetQueryOption(bool case_sensitive) override { table_->SetQueryOption(case_sensitive); }
+
+ private:
+  Counted<CSMLLDatabaseI> table_;
+  uint32_t shape_entry_;
+  std::vector<Entry> entries_;
+};
+
+TEST_F(DatasetTest, ShowsOnlyTheKindsTheHostHasAndAShapeFieldThatRecordsLack) {
+  Write("t.jvx", {.fields = {{"NAME", kText}, {"SHAPE", kPoint}, {"N", kInteger}},
+                  .rows = {{"Ash", kit::Point{5, 7}, 31}, {"Elm", kit::Point{9, 2}, 32}}});
+  const auto dataset = Helper(u"t");
+  Counted<CSMLLDatabaseI> stored;
+  ASSERT_EQ(dataset.As<ILowLevelJVXAccess>()->GetEngineObjects(&stored, nullptr), S_OK);
+  const uint32_t shape_entry = 1;
+  ASSERT_TRUE(stored->GetAllField(shape_entry)->GetFieldType()->AsIf<CShape32ITypedField>());
+  // Each hidden kind has a position, so that only its kind can hide it.
+  const auto table = MakeCounted<DeclaringTable>(
+      stored, shape_entry,
+      std::vector<DeclaringTable::Entry>{
+          {u"REAL", CFLOAT64FFact{}.CreateField(), 0},
+          {u"COUNT", CUINT32FFact{10}.CreateField(), 0},
+          {u"PLAIN", CFixPNumFFact{.decimals = 2}.CreateField(), 0},
+          {u"FIXED", CFixPNumFFact{.width = 8, .decimals = 2}.CreateField(), 0},
+          {u"Outline", CShp32TypedFFact{.shape_type = ShapeType::kPolygon}.CreateField(), 1}});
+
+  ComPtr<ISpatialReference> reference;
+  DatasetSchema schema = BuildSchema(table, {In(u"t.jvx"), -1}, reference);
+  schema.block_set = table->CreateBlockSet(4);
+  std::vector<std::u16string> names;
+  for (int32_t field = 0; field < Ask(schema.fields, &IFields::GetCount); ++field) {
+    names.push_back(Ask(Ask(schema.fields, &IFields::GetField, field), &IField::GetName));
+  }
+  EXPECT_THAT(names, ElementsAre(u"ObjectID", u"NAME", u"Shape", u"N", u"FIXED"));
+  ASSERT_EQ(schema.classes.size(), 2u);
+  EXPECT_EQ(schema.field_map[schema.shape_field_index], kNoRecordPosition);
+  EXPECT_EQ(schema.classes[0].position, kNoRecordPosition);
+  EXPECT_EQ(schema.classes[1].position, 1u);
+  // The class without stored shapes reads the other fields only.
+  EXPECT_EQ(schema.AttributeCount(0), 3u);
+  EXPECT_EQ(schema.AttributeCount(1), 4u);
+
+  // Its records still have their values, but no shapes.
+  const auto cursor = MakeCom<JVXCursorHelper>(static_cast<JVXDatasetHelper&>(*dataset.get()),
+                                               schema, &schema.classes[0]);
+  cursor->SetUpColumns(schema.field_map, schema.field_types, schema.shape_field_index,
+                       AllFields(5));
+  cursor->SetUpQuery({});
+  ValueSlot slots[5] = {};
+  ASSERT_EQ(cursor->FastQueryValues(slots), S_OK);
+  EXPECT_EQ(ToUtf8(slots[1].value.bstrVal), "Ash");
+  EXPECT_EQ(slots[3].value.lVal, 31);
+  const auto shape = MakeCom<RecordedGeometry>();
+  EXPECT_EQ(cursor->QueryShape(shape.get()), kErrorEmptyShape);
+  EXPECT_TRUE(shape->record.empty());
+  for (ValueSlot& slot : slots) VariantClear(&slot.value);
 }
 
 TEST_P(EachFormat, WritesShapeRecordsPartByPart) {

@@ -25,7 +25,7 @@ class TrafficData : public ::testing::Test {
 
 TEST_F(TrafficData, SavesFourteenBytesForNewDocumentsAndNothingForOldOnes) {
   const auto data = MakeCom<JVXTrafficData>(900.0, JVXTrafficData::kDatasetTimeStepKind, nullptr);
-  for (const auto [document, size] : {std::pair{3, 0u}, std::pair{4, 14u}, std::pair{5, 14u}}) {
+  for (const auto& [document, size] : {std::pair{3, 0u}, std::pair{4, 14u}, std::pair{5, 14u}}) {
     const auto stream = MakeCom<DocumentStream>(document);
     ASSERT_EQ(data->Save(stream.get(), true), S_OK);
     EXPECT_THAT(stream->bytes(), SizeIs(size));

@@ -131,7 +131,7 @@ EdgeTimePiece CEdgeTimeAdjustedEvaluator::Evaluate(uint32_t level, DirectedEdge 
   if (!adjustments) return basic_.Evaluate(level, edge, range, when);
   CEdgeTimeBasicEvaluatorWrap base(basic_, {level, edge});
   const AdjustedValue adjusted =
-      WalkAdjustments(*adjustments, range, base, when, {reference_.unit_factor, DaysPerSecond()});
+      WalkAdjustments(*adjustments, range, base, when, {reference_.unit_factor, days_per_second_});
   return {adjusted.value, adjusted.first_position};
 }
 

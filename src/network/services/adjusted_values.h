@@ -88,8 +88,9 @@ const CEdgeAdjustments* FindEdgeAdjustments(const AdjustmentReference& reference
 // A travel time with the adjustments of the edges that it walks.
 class CEdgeTimeAdjustedEvaluator : public CEdgeTimeBasicEvaluatorI {
  public:
-  CEdgeTimeAdjustedEvaluator(CEdgeTimeBasicEvaluatorI& basic, const AdjustmentReference& reference)
-      : basic_(basic), reference_(reference) {}
+  CEdgeTimeAdjustedEvaluator(CEdgeTimeBasicEvaluatorI& basic, const AdjustmentReference& reference,
+                             double days_per_second)
+      : basic_(basic), reference_(reference), days_per_second_(days_per_second) {}
 
   EdgeTimePiece Evaluate(uint32_t level, DirectedEdge edge, FractionRange range,
                          TimeQuery when) override;
@@ -98,6 +99,7 @@ class CEdgeTimeAdjustedEvaluator : public CEdgeTimeBasicEvaluatorI {
  private:
   CEdgeTimeBasicEvaluatorI& basic_;
   const AdjustmentReference& reference_;
+  double days_per_second_;
 };
 
 }  // namespace jvx

@@ -254,7 +254,7 @@ TimedValue CEdgeLevel::GetAdjustedEdgeValue(DirectedEdge edge, uint32_t weight, 
                                             Stretch stretch,
                                             const AdjustmentReference& adjustments) {
   if (TimeWeight* time = FindTimeWeight(weight, when.mode)) {
-    CEdgeTimeAdjustedEvaluator adjusted(*time->basic, adjustments);
+    CEdgeTimeAdjustedEvaluator adjusted(*time->basic, adjustments, days_per_second_);
     return TravelTime(*time, adjusted, edge, when, stretch);
   }
   const CEdgeAdjustments* found = FindEdgeAdjustments(adjustments, level_number_, edge);

@@ -88,10 +88,10 @@ class CBackwardStepper {
   double a_, b_, c_;
 };
 
+// In days; empty when a piece has no value.
 template <typename Stepper>
-double Travel(Stepper stepper, LevelEdge edge, CEdgeTimeBasicEvaluatorI& basic, TimeQuery when,
-              bool& no_value) {
-  const double second = DaysPerSecond();
+std::optional<double> Travel(Stepper stepper, LevelEdge edge, CEdgeTimeBasicEvaluatorI& basic,
+                             TimeQuery when, double second) {
   const bool forward = IsForward(when.mode);
   double clock = when.time;
   TimeQuery query = when;
@@ -104,10 +104,7 @@ double Travel(Stepper stepper, LevelEdge edge, CEdgeTimeBasicEvaluatorI& basic, 
     if (empty_ranges == 2 || steps == kMaxSteps) ThrowIMException(ErrorCode::kCheckFailed);
 
     const EdgeTimePiece piece = basic.Evaluate(edge.level, edge.edge, range, query);
-    if (piece.value.no_value) {
-      no_value = true;
-      return 0;
-    }
+    if (piece.value.no_value) return std::nullopt;
     if (std::isnan(piece.value.value)) ThrowIMException(ErrorCode::kCheckFailed);
     const double spent = stepper.Step(
         piece.value.value * second, WindowOf(piece.value, when.mode, clock), piece.position_limit);
@@ -132,8 +129,8 @@ double DaysPerSecond() {
 
 CEdgeTimeBasicEvaluatorNetDS::CEdgeTimeBasicEvaluatorNetDS(CStreetsNetDataSourceI& network,
                                                            uint32_t top_level,
-                                                           std::u16string_view weight) {
-  DaysPerSecond();
+                                                           std::u16string_view weight)
+    : second_(DaysPerSecond()) {
   for (uint32_t number = 0; number <= top_level; ++number) {
     CNetworkLevelI* level = network.BorrowLevel(number);
     ThrowIMExceptionIfFalse(level != nullptr);
@@ -158,7 +155,7 @@ EdgeTimePiece CEdgeTimeBasicEvaluatorNetDS::Evaluate(uint32_t level, DirectedEdg
   if (level >= levels_.size()) ThrowIMException(ErrorCode::kBadValue);
   const LevelWeight& source = levels_[level];
   const bool forward = IsForward(when.mode);
-  const double second = DaysPerSecond();
+  const double second = second_;
 
   const std::optional<double> local = source.converter->UtcToLocal(zone_, when.time);
   if (!local) ThrowIMException(ErrorCode::kBadValue);
@@ -194,7 +191,7 @@ EdgeTimePiece CEdgeTimeBasicEvaluatorNetDS::Evaluate(uint32_t level, DirectedEdg
 }
 
 CEdgeTimeEvaluator::CEdgeTimeEvaluator(CStreetsNetDataSourceI& network, uint32_t top_level)
-    : parts_(top_level + 1) {
+    : second_(DaysPerSecond()), parts_(top_level + 1) {
   for (uint32_t number = 0; number <= top_level; ++number) {
     CNetworkLevelI* level = network.BorrowLevel(number);
     ThrowIMExceptionIfFalse(level != nullptr);
@@ -216,12 +213,11 @@ double CEdgeTimeEvaluator::GetLength(uint32_t level, DirectedEdge edge) const {
 TimedValue CEdgeTimeEvaluator::TravelOneLevel(LevelEdge edge, CEdgeTimeBasicEvaluatorI& basic,
                                               TimeQuery when, Stretch positions) const {
   const FractionRange range = {positions.from / kEdgeEnd, positions.to / kEdgeEnd};
-  bool no_value = false;
-  const double days = IsForward(when.mode)
-                          ? Travel(CForwardStepper(range), edge, basic, when, no_value)
-                          : Travel(CBackwardStepper(range), edge, basic, when, no_value);
-  if (no_value) return {.no_value = true};
-  return {.value = days};
+  const std::optional<double> days =
+      IsForward(when.mode) ? Travel(CForwardStepper(range), edge, basic, when, second_)
+                           : Travel(CBackwardStepper(range), edge, basic, when, second_);
+  if (!days) return {.no_value = true};
+  return {.value = *days};
 }
 
 TimedValue CEdgeTimeEvaluator::GetEdgeTime(LevelEdge edge, CEdgeTimeBasicEvaluatorI& basic,
@@ -233,7 +229,7 @@ TimedValue CEdgeTimeEvaluator::GetEdgeTime(LevelEdge edge, CEdgeTimeBasicEvaluat
   // A whole edge whose travel ends before its value changes needs no parts.
   if (positions == Stretch{}) {
     const EdgeTimePiece piece = basic.Evaluate(edge.level, edge.edge, {}, when);
-    const double days = piece.value.no_value ? kUnboundedTime : piece.value.value * DaysPerSecond();
+    const double days = piece.value.no_value ? kUnboundedTime : piece.value.value * second_;
     if (days <= WindowOf(piece.value, when.mode, when.time)) {
       return {.no_value = piece.value.no_value, .value = days};
     }

@@ -60,6 +60,7 @@ class CEdgeTimeBasicEvaluatorNetDS : public CEdgeTimeBasicEvaluatorI {
 
   TimedValue Read(const LevelWeight& level, DirectedEdge edge, double local_time) const;
 
+  double second_;  // in days
   std::vector<LevelWeight> levels_;
   uint32_t zone_ = 0xFFFFFFFF;
 };
@@ -95,6 +96,7 @@ class CEdgeTimeEvaluator {
   TimedValue Descend(LevelEdge edge, CEdgeTimeBasicEvaluatorI& basic, double length, TimeQuery when,
                      Stretch positions);
 
+  double second_;  // in days
   std::vector<LevelLength> levels_;
   std::vector<CEdgesCollection> parts_;  // for each level, reused
 };

@@ -21,6 +21,15 @@ void RequireComparable(const Operand& operand) {
                                : operand.kind != OperandKind::kNone);
 }
 
+// The functions whose arguments are checked against a range. The kinds of all operands are known
+// once a record has been tested in full, but these can still fail for the values of a later one.
+bool MayFailForSomeValues(const Step& step) {
+  if (step.token().role != TokenRole::kFunction) return false;
+  const FunctionId function = step.token().function;
+  return function == FunctionId::kSubstring || function == FunctionId::kRound ||
+         function == FunctionId::kTruncate;
+}
+
 // Reals cannot be sorted, for equality within a tolerance is not transitive.
 bool IsSortable(const COperandValue& value) {
   return value.IsText() || value.IsInteger() || value.kind == OperandKind::kDateTime;
@@ -88,16 +97,22 @@ void CRecTest::PlanActions() {
   std::vector<size_t> unused;  // a stack of the actions whose results no step has taken yet
   for (const Step& step : steps()) {
     if (!step.result->depends_on_field) continue;
-    Action action = {&step};
+    Action action = {&step, {}, 0, {}, MayFailForSomeValues(step)};
+    bool right_may_fail = false;
     for (size_t i = step.operands.size(); i-- > 0;) {
       const Operand& operand = *step.operands[i];
       if (operand.token->IsField()) {
         action.fields.push_back(operand.token->name_index);
       } else if (operand.depends_on_field) {
-        if (i == 0 && step.syntax_class == SyntaxClass::kLogical) {
-          actions_[unused.back()].settles = actions_.size();
-          actions_[unused.back()].settling_result = step.code == TokenCode::kOr;
+        Action& operand_action = actions_[unused.back()];
+        // A right operand that may fail is run even when the left one settles the answer, for a
+        // record that cannot be tested must not pass.
+        if (i == 0 && step.syntax_class == SyntaxClass::kLogical && !right_may_fail) {
+          operand_action.settles = actions_.size();
+          operand_action.settling_result = step.code == TokenCode::kOr;
         }
+        if (i == 1) right_may_fail = operand_action.may_fail;
+        action.may_fail |= operand_action.may_fail;
         unused.pop_back();
       }
     }

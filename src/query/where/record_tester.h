@@ -41,8 +41,9 @@ class CRecTest : private QFormulaParser::CFormulaParser {
 
   // `record` must hold exactly the bound fields; it is not kept. Throws CException when it does
   // not, or a field has no value that a condition can use, and CNotSupportedException when the
-  // condition makes no sense for the kinds of its operands. Once a record without nulls has shown
-  // that it does make sense, `and` and `or` neither compute nor read what cannot change the answer.
+  // condition makes no sense for the kinds of its operands or for the values of this record (as a
+  // negative start of SUBSTRING). Once a record without nulls has shown that it does make sense,
+  // `and` and `or` neither compute nor read what cannot change the answer, unless it may fail.
   bool Test(IM::CSTRecordI& record);
 
  private:
@@ -57,6 +58,8 @@ class CRecTest : private QFormulaParser::CFormulaParser {
     // settles it.
     size_t settles = 0;
     std::optional<bool> settling_result = {};
+    // Whether some values of the fields make it or one of its operands fail.
+    bool may_fail = false;
   };
 
   void LoadField(IM::CSTRecordI& record, uint32_t field);

@@ -50,7 +50,8 @@ ByteString CSymbolDecompressor::Next(BitReader& home) {
     if (piece.size == 0) break;
     std::memcpy(text + length, &piece.bytes, sizeof piece.bytes);
     length += piece.size;
-    ThrowMemoryExceptionIfFalse(length <= max_length_);
+    // A value beyond the rule's maximum is damaged data, however little memory it would take.
+    ThrowArchiveBadIndexIfFalse(length <= max_length_);
   }
   text_.Commit(length);
   return text_.items();

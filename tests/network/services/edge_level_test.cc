@@ -21,7 +21,6 @@ namespace jvx {
 namespace {
 
 using testing::DoubleNear;
-using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::FloatNear;
 using testing::Optional;

@@ -137,23 +137,6 @@ void ExpectStacks(CJvxMacroJunctionService& junctions, const CAdjacenciesCollect
   }
 }
 
-struct Source {
-  explicit Source(const WrittenNetwork& files, const OpenOptions& options = {},
-                  TurnSourceState state = TurnSourceState::kCurrent)
-      : mapper(MakeCounted<CLevelMapper>(files.Open(options))),
-        turns(MakeCounted<ScriptedTurns>(state)),
-        junctions(CreateJunctionLevel(mapper, turns, true)) {}
-
-  CJvxMacroJunctionService& service() { return mapper->junction_service().junctions(); }
-  MacroJunction At(uint32_t level, JunctionId junction) {
-    return service().MakeMacroJunction(level, junction);
-  }
-
-  Counted<CLevelMapper> mapper;
-  Counted<ScriptedTurns> turns;
-  Counted<CJunctionSourceI> junctions;
-};
-
 TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
   const kit::NetworkLayout layouts[] = {
       {},
@@ -172,7 +155,7 @@ TEST(JunctionLevel, BuildsTheAdjacenciesOfTheModelOnEveryLevel) {
           layout);
       const kit::Network& model = files.model;
       for (const char16_t* cache_size : {u"", u"1"}) {
-        Source source(files, {.cache_size = cache_size});
+        Sources source(files.Open({.cache_size = cache_size}));
         for (uint32_t bottom = 0; bottom < model.JunctionCount(); ++bottom) {
           for (const StarDirection direction : {kForward, kBackward}) {
             const bool forward = direction == kForward;
@@ -238,7 +221,7 @@ const CEdgeStack& StackOf(const CAdjacenciesCollection& found, DirectedEdge edge
 TEST(JunctionLevel, ClimbsFromAJunctionInsideAnUpperEdge) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   MacroJunction b = source.At(0, model.Junction('B'));
   const auto found = source.junctions->BuildAdjacencies(b, {kForward, 3});
   const CEdgeStack& toward_c = StackOf(*found, model.Edge("BC"));
@@ -267,7 +250,7 @@ TEST(JunctionLevel, ClimbsFromAJunctionInsideAnUpperEdge) {
 TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   ScriptedTurns& turns = *source.turns;
   const DirectedEdge bc = model.Edge("BC");
   const DirectedEdge ad = model.Edge("AD", 1);
@@ -312,7 +295,7 @@ TEST(JunctionLevel, AsksNothingForAnEdgeThatTakesNoPartInTurns) {
   avenue.turns.push_back({avenue.PathOf("ABF")});
   const WrittenNetwork files(avenue);
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   MacroJunction b = source.At(0, model.Junction('B'));
   const LevelEdge ab = {0, model.Edge("AB")};
   const auto found = source.junctions->BuildAdjacenciesAfterEdge(b, {kForward, 3},
@@ -334,7 +317,7 @@ TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
                                               {.prohibited_turns = {"ABD"}}),
                              {.turns = kit::TurnStorage::kForbiddenPairs});
   const kit::Network& model = files.model;
-  Source source(files, {}, TurnSourceState::kLegacy);
+  Sources source(files.Open(), TurnSourceState::kLegacy);
   MacroJunction b = source.At(0, model.Junction('B'));
   const LevelEdge ab = {0, model.Edge("AB")};
   const auto found =
@@ -355,7 +338,7 @@ TEST(JunctionLevel, MarksTheTurnsThatTheTopologyForbids) {
 TEST(JunctionLevel, KeepsWhatACallerHoldsAndReusesTheRest) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   MacroJunction b = source.At(0, model.Junction('B'));
   MacroJunction e = source.At(0, model.Junction('E'));
   const CAdjacenciesCollection* first = source.junctions->BuildAdjacencies(b, {kForward}).get();
@@ -375,7 +358,7 @@ TEST(JunctionLevel, KeepsWhatACallerHoldsAndReusesTheRest) {
 TEST(JunctionLevel, AllocatesNothingOnceItsBlocksAreCached) {
   const WrittenNetwork files(
       kit::GenerateNetwork({.seed = 5, .columns = 8, .rows = 8, .levels = 3, .oddities = 10}));
-  Source source(files);
+  Sources source(files.Open());
   source.turns->recording = false;
   CNetworkLevelI& bottom = source.mapper->GetLevel(0);
   uint64_t adjacencies = 0;
@@ -442,7 +425,7 @@ TEST(JunctionLevel, WithDamagedFilesFailsOrAnswersButNeverCrashes) {
 TEST(JunctionLevel, AnswersForTheJunctionsOfAllLevels) {
   const WrittenNetwork files(Avenue());
   const kit::Network& model = files.model;
-  Source source(files);
+  Sources source(files.Open());
   CJunctionSourceI& junctions = *source.junctions;
   EXPECT_EQ(junctions.GetBottomJunctionCount(), 6u);
   EXPECT_EQ(junctions.GetJunctionElementCount(), 6u);

@@ -1,4 +1,5 @@
-// The junction and edge sources of an open network, and a walk through all that they answer.
+// The junction and edge sources of an open network, over turns that a test scripts, and a walk
+// through all that they answer.
 
 #pragma once
 
@@ -17,6 +18,11 @@ namespace jvx {
 struct Sources {
   explicit Sources(Counted<CStreetsNetDataSourceI> network,
                    TurnSourceState state = TurnSourceState::kCurrent);
+
+  CJvxMacroJunctionService& service() const { return mapper->junction_service().junctions(); }
+  MacroJunction At(uint32_t level, JunctionId junction) const {
+    return service().MakeMacroJunction(level, junction);
+  }
 
   Counted<CLevelMapper> mapper;
   Counted<ScriptedTurns> turns;

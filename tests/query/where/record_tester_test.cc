@@ -186,7 +186,8 @@ TEST(RecordTest, FailsRatherThanGuess) {
        {"N", "NAME = 3", "N like 3", "NAME + 1", "D = '2004-01-01'", "N and P", "N = $unset",
         "(N = 1) is NULL", "N between 'a' and 5", "N in ()", "N not in (3, 'a')", "MOD(7.0, N) = 1",
         "ABS(N, 1) = 1", "SUBSTRING(S, -1, 1) = ''", "ROUND(P, 3000000000) = 0",
-        "StrLeft(S, 1) = 'a'", "N + () = $p"}) {
+        "StrLeft(S, 1) = 'a'", "N + () = $p", "N < 0 or SUBSTRING(NAME, N, 1) = 'x'",
+        "N > 5 or ROUND(P, (N + 7) * 200000000) = 0"}) {
     EXPECT_THAT([&] { Select(condition); }, FailsWith(ErrorCode::kNotSupported)) << condition;
   }
   for (const char* condition : {"SHAPE is NULL", "BROKEN = 1"}) {

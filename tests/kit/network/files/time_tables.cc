@@ -12,7 +12,9 @@ constexpr uint32_t kYearBefore = 2005;
 constexpr int32_t kNoKey = -1;
 
 // Only words keep every bit of a double.
-Field ExactReal(const std::string& name) { return {name, FieldType::kReal, {Codec::kWord}}; }
+Field ExactReal(const std::string& name) {
+  return {.name = name, .type = FieldType::kReal, .coding = {Codec::kWord}, .decimals = 12};
+}
 
 }  // namespace
 

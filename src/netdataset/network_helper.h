@@ -1,0 +1,168 @@
+// The network dataset's own interface, through which the objects it hands out (elements,
+// enumerators, forward stars, evaluators) reach its levels, sources and attribute values, and the
+// interfaces through which it binds an element to a network element.
+//
+// Every holder of IJVXNetworkHelper keeps the dataset alive. Everything here runs on the dataset's
+// apartment thread. The value operations allocate nothing.
+
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "base/counted.h"
+#include "host/api/network_dataset.h"
+#include "network/edge_cursor.h"
+#include "network/junctions/macro_junction.h"
+#include "network/time/timed_value.h"
+#include "network/turn/record.h"
+#include "platform/com/variant.h"
+
+namespace jvx {
+
+struct AdjustmentReference;
+class CEdgeSourceI;
+class CForwardStarAdjustmentsContainer;
+class CJunctionSourceI;
+class CTurnSourceI;
+
+// Source ids: the edges of level L have id L; the junctions and the turns have these.
+inline constexpr uint32_t kSourceLevelMask = 0xFF;
+inline constexpr uint32_t kJunctionSourceFlag = 0x200;
+inline constexpr uint32_t kTurnSourceFlag = 0x400;
+// The source id of an element that is not bound.
+inline constexpr uint32_t kUnboundSourceId = 0xFFFFFFFF;
+
+// The direction of an edge element: along its stored shape, or against it.
+enum class EdgeDirection : int32_t { kAlong = 1, kAgainst = 2 };
+
+// The span of time in OLE dates during which a value holds.
+struct ValidityInterval {
+  double from = -std::numeric_limits<double>::max();
+  double to = std::numeric_limits<double>::max();
+
+  bool operator==(const ValidityInterval&) const = default;
+};
+
+// A stretch of an edge in fractions of it, 0 to 1.
+struct FractionSpan {
+  double from = 0;
+  double to = 1;
+};
+
+struct IJVXNetworkHelper : IUnknown {
+  static constexpr GUID kIid = MakeGuid("3E44D80A-2004-452D-8F96-D46F631B62EB");
+
+  virtual HRESULT GetNetworkLevelCount(uint32_t* count) = 0;
+  // E_INVALIDARG for an index outside the levels.
+  virtual HRESULT GetLevelNumber(int32_t level_index, uint32_t* level) = 0;
+
+  // Each replaces what the holder held. A bad edge source id gives 0x80042262.
+  virtual HRESULT GetEdgeSource(uint32_t source_id, Counted<CEdgeSourceI>* source) = 0;
+  virtual HRESULT GetJunctionSource(Counted<CJunctionSourceI>* source) = 0;
+  virtual HRESULT GetTurnSource(Counted<CTurnSourceI>* source) = 0;
+
+  // New elements, not bound to anything.
+  virtual HRESULT CreateEdgeElement(INetworkElement** element) = 0;
+  virtual HRESULT CreateJunctionElement(INetworkElement** element) = 0;
+  virtual HRESULT CreateTurnElement(INetworkElement** element) = 0;
+
+  // Values of a stretch of a directed edge of the level, as a VARIANT of the attribute's data type,
+  // VT_NULL for none. Restriction attributes give VT_BOOL. 0x80042289 for an attribute id that the
+  // dataset lacks. The context of a cost value is handed to the edge source as it is.
+  virtual HRESULT GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                                         const TDQueryTime& when, FractionSpan span, VARIANT* value,
+                                         ValidityInterval* validity) = 0;
+  virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                                   const TDQueryTime& when, FractionSpan span,
+                                   const AdjustmentReference* context, VARIANT* value,
+                                   ValidityInterval* validity) = 0;
+  // 1 when the edge's value of the attribute may come from a time-dependent file, else 0.
+  virtual HRESULT GetEdgeFieldState(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                                    uint32_t* state) = 0;
+  // Junctions have no stored attributes: the zero of the attribute's data type.
+  virtual HRESULT GetJunctionValue(const MacroJunction& junction, int32_t attribute,
+                                   VARIANT* value) = 0;
+  virtual HRESULT GetTurnValue(const TurnRecord& turn, int32_t attribute, const TDQueryTime& when,
+                               VARIANT* value, ValidityInterval* validity) = 0;
+  virtual HRESULT GetTurnFieldState(const TurnRecord& turn, int32_t attribute, uint32_t* state) = 0;
+
+  // Bind an element that this dataset made.
+  virtual HRESULT BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                                  INetworkElement* element) = 0;
+  virtual HRESULT BindJunctionElement(const MacroJunction& junction, INetworkElement* element) = 0;
+  virtual HRESULT BindTurnElementEdges(const CEdgeCursor* edges, INetworkElement* element) = 0;
+  virtual HRESULT BindTurnElementRecord(const TurnRecord& turn, INetworkElement* element) = 0;
+
+  // `in_use` is 1 while the network converts times by zone; `state` is then 4.
+  virtual HRESULT GetTimeZoneState(uint8_t* in_use, uint32_t* state) = 0;
+
+  // As INetworkQuery and INetworkDataset have them.
+  virtual HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) = 0;
+  // The level number and the whole directed edge of an edge EID; 0x80044020 for a level that the
+  // network lacks.
+  virtual HRESULT DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
+                                EdgePartRecord* part) = 0;
+  virtual HRESULT GetAttributeByID(int32_t id, INetworkAttribute** attribute) = 0;
+  virtual HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) = 0;
+  virtual HRESULT QueryTurnByEID(uint32_t eid, INetworkElement* element) = 0;
+
+  // Whether the attribute's values are read in the element's local time.
+  virtual HRESULT IsMarkedAttribute(uint32_t attribute, VARIANT_BOOL* marked) = 0;
+};
+
+// What every element of the network answers inside the library.
+struct IJVXNetworkElement : IUnknown {
+  static constexpr GUID kIid = MakeGuid("FE0C6A75-5A77-4E56-B7AD-24C7EF3EB7BB");
+
+  virtual HRESULT IsEIDSet(VARIANT_BOOL* set) = 0;
+};
+
+// The context is that of the forward star that handed the element out; an empty one clears it.
+struct IJVXNetworkEdge : Extends<IJVXNetworkElement> {
+  static constexpr GUID kIid = MakeGuid("2E611ED0-EEE8-4E31-BB21-576805BB8DB3");
+
+  virtual HRESULT GetEngineIds(uint32_t* source_id, DirectedEdge* edge) = 0;
+  virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
+  virtual HRESULT SetForwardStarContext(
+      const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
+  virtual HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
+                             const EdgePartRecord& part) = 0;
+  virtual HRESULT GetEdgePart(uint32_t* source_id, EdgePartRecord* part) = 0;
+  virtual HRESULT TestJunctionEnd(IUnknown* junction, uint16_t end, VARIANT_BOOL* is_end) = 0;
+  virtual HRESULT GetEndJunctionRecords(MacroJunction* from, MacroJunction* to) = 0;
+  // The stretch of the edge around `position` over which the attribute's value stays the same,
+  // as fractions.
+  virtual HRESULT GetPositionWindow(int32_t attribute, double position, double amount, double* from,
+                                    double* to) = 0;
+};
+
+struct IJVXNetworkJunction : Extends<IJVXNetworkElement> {
+  static constexpr GUID kIid = MakeGuid("5CBF3CC4-380A-4B2E-85DE-C79905771A1F");
+
+  virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
+  virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
+  virtual HRESULT SetForwardStarContext(
+      const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
+  virtual HRESULT SetElement(const MacroJunction& junction, uint32_t eid) = 0;
+  // Asks the junction source for the EID.
+  virtual HRESULT SetElementFromRecord(const MacroJunction& junction) = 0;
+  virtual HRESULT GetElementRecord(MacroJunction* junction) = 0;
+};
+
+struct IJVXNetworkTurn : Extends<IJVXNetworkElement> {
+  static constexpr GUID kIid = MakeGuid("EE8D0B97-9665-455D-A2BC-37C1FFCC2C04");
+
+  virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
+  virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
+  virtual HRESULT SetForwardStarContext(
+      const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
+  // A turn known only by its edges: it has no EID.
+  virtual HRESULT SetElementFromEdges(const CEdgeCursor* edges) = 0;
+  virtual HRESULT SetElement(const TurnRecord& turn, uint32_t eid) = 0;
+  // Asks the turn source for the EID.
+  virtual HRESULT SetElementFromRecord(const TurnRecord& turn) = 0;
+  virtual HRESULT GetElementRecord(TurnRecord* turn) = 0;
+};
+
+}  // namespace jvx

@@ -1,0 +1,99 @@
+// Sets made of other sets, which they borrow.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "traffic/intervals/interval_set.h"
+
+namespace jvx {
+
+// The intersection of A with B, where A is the coarser set: every piece of B inside each interval
+// of A, cut to that interval.
+class CTDIntervalsAndSet final : public CTDIntervalSetBase {
+ public:
+  void Init(CTDIntervalSetI& a, CTDIntervalSetI& b) {
+    a_ = &a;
+    b_ = &b;
+  }
+
+ private:
+  bool ResetImpl(const TDCalendarDate& date) override;
+  std::optional<TDInterval> NextImpl() override;
+  std::optional<TDInterval> PrevImpl() override;
+  // Positions B inside the next interval of A.
+  bool TakeA(bool forward);
+
+  CTDIntervalSetI* a_ = nullptr;
+  CTDIntervalSetI* b_ = nullptr;
+  TDInterval a_current_;
+  bool has_a_ = false;
+  bool first_ = false;
+};
+
+// For each interval of A, one span from the first interval of B inside it to the last one.
+class CTDIntervalsOrSet final : public CTDIntervalSetBase {
+ public:
+  void Init(CTDIntervalSetI& a, CTDIntervalSetI& b) {
+    a_ = &a;
+    b_ = &b;
+  }
+
+ private:
+  bool ResetImpl(const TDCalendarDate& date) override { return a_->Reset(date); }
+  std::optional<TDInterval> NextImpl() override { return Span(a_->Next()); }
+  std::optional<TDInterval> PrevImpl() override { return Span(a_->Previous()); }
+  std::optional<TDInterval> Span(std::optional<TDInterval> a);
+
+  CTDIntervalSetI* a_ = nullptr;
+  CTDIntervalSetI* b_ = nullptr;
+};
+
+// The union of its operands, touching and overlapping intervals merged. An operand that has no
+// further interval drops out; the set ends when all have.
+class CTDIntervalsAddSet final : public CTDIntervalSetBase {
+ public:
+  void Init(std::span<CTDIntervalSetI* const> operands) {
+    operands_ = operands;
+    found_.reserve(operands.size());
+  }
+
+ private:
+  bool ResetImpl(const TDCalendarDate& date) override;
+  std::optional<TDInterval> NextImpl() override { return Merge(true); }
+  std::optional<TDInterval> PrevImpl() override { return Merge(false); }
+  std::optional<TDInterval> Merge(bool forward);
+
+  std::span<CTDIntervalSetI* const> operands_;
+  std::vector<TDInterval> found_;
+  double cursor_ = 0;
+};
+
+// A minus B.
+class CTDIntervalsSubSet final : public CTDIntervalSetBase {
+ public:
+  void Init(CTDIntervalSetI& a, CTDIntervalSetI& b) {
+    a_ = &a;
+    b_ = &b;
+  }
+
+ private:
+  bool ResetImpl(const TDCalendarDate& date) override;
+  std::optional<TDInterval> NextImpl() override;
+  std::optional<TDInterval> PrevImpl() override;
+  // Fills `pieces_` with what is left of `a`, in ascending order.
+  bool Subtract(const TDInterval& a, bool forward);
+  // The gap of B that ends last at or before `time`, or holds it.
+  bool SubtractBefore(double time);
+
+  CTDIntervalSetI* a_ = nullptr;
+  CTDIntervalSetI* b_ = nullptr;
+  std::vector<TDInterval> pieces_;
+  size_t next_piece_ = 0;
+  bool first_ = false;
+};
+
+}  // namespace jvx

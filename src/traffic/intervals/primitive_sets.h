@@ -1,0 +1,154 @@
+// The sets of one calendar field each. An interval ends one second before the next period starts,
+// unless a set says otherwise. A set that its owner does not activate stays out of use.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "traffic/intervals/interval_set.h"
+
+namespace jvx {
+
+// Minutes of the day, 0 to 1439. The `to` minute is outside: 08:00 to 09:00 ends at 08:59:59. A
+// range may pass midnight; equal ends mean a whole day.
+class CTDMinuteSet final : public CTDPrimitiveIntervalSetBase {
+ public:
+  void Init(int32_t from, int32_t to) { Activate(from, to); }
+
+ private:
+  bool InitAt(const TDCalendarDate& date) override;
+  std::optional<TDInterval> GetCurrent() const override;
+  bool StepForward() override;
+  bool StepBack() override;
+};
+
+// Weekdays, 1 (Sunday) to 7. A range may pass Saturday.
+class CTDDayOfWeekSet final : public CTDPrimitiveIntervalSetBase {
+ public:
+  void Init(int32_t from, int32_t to) { Activate(from, to); }
+
+ private:
+  bool InitAt(const TDCalendarDate& date) override;
+  std::optional<TDInterval> GetCurrent() const override;
+  bool StepForward() override;
+  bool StepBack() override;
+};
+
+// Days of the month, 1 to 31, cut at the end of a shorter month. A range may pass into the next
+// month. Months that lack the first day are passed over; a reset in one of them fails.
+class CTDDayOfMonthSet final : public CTDPrimitiveIntervalSetBase {
+ public:
+  void Init(int32_t from, int32_t to) { Activate(from, to); }
+
+ private:
+  bool InitAt(const TDCalendarDate& date) override;
+  std::optional<TDInterval> GetCurrent() const override;
+  bool StepForward() override { return StepMonth(1); }
+  bool StepBack() override { return StepMonth(-1); }
+  bool StepMonth(int32_t direction);
+
+  int32_t year_ = 0;
+  int32_t month_ = 0;
+};
+
+// Months, 1 to 12. A range may pass into the next year.
+class CTDMonthSet final : public CTDPrimitiveIntervalSetBase {
+ public:
+  void Init(int32_t from, int32_t to) { Activate(from, to); }
+
+ private:
+  bool InitAt(const TDCalendarDate& date) override;
+  std::optional<TDInterval> GetCurrent() const override;
+  bool StepForward() override { return StartYear(year_ + 1); }
+  bool StepBack() override { return StartYear(year_ - 1); }
+  bool StartYear(int32_t year);
+
+  int32_t year_ = 0;
+};
+
+// Each month, `days` days from a weekday of a week of the month (1 to 6), counted from the first
+// week or from the last. The interval ends at midnight after its last day.
+class CTDWeekOfMonthDayOfWeekSet : public CTDPrimitiveIntervalSetBase {
+ public:
+  void Init(int32_t week, int32_t weekday, int32_t days) {
+    Activate(week, weekday);
+    days_ = days;
+  }
+
+ protected:
+  virtual std::optional<double> DayInMonth(int32_t year, int32_t month) const;
+
+ private:
+  bool InitAt(const TDCalendarDate& date) override;
+  std::optional<TDInterval> GetCurrent() const override;
+  bool StepForward() override { return StartMonth(month_ + 1); }
+  bool StepBack() override { return StartMonth(month_ - 1); }
+  bool StartMonth(int32_t month);
+
+  int32_t days_ = 0;
+  int32_t year_ = 0;
+  int32_t month_ = 0;
+};
+
+class CTDRevWeekOfMonthDayOfWeekSet final : public CTDWeekOfMonthDayOfWeekSet {
+ private:
+  std::optional<double> DayInMonth(int32_t year, int32_t month) const override;
+};
+
+// Weeks of the year, 1 to 53, which start on Sunday and are cut at the ends of the year. A range
+// that passes into the next year holds from 1 January of that year.
+class CTDWeekOfYearSet final : public CTDPrimitiveIntervalSetBase {
+ public:
+  void Init(int32_t from, int32_t to) { Activate(from, to); }
+
+ private:
+  bool InitAt(const TDCalendarDate& date) override;
+  std::optional<TDInterval> GetCurrent() const override;
+  bool StepForward() override { return StepYear(1); }
+  bool StepBack() override { return StepYear(-1); }
+  bool StepYear(int32_t direction);
+};
+
+// One span of whole years, each direction answering it once after a reset.
+class CTDYearSet final : public CTDIntervalSetI {
+ public:
+  static constexpr int32_t kFirstYear = 1900;
+  static constexpr int32_t kLastYear = 2100;
+
+  // 0 leaves an end open. False unless kFirstYear <= from <= to <= kLastYear.
+  bool Init(int32_t from_year, int32_t to_year);
+  bool IsActive() const { return active_; }
+
+  bool Reset(const TDCalendarDate& date) override;
+  std::optional<TDInterval> Next() override;
+  std::optional<TDInterval> Previous() override;
+
+ private:
+  bool active_ = false;
+  bool done_ = false;
+  TDInterval span_;
+  double reset_time_ = 0;
+};
+
+// All time, once.
+class CTDInfiniteIntervalSet final : public CTDIntervalSetI {
+ public:
+  bool Reset(const TDCalendarDate&) override {
+    done_ = false;
+    return true;
+  }
+  std::optional<TDInterval> Next() override { return Once(); }
+  std::optional<TDInterval> Previous() override { return Once(); }
+
+ private:
+  std::optional<TDInterval> Once() {
+    if (std::exchange(done_, true)) return std::nullopt;
+    return kTDAllTime;
+  }
+
+  bool done_ = false;
+};
+
+}  // namespace jvx

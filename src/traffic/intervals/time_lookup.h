@@ -1,0 +1,88 @@
+// Which value holds for one element at a time, given the records of rules that the element has in
+// a time-dependent table, and for how long that answer stays the same.
+
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "traffic/intervals/simple_set.h"
+
+namespace jvx {
+
+struct TDRecord {
+  uint32_t start = 0;  // rule codes
+  uint32_t stop = 0;
+  std::optional<double> value;
+};
+
+// The records of one element, in the order of the table. What cannot be read is thrown.
+class CTDBrowserI {
+ public:
+  virtual ~CTDBrowserI() = default;
+
+  // Empty after the last record.
+  virtual std::optional<TDRecord> Next() = 0;
+  virtual bool IsEnd() = 0;
+};
+
+// The union of the inclusion sets (or all time, without any) minus the union of the exclusion
+// sets. Made for one lookup, on the caller's stack: the first sets of each list need no heap.
+class TDIntervalSetBuilder {
+ public:
+  TDIntervalSetBuilder() = default;
+  TDIntervalSetBuilder(const TDIntervalSetBuilder&) = delete;
+  TDIntervalSetBuilder& operator=(const TDIntervalSetBuilder&) = delete;
+
+  // Empty when the rules are invalid; else whether the pair is an exclusion. A pair that
+  // constrains nothing is no exclusion and is left out.
+  std::optional<bool> Add(const TDTimeRule& start, const TDTimeRule& stop);
+  // Built on the first call.
+  CTDIntervalSetI& Result();
+
+ private:
+  static constexpr size_t kInlineSets = 8;
+
+  class SetList {
+   public:
+    CTDSimpleIntervalSet& Add();
+    bool IsEmpty() const { return sets_.empty(); }
+    std::span<CTDIntervalSetI* const> Sets() const { return sets_; }
+
+   private:
+    std::array<std::optional<CTDSimpleIntervalSet>, kInlineSets> inline_;
+    std::deque<CTDSimpleIntervalSet> more_;
+    std::vector<CTDIntervalSetI*> sets_;
+  };
+
+  SetList inclusions_;
+  SetList exclusions_;
+  CTDInfiniteIntervalSet all_time_;
+  CTDIntervalsAddSet included_;
+  CTDIntervalsAddSet excluded_;
+  CTDIntervalsSubSet difference_;
+  CTDIntervalSetI* result_ = nullptr;
+};
+
+struct TDSetPosition {
+  bool inside = false;
+  TDInterval validity;  // the interval that holds the date, or the gap between two
+};
+
+// `set` must have been reset at `date`. Empty when the set cannot say.
+std::optional<TDSetPosition> EvaluateSetAt(const TDCalendarDate& date, CTDIntervalSetI& set);
+
+struct TDLookupResult {
+  std::optional<double> value;
+  TDInterval validity = kTDAllTime;
+};
+
+// The value of the first record, in browsing order, that is no exclusion and whose own rules hold
+// `time`, provided that `time` also lies inside the inclusions minus the exclusions. Empty when a
+// record cannot be read or its rules are invalid.
+std::optional<TDLookupResult> LookupTimeValue(CTDBrowserI& browser, double time);
+
+}  // namespace jvx

@@ -1,0 +1,150 @@
+#include "traffic/real_time/rdt_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/exception.h"
+#include "kit/network/files/real_time.h"
+#include "kit/temp_folder.h"
+
+namespace jvx {
+namespace {
+
+constexpr uint32_t kFileSourceKind = 2;
+
+class RealTimeFile : public testing::Test {
+ protected:
+  Counted<CRdtReader> Open(const kit::RealTimeFile& file, uint64_t budget = 1 << 20) {
+    return CRdtReader::Open(folder_.Write("data.rdt", kit::Encode(file)), budget, kFileSourceKind);
+  }
+  Counted<CTDWeightsEvalI> Level0(const kit::RealTimeFile& file) {
+    reader_ = Open(file);
+    return reader_->GetLevelEvaluator(0, nullptr, ElementKind::kEdge);
+  }
+  static TimedValue At(CTDWeightsEvalI& level, uint32_t element, double time) {
+    return level.Evaluate(element, {QueryTimeKind::kLocal, time});
+  }
+
+  kit::TempFolder folder_;
+  Counted<CRdtReader> reader_;
+};
+
+kit::RealTimeLevel HourlyLevel(uint32_t element_count = 40) {
+  kit::RealTimeLevel level = {.element_count = element_count, .block_size = 16, .scale = 0.5};
+  for (int hour = 0; hour < 24; ++hour) {
+    level.layers.push_back({kit::HourOfDay(hour), {{3, 100 + hour}, {21, 200 + hour}}});
+  }
+  return level;
+}
+
+TEST_F(RealTimeFile, IndexFinderGivesTheLayerOfTheHour) {
+  const auto level = Level0({.levels = {HourlyLevel()}});
+  ASSERT_TRUE(level);
+  const double day = 45300;
+  const TimedValue value = At(*level, 21, day + 13.5 / 24);
+  EXPECT_FALSE(value.no_value);
+  EXPECT_DOUBLE_EQ(value.value, 0.5 * 213);
+  EXPECT_DOUBLE_EQ(value.valid_from, day + 13.0 / 24);
+  EXPECT_DOUBLE_EQ(value.valid_to, day + 14.0 / 24);
+  EXPECT_EQ(value.sources, kFileSourceKind);
+  EXPECT_EQ(level->GetTimeStep(), 3600u);
+
+  const TimedValue unmarked = At(*level, 4, day);
+  EXPECT_TRUE(unmarked.no_value);
+  EXPECT_EQ(unmarked.sources, 0u);
+  EXPECT_EQ(unmarked.valid_to, kUnboundedTime);
+}
+
+TEST_F(RealTimeFile, BothFindersAndAllBlockFormsAgree) {
+  for (const bool sequential : {false, true}) {
+    for (const kit::IdSource ids :
+         {kit::IdSource::kStored, kit::IdSource::kStoredInline, kit::IdSource::kBitArray}) {
+      kit::RealTimeLevel level = HourlyLevel();
+      level.sequential = sequential;
+      level.also_marked = {5};
+      for (auto& layer : level.layers) {
+        layer.ids = ids;
+        layer.plain_ids = layer.plain_values = sequential;
+      }
+      const auto evaluator = Level0({.levels = {level}});
+      ASSERT_TRUE(evaluator);
+      const TimedValue value = At(*evaluator, 3, 45300 + 7.25 / 24);
+      EXPECT_FALSE(value.no_value) << sequential;
+      EXPECT_DOUBLE_EQ(value.value, 0.5 * 107) << sequential;
+      EXPECT_TRUE(At(*evaluator, 5, 45300.5).no_value);
+    }
+  }
+}
+
+TEST_F(RealTimeFile, NoValueMarkerFallsThroughToTheNextLayer) {
+  kit::RealTimeLevel level = {.element_count = 8, .sequential = true, .block_size = 8};
+  level.layers.push_back({kit::Interval(0, 100000), {{2, 7}}});
+  level.layers.push_back({kit::Interval(0, 100000), {{2, level.no_value}}});
+  const auto evaluator = Level0({.levels = {level}});
+  const TimedValue value = At(*evaluator, 2, 45000);
+  EXPECT_FALSE(value.no_value);
+  EXPECT_DOUBLE_EQ(value.value, 7);
+}
+
+TEST_F(RealTimeFile, ChainedBlocksOverrideTheirTail) {
+  kit::RealTimeLevel level = {.element_count = 16, .sequential = true, .block_size = 16};
+  level.layers.push_back({kit::Interval(0, 100000), {{1, 10}, {4, 40}, {9, 90}}, {{{4, 44}}}});
+  const auto evaluator = Level0({.levels = {level}});
+  EXPECT_DOUBLE_EQ(At(*evaluator, 4, 45000).value, 44);
+  EXPECT_DOUBLE_EQ(At(*evaluator, 9, 45000).value, 90);
+}
+
+TEST_F(RealTimeFile, DamagedFilesAreRefused) {
+  EXPECT_THROW(Open({.levels = {HourlyLevel()}, .declared_flags = 1}), CNotSupportedException);
+  EXPECT_TRUE(Open({.levels = {HourlyLevel()}, .declared_flags = 2}));
+
+  const auto Refused = [&](kit::RealTimeLevel level) {
+    const Counted<CRdtReader> reader = Open({.levels = {level}});
+    const auto evaluator = reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge);
+    if (!evaluator) return true;
+    try {
+      At(*evaluator, 3, 45300.5);
+      At(*evaluator, 21, 45300.5);
+    } catch (const CArchiveException&) {
+      return true;
+    }
+    return false;
+  };
+  kit::RealTimeLevel twelve = HourlyLevel();
+  twelve.block_size = 12;
+  EXPECT_TRUE(Refused(twelve));
+  kit::RealTimeLevel circular_layers = HourlyLevel();
+  circular_layers.circular = true;
+  EXPECT_TRUE(Refused(circular_layers));
+  kit::RealTimeLevel circular_blocks = HourlyLevel();
+  for (auto& layer : circular_blocks.layers) layer.circular = true;
+  EXPECT_TRUE(Refused(circular_blocks));
+  kit::RealTimeLevel too_many = HourlyLevel();
+  for (auto& layer : too_many.layers) layer.declared_count = 1000000;
+  EXPECT_TRUE(Refused(too_many));
+
+  kit::RealTimeLevel text_coding = HourlyLevel();
+  text_coding.codec = 2;
+  const Counted<CRdtReader> reader = Open({.levels = {text_coding}});
+  EXPECT_FALSE(reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge));
+  EXPECT_FALSE(reader->GetLevelEvaluator(1, nullptr, ElementKind::kEdge));
+}
+
+TEST_F(RealTimeFile, PoolKeepsToItsBudget) {
+  const Counted<CRdtReader> reader = Open({.levels = {HourlyLevel(), HourlyLevel()}}, 6000);
+  const auto first = reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge);
+  const auto second = reader->GetLevelEvaluator(1, nullptr, ElementKind::kEdge);
+  for (int hour = 0; hour < 24; ++hour) {
+    EXPECT_DOUBLE_EQ(At(*first, 21, 45300 + (hour + 0.5) / 24).value, 0.5 * (200 + hour));
+    At(*second, 3, 45300 + (hour + 0.5) / 24);
+  }
+  EXPECT_LE(reader->pool().GetUsedBytes(), reader->pool().GetCapacity());
+  first->ResetCaches();
+  const uint64_t left = reader->pool().GetUsedBytes();
+  EXPECT_GT(left, 0u);
+  second->ResetCaches();
+  EXPECT_EQ(reader->pool().GetUsedBytes(), 0u);
+}
+
+}  // namespace
+}  // namespace jvx

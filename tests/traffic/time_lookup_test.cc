@@ -1,0 +1,214 @@
+#include "traffic/intervals/time_lookup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/ole_date.h"
+#include "kit/network/files/time_tables.h"
+
+namespace jvx {
+namespace {
+
+using kit::RuleCode;
+using kit::RuleKind;
+using kit::TimeRule;
+
+double At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+  return *OleDateFromParts({year, month, day, hour, minute, second});
+}
+
+class ListBrowser : public CTDBrowserI {
+ public:
+  explicit ListBrowser(std::vector<TDRecord> records) : records_(std::move(records)) {}
+  std::optional<TDRecord> Next() override {
+    if (IsEnd()) return std::nullopt;
+    return records_[next_++];
+  }
+  bool IsEnd() override { return next_ == records_.size(); }
+
+ private:
+  std::vector<TDRecord> records_;
+  size_t next_ = 0;
+};
+
+TDRecord Record(const kit::TimeSpan& span, std::optional<double> value = 1) {
+  return {RuleCode(span.start), RuleCode(span.stop), value};
+}
+
+std::optional<TDLookupResult> Lookup(std::vector<TDRecord> records, double time) {
+  ListBrowser browser(std::move(records));
+  return LookupTimeValue(browser, time);
+}
+
+void ExpectNear(const TDInterval& actual, const TDInterval& expected) {
+  EXPECT_NEAR(actual.start, expected.start, 1e-9);
+  EXPECT_NEAR(actual.end, expected.end, 1e-9);
+}
+
+std::optional<TDInterval> FirstOf(const TimeRule& start, const TimeRule& stop, double time) {
+  CTDSimpleIntervalSet set;
+  if (set.Init(*DecodeTimeRule(RuleCode(start)), *DecodeTimeRule(RuleCode(stop))) !=
+      CTDSimpleIntervalSet::InitResult::kConstrained) {
+    return std::nullopt;
+  }
+  if (!set.Reset(TDCalendarDateFromTime(time))) return std::nullopt;
+  return set.Next();
+}
+
+TEST(TimeLookup, DailyRecordGivesItsValueInsideAndTheGapOutside) {
+  const std::vector<TDRecord> records = {Record(kit::Daily(7, 9), 42)};
+  const std::optional<TDLookupResult> inside = Lookup(records, At(2024, 1, 6, 8));
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->value, 42);
+  ExpectNear(inside->validity, {At(2024, 1, 6, 7), At(2024, 1, 6, 8, 59, 59)});
+
+  const std::optional<TDLookupResult> outside = Lookup(records, At(2024, 1, 6, 10));
+  ASSERT_TRUE(outside);
+  EXPECT_FALSE(outside->value);
+  ExpectNear(outside->validity, {At(2024, 1, 6, 8, 59, 59), At(2024, 1, 7, 7)});
+}
+
+TEST(TimeLookup, EmptyNullAndUnconstrainedRecordsGiveNoValue) {
+  const auto none = Lookup({}, At(2024, 1, 1));
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->value);
+  EXPECT_EQ(none->validity, kTDAllTime);
+
+  const auto null = Lookup({Record(kit::Daily(0, 23), std::nullopt)}, At(2024, 1, 1, 8));
+  ASSERT_TRUE(null);
+  EXPECT_FALSE(null->value);
+
+  const auto open = Lookup({Record({{}, {}}, 5)}, At(2024, 1, 1, 8));
+  ASSERT_TRUE(open);
+  EXPECT_FALSE(open->value);
+}
+
+TEST(TimeLookup, InvalidCodesFailTheLookup) {
+  for (const uint32_t bad : {6u << 21, 7u << 21, 13u << 17 | 1u << 21, 25u << 6, 60u}) {
+    EXPECT_FALSE(Lookup({{bad, RuleCode({}), 1}}, At(2024, 1, 1))) << bad;
+  }
+}
+
+TEST(TimeLookup, ExclusionRemovesSundaysAndFirstRecordWins) {
+  const TimeRule sunday = {.kind = RuleKind::kMonthAndWeekday, .weekday = 1};
+  const TimeRule sunday_stop = {.kind = RuleKind::kMonthAndWeekday, .weekday = 1, .flag = true};
+  const std::vector<TDRecord> records = {Record(kit::Daily(0, 24 - 1), 7),
+                                         Record(kit::Daily(6, 20), 9),
+                                         {RuleCode(sunday), RuleCode(sunday_stop), 1}};
+  // 7 January 2024 is a Sunday.
+  const auto on_sunday = Lookup(records, At(2024, 1, 7, 12));
+  ASSERT_TRUE(on_sunday);
+  EXPECT_FALSE(on_sunday->value);
+  const auto on_monday = Lookup(records, At(2024, 1, 8, 12));
+  ASSERT_TRUE(on_monday);
+  EXPECT_EQ(on_monday->value, 7);
+}
+
+TEST(TimeLookup, PastYearRecordDoesNotHideADailyOne) {
+  const TimeRule in_2010 = {.year = 2010, .hour = 7};
+  const std::vector<TDRecord> records = {
+      {RuleCode(in_2010), RuleCode({.year = 2010, .hour = 9}), 3}, Record(kit::Daily(7, 9), 4)};
+  const auto found = Lookup(records, At(2024, 3, 5, 8));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value, 4);
+}
+
+TEST(TimeLookup, NightOnWeekdaysDoesNotHoldAtNoon) {
+  const kit::TimeSpan nights = kit::Weekly(2, 6, 22, 6);
+  const std::vector<TDRecord> records = {Record(nights, 1)};
+  // 12 January 2024 is a Friday.
+  const auto noon = Lookup(records, At(2024, 1, 12, 12));
+  ASSERT_TRUE(noon);
+  EXPECT_FALSE(noon->value);
+  const auto night = Lookup(records, At(2024, 1, 10, 23));
+  ASSERT_TRUE(night);
+  EXPECT_EQ(night->value, 1);
+}
+
+struct SetCase {
+  const char* name;
+  TimeRule start;
+  TimeRule stop;
+  double reset;
+  std::optional<TDInterval> first;
+};
+
+class FirstInterval : public testing::TestWithParam<SetCase> {};
+
+TEST_P(FirstInterval, IsTheOneAroundOrAfterTheReset) {
+  const SetCase& c = GetParam();
+  const std::optional<TDInterval> first = FirstOf(c.start, c.stop, c.reset);
+  ASSERT_EQ(first.has_value(), c.first.has_value());
+  if (first) ExpectNear(*first, *c.first);
+}
+
+constexpr RuleKind kDay = RuleKind::kDayOfMonth;
+constexpr RuleKind kWeek = RuleKind::kWeekOfMonth;
+constexpr RuleKind kFromEnd = RuleKind::kWeekFromEnd;
+constexpr RuleKind kMonth = RuleKind::kMonthAndWeekday;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, FirstInterval,
+    testing::Values(SetCase{"NightAtThree",
+                            {.hour = 22},
+                            {.hour = 6},
+                            At(2024, 1, 3, 3),
+                            TDInterval{At(2024, 1, 2, 22), At(2024, 1, 3, 5, 59, 59)}},
+                    SetCase{"NightAtNoon",
+                            {.hour = 22},
+                            {.hour = 6},
+                            At(2024, 1, 3, 12),
+                            TDInterval{At(2024, 1, 3, 22), At(2024, 1, 4, 5, 59, 59)}},
+                    SetCase{"EqualMinutesAreADay",
+                            {.hour = 8},
+                            {.hour = 8},
+                            At(2024, 1, 3, 9),
+                            TDInterval{At(2024, 1, 3, 8), At(2024, 1, 4, 7, 59, 59)}},
+                    SetCase{"Day30InFebruary",
+                            {.kind = kDay, .day = 30},
+                            {.kind = kDay, .day = 31},
+                            At(2024, 2, 10),
+                            std::nullopt},
+                    SetCase{"Days1To30OfApril",
+                            {.kind = kDay, .day = 1},
+                            {.kind = kDay, .day = 30},
+                            At(2024, 4, 10),
+                            TDInterval{At(2024, 4, 1), At(2024, 4, 30, 23, 59, 59)}},
+                    SetCase{"JanuaryToFebruaryLeap",
+                            {.kind = kDay, .month = 1},
+                            {.kind = kDay, .month = 2},
+                            At(2024, 1, 10),
+                            TDInterval{At(2024, 1, 1), At(2024, 2, 29, 23, 59, 59)}},
+                    SetCase{"NovemberToFebruary",
+                            {.kind = kDay, .month = 11},
+                            {.kind = kDay, .month = 2},
+                            At(2024, 1, 10),
+                            TDInterval{At(2023, 11, 1), At(2024, 2, 29, 23, 59, 59)}},
+                    SetCase{"FirstMondayOfJanuary",
+                            {.kind = kWeek, .month = 1, .week = 1, .weekday = 2},
+                            {.kind = kWeek, .month = 1, .week = 1, .weekday = 2},
+                            At(2024, 1, 1, 5),
+                            TDInterval{At(2024, 1, 1), At(2024, 1, 2)}},
+                    SetCase{"LastSundayOfMarch",
+                            {.kind = kFromEnd, .month = 3, .week = 1, .weekday = 1, .flag = true},
+                            {.kind = kFromEnd, .month = 3, .week = 1, .weekday = 1},
+                            At(2024, 3, 2),
+                            TDInterval{At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59)}},
+                    SetCase{"WeekdaysOneSpan",
+                            {.kind = kMonth, .weekday = 2, .hour = 7},
+                            {.kind = kMonth, .weekday = 6, .hour = 9},
+                            At(2024, 1, 10, 12),
+                            TDInterval{At(2024, 1, 8, 7), At(2024, 1, 12, 8, 59, 59)}},
+                    SetCase{"WeekdaysCombined",
+                            {.kind = kMonth, .weekday = 2, .hour = 7, .flag = true},
+                            {.kind = kMonth, .weekday = 6, .hour = 9},
+                            At(2024, 1, 10, 12),
+                            TDInterval{At(2024, 1, 11, 7), At(2024, 1, 11, 8, 59, 59)}},
+                    SetCase{
+                        "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace jvx
