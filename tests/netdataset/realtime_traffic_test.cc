@@ -5,13 +5,16 @@
 #include <gmock/gmock.h>
 
 #include "base/exception.h"
+#include "com/host_objects.h"
 #include "com/module_state.h"
+#include "com/result_of.h"
 #include "host/objects/classes.h"
 #include "kit/network/drawing.h"
 #include "kit/network/files/time_tables.h"
 #include "network/level/level.h"
 #include "network/open_network.h"
 #include "platform/com/calls.h"
+#include "traffic/live/network_helpers.h"
 
 namespace jvx {
 namespace {
@@ -119,6 +122,72 @@ TEST_F(LiveSpeeds, ComeFromTheFeedOnceTheDatasetAsksForItsWindow) {
   EXPECT_EQ(level->EvaluateWeightAt(1, ElementKind::kEdge, weight, noon).value, 21);
   EXPECT_EQ(
       level->EvaluateWeightAt(1, ElementKind::kEdge, weight, noon + 0.5).sources & kLiveSource, 0u);
+}
+
+TEST_F(LiveSpeeds, OfAnUpperEdgeComeFromTheEdgesThatItCovers) {
+  // AB and BC carry feed keys 0 to 3; the upper level's one edge covers both.
+  feed_.Write("speeds.csv", "0,45299,45300,60\n2,45299,45300,30\n");
+  kit::NetworkLayout layout = WithFeed();
+  network_.emplace(kit::DrawNetwork("A---B---C", {.upper_levels = {{"ABC"}}}), layout);
+  auto traffic = SetUpRealtimeTraffic(network_->paths.description);
+  ASSERT_TRUE(traffic);
+  const auto speeds = traffic->speed_attributes[1];
+  const auto network = network_->Open(
+      {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
+         speeds->SetSource(engine, kb);
+         return Counted<CTDEvaluatorFactoryI>(speeds);
+       }}});
+  double start = 0;
+  double end = 0;
+  ASSERT_EQ(RefreshTrafficTimeWindow(traffic->refresher->holder(), 0, 0, &start, &end), S_OK);
+
+  const auto upper = network->GetLevel(1);
+  const uint32_t weight = upper->FindWeight(u"BaselineTrafficSpeed").value();
+  // One direction of the upper edge covers A to B and B to C, which have live speeds; the other
+  // covers the way back, which has none.
+  const uint32_t forward = upper->MapEdgePart(0, Stretch{}).front().edge % 2 == 0 ? 0 : 1;
+  const TimedValue along =
+      upper->EvaluateWeightAt(forward, ElementKind::kEdge, weight, kWindowStart);
+  EXPECT_EQ(along.sources, kLiveSource);
+  EXPECT_DOUBLE_EQ(along.value, 40);  // half at 60 and half at 30
+  const TimedValue back =
+      upper->EvaluateWeightAt(forward ^ 1, ElementKind::kEdge, weight, kWindowStart);
+  EXPECT_EQ(back.sources & kLiveSource, 0u);
+}
+
+TEST_F(LiveSpeeds, AreNotRealTimeOnANetworkWithoutFeedKeys) {
+  network_.emplace(kit::DrawNetwork("A---B"), kit::NetworkLayout{});
+  const auto feed = CreateHostInstance<ITrafficFeedDirectory>(kFolderTrafficFeedClass);
+  ASSERT_EQ(feed->PutFolder(kit::WindowsPath(feed_.path()).c_str()), S_OK);
+  const auto refresher = CreateDynamicTrafficReaderRefresher(feed.As<ITrafficFeed>().get());
+  const auto speeds = CreateDynamicTrafficEvaluatorFactory(refresher, u"Speed", u"");
+  const auto network = network_->Open(
+      {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
+         speeds->SetSource(engine, kb);
+         return Counted<CTDEvaluatorFactoryI>(speeds);
+       }}});
+  double start = 0;
+  double end = 0;
+  ASSERT_EQ(RefreshTrafficTimeWindow(refresher->holder(), 0, 0, &start, &end), S_OK);
+  const auto level = network->GetLevel(0);
+  const uint32_t weight = level->FindWeight(u"Speed").value();
+  EXPECT_EQ(
+      level->EvaluateWeightAt(0, ElementKind::kEdge, weight, kWindowStart).sources & kLiveSource,
+      0u);
+  EXPECT_FALSE(network->HasTimeDependentData());
+}
+
+TEST_F(LiveSpeeds, ListTheMembersOfAnExtendedKey) {
+  kit::NetworkLayout layout = WithFeed();
+  layout.extended_keys = {{4, 5}, {6, -1, 7}};
+  network_.emplace(kit::DrawNetwork("A---B"), layout);
+  const std::optional<std::u16string> table = FindTrafficKeyTable(network_->paths.description);
+  ASSERT_TRUE(table);
+  CJVXNetExtendedTrafficKeyTable keys(*table);
+  EXPECT_THAT(keys.GetKeys(0), ::testing::ElementsAre(4, 5));
+  EXPECT_THAT(keys.GetKeys(1), ::testing::ElementsAre(6, 7));
+  EXPECT_EQ(RESULT_OF(keys.GetKeys(-3)), E_INVALIDARG);
+  EXPECT_TRUE(CJVXNetExtendedTrafficKeyTable(u"").GetKeys(0).empty());
 }
 
 TEST_F(LiveSpeeds, AreAbsentWithoutAConfiguration) { EXPECT_FALSE(SetUp({})); }

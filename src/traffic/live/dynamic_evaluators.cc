@@ -63,7 +63,11 @@ class CDynamicWeightsEval final : public CTDWeightsEvalI, public CountedObject {
 
   void ResetCaches() override {}
   uint32_t GetTimeStep() override { return kLiveTimeStep; }
-  bool HasData() override { return instance_->EnsureInitialized() != nullptr; }
+  // Asked while the network opens, too, before the instance can know.
+  bool HasData() override {
+    instance_->EnsureInitialized();
+    return !instance_->HasFailed();
+  }
 
  private:
   // Open ends stay open.
@@ -87,6 +91,9 @@ void CTrafficSpeedEvaluatorInstance::SetSource(CStreetsNetDataSourceI& network,
 
 TrafficFeedCache* CTrafficSpeedEvaluatorInstance::EnsureInitialized() {
   if (cache_ || attempted_ || !network_) return cache_.get();
+  for (uint32_t level = 0; level < network_->GetLevelCount(); ++level) {
+    if (!network_->BorrowLevel(level)) return nullptr;
+  }
   attempted_ = true;
   try {
     TrafficHelpers helpers = {

@@ -31,8 +31,10 @@ class CTrafficSpeedEvaluatorInstance final : public CountedObject {
   std::u16string_view speed_weight() const { return speed_weight_; }
   CStreetsNetDataSourceI* network() const { return network_; }
 
-  // Null until the helpers and the cache are set up, and for good when that failed.
+  // Null while the network is still opening its levels, and for good once setting up the helpers
+  // and the cache failed.
   TrafficFeedCache* EnsureInitialized();
+  bool HasFailed() const { return attempted_ && !cache_; }
 
  private:
   Counted<CDynamicTrafficReaderRefresher> refresher_;
