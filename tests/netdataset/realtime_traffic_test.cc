@@ -91,6 +91,23 @@ class LiveSpeeds : public RealtimeTraffic {
     return {.feed = kit::FolderFeed(std::string(folder.begin(), folder.end()))};
   }
 
+  // The network, its level evaluators served by `speeds`.
+  Counted<CStreetsNetDataSourceI> OpenWith(const Counted<CDynamicTrafficEvaluatorFactory>& speeds) {
+    return network_->Open(
+        {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
+           speeds->SetSource(engine, kb);
+           return Counted<CTDEvaluatorFactoryI>(speeds);
+         }}});
+  }
+
+  // As the dataset's window query does.
+  static void MoveToWindow(TrafficFeedHolder& holder) {
+    double start = 0;
+    double end = 0;
+    ASSERT_EQ(RefreshTrafficTimeWindow(holder, 0, 0, &start, &end), S_OK);
+    EXPECT_EQ(start, kWindowStart);
+  }
+
   kit::TempFolder feed_;
   std::optional<WrittenNetwork> network_;
 };
@@ -100,20 +117,13 @@ TEST_F(LiveSpeeds, ComeFromTheFeedOnceTheDatasetAsksForItsWindow) {
   ASSERT_TRUE(traffic);
   ASSERT_EQ(traffic->speed_attributes.size(), 3u);
   const auto speeds = traffic->speed_attributes[1];
-  const auto network = network_->Open(
-      {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
-         speeds->SetSource(engine, kb);
-         return Counted<CTDEvaluatorFactoryI>(speeds);
-       }}});
+  const auto network = OpenWith(speeds);
   const auto level = network->GetLevel(0);
   const uint32_t weight = level->FindWeight(u"BaselineTrafficSpeed").value();
   const double noon = kWindowStart + 0.25;
 
   EXPECT_EQ(level->EvaluateWeightAt(0, ElementKind::kEdge, weight, noon).sources & kLiveSource, 0u);
-  double start = 0;
-  double end = 0;
-  ASSERT_EQ(RefreshTrafficTimeWindow(traffic->refresher->holder(), 0, 0, &start, &end), S_OK);
-  EXPECT_EQ(start, kWindowStart);
+  MoveToWindow(traffic->refresher->holder());
 
   const TimedValue along = level->EvaluateWeightAt(0, ElementKind::kEdge, weight, noon);
   EXPECT_EQ(along.value, 42);
@@ -132,14 +142,8 @@ TEST_F(LiveSpeeds, OfAnUpperEdgeComeFromTheEdgesThatItCovers) {
   auto traffic = SetUpRealtimeTraffic(network_->paths.description);
   ASSERT_TRUE(traffic);
   const auto speeds = traffic->speed_attributes[1];
-  const auto network = network_->Open(
-      {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
-         speeds->SetSource(engine, kb);
-         return Counted<CTDEvaluatorFactoryI>(speeds);
-       }}});
-  double start = 0;
-  double end = 0;
-  ASSERT_EQ(RefreshTrafficTimeWindow(traffic->refresher->holder(), 0, 0, &start, &end), S_OK);
+  const auto network = OpenWith(speeds);
+  MoveToWindow(traffic->refresher->holder());
 
   const auto upper = network->GetLevel(1);
   const uint32_t weight = upper->FindWeight(u"BaselineTrafficSpeed").value();
@@ -161,14 +165,8 @@ TEST_F(LiveSpeeds, AreNotRealTimeOnANetworkWithoutFeedKeys) {
   ASSERT_EQ(feed->PutFolder(kit::WindowsPath(feed_.path()).c_str()), S_OK);
   const auto refresher = CreateDynamicTrafficReaderRefresher(feed.As<ITrafficFeed>().get());
   const auto speeds = CreateDynamicTrafficEvaluatorFactory(refresher, u"Speed", u"");
-  const auto network = network_->Open(
-      {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
-         speeds->SetSource(engine, kb);
-         return Counted<CTDEvaluatorFactoryI>(speeds);
-       }}});
-  double start = 0;
-  double end = 0;
-  ASSERT_EQ(RefreshTrafficTimeWindow(refresher->holder(), 0, 0, &start, &end), S_OK);
+  const auto network = OpenWith(speeds);
+  MoveToWindow(refresher->holder());
   const auto level = network->GetLevel(0);
   const uint32_t weight = level->FindWeight(u"Speed").value();
   EXPECT_EQ(
