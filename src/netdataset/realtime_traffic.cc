@@ -94,6 +94,14 @@ std::optional<std::u16string> FindTrafficKeyTable(std::u16string_view descriptio
   return std::nullopt;
 }
 
+void RealtimeTraffic::AddTo(CTDMultiFactory& factories, CStreetsNetDataSourceI& network,
+                            uint32_t cache_kilobytes) const {
+  for (const Counted<CDynamicTrafficEvaluatorFactory>& attribute : speed_attributes) {
+    attribute->SetSource(network, cache_kilobytes);
+    factories.AddFactory(attribute);
+  }
+}
+
 std::optional<RealtimeTraffic> SetUpRealtimeTraffic(std::u16string_view description_path) {
   const std::u16string key_table = FindTrafficKeyTable(description_path).value_or(u"");
   ComPtr<ITrafficFeed> feed = ReadRealtimeTrafficConfig(description_path);

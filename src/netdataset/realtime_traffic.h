@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/api/traffic.h"
+#include "traffic/evaluator_factories.h"
 #include "traffic/live/dynamic_evaluators.h"
 
 namespace jvx {
@@ -32,9 +33,15 @@ std::optional<std::u16string> FindTrafficKeyTable(std::u16string_view descriptio
 
 struct RealtimeTraffic {
   ComPtr<ITrafficFeed> feed;
+  // Its holder's window is what the dataset's traffic-window query moves.
   Counted<CDynamicTrafficReaderRefresher> refresher;
-  // One for each of kLiveSpeedAttributes, in that order. The network hands each its source.
+  // One for each of kLiveSpeedAttributes, in that order.
   std::vector<Counted<CDynamicTrafficEvaluatorFactory>> speed_attributes = {};
+
+  // For the network's maker of evaluator factories: gives each speed attribute the network, and
+  // adds it to the factories that the network asks.
+  void AddTo(CTDMultiFactory& factories, CStreetsNetDataSourceI& network,
+             uint32_t cache_kilobytes) const;
 };
 
 // Empty when the description has no live traffic.

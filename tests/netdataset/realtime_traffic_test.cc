@@ -116,8 +116,12 @@ TEST_F(LiveSpeeds, ComeFromTheFeedOnceTheDatasetAsksForItsWindow) {
   auto traffic = SetUp(WithFeed());
   ASSERT_TRUE(traffic);
   ASSERT_EQ(traffic->speed_attributes.size(), 3u);
-  const auto speeds = traffic->speed_attributes[1];
-  const auto network = OpenWith(speeds);
+  const auto network = network_->Open(
+      {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
+         auto factories = MakeCounted<CTDMultiFactory>();
+         traffic->AddTo(*factories, engine, kb);
+         return Counted<CTDEvaluatorFactoryI>(factories);
+       }}});
   const auto level = network->GetLevel(0);
   const uint32_t weight = level->FindWeight(u"BaselineTrafficSpeed").value();
   const double noon = kWindowStart + 0.25;
