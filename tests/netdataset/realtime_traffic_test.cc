@@ -81,7 +81,7 @@ class LiveSpeeds : public RealtimeTraffic {
     feed_.Write("speeds.csv", "0,45299,45299.5,42\n1,45299,45299.5,21\n");
   }
 
-  std::optional<jvx::RealtimeTraffic> SetUp(const kit::NetworkLayout& layout) {
+  std::optional<jvx::RealtimeTraffic> SetUpWith(const kit::NetworkLayout& layout) {
     network_.emplace(kit::DrawNetwork("A---B"), layout);
     return SetUpRealtimeTraffic(network_->paths.description);
   }
@@ -113,7 +113,7 @@ class LiveSpeeds : public RealtimeTraffic {
 };
 
 TEST_F(LiveSpeeds, ComeFromTheFeedOnceTheDatasetAsksForItsWindow) {
-  auto traffic = SetUp(WithFeed());
+  auto traffic = SetUpWith(WithFeed());
   ASSERT_TRUE(traffic);
   ASSERT_EQ(traffic->speed_attributes.size(), 3u);
   const auto network = network_->Open(
@@ -192,7 +192,7 @@ TEST_F(LiveSpeeds, ListTheMembersOfAnExtendedKey) {
   EXPECT_TRUE(CJVXNetExtendedTrafficKeyTable(u"").GetKeys(0).empty());
 }
 
-TEST_F(LiveSpeeds, AreAbsentWithoutAConfiguration) { EXPECT_FALSE(SetUp({})); }
+TEST_F(LiveSpeeds, AreAbsentWithoutAConfiguration) { EXPECT_FALSE(SetUpWith({})); }
 
 }  // namespace
 }  // namespace jvx
