@@ -72,7 +72,8 @@ const std::vector<int32_t>& TrafficFeedCache::GetKeyList(uint32_t edge_key,
   } else {
     keys_.push_back(key);
   }
-  if (!slices_found_) EnsureSlices(keys_);
+  // Before the first window there is no feed time to find slices at.
+  if (!slices_found_ && !no_feed_data_) EnsureSlices(keys_);
   return keys_;
 }
 
