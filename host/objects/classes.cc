@@ -9,7 +9,8 @@ void RegisterHostClasses() {
     std::list<ClassRegistration> registrations;
     for (const auto group : {CollectionClasses, ExtensionClasses, GeometryClasses,
                              GeoprocessingClasses, NameClasses, SchemaClasses, SerializationClasses,
-                             SpatialReferenceClasses, TrafficClasses, WorkspaceClasses}) {
+                             SpatialReferenceClasses, TimeZoneClasses, TrafficClasses,
+                             WorkspaceClasses}) {
       for (const HostClass& entry : group()) {
         registrations.emplace_back(entry.clsid, MakeClassObject(entry.create));
       }

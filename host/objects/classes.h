@@ -25,6 +25,7 @@ std::vector<HostClass> NameClasses();
 std::vector<HostClass> SchemaClasses();
 std::vector<HostClass> SerializationClasses();
 std::vector<HostClass> SpatialReferenceClasses();
+std::vector<HostClass> TimeZoneClasses();
 std::vector<HostClass> TrafficClasses();
 std::vector<HostClass> WorkspaceClasses();
 

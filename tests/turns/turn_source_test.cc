@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -294,10 +295,35 @@ TEST(TurnSource, OfEverySampleNetworkWithTurns) {
         {.extensions = WithTurns({})});
     ASSERT_EQ(network->GetTurnsFileKind(), TurnsFileKind::kCurrent);
     const Counted<CTurnSourceI> source = OpenTurnSource(MakeCounted<CLevelMapper>(network));
-    EXPECT_GT(source->GetTurnCount(), 0u);
-    for (const TurnRecord& turn : AllTurns(*source)) {
+    std::vector<TurnRecord> all = AllTurns(*source);
+    EXPECT_GT(all.size(), 0u);
+    EXPECT_EQ(source->GetTurnCount(), all.size());
+
+    // Each turn starts at one junction, and is found on every edge that it uses.
+    std::vector<TurnRecord> at_junctions;
+    CTurnColl found;
+    const uint32_t junctions = network->BorrowLevel(0)->GetElementCount(ElementKind::kJunction);
+    for (JunctionId junction = 0; junction < junctions; ++junction) {
+      MacroJunction at = {.junction = junction, .level = 0};
+      source->GetTurnsAtJunction(at, found);
+      at_junctions.insert(at_junctions.end(), found.begin(), found.end());
+    }
+    const auto order = [](const TurnRecord& a, const TurnRecord& b) {
+      return std::tie(a.data_level, a.row, a.to_level, a.via_level, a.from_level) <
+             std::tie(b.data_level, b.row, b.to_level, b.via_level, b.from_level);
+    };
+    std::sort(all.begin(), all.end(), order);
+    std::sort(at_junctions.begin(), at_junctions.end(), order);
+    EXPECT_TRUE(at_junctions == all);
+
+    for (const TurnRecord& turn : all) {
       EXPECT_TRUE(source->IsValidEID(source->GetEID(turn)));
-      EXPECT_GE(EdgesOf(*source, turn).size(), 2u);
+      const std::vector<LevelEdge> edges = EdgesOf(*source, turn);
+      EXPECT_GE(edges.size(), 2u);
+      for (const LevelEdge& edge : edges) {
+        source->GetTurnsAtEdge(edge.level, edge.edge, found);
+        EXPECT_TRUE(std::find(found.begin(), found.end(), turn) != found.end());
+      }
     }
   }
   const std::filesystem::path plain = kit::SamplesFolder() / "networks" / "turns-plain-file";

@@ -129,9 +129,13 @@ ComPtr<IIndexes> JVXDatasetHelper::BuildIndexes(const DatasetSchema& schema, int
 HRESULT JVXDatasetHelper::GetIndexes(int32_t class_index, IIndexes** out) {
   return Answer(out, [&] {
     const DatasetSchema& schema = OpenSchema();
+    // A collection built without a class would never list the spatial index.
+    if (!schema.classes.empty() && !schema.has_class(class_index)) {
+      ThrowChainedError(kErrorIndexOutOfRange, kFeatureClassContainerIid);
+    }
     if (!indexes_) {
       indexes_ = BuildIndexes(schema, class_index);
-    } else if (schema.has_class(class_index)) {
+    } else if (!schema.classes.empty()) {
       // The shape indexes follow the class that is asked for.
       for (int32_t i = 0, count = Ask(indexes_, &IIndexes::GetCount); i < count; ++i) {
         const auto index = Ask(indexes_, &IIndexes::GetIndex, i);
