@@ -94,11 +94,17 @@ std::optional<std::u16string> FindTrafficKeyTable(std::u16string_view descriptio
   return std::nullopt;
 }
 
-void RealtimeTraffic::AddTo(CTDMultiFactory& factories, CStreetsNetDataSourceI& network,
-                            uint32_t cache_kilobytes) const {
-  for (const Counted<CDynamicTrafficEvaluatorFactory>& attribute : speed_attributes) {
-    attribute->SetSource(network, cache_kilobytes);
-    factories.AddFactory(attribute);
+void RealtimeTraffic::AddSpeedAttribute(std::u16string_view name,
+                                        std::u16string_view key_table_path) {
+  const auto& factory =
+      factories.emplace_back(CreateDynamicTrafficEvaluatorFactory(refresher, name, key_table_path));
+  attributes.push_back(
+      {.name = std::u16string(name), .kind = ElementKind::kEdge, .factory = factory});
+}
+
+void RealtimeTraffic::SetSource(CStreetsNetDataSourceI& network, uint32_t cache_kilobytes) const {
+  for (const Counted<CDynamicTrafficEvaluatorFactory>& factory : factories) {
+    factory->SetSource(network, cache_kilobytes);
   }
 }
 
@@ -110,8 +116,7 @@ std::optional<RealtimeTraffic> SetUpRealtimeTraffic(std::u16string_view descript
   RealtimeTraffic traffic = {.feed = feed,
                              .refresher = CreateDynamicTrafficReaderRefresher(feed.get())};
   for (const std::u16string_view name : kLiveSpeedAttributes) {
-    traffic.speed_attributes.push_back(
-        CreateDynamicTrafficEvaluatorFactory(traffic.refresher, name, key_table));
+    traffic.AddSpeedAttribute(name, key_table);
   }
   return traffic;
 }

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/api/traffic.h"
-#include "traffic/evaluator_factories.h"
 #include "traffic/live/dynamic_evaluators.h"
+#include "traffic/live_factory.h"
 
 namespace jvx {
 
@@ -35,13 +35,16 @@ struct RealtimeTraffic {
   ComPtr<ITrafficFeed> feed;
   // Its holder's window is what the dataset's traffic-window query moves.
   Counted<CDynamicTrafficReaderRefresher> refresher;
-  // One for each of kLiveSpeedAttributes, in that order.
-  std::vector<Counted<CDynamicTrafficEvaluatorFactory>> speed_attributes = {};
+  // One for each of kLiveSpeedAttributes, in that order, for the network's real-time evaluator
+  // factory to lay over the time-dependent files.
+  CDynamicAttributesCollection attributes = {};
+  // The factories of `attributes`.
+  std::vector<Counted<CDynamicTrafficEvaluatorFactory>> factories = {};
 
-  // For the network's maker of evaluator factories: gives each speed attribute the network, and
-  // adds it to the factories that the network asks.
-  void AddTo(CTDMultiFactory& factories, CStreetsNetDataSourceI& network,
-             uint32_t cache_kilobytes) const;
+  // Adds the live speed attribute of that name.
+  void AddSpeedAttribute(std::u16string_view name, std::u16string_view key_table_path);
+  // For the network's maker of evaluator factories, before the levels ask for evaluators.
+  void SetSource(CStreetsNetDataSourceI& network, uint32_t cache_kilobytes) const;
 };
 
 // Empty when the description has no live traffic.

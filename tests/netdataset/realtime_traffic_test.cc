@@ -115,12 +115,13 @@ class LiveSpeeds : public RealtimeTraffic {
 TEST_F(LiveSpeeds, ComeFromTheFeedOnceTheDatasetAsksForItsWindow) {
   auto traffic = SetUpWith(WithFeed());
   ASSERT_TRUE(traffic);
-  ASSERT_EQ(traffic->speed_attributes.size(), 3u);
+  ASSERT_EQ(traffic->attributes.size(), 3u);
+  EXPECT_EQ(traffic->attributes[1].name, u"BaselineTrafficSpeed");
   const auto network = network_->Open(
       {.extensions = {.create_evaluator_factory = [&](const auto&, auto& engine, uint32_t kb) {
-         auto factories = MakeCounted<CTDMultiFactory>();
-         traffic->AddTo(*factories, engine, kb);
-         return Counted<CTDEvaluatorFactoryI>(factories);
+         traffic->SetSource(engine, kb);
+         return Counted<CTDEvaluatorFactoryI>(
+             MakeCounted<CRtEvaluatorFactory>(nullptr, traffic->attributes));
        }}});
   const auto level = network->GetLevel(0);
   const uint32_t weight = level->FindWeight(u"BaselineTrafficSpeed").value();
@@ -145,7 +146,7 @@ TEST_F(LiveSpeeds, OfAnUpperEdgeComeFromTheEdgesThatItCovers) {
   network_.emplace(kit::DrawNetwork("A---B---C", {.upper_levels = {{"ABC"}}}), layout);
   auto traffic = SetUpRealtimeTraffic(network_->paths.description);
   ASSERT_TRUE(traffic);
-  const auto speeds = traffic->speed_attributes[1];
+  const auto speeds = traffic->factories[1];
   const auto network = OpenWith(speeds);
   MoveToWindow(traffic->refresher->holder());
 
