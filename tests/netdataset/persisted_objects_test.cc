@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/ole_date.h"
 #include "com/host_objects.h"
 #include "com/module_state.h"
 #include "com/result_of.h"
@@ -103,6 +104,10 @@ TEST(AttributeNames, NameUnitsTypesAndTheBuiltinDefinitions) {
   EXPECT_EQ(time.factor, traffic_time.factor);
   EXPECT_EQ(time.units, 21u);
   EXPECT_EQ(RestrictionAttributeTemplate().data_type, 3u);
+  EXPECT_EQ(kMinimumQueryTime, OleDateFromParts({.year = 100, .month = 1, .day = 1}));
+  EXPECT_EQ(kMaximumQueryTime,
+            OleDateFromParts(
+                {.year = 9999, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 59}));
   EXPECT_FALSE(IsQueryTime(kMinimumQueryTime - 1.0 / 86400));
   EXPECT_TRUE(IsQueryTime(kMinimumQueryTime));
 }
