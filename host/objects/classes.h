@@ -20,6 +20,7 @@ struct HostClass {
 std::vector<HostClass> CollectionClasses();
 std::vector<HostClass> ExtensionClasses();
 std::vector<HostClass> GeometryClasses();
+std::vector<HostClass> GeoprocessingClasses();
 std::vector<HostClass> NameClasses();
 std::vector<HostClass> SchemaClasses();
 std::vector<HostClass> SerializationClasses();
