@@ -296,6 +296,11 @@ class JVXNetworkDataset final
   // Throw ComError: 0x80042262 for a bad edge source id, 0x80042289 for an unknown attribute.
   NetworkLevelRecord& EdgeLevel(uint32_t source_id);
   const NetworkAttributeEntry& Attribute(int32_t id) const;
+  // The dataset's own sources; E_UNEXPECTED once it has been deleted.
+  CJunctionSourceI& Junctions() const;
+  CTurnSourceI& Turns() const;
+  // Lets go of the network's files, which must be closed before they can be removed.
+  void Close();
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool IsRestricted(const AttributeFieldDef& field, double value);

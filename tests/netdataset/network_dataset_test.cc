@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/conversion.h"
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
@@ -15,6 +16,7 @@
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
 #include "kit/samples.h"
+#include "kit/temp_folder.h"
 #include "netdataset/network_dataset.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/workspace/factory.h"
@@ -41,10 +43,22 @@ class SampleNetworkTest : public ::testing::Test {
   }
 
   ComPtr<INetworkDataset> Open(const char* sample) {
-    const auto folder = kit::SamplesFolder() / "networks" / sample;
-    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
-    return workspace_->OpenNetwork(u"town").As<INetworkDataset>();
+    return OpenIn(kit::SamplesFolder() / "networks" / sample);
   }
+  ComPtr<INetworkDataset> OpenIn(const std::filesystem::path& folder,
+                                 std::u16string_view name = u"town") {
+    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
+    return workspace_->OpenNetwork(name).As<INetworkDataset>();
+  }
+  // A copy of a sample that a test may change.
+  ComPtr<INetworkDataset> OpenCopy(const char* sample) {
+    std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
+                          std::filesystem::copy_options::recursive);
+    return OpenIn(folder_.path());
+  }
+  bool Exists(const char* name) const { return std::filesystem::exists(folder_ / name); }
+
+  kit::TempFolder folder_;
 
   ComPtr<JVXWorkspaceFactory> factory_;
   ComPtr<host::Workspace> workspace_;
@@ -110,6 +124,50 @@ TEST_F(SampleNetworkTest, EverySampleOpensWithLengthAndItsSources) {
     EXPECT_GE(Ask(network, &INetworkDataset::GetSourceCount), 3u);
     workspace_ = nullptr;
   }
+}
+
+TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamedFiles) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  ASSERT_EQ(dataset->Rename(u"city"), S_OK);
+  EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"city");
+  EXPECT_TRUE(Exists("city.rs") && Exists("city.rsx/level2.tpc"));
+  EXPECT_FALSE(Exists("town.rs") || Exists("town.rsx"));
+  EXPECT_EQ(Ask(workspace_->OpenNetwork(u"city"), &IDataset::GetName), u"city");
+
+  ASSERT_EQ(dataset->Delete(), S_OK);
+  EXPECT_FALSE(Exists("city.rs") || Exists("city.rsx"));
+  EXPECT_TRUE(Exists("streets.jvx") && Exists("junctions.jvx"));
+}
+
+TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  folder_.Write("taken.rs", "");
+  for (const LPCOLESTR name : {u"..", u"a\\b", u"../up", u"c:d"}) {
+    EXPECT_EQ(dataset->Rename(name), E_INVALIDARG) << ToUtf8(name);
+  }
+  EXPECT_EQ(dataset->Rename(u""), E_POINTER);
+  EXPECT_EQ(dataset->Rename(u"taken"), kErrorFileAccess);
+  EXPECT_EQ(kit::ReadFile(folder_ / "taken.rs"), "");
+  EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
+  EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
+}
+
+TEST_F(SampleNetworkTest, DeleteKeepsAFolderThatIsNotTheNetworksOwn) {
+  const auto dataset = OpenCopy("timed-speeds").As<IDataset>();
+  ASSERT_EQ(dataset->Delete(), S_OK);
+  EXPECT_FALSE(Exists("town.rs"));
+  EXPECT_TRUE(Exists("streets.tpc") && Exists("streets.jvx"));
+}
+
+TEST_F(SampleNetworkTest, CopyWritesTheDescriptionAndItsDataFolderIntoTheTarget) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  ComPtr<IDataset> copy;
+  ASSERT_EQ(dataset->Copy(u"village", workspace_.get(), copy.Put()), S_OK);
+  EXPECT_EQ(Ask(copy, &IDataset::GetName), u"village");
+  EXPECT_TRUE(Exists("village.rs") && Exists("village.rsx/level3.tpc") && Exists("town.rsx"));
+  EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
+  EXPECT_EQ(dataset->Copy(u"../out", workspace_.get(), copy.Put()), E_INVALIDARG);
+  EXPECT_EQ(dataset->Copy(u"village", workspace_.get(), copy.Put()), kErrorFileAccess);
 }
 
 }  // namespace
