@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
 #include "netdataset/network_dataset.h"
+#include "network/services/edge_source.h"
+#include "network/services/junction_source.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/workspace/factory.h"
 
@@ -63,6 +67,43 @@ class SampleNetworkTest : public ::testing::Test {
   ComPtr<JVXWorkspaceFactory> factory_;
   ComPtr<host::Workspace> workspace_;
 };
+
+// Records how the dataset binds it.
+class RecordingJunction final : public Implements<ComObject, IJVXNetworkJunction> {
+ public:
+  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, eid != 0); }
+  HRESULT GetEngineIds(uint32_t*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetTimeZoneID(uint32_t*) override { return E_NOTIMPL; }
+  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>&) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SetElement(const MacroJunction& bound, uint32_t bound_eid) override {
+    junction = bound;
+    eid = bound_eid;
+    return S_OK;
+  }
+  HRESULT SetElementFromRecord(const MacroJunction&) override { return E_NOTIMPL; }
+  HRESULT GetElementRecord(MacroJunction*) override { return E_NOTIMPL; }
+
+  INetworkElement* element() { return reinterpret_cast<INetworkElement*>(inner_unknown()); }
+
+  MacroJunction junction;
+  uint32_t eid = 0;
+};
+
+Variant EdgeValue(INetworkDataset& network, std::u16string_view name, uint32_t level,
+                  DirectedEdge edge) {
+  const auto attribute = Ask(&network, &INetworkDataset::GetAttributeByName, name.data());
+  const int32_t id = Ask(attribute, &INetworkAttribute::GetID);
+  const auto helper = ComPtr(&network).As<IJVXNetworkHelper>();
+  Variant value;
+  const HRESULT read =
+      Ask(attribute, &INetworkAttribute::GetUsageType) == NetworkAttributeUsageType::kCost
+          ? helper->GetEdgeCostValue(level, edge, id, {}, {}, nullptr, &value, nullptr)
+          : helper->GetEdgeDescriptorValue(level, edge, id, {}, {}, &value, nullptr);
+  EXPECT_EQ(read, S_OK);
+  return value;
+}
 
 std::vector<std::u16string> SourceNames(INetworkDataset& network) {
   std::vector<std::u16string> names;
@@ -168,6 +209,109 @@ TEST_F(SampleNetworkTest, CopyWritesTheDescriptionAndItsDataFolderIntoTheTarget)
   EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
   EXPECT_EQ(dataset->Copy(u"../out", workspace_.get(), copy.Put()), E_INVALIDARG);
   EXPECT_EQ(dataset->Copy(u"village", workspace_.get(), copy.Put()), kErrorFileAccess);
+}
+
+TEST_F(SampleNetworkTest, EdgeIdsCarryTheirLevel) {
+  const auto network = Open("levels-three");
+  const auto helper = network.As<IJVXNetworkHelper>();
+  for (const auto& [eid, level] : {std::pair{2u, 0u}, {19u, 1u}, {39u, 2u}}) {
+    uint32_t decoded = 99;
+    EdgePartRecord part;
+    ASSERT_EQ(helper->DecodeEdgeEID(eid, 1, &decoded, &part), S_OK) << eid;
+    EXPECT_EQ(decoded, level);
+    EXPECT_EQ(part.positions, Stretch{});
+    Counted<CEdgeSourceI> edges;
+    ASSERT_EQ(helper->GetEdgeSource(level, &edges), S_OK);
+    EXPECT_EQ(edges->GetEIDOfDirectedEdge(part.edge).eid, eid);
+  }
+  const auto two_levels = Open("levels-two").As<IJVXNetworkHelper>();
+  uint32_t level = 0;
+  EdgePartRecord part;
+  EXPECT_EQ(two_levels->DecodeEdgeEID(39, 1, &level, &part), kErrorEidOutOfRange);
+  Counted<CEdgeSourceI> edges;
+  EXPECT_EQ(two_levels->GetEdgeSource(2, &edges), kErrorBadSourceId);
+  EXPECT_EQ(two_levels->GetEdgeSource(kJunctionSourceFlag, &edges), kErrorBadSourceId);
+}
+
+TEST_F(SampleNetworkTest, CountsAndLargestIdsByElementType) {
+  const auto network = Open("levels-three");
+  const auto query = network.As<INetworkQuery>();
+  Counted<CEdgeSourceI> edges;
+  uint32_t directed = 0;
+  uint32_t largest = 0;
+  const auto helper = network.As<IJVXNetworkHelper>();
+  for (uint32_t level = 0; level < 3; ++level) {
+    ASSERT_EQ(helper->GetEdgeSource(level, &edges), S_OK);
+    directed += edges->GetDirectedEdgeCount();
+    largest = std::max(largest, edges->GetMaxEID());
+  }
+  EXPECT_EQ(Ask(query, &INetworkQuery::GetElementCount, 2), directed);
+  EXPECT_EQ(Ask(query, &INetworkQuery::GetMaxEID, 2), largest);
+  for (const int32_t other : {0, 4}) {
+    EXPECT_EQ(Ask(query, &INetworkQuery::GetElementCount, other), 0u);
+    EXPECT_EQ(Ask(query, &INetworkQuery::GetMaxEID, other), 0u);
+  }
+  EXPECT_GT(Ask(query, &INetworkQuery::GetElementCount, 1), 0u);
+  EXPECT_EQ(query->ReservedQuery1(0, nullptr, nullptr), S_FALSE);
+}
+
+TEST_F(SampleNetworkTest, BindsOnlyJunctionIdsThatTheNetworkKnows) {
+  const auto network = Open("levels-three");
+  const auto query = network.As<INetworkQuery>();
+  Counted<CJunctionSourceI> junctions;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetJunctionSource(&junctions), S_OK);
+  MacroJunction first = junctions->GetJunctionByIndex(0);
+  const uint32_t eid = junctions->GetJunctionEID(first);
+
+  const auto element = MakeCom<RecordingJunction>();
+  ASSERT_EQ(query->QueryJunctionByEID(eid, element->element()), S_OK);
+  EXPECT_EQ(element->eid, eid);
+  EXPECT_EQ(junctions->GetBottomJunction(element->junction), 0u);
+  // Ids with level bits that no junction has.
+  for (const uint32_t bad : {eid | 0x80000000u, Ask(query, &INetworkQuery::GetMaxEID, 1) + 1}) {
+    EXPECT_EQ(query->QueryJunctionByEID(bad, element->element()), kErrorBadElementId) << bad;
+  }
+  EXPECT_EQ(query->QueryJunctionByEID(eid, nullptr), E_POINTER);
+}
+
+TEST_F(SampleNetworkTest, AttributesTakeTheirIdsUnitsAndKindsFromTheWeights) {
+  const auto network = Open("weights-first-format");
+  const auto id_of = [&](const char16_t* name) {
+    return Ask(Ask(network, &INetworkDataset::GetAttributeByName, name), &INetworkAttribute::GetID);
+  };
+  EXPECT_EQ(id_of(u"Length"), 0);
+  EXPECT_EQ(id_of(u"time"), 1);
+  EXPECT_EQ(id_of(u"WalkTime"), 50);
+  EXPECT_EQ(id_of(u"Private"), 100);
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByID, 0);
+  EXPECT_EQ(Ask(length, &INetworkAttribute::GetUnits), 9);
+  EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeByID, 99)),
+            kErrorAttributeIdNotMapped);
+  EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeByID, -1)),
+            kErrorAttributeIdNotMapped);
+
+  // The engine measures in miles; the description reports meters.
+  Counted<CEdgeSourceI> edges;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetEdgeSource(0, &edges), S_OK);
+  const double miles = edges->GetEdgeValueWhole(0, *edges->FindWeight(u"Length"), {}).value;
+  const Variant meters = EdgeValue(*network, u"Length", 0, 0);
+  ASSERT_EQ(meters.vt, VT_R4);
+  EXPECT_FLOAT_EQ(meters.fltVal, static_cast<float>(miles * 1609.347));
+  EXPECT_EQ(EdgeValue(*network, u"Private", 0, 0).vt, VT_BOOL);
+}
+
+TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
+  const auto network = Open("levels-three");
+  Counted<CEdgeSourceI> edges;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetEdgeSource(0, &edges), S_OK);
+  std::set<int32_t> classes;
+  for (DirectedEdge edge = 0; edge < edges->GetDirectedEdgeCount(); ++edge) {
+    const Variant road_class = EdgeValue(*network, u"RoadClass", 0, edge);
+    ASSERT_EQ(road_class.vt, VT_I4);
+    classes.insert(road_class.lVal);
+  }
+  // Highways, major roads, and the rest.
+  EXPECT_THAT(classes, ElementsAre(1, 2, 6));
 }
 
 }  // namespace
