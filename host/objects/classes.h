@@ -18,6 +18,7 @@ struct HostClass {
 
 // Each is defined beside its classes.
 std::vector<HostClass> CollectionClasses();
+std::vector<HostClass> DirectionsClasses();
 std::vector<HostClass> ExtensionClasses();
 std::vector<HostClass> GeometryClasses();
 std::vector<HostClass> NameClasses();

@@ -54,10 +54,17 @@ class SampleNetworkTest : public ::testing::Test {
     workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
     return workspace_->OpenNetwork(name).As<INetworkDataset>();
   }
-  // A copy of a sample that a test may change.
-  ComPtr<INetworkDataset> OpenCopy(const char* sample) {
+  // A copy of a sample that a test may change, with one text of its description replaced.
+  ComPtr<INetworkDataset> OpenCopy(const char* sample, std::string_view text = {},
+                                   std::string_view replacement = {}) {
     std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
                           std::filesystem::copy_options::recursive);
+    if (!text.empty()) {
+      std::string description = kit::ReadFile(folder_ / "town.rs");
+      const size_t at = description.find(text);
+      EXPECT_NE(at, std::string::npos);
+      kit::WriteFile(folder_ / "town.rs", description.replace(at, text.size(), replacement));
+    }
     return OpenIn(folder_.path());
   }
   bool Exists(const char* name) const { return std::filesystem::exists(folder_ / name); }
@@ -312,6 +319,50 @@ TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
   }
   // Highways, major roads, and the rest.
   EXPECT_THAT(classes, ElementsAre(1, 2, 6));
+}
+
+TEST_F(SampleNetworkTest, EdgeSourcesNameTheFieldsOfTheirStreetNames) {
+  const auto network = Open("levels-three");
+  for (int32_t level = 0; level < 3; ++level) {
+    const auto source = Ask(network, &INetworkDataset::GetSource, level);
+    const auto directions = Ask(source, &INetworkSource::GetNetworkSourceDirections);
+    ASSERT_TRUE(directions) << level;
+    const auto names = Ask(directions, &INetworkSourceDirections::GetStreetNameFields);
+    ASSERT_EQ(Ask(names, &IArray::GetCount), 1);
+    const auto first = Ask(names, &IArray::GetElement, 0).As<IStreetNameFields>();
+    EXPECT_EQ(Ask(first, &IStreetNameFields::GetStreetNameFieldName), u"NAME");
+    EXPECT_EQ(Ask(first, &IStreetNameFields::GetPriority), 1);
+    // Length and Time are read otherwise; nothing else is mapped.
+    EXPECT_FALSE(Ask(directions, &INetworkSourceDirections::GetAttributeFieldMappings));
+  }
+  const auto junctions = Ask(network, &INetworkDataset::GetSource, 3);
+  EXPECT_FALSE(Ask(junctions, &INetworkSource::GetNetworkSourceDirections));
+}
+
+TEST_F(SampleNetworkTest, NumberedMappingsGiveFurtherStreetNamesByPriority) {
+  const auto network = OpenCopy("levels-three", R"(<jvx:Param name="name" value="StreetName" />)",
+                                R"(<jvx:Param name="name" value="StreetName" />
+                                   <jvx:Param name="name1" value="RoadType" />
+                                   <jvx:Param name="prefix1" value="StreetName" />
+                                   <jvx:Param name="kind" value="RoadType" />
+                                   <jvx:Param name="nowhere" value="Speed" />)");
+  const auto directions = Ask(Ask(network, &INetworkDataset::GetSource, 0),
+                              &INetworkSource::GetNetworkSourceDirections);
+  const auto names = Ask(directions, &INetworkSourceDirections::GetStreetNameFields);
+  ASSERT_EQ(Ask(names, &IArray::GetCount), 2);
+  const auto second = Ask(names, &IArray::GetElement, 1).As<IStreetNameFields>();
+  EXPECT_EQ(Ask(second, &IStreetNameFields::GetStreetNameFieldName), u"TYPE");
+  EXPECT_EQ(Ask(second, &IStreetNameFields::GetPrefixFieldName), u"NAME");
+  EXPECT_EQ(Ask(second, &IStreetNameFields::GetPriority), 2);
+  const auto first = Ask(names, &IArray::GetElement, 0).As<IStreetNameFields>();
+  EXPECT_EQ(Ask(first, &IStreetNameFields::GetPrefixFieldName), u"");
+
+  // What is left over and names a field is quoted as it is.
+  const auto mappings = Ask(directions, &INetworkSourceDirections::GetAttributeFieldMappings);
+  ASSERT_EQ(Ask(mappings, &IArray::GetCount), 1);
+  const auto kind = Ask(mappings, &IArray::GetElement, 0).As<IAttributeFieldMapping>();
+  EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetAttributeName), u"kind");
+  EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetFieldName, 2), u"TYPE");
 }
 
 }  // namespace
