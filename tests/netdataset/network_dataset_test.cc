@@ -365,5 +365,37 @@ TEST_F(SampleNetworkTest, NumberedMappingsGiveFurtherStreetNamesByPriority) {
   EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetFieldName, 2), u"TYPE");
 }
 
+TEST_F(SampleNetworkTest, NamedZonesConvertWithDaylightSaving) {
+  const auto query = Open("timed-named-zone").As<INetworkQuery2>();
+  constexpr double kHour = 1.0 / 24;
+  const struct {
+    uint32_t zone;
+    double local;
+    double utc;
+  } kCases[] = {
+      {1, 45488.5, 45488.5 - 2 * kHour},  // summer
+      {1, 45306.5, 45306.5 - kHour},      // winter
+      {0, 45488.5, 45488.5},              // the first zone is never converted
+  };
+  for (const auto& c : kCases) {
+    EXPECT_NEAR(Ask(query, &INetworkQuery2::ZoneLocalToUtc, c.zone, c.local), c.utc, 1e-9);
+    EXPECT_NEAR(Ask(query, &INetworkQuery2::ZoneUtcToLocal, c.zone, c.utc), c.local, 1e-9);
+  }
+  uint8_t in_use = 0;
+  uint32_t state = 0;
+  ASSERT_EQ(query.As<IJVXNetworkHelper>()->GetTimeZoneState(&in_use, &state), S_OK);
+  EXPECT_EQ(in_use, 1);
+  EXPECT_EQ(state, 4u);
+}
+
+TEST_F(SampleNetworkTest, ZonesWithoutNamesLeaveTimesAsTheyAre) {
+  const auto query = Open("timed-unnamed-zones").As<INetworkQuery2>();
+  EXPECT_EQ(Ask(query, &INetworkQuery2::ZoneLocalToUtc, 1u, 45488.5), 45488.5);
+  const auto element = MakeCom<RecordingJunction>();
+  uint32_t zone = 0;
+  EXPECT_EQ(query->GetElementTimeZone(element->element(), &zone), kErrorTimeZonesNotInUse);
+  EXPECT_EQ(query->GetElementTimeZone(nullptr, &zone), E_INVALIDARG);
+}
+
 }  // namespace
 }  // namespace jvx
