@@ -19,7 +19,9 @@
 #include "host/objects/workspace.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
+#include "netdataset/attribute_parameter.h"
 #include "netdataset/network_dataset.h"
+#include "netdataset/parameter_array.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "plugin/dataset/dataset_helper.h"
@@ -70,6 +72,14 @@ class SampleNetworkTest : public ::testing::Test {
   bool Exists(const char* name) const { return std::filesystem::exists(folder_ / name); }
 
   kit::TempFolder folder_;
+
+  // The library's classes that the dataset makes through the host, as the library serves them.
+  template <typename T>
+  static ClassRegistration Serve() {
+    return ClassRegistration(*T::kIdentity.clsid, MakeClassObject(CreateComObject<T>));
+  }
+  ClassRegistration parameters_ = Serve<JVXNetworkAttributeParameter>();
+  ClassRegistration arrays_ = Serve<JVXNetworkAttributeParameterArray>();
 
   ComPtr<JVXWorkspaceFactory> factory_;
   ComPtr<host::Workspace> workspace_;
@@ -395,6 +405,37 @@ TEST_F(SampleNetworkTest, ZonesWithoutNamesLeaveTimesAsTheyAre) {
   uint32_t zone = 0;
   EXPECT_EQ(query->GetElementTimeZone(element->element(), &zone), kErrorTimeZonesNotInUse);
   EXPECT_EQ(query->GetElementTimeZone(nullptr, &zone), E_INVALIDARG);
+}
+
+TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
+  const auto network = OpenCopy(
+      "weights-first-format",
+      R"(<jvx:FieldDef name="Private" type="Boolean" value="streets.PRIVATE" usagetype="restriction" />)",
+      R"(<jvx:FieldDef name="Height" type="Float" value="3.5" usagetype="restrictionminallowed" />
+         <jvx:FieldDef name="Weight" type="Float" value="2.5" usagetype="restrictionmaxallowed" />)");
+  const auto restricted = [&](std::u16string_view name) {
+    const Variant value = EdgeValue(*network, name, 0, 0);
+    EXPECT_EQ(value.vt, VT_BOOL);
+    return value.boolVal == VARIANT_TRUE;
+  };
+  const auto limit = [&](const char16_t* name) {
+    const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, name);
+    const auto parameters = Ask(attribute.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+    EXPECT_EQ(Ask(parameters, &IArray::GetCount), 1);
+    return Ask(parameters, &IArray::GetElement, 0).As<INetworkAttributeParameter>();
+  };
+  // A limit that is not set restricts nothing.
+  EXPECT_FALSE(restricted(u"Height"));
+  EXPECT_FALSE(restricted(u"Weight"));
+  const auto height = limit(u"Height");
+  const auto weight = limit(u"Weight");
+  for (const auto& [value, height_restricted, weight_restricted] :
+       {std::tuple{3.0, true, true}, {3.5, false, true}, {2.0, true, false}, {2.5, true, false}}) {
+    ASSERT_EQ(height->PutValue(Variant(value)), S_OK);
+    ASSERT_EQ(weight->PutValue(Variant(value)), S_OK);
+    EXPECT_EQ(restricted(u"Height"), height_restricted) << value;
+    EXPECT_EQ(restricted(u"Weight"), weight_restricted) << value;
+  }
 }
 
 }  // namespace
