@@ -60,7 +60,8 @@ class SampleNetworkTest : public ::testing::Test {
   ComPtr<INetworkDataset> OpenCopy(const char* sample, std::string_view text = {},
                                    std::string_view replacement = {}) {
     std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
-                          std::filesystem::copy_options::recursive);
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     if (!text.empty()) {
       std::string description = kit::ReadFile(folder_ / "town.rs");
       const size_t at = description.find(text);
@@ -420,7 +421,8 @@ TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
   };
   const auto limit = [&](const char16_t* name) {
     const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, name);
-    const auto parameters = Ask(attribute.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+    const auto parameters =
+        Ask(attribute.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
     EXPECT_EQ(Ask(parameters, &IArray::GetCount), 1);
     return Ask(parameters, &IArray::GetElement, 0).As<INetworkAttributeParameter>();
   };
@@ -436,6 +438,13 @@ TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
     EXPECT_EQ(restricted(u"Height"), height_restricted) << value;
     EXPECT_EQ(restricted(u"Weight"), weight_restricted) << value;
   }
+}
+
+TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
+  EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(name="Length")", R"(name="Distance")")), E_FAIL);
+  EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",
+                               R"(<jvx:TableDef id="roads")")),
+            E_FAIL);
 }
 
 }  // namespace
