@@ -25,6 +25,7 @@ ComPtr<JVXWorkspaceFactory> MakeWorkspaceFactory() {
 
 }  // namespace
 
+// Registration and the unload test walk the classes in this order.
 std::vector<ClassMapEntry> MakeClassObjectMap() {
   return {
       MakeClassMapEntry<JVXWorkspaceFactory>(
@@ -34,10 +35,10 @@ std::vector<ClassMapEntry> MakeClassObjectMap() {
       MakeClassMapEntry<JVXTableNativeType>({kNativeTypeCategory}),
       MakeClassMapEntry<JVXNetworkNativeType>({kNativeTypeCategory}),
       MakeClassMapEntry<JVXNetworkAttribute>(),
+      MakeClassMapEntry<JVXNetworkSource>(),
       MakeClassMapEntry<JVXNetworkAttributeParameter>(),
       MakeClassMapEntry<JVXNetworkSpeedGroup>(),
       MakeClassMapEntry<JVXNetworkAttributeParameterArray>(),
-      MakeClassMapEntry<JVXNetworkSource>(),
       MakeClassMapEntry<JVXTrafficData>(),
   };
 }
