@@ -13,6 +13,7 @@
 #include "host/api/errors.h"
 #include "host/api/workspace.h"
 #include "host/core/machine_registry.h"
+#include "netdataset/host_turns_table.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/source_tables.h"
 #include "network/description/directions_description.h"
@@ -212,7 +213,7 @@ void JVXNetworkDataset::BuildNetworkLevels() {
       table = TryOpenSourceTable(*href, kNoSpatialReferenceCode);
       if (table) turn_source_.table_path = *href;
     }
-    turn_source_.turns = CreateTurnSource(mapper);
+    turn_source_.turns = CreateTurnSource(mapper, MakeHostTurnsTable(table.get()));
     turn_source_.has_table = table != nullptr;
     turn_source_.table = table;
   } else {

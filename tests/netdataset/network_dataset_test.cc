@@ -24,6 +24,7 @@
 #include "netdataset/parameter_array.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
+#include "network/turn/source.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/workspace/factory.h"
 
@@ -445,6 +446,29 @@ TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
   EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",
                                R"(<jvx:TableDef id="roads")")),
             E_FAIL);
+}
+
+TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
+  const auto network = Open("turns-two-edge");
+  Counted<CTurnSourceI> turns;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetTurnSource(&turns), S_OK);
+  ASSERT_EQ(turns->GetSourceState(), TurnSourceState::kCurrent);
+  std::set<uint32_t> oids;
+  const Counted<CTurnEnumI> all = turns->GetTurnEnum();
+  while (const std::optional<TurnRecord> turn = all->Next()) oids.insert(turns->GetTurnOID(*turn));
+  ASSERT_FALSE(oids.empty());
+  uint32_t found = 0;
+  for (const uint32_t oid : oids) {
+    const Counted<CTurnEnumI> of_feature =
+        turns->GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource);
+    while (const std::optional<TurnRecord> turn = of_feature->Next()) {
+      EXPECT_EQ(turns->GetTurnOID(*turn), oid);
+      ++found;
+    }
+  }
+  EXPECT_GT(found, 0u);
+  EXPECT_EQ(Ask(Ask(network, &INetworkDataset::GetSourceByID, 1024u), &INetworkSource::GetName),
+            u"JVX Turn Source");
 }
 
 }  // namespace
