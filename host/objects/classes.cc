@@ -9,8 +9,8 @@ void RegisterHostClasses() {
     std::list<ClassRegistration> registrations;
     for (const auto group :
          {CollectionClasses, DirectionsClasses, ExtensionClasses, GeometryClasses, NameClasses,
-          SchemaClasses, SerializationClasses, SpatialReferenceClasses, TimeZoneClasses,
-          TrafficClasses, WorkspaceClasses}) {
+          NetworkDescriptionClasses, SchemaClasses, SerializationClasses, SpatialReferenceClasses,
+          TimeZoneClasses, TrafficClasses, WorkspaceClasses}) {
       for (const HostClass& entry : group()) {
         registrations.emplace_back(entry.clsid, MakeClassObject(entry.create));
       }

@@ -144,8 +144,7 @@ HRESULT JVXNetworkDataset::OpenNetworkDataset() {
         {.streets = streets, .description = description_, .extensions = services_.extensions});
     if (network_->GetTimeZoneReader()) SetUpTimeZones();
     BuildNetworkLevels();
-    BuildNetworkAttributes();
-    BuildNetworkSources();
+    BuildNetworkDescription();
     return S_OK;
   } catch (...) {
     return ResultOfCurrentException();

@@ -7,6 +7,7 @@
 #include "com/host_objects.h"
 #include "host/api/errors.h"
 #include "host/api/names.h"
+#include "host/api/network_description.h"
 #include "host/api/workspace.h"
 #include "host/core/files.h"
 #include "host/core/services.h"
@@ -174,6 +175,8 @@ HRESULT JVXNetworkDataset::CanDelete(VARIANT_BOOL* out) {
 }
 
 void JVXNetworkDataset::Close() {
+  description_element_ = nullptr;
+  hierarchy_attribute_ = nullptr;
   attributes_array_ = nullptr;
   sources_array_ = nullptr;
   attributes_.clear();
@@ -410,7 +413,8 @@ HRESULT JVXNetworkDataset::GetClassEnumerator(IUnknown** out) {
 HRESULT JVXNetworkDataset::GetDataElement(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return E_UNEXPECTED;
+  if (!description_element_) return E_UNEXPECTED;
+  return description_element_->QueryInterface(kDataElementIid, reinterpret_cast<void**>(out));
 }
 
 HRESULT JVXNetworkDataset::GetParentDataset(IDataset** out) {

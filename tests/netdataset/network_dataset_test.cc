@@ -471,5 +471,54 @@ TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
             u"JVX Turn Source");
 }
 
+TEST_F(SampleNetworkTest, TheDataElementDescribesHierarchyAndDirections) {
+  const auto network = Open("levels-three");
+  const auto data =
+      Ask(network.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement).As<IDataElement>();
+  EXPECT_EQ(Ask(data, &IDataElement::GetName), u"town");
+  EXPECT_EQ(Ask(data, &IDataElement::GetDatasetType), DatasetType::kNetworkDataset);
+  const auto element = data.As<INetworkDescriptionElement>();
+  EXPECT_EQ(Ask(element, &INetworkDescriptionElement::GetHierarchyLevelCount), 3);
+  EXPECT_EQ(Ask(Ask(element, &INetworkDescriptionElement::GetHierarchyAttribute),
+                &INetworkAttribute::GetName),
+            u"Hierarchy");
+  int32_t low = 0;
+  int32_t high = 0;
+  ASSERT_EQ(element->GetHierarchyRange(2, &low, &high), S_OK);
+  EXPECT_EQ(std::pair(low, high), std::pair(2, 2));
+  EXPECT_EQ(Ask(Ask(element, &INetworkDescriptionElement::GetSources), &IArray::GetCount), 5);
+
+  const auto directions =
+      Ask(element, &INetworkDescriptionElement::GetNetworkDirections).As<INetworkDirections>();
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetLengthAttributeName), u"Length");
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetTimeAttributeName), u"Time");
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetRoadClassAttributeName), u"RoadClass");
+  // Lengths in meters are reported in kilometers.
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetDefaultOutputLengthUnits), 10);
+  EXPECT_EQ(Ask(directions.As<ISignposts>(), &ISignposts::GetSignpostFeatureClassName), u"");
+
+  const auto zoned =
+      Ask(Open("timed-named-zone").As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+          .As<INetworkDescriptionElement>();
+  EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneAttributeName), u"TimeZoneID");
+  EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneTableName), u"timezones.jvx");
+}
+
+TEST_F(SampleNetworkTest, SignpostsAreNamedRelativeToTheDescription) {
+  folder_.Write("Signposts.jvx", "");
+  const auto network = OpenCopy("levels-three", "<dd:RoadGroups>", R"(<dd:Landmarks>
+        <dd:Landmark type="signposts"><jvx:Param name="table" value="Signs" /></dd:Landmark>
+      </dd:Landmarks>
+      <dd:Tables><jvx:TableDef id="signs" href="Signposts.jvx" /></dd:Tables>
+      <dd:RoadGroups>)");
+  const auto directions =
+      Ask(Ask(network.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+              .As<INetworkDescriptionElement>(),
+          &INetworkDescriptionElement::GetNetworkDirections)
+          .As<ISignposts>();
+  EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostFeatureClassName), u"Signposts.jvx:Signposts");
+  EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostStreetsTableName), u"Signpostsq.jvx");
+}
+
 }  // namespace
 }  // namespace jvx
