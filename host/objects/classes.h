@@ -21,6 +21,7 @@ std::vector<HostClass> CollectionClasses();
 std::vector<HostClass> DirectionsClasses();
 std::vector<HostClass> ExtensionClasses();
 std::vector<HostClass> GeometryClasses();
+std::vector<HostClass> GeoprocessingClasses();
 std::vector<HostClass> NameClasses();
 std::vector<HostClass> NetworkDescriptionClasses();
 std::vector<HostClass> SchemaClasses();

@@ -53,7 +53,7 @@ int32_t WeekOfYear(int32_t year, int32_t month, int32_t day);
 // Midnight of that day; empty for a day that does not exist.
 std::optional<double> DateOf(int32_t year, int32_t month, int32_t day);
 // 1 January 00:00 and the last second of the year.
-TDInterval YearSpan(int32_t year);
+TDInterval GetYearSpan(int32_t year);
 // The start of the day that holds `time`.
 double DayStart(double time);
 
