@@ -301,6 +301,7 @@ TEST_P(EachFormat, HandsOnValuesInTheHostsTypes) {
 
   EXPECT_THAT(ObjectIds(*table, {.object_id = ids.back() + 1000}), ElementsAre());
   EXPECT_EQ(RESULT_OF(ObjectIds(*table, {.where = u"N = = 1"})), kErrorBadWhereClause);
+  EXPECT_EQ(TakeErrorDescription(), u"The where clause is not valid: N = = 1");
   EXPECT_EQ(ObjectIds(*table, {.where = u"N >= 10 AND N < 20"}).size(), 10u);
 }
 
@@ -776,9 +777,18 @@ TEST(NetworkSourceFolder, IsThatOfTheFirstLevelsTable) {
 
 TEST(NetworkSourceFolder, LiesStrictlyBelowItsBase) {
   const std::tuple<std::u16string_view, std::u16string_view, bool> kCases[] = {
-      {u"Z:\\data\\streets", u"Z:\\data", true},   {u"z:/DATA/streets/", u"Z:\\data\\", true},
-      {u"Z:\\data", u"Z:\\data", false},           {u"Z:\\database", u"Z:\\data", false},
-      {u"Z:\\other\\streets", u"Z:\\data", false}, {u"streets", u"Z:\\data", false},
+      {u"Z:\\data\\streets", u"Z:\\data", true},
+      {u"z:/DATA/streets/", u"Z:\\data\\", true},
+      {u"Z:\\data", u"Z:\\data", false},
+      {u"Z:\\database", u"Z:\\data", false},
+      {u"Z:\\other\\streets", u"Z:\\data", false},
+      {u"streets", u"Z:\\data", false},
+      {u"Z:\\data\\..\\other", u"Z:\\data", false},
+      {u"Z:\\data\\a\\..\\..", u"Z:\\data", false},
+      {u"Z:\\data\\.", u"Z:\\data", false},
+      {u"Z:\\data\\\\x", u"Z:\\data", true},
+      {u"Z:\\data\\a\\b", u"Z:\\data", true},
+      {u"Z:\\data\\..x", u"Z:\\data", true},
   };
   for (const auto& [folder, base, below] : kCases) {
     EXPECT_EQ(IsStrictlyBelow(folder, base), below) << ToUtf8(folder);

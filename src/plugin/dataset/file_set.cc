@@ -174,8 +174,18 @@ void RewriteDescriptionFile(const FileSystemPath& file, std::u16string_view old_
 bool IsStrictlyBelow(std::u16string_view folder, std::u16string_view base) {
   folder = Trimmed(folder);
   base = Trimmed(base);
-  return folder.size() > base.size() + 1 && IsSeparator(folder[base.size()]) &&
-         SamePathText(folder.substr(0, base.size()), base);
+  if (folder.size() <= base.size() + 1 || !IsSeparator(folder[base.size()]) ||
+      !SamePathText(folder.substr(0, base.size()), base)) {
+    return false;
+  }
+  // "data\..\other" begins with "data" and lies beside it; "data\.\" is "data" itself.
+  for (std::u16string_view rest = folder.substr(base.size() + 1); !rest.empty();) {
+    const size_t end = std::min(rest.find_first_of(u"\\/"), rest.size());
+    const std::u16string_view component = rest.substr(0, end);
+    if (component == u"." || component == u"..") return false;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return true;
 }
 
 std::u16string GetNetworkSourceFolder(std::u16string_view description_path, bool relative) {

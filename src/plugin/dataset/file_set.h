@@ -47,7 +47,8 @@ void RewriteDescriptionFile(const FileSystemPath& file, std::u16string_view old_
 // empty text. Throws the engine's exceptions for a description that cannot be read.
 std::u16string GetNetworkSourceFolder(std::u16string_view description_path, bool relative);
 
-// Whether `folder` lies inside `base`, and is not `base` itself. Either separator, case ignored.
+// Whether `folder` lies inside `base`, and is not `base` itself. Either separator, case ignored;
+// a "." or ".." in what follows `base` answers false.
 bool IsStrictlyBelow(std::u16string_view folder, std::u16string_view base);
 
 }  // namespace jvx

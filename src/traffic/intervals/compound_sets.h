@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -58,7 +59,7 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
  public:
   void Init(std::span<CTDIntervalSetI* const> operands) {
     operands_ = operands;
-    found_.reserve(operands.size());
+    if (operands.size() > kInlineOperands) more_found_.resize(operands.size());
   }
 
  private:
@@ -67,8 +68,11 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
   std::optional<TDInterval> PrevImpl() override { return Merge(false); }
   std::optional<TDInterval> Merge(bool forward);
 
+  static constexpr size_t kInlineOperands = 8;
+
   std::span<CTDIntervalSetI* const> operands_;
-  std::vector<TDInterval> found_;
+  std::array<TDInterval, kInlineOperands> found_;
+  std::vector<TDInterval> more_found_;  // for more operands than that
   double cursor_ = 0;
 };
 

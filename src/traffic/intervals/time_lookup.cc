@@ -1,14 +1,23 @@
 #include "traffic/intervals/time_lookup.h"
 
-#include "base/exception.h"
-
 namespace jvx {
 
 CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::Add() {
-  CTDSimpleIntervalSet& set =
-      sets_.size() < kInlineSets ? inline_[sets_.size()].emplace() : more_.emplace_back();
-  sets_.push_back(&set);
+  if (count_ < kInlineSets) {
+    CTDSimpleIntervalSet& set = inline_[count_].emplace();
+    first_sets_[count_++] = &set;
+    return set;
+  }
+  if (all_sets_.empty()) all_sets_.assign(first_sets_.begin(), first_sets_.end());
+  CTDSimpleIntervalSet& set = more_.emplace_back();
+  all_sets_.push_back(&set);
+  ++count_;
   return set;
+}
+
+std::span<CTDIntervalSetI* const> TDIntervalSetBuilder::SetList::Sets() const {
+  if (count_ <= kInlineSets) return std::span(first_sets_).first(count_);
+  return all_sets_;
 }
 
 std::optional<bool> TDIntervalSetBuilder::Add(const TDTimeRule& start, const TDTimeRule& stop) {
@@ -50,54 +59,48 @@ std::optional<TDSetPosition> EvaluateSetAt(const TDCalendarDate& date, CTDInterv
   return TDSetPosition{false, {gap_start, next.start}};
 }
 
-std::optional<TDLookupResult> LookupTimeValue(CTDBrowserI& browser, double time) {
+std::optional<TDLookupResult> LookupTimeValue(std::span<const TDRecord> records, double time) {
   TDLookupResult result;
+  if (records.empty()) return result;
   const TDCalendarDate date = TDCalendarDateFromTime(time);
-  try {
-    if (browser.IsEnd()) return result;
-    TDIntervalSetBuilder builder;
-    std::optional<double> found;
-    uint32_t counted = 0;
-    bool any_exclusion = false;
-    while (const std::optional<TDRecord> record = browser.Next()) {
-      if (!record->value) continue;
-      ++counted;
-      const std::optional<TDTimeRule> start = DecodeTimeRule(record->start);
-      const std::optional<TDTimeRule> stop = DecodeTimeRule(record->stop);
-      if (!start || !stop) return std::nullopt;
-      const std::optional<bool> exclusion = builder.Add(*start, *stop);
-      if (!exclusion) return std::nullopt;
-      any_exclusion = any_exclusion || *exclusion;
-      if (found || *exclusion) continue;
+  TDIntervalSetBuilder builder;
+  std::optional<double> found;
+  uint32_t counted = 0;
+  bool any_exclusion = false;
+  for (const TDRecord& record : records) {
+    if (!record.value) continue;
+    ++counted;
+    const std::optional<TDTimeRule> start = DecodeTimeRule(record.start);
+    const std::optional<TDTimeRule> stop = DecodeTimeRule(record.stop);
+    if (!start || !stop) return std::nullopt;
+    const std::optional<bool> exclusion = builder.Add(*start, *stop);
+    if (!exclusion) return std::nullopt;
+    any_exclusion = any_exclusion || *exclusion;
+    if (found || *exclusion) continue;
 
-      CTDSimpleIntervalSet own;
-      const CTDSimpleIntervalSet::InitResult tried = own.Init(*start, *stop);
-      if (tried == CTDSimpleIntervalSet::InitResult::kUnconstrained) {
-        result.validity = kTDAllTime;
-        continue;
-      }
-      if (!own.Reset(date)) return std::nullopt;
-      const std::optional<TDSetPosition> position = EvaluateSetAt(date, own);
-      if (!position) return std::nullopt;
-      if (position->inside) found = record->value;
-      result.validity = position->validity;
+    CTDSimpleIntervalSet own;
+    if (own.Init(*start, *stop) == CTDSimpleIntervalSet::InitResult::kUnconstrained) {
+      result.validity = kTDAllTime;
+      continue;
     }
-
-    if (!any_exclusion && counted <= 1) {
-      result.value = found;
-      return result;
-    }
-    CTDIntervalSetI& combined = builder.Result();
-    if (!combined.Reset(date)) return std::nullopt;
-    const std::optional<TDSetPosition> position = EvaluateSetAt(date, combined);
+    if (!own.Reset(date)) return std::nullopt;
+    const std::optional<TDSetPosition> position = EvaluateSetAt(date, own);
     if (!position) return std::nullopt;
+    if (position->inside) found = record.value;
     result.validity = position->validity;
-    if (position->inside) result.value = found;
-    return result;
-  } catch (const CException&) {
-    // The table could not be read; the element has no value now.
-    return std::nullopt;
   }
+
+  if (!any_exclusion && counted <= 1) {
+    result.value = found;
+    return result;
+  }
+  CTDIntervalSetI& combined = builder.Result();
+  if (!combined.Reset(date)) return std::nullopt;
+  const std::optional<TDSetPosition> position = EvaluateSetAt(date, combined);
+  if (!position) return std::nullopt;
+  result.validity = position->validity;
+  if (position->inside) result.value = found;
+  return result;
 }
 
 }  // namespace jvx
