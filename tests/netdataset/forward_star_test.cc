@@ -18,7 +18,14 @@
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
 #include "netdataset/network_helper.h"
-#include "netdataset/sample_network.h"
+#include "com/module_state.h"
+#include "host/objects/classes.h"
+#include "host/objects/data_source.h"
+#include "host/objects/workspace.h"
+#include "kit/samples.h"
+#include "netdataset/network_dataset.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "plugin/workspace/factory.h"
 #include "network/services/edge_source.h"
 #include "platform/com/calls.h"
 
@@ -189,7 +196,32 @@ class HostSearch {
   std::optional<double> best_;
 };
 
-class ForwardStarTest : public SampleNetworkTest {};
+// The sample networks of the other writer, opened as a host opens them.
+class ForwardStarTest : public ::testing::Test {
+ protected:
+  ForwardStarTest() {
+    host::RegisterHostClasses();
+    factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{
+        .table = OpenTableDataset, .network = [](const NetworkDatasetRequest& request) {
+          return OpenNetworkDataset(request, StandardNetworkServices());
+        }});
+  }
+  ~ForwardStarTest() override {
+    workspace_ = nullptr;
+    factory_ = nullptr;
+    EXPECT_EQ(LiveObjectCount(), 0);
+  }
+
+  ComPtr<INetworkDataset> Open(const char* sample) {
+    const auto folder = kit::SamplesFolder() / "networks" / sample;
+    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
+    return workspace_->OpenNetwork(u"town").As<INetworkDataset>();
+  }
+
+  ComPtr<JVXWorkspaceFactory> factory_;
+  ComPtr<host::Workspace> workspace_;
+};
+
 
 TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
   for (const char* sample : {"smallest", "levels-with-turns", "turns-two-edge"}) {
