@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,19 +16,19 @@
 #include <tuple>
 #include <vector>
 
+#include "com/module_state.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
-#include "netdataset/network_helper.h"
-#include "com/module_state.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
 #include "kit/samples.h"
 #include "netdataset/network_dataset.h"
-#include "plugin/dataset/dataset_helper.h"
-#include "plugin/workspace/factory.h"
+#include "netdataset/network_helper.h"
 #include "network/services/edge_source.h"
 #include "platform/com/calls.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "plugin/workspace/factory.h"
 
 namespace jvx {
 namespace {
@@ -222,13 +223,15 @@ class ForwardStarTest : public ::testing::Test {
   ComPtr<host::Workspace> workspace_;
 };
 
-
 TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
-  for (const char* sample : {"smallest", "levels-with-turns", "turns-two-edge"}) {
+  for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
+    const std::string sample = entry.path().filename().string();
+    // Times of day are searched by the host's route command.
+    if (sample.starts_with("timed-")) continue;
     SCOPED_TRACE(sample);
-    std::ifstream file(kit::SamplesFolder() / "networks" / sample / "routes.expected.json");
+    std::ifstream file(entry.path() / "routes.expected.json");
     const auto expected = nlohmann::json::parse(file);
-    const auto network = Open(sample);
+    const auto network = Open(sample.c_str());
     for (const auto& route : expected["routes"]) {
       SCOPED_TRACE(route.dump());
       HostSearch search(*network, route);
