@@ -5,9 +5,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <queue>
@@ -222,6 +224,243 @@ class ForwardStarTest : public ::testing::Test {
   ComPtr<JVXWorkspaceFactory> factory_;
   ComPtr<host::Workspace> workspace_;
 };
+
+// A host's list of doubles.
+class DoubleList final : public Implements<ComObject, IDoubleArray> {
+ public:
+  HRESULT GetCount(int32_t* out) override {
+    return HandOut(out, static_cast<int32_t>(values.size()));
+  }
+  HRESULT GetElement(int32_t index, double* out) override { return HandOut(out, values.at(index)); }
+  HRESULT Remove(int32_t index) override {
+    values.erase(values.begin() + index);
+    return S_OK;
+  }
+  HRESULT RemoveAll() override {
+    values.clear();
+    return S_OK;
+  }
+  HRESULT Insert(int32_t index, double value) override {
+    values.insert(values.begin() + index, value);
+    return S_OK;
+  }
+  HRESULT Add(double value) override {
+    values.push_back(value);
+    return S_OK;
+  }
+
+  std::vector<double> values;
+};
+
+// A forward star over a sample, with elements to bind.
+struct Walk {
+  explicit Walk(INetworkDataset& dataset)
+      : network(&dataset), query(ComPtr<INetworkDataset>(&dataset).As<INetworkQuery>()) {
+    ComPtr<INetworkForwardStar> made;
+    EXPECT_EQ(query->CreateForwardStar(made.Put()), S_OK);
+    star = made.As<INetworkForwardStarEx>();
+    EXPECT_EQ(query->CreateForwardStarAdjacencies(adjacencies.Put()), S_OK);
+  }
+
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction = kAlong) const {
+    auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
+    EXPECT_EQ(star->QueryEdge(eid, direction, edge.get()), S_OK);
+    return edge;
+  }
+  ComPtr<INetworkJunction> EndOf(INetworkEdge2& edge) const {
+    auto junction = NewElement<INetworkJunction>(*query, NetworkElementType::kJunction);
+    EXPECT_EQ(edge.QueryJunctions(nullptr, junction.get()), S_OK);
+    return junction;
+  }
+  // The EIDs and directions of the answer, in order.
+  std::vector<std::pair<uint32_t, int32_t>> Next(INetworkEdge2& arriving) const {
+    EXPECT_EQ(star->QueryAdjacencies(EndOf(arriving).get(), &arriving, nullptr, adjacencies.get()),
+              S_OK);
+    std::vector<std::pair<uint32_t, int32_t>> next;
+    for (uint32_t i = 0; i < Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount); ++i) {
+      auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
+      double from = 0;
+      double to = 0;
+      EXPECT_EQ(adjacencies->QueryEdge(static_cast<int32_t>(i), edge.get(), &from, &to), S_OK);
+      next.emplace_back(Ask(edge, &INetworkElement::GetEID),
+                        Ask(edge, &INetworkEdge::GetDirection));
+    }
+    return next;
+  }
+  bool Excluded() const { return Ask(adjacencies, &INetworkForwardStarAdjacencies::GetIsExcluded); }
+
+  INetworkDataset* network;
+  ComPtr<INetworkQuery> query;
+  ComPtr<INetworkForwardStarEx> star;
+  ComPtr<INetworkForwardStarAdjacencies> adjacencies;
+};
+
+std::pair<uint32_t, int32_t> Reverse(INetworkEdge2& edge) {
+  return {Ask(&edge, &INetworkElement::GetEID),
+          Ask(&edge, &INetworkEdge::GetDirection) == kAlong ? kAgainst : kAlong};
+}
+
+TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
+  const auto network = Open("levels-three");
+  const Walk walk(*network);
+  const uint32_t eids[] = {2, 19, 39};
+  for (uint32_t level = 0; level < 3; ++level) {
+    const auto edge = walk.Edge(eids[level]);
+    EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), level);
+    EXPECT_EQ(Ask(edge, &INetworkEdge2::IsUpperLevelEdge), level > 0);
+    // An upper edge is made of parts of level 0, each of which knows its own id.
+    const int32_t parts = Ask(edge, &INetworkEdge2::GetLowerPartCount);
+    EXPECT_EQ(parts == 0, level == 0);
+    if (parts > 0) {
+      auto lower = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+      ASSERT_EQ(edge->QueryLowerPart(0, lower.get()), S_OK);
+      EXPECT_EQ(Ask(lower, &INetworkElement::GetSourceID), 0u);
+    }
+  }
+  const auto unbound = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  uint32_t eid = 0;
+  EXPECT_EQ(unbound->GetEID(&eid), kErrorElementNotBound);
+  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetDirection), 0);
+  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetTurnCount), 0);
+
+  // The opposite of the opposite is the edge again.
+  const auto edge = walk.Edge(2);
+  auto opposite = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  ASSERT_EQ(edge->QueryOppositeEdge(opposite.get()), S_OK);
+  EXPECT_EQ(Ask(opposite, &INetworkEdge::GetDirection), kAgainst);
+  ASSERT_EQ(opposite->QueryOppositeEdge(opposite.get()), S_OK);
+  EXPECT_EQ(Ask(opposite, &INetworkEdge::GetDirection), kAlong);
+  EXPECT_EQ(Ask(opposite, &INetworkElement::GetEID), 2u);
+}
+
+TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  // Find a dead end and a junction with three or more streets, arriving along each edge.
+  std::optional<uint32_t> dead_end;
+  std::optional<uint32_t> crossing;
+  const uint32_t largest =
+      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+  for (uint32_t eid = 2; eid <= largest && !(dead_end && crossing); eid += 2) {
+    const auto edge = walk.Edge(eid);
+    const size_t count = walk.Next(*edge).size();
+    if (count == 1 && !dead_end) dead_end = eid;
+    if (count >= 4 && !crossing) crossing = eid;
+  }
+  ASSERT_TRUE(dead_end && crossing);
+
+  const auto at_dead_end = walk.Edge(*dead_end);
+  const auto at_crossing = walk.Edge(*crossing);
+  const auto expect_way_back = [&](BacktrackPolicy policy, INetworkEdge2& edge, bool back) {
+    ASSERT_EQ(walk.star->PutBacktrack(policy), S_OK);
+    const auto next = walk.Next(edge);
+    EXPECT_EQ(!next.empty() && next.back() == Reverse(edge), back);
+    EXPECT_EQ(std::count(next.begin(), next.end(), Reverse(edge)), back ? 1 : 0);
+    EXPECT_EQ(walk.Excluded(), !back);
+  };
+  expect_way_back(BacktrackPolicy::kAtDeadEnds, *at_dead_end, true);
+  expect_way_back(BacktrackPolicy::kAtDeadEnds, *at_crossing, false);
+  expect_way_back(BacktrackPolicy::kAtDeadEndsAndIntersections, *at_crossing, true);
+  expect_way_back(BacktrackPolicy::kNever, *at_dead_end, false);
+  EXPECT_EQ(walk.star->PutBacktrack(static_cast<BacktrackPolicy>(4)), E_INVALIDARG);
+
+  // An arriving edge that does not end at the junction.
+  const auto elsewhere = walk.EndOf(*at_dead_end);
+  EXPECT_EQ(walk.star->QueryAdjacencies(elsewhere.get(), at_crossing.get(), nullptr,
+                                        walk.adjacencies.get()),
+            kErrorEdgeNotAtJunctionForward);
+}
+
+TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  const auto edge = walk.Edge(2);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.1, 0.2), S_OK);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.7, 0.9), S_OK);
+  double from = 0;
+  double to = 0;
+  VARIANT_BOOL to_start = VARIANT_TRUE;
+  VARIANT_BOOL to_end = VARIANT_TRUE;
+  ASSERT_EQ(walk.star->QueryTraversableRange(edge.get(), 0.5, &from, &to, &to_start, &to_end),
+            S_OK);
+  EXPECT_EQ(std::tuple(from, to, to_start, to_end),
+            std::tuple(0.2, 0.7, VARIANT_FALSE, VARIANT_FALSE));
+  EXPECT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.6, 0.5), kErrorBadPositions);
+  EXPECT_EQ(walk.star->AddEdgeBarrier(edge.get(), std::nan(""), 0.5), kErrorBadPositions);
+
+  // A search that enters a street before a barrier reaches only up to it, and not its far end.
+  const auto other = walk.Edge(4);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(other.get(), 0.35, 0.6), S_OK);
+  auto junction = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+  ASSERT_EQ(other->QueryJunctions(junction.get(), nullptr), S_OK);
+  ASSERT_EQ(walk.star->QueryAdjacencies(junction.get(), nullptr, nullptr, walk.adjacencies.get()),
+            S_OK);
+  bool found = false;
+  for (uint32_t i = 0; i < Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::GetCount); ++i) {
+    auto next = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+    ASSERT_EQ(walk.adjacencies->QueryEdge(static_cast<int32_t>(i), next.get(), &from, &to), S_OK);
+    if (Ask(next, &INetworkElement::GetEID) != 4 ||
+        Ask(next, &INetworkEdge::GetDirection) != kAlong) {
+      continue;
+    }
+    found = true;
+    EXPECT_EQ(std::pair(from, to), std::pair(0.0, 0.35));
+    auto far = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+    VARIANT_BOOL stop = VARIANT_FALSE;
+    ASSERT_EQ(walk.adjacencies->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_TRUE);
+  }
+  EXPECT_TRUE(found);
+
+  // Two halves close the street.
+  EXPECT_FALSE(Ask(walk.star, &INetworkForwardStarEx::IsRestricted, other.get()));
+  ASSERT_EQ(walk.star->AddEdgeBarrier(other.get(), 0.0, 0.5), S_OK);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(other.get(), 0.5, 1.0), S_OK);
+  EXPECT_TRUE(Ask(walk.star, &INetworkForwardStarEx::IsRestricted, other.get()));
+  VARIANT_BOOL open = VARIANT_TRUE;
+  ASSERT_EQ(walk.star.As<INetworkForwardStarSetup>()->GetIsTraversable(other.get(), &open), S_OK);
+  EXPECT_EQ(open, VARIANT_FALSE);
+  ASSERT_EQ(walk.star->RemoveAllBarriers(), S_OK);
+  ASSERT_EQ(walk.star.As<INetworkForwardStarSetup>()->GetIsTraversable(other.get(), &open), S_OK);
+  EXPECT_EQ(open, VARIANT_TRUE);
+}
+
+TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
+  const auto network = Open("smallest");
+  const int32_t length = AttributeId(*network, u"Length");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  auto walk = std::make_unique<Walk>(*network);
+  const auto edge = walk->Edge(2);
+  const double plain = ValueOf(*edge, length);
+  ASSERT_GT(plain, 0);
+
+  ASSERT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.25, 0.75, attribute.get(),
+                                          AdjustmentKind::kScale, Variant(2.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5, 1e-6 * plain);
+  const double extra = plain / 10;
+  ASSERT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.5, 0.5, attribute.get(),
+                                          AdjustmentKind::kAdd, Variant(extra)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
+  EXPECT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.2, 1.0, attribute.get(),
+                                          AdjustmentKind::kReplace, Variant(1.0)),
+            kErrorAdjustmentRangeNotAllowed);
+  EXPECT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.0, 1.0, attribute.get(),
+                                          AdjustmentKind::kReplace, Variant(true)),
+            kErrorAdjustmentValueType);
+
+  const auto bounds = MakeCom<DoubleList>();
+  const auto impl = walk->star.As<INetworkForwardStarImpl>();
+  ASSERT_EQ(impl->QueryAdjustmentSegments(2, kAlong, length, bounds.get()), S_OK);
+  EXPECT_THAT(bounds->values,
+              ::testing::ElementsAre(0, 0.25, 0.25, 0.5, 0.5, 0.5, 0.5, 0.75, 0.75, 1));
+  ASSERT_EQ(impl->QueryAdjustmentSegments(4, kAlong, length, bounds.get()), S_FALSE);
+
+  // The edge keeps the star's adjustments alive.
+  walk.reset();
+  EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
+}
 
 TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
   for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
