@@ -22,4 +22,18 @@ int32_t JVXNetworkElementBase::FindAttributeId(LPCOLESTR name) const {
   return Ask(Ask(dataset, &INetworkDataset::GetAttributeByName, name), &INetworkAttribute::GetID);
 }
 
+HRESULT PassForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context,
+                               INetworkElement* element) {
+  if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
+    return edge->SetForwardStarContext(context);
+  }
+  if (const auto junction = BindingOf<IJVXNetworkJunction>(element)) {
+    return junction->SetForwardStarContext(context);
+  }
+  if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
+    return turn->SetForwardStarContext(context);
+  }
+  return E_NOINTERFACE;
+}
+
 }  // namespace jvx

@@ -31,6 +31,21 @@ class JVXNetworkElementBase {
     context_.Reset();
   }
 
+  // An id of a bound element, as the host asks for it.
+  HRESULT AnswerId(uint32_t value, uint32_t* out, const GUID& iid) const {
+    if (!out) return E_POINTER;
+    if (!bound()) return NotBound(iid);
+    *out = value;
+    return S_OK;
+  }
+  // The 64-bit form of an id that `result` answered.
+  static HRESULT Widen(HRESULT result, uint32_t value, int64_t* out) {
+    if (FAILED(result)) return result;
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+
   static HRESULT NotBound(const GUID& iid) {
     return HolCoreUtil::ChainError(kErrorElementNotBound, iid);
   }
@@ -50,6 +65,10 @@ class JVXNetworkElementBase {
   // Set once known: the zone, or kUnboundSourceId for none.
   std::optional<uint32_t> zone_;
 };
+
+// Gives an element that the library made the context of a forward star; empty clears it.
+HRESULT PassForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context,
+                               INetworkElement* element);
 
 // The host's element interface of an element object that the library made.
 template <typename Binding>

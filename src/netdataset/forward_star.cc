@@ -449,17 +449,7 @@ class JVXNetworkForwardStar final
   }
 
   HRESULT PassContext(HRESULT bound, INetworkElement* element) const {
-    if (FAILED(bound)) return bound;
-    if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
-      return edge->SetForwardStarContext(context_);
-    }
-    if (const auto junction = BindingOf<IJVXNetworkJunction>(element)) {
-      return junction->SetForwardStarContext(context_);
-    }
-    if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
-      return turn->SetForwardStarContext(context_);
-    }
-    return E_NOINTERFACE;
+    return FAILED(bound) ? bound : PassForwardStarContext(context_, element);
   }
 
   // The attribute's id and the value as a double.

@@ -104,17 +104,7 @@ class JVXNetworkForwardStarAdjacencies final
   bool IsIndex(int32_t index) const { return index >= 0 && static_cast<size_t>(index) < count_; }
 
   HRESULT PassContext(HRESULT bound, INetworkElement* element) const {
-    if (FAILED(bound)) return bound;
-    if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
-      return edge->SetForwardStarContext(context_);
-    }
-    if (const auto junction = BindingOf<IJVXNetworkJunction>(element)) {
-      return junction->SetForwardStarContext(context_);
-    }
-    if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
-      return turn->SetForwardStarContext(context_);
-    }
-    return E_NOINTERFACE;
+    return FAILED(bound) ? bound : PassForwardStarContext(context_, element);
   }
 
   ComPtr<IJVXNetworkHelper> helper_;

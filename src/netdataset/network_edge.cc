@@ -70,18 +70,12 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
       : Dispatch(kIdentity, record()), JVXNetworkElementBase(helper) {}
 
   // INetworkElement
-  HRESULT GetEID(uint32_t* out) override {
-    if (!out) return E_POINTER;
-    if (!bound()) return NotBound(INetworkElement::kIid);
-    return HandOut(out, eid_);
-  }
+  HRESULT GetEID(uint32_t* out) override { return AnswerId(eid_, out, INetworkElement::kIid); }
   HRESULT GetElementType(NetworkElementType* out) override {
     return HandOut(out, NetworkElementType::kEdge);
   }
   HRESULT GetSourceID(uint32_t* out) override {
-    if (!out) return E_POINTER;
-    if (!bound()) return NotBound(INetworkElement::kIid);
-    return HandOut(out, source_id_);
+    return AnswerId(source_id_, out, INetworkElement::kIid);
   }
   HRESULT GetOID(uint32_t* out) override {
     if (!out) return E_POINTER;
@@ -101,13 +95,11 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
   // INetworkElement64
   HRESULT GetEID64(int64_t* out) override {
     uint32_t eid = 0;
-    const HRESULT result = GetEID(&eid);
-    return FAILED(result) ? result : HandOut(out, int64_t{eid});
+    return Widen(GetEID(&eid), eid, out);
   }
   HRESULT GetOID64(int64_t* out) override {
     uint32_t oid = 0;
-    const HRESULT result = GetOID(&oid);
-    return FAILED(result) ? result : HandOut(out, int64_t{oid});
+    return Widen(GetOID(&oid), oid, out);
   }
 
   // INetworkEdge
@@ -347,23 +339,10 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
 
   const CForwardStarAdjustmentsContainer* context() const { return context_.get(); }
 
-  // Gives an element that the helper bound this edge's context.
   // `context` is a copy, for the element may be this one.
   static HRESULT Pass(const Counted<CForwardStarAdjustmentsContainer>& context, HRESULT bound,
                       INetworkElement* element) {
-    if (FAILED(bound)) return bound;
-    const auto binding = BindingOf<IJVXNetworkElement>(element);
-    if (!binding) return E_NOINTERFACE;
-    if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
-      return edge->SetForwardStarContext(context);
-    }
-    if (const auto junction = binding.TryAs<IJVXNetworkJunction>()) {
-      return junction->SetForwardStarContext(context);
-    }
-    if (const auto turn = binding.TryAs<IJVXNetworkTurn>()) {
-      return turn->SetForwardStarContext(context);
-    }
-    return S_OK;
+    return FAILED(bound) ? bound : PassForwardStarContext(context, element);
   }
 
   HRESULT Rebind(INetworkElement* element, uint32_t source_id, const EdgeIdentity& id,

@@ -39,18 +39,12 @@ class JVXNetworkJunction final
         junction_source_id_(source_id) {}
 
   // INetworkElement
-  HRESULT GetEID(uint32_t* out) override {
-    if (!out) return E_POINTER;
-    if (!bound()) return NotBound(INetworkElement::kIid);
-    return HandOut(out, eid_);
-  }
+  HRESULT GetEID(uint32_t* out) override { return AnswerId(eid_, out, INetworkElement::kIid); }
   HRESULT GetElementType(NetworkElementType* out) override {
     return HandOut(out, NetworkElementType::kJunction);
   }
   HRESULT GetSourceID(uint32_t* out) override {
-    if (!out) return E_POINTER;
-    if (!bound()) return NotBound(INetworkElement::kIid);
-    return HandOut(out, source_id_);
+    return AnswerId(source_id_, out, INetworkElement::kIid);
   }
   HRESULT GetOID(uint32_t* out) override {
     if (!out) return E_POINTER;
@@ -81,13 +75,11 @@ class JVXNetworkJunction final
   // INetworkElement64
   HRESULT GetEID64(int64_t* out) override {
     uint32_t eid = 0;
-    const HRESULT result = GetEID(&eid);
-    return FAILED(result) ? result : HandOut(out, int64_t{eid});
+    return Widen(GetEID(&eid), eid, out);
   }
   HRESULT GetOID64(int64_t* out) override {
     uint32_t oid = 0;
-    const HRESULT result = GetOID(&oid);
-    return FAILED(result) ? result : HandOut(out, int64_t{oid});
+    return Widen(GetOID(&oid), oid, out);
   }
 
   // INetworkJunction
@@ -214,14 +206,7 @@ class JVXNetworkJunction final
   }
 
   HRESULT Pass(HRESULT bound, INetworkElement* element) const {
-    if (FAILED(bound)) return bound;
-    if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
-      return edge->SetForwardStarContext(context_);
-    }
-    if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
-      return turn->SetForwardStarContext(context_);
-    }
-    return E_NOINTERFACE;
+    return FAILED(bound) ? bound : PassForwardStarContext(context_, element);
   }
 
   void ComputeEdges() {

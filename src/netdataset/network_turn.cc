@@ -38,19 +38,13 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
         turn_source_id_(source_id) {}
 
   // INetworkElement
-  HRESULT GetEID(uint32_t* out) override {
-    if (!out) return E_POINTER;
-    if (!bound()) return NotBound(INetworkElement::kIid);
-    return HandOut(out, eid_);
-  }
+  HRESULT GetEID(uint32_t* out) override { return AnswerId(eid_, out, INetworkElement::kIid); }
   HRESULT GetElementType(NetworkElementType* out) override {
     if (!out) return Chain(E_INVALIDARG, INetworkElement::kIid);
     return HandOut(out, NetworkElementType::kTurn);
   }
   HRESULT GetSourceID(uint32_t* out) override {
-    if (!out) return E_POINTER;
-    if (!bound()) return NotBound(INetworkElement::kIid);
-    return HandOut(out, source_id_);
+    return AnswerId(source_id_, out, INetworkElement::kIid);
   }
   HRESULT GetOID(uint32_t* out) override {
     if (!out) return Chain(E_INVALIDARG, INetworkElement::kIid);
@@ -77,13 +71,11 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
   // INetworkElement64
   HRESULT GetEID64(int64_t* out) override {
     uint32_t eid = 0;
-    const HRESULT result = GetEID(&eid);
-    return FAILED(result) ? result : HandOut(out, int64_t{eid});
+    return Widen(GetEID(&eid), eid, out);
   }
   HRESULT GetOID64(int64_t* out) override {
     uint32_t oid = 0;
-    const HRESULT result = GetOID(&oid);
-    return FAILED(result) ? result : HandOut(out, int64_t{oid});
+    return Widen(GetOID(&oid), oid, out);
   }
 
   // INetworkTurn
