@@ -426,7 +426,8 @@ class JVXNetworkForwardStar final
     return FAILED(result) ? HolCoreUtil::ChainError(result, iid) : result;
   }
 
-  bool forward() const { return forward_ == VARIANT_TRUE; }
+  // Any value but VARIANT_FALSE, as the test of the arriving edge takes it too.
+  bool forward() const { return forward_ != VARIANT_FALSE; }
 
   // The element's internal side; throws E_INVALIDARG for none, 0x8004227B for one not bound.
   template <typename Binding>

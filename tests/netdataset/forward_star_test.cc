@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/ole_date.h"
 #include "com/module_state.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
@@ -31,6 +34,7 @@
 #include "platform/com/calls.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/workspace/factory.h"
+#include "values/units.h"
 
 namespace jvx {
 namespace {
@@ -86,22 +90,32 @@ class HostSearch {
                                    : uturns == "dead-ends" ? BacktrackPolicy::kAtDeadEnds
                                                            : BacktrackPolicy::kAlways;
     EXPECT_EQ(star_->PutBacktrack(policy), S_OK);
+    if (route.contains("at")) {
+      const std::string at = route["at"];
+      DateParts parts;
+      EXPECT_EQ(std::sscanf(at.c_str(), "%d-%d-%dT%d:%d:%d", &parts.year, &parts.month, &parts.day,
+                            &parts.hour, &parts.minute, &parts.second),
+                6);
+      departure_ = OleDateFromParts(parts);
+      const auto units = static_cast<HostUnit>(Ask(
+          Ask(&network, &INetworkDataset::GetAttributeByID, cost_), &INetworkAttribute::GetUnits));
+      days_per_unit_ = ConvertHostUnits(units, 1, HostUnit::kDays).value_or(0);
+    }
   }
 
   std::optional<double> Route(uint32_t from_street, double p, uint32_t to_street, double q) {
     for (const int32_t direction : {kAlong, kAgainst}) {
       const auto edge = Edge(EIDOfStreet(network_, from_street, direction), direction);
       if (Restricted(*edge)) continue;
-      const double length = ValueOf(*edge, cost_);
-      const double left = direction == kAlong ? 1 - p : p;
-      if (from_street == to_street && (direction == kAlong ? q >= p : q <= p)) {
-        Offer(std::abs(q - p) * length);
-      }
+      // Positions along the directed edge.
+      const double start = direction == kAlong ? p : 1 - p;
+      const double end = direction == kAlong ? q : 1 - q;
+      if (from_street == to_street && end >= start) Offer(Cost(*edge, start, end, 0));
       int32_t participation = 0;
       EXPECT_EQ(edge->GetTurnParticipationType(&participation), S_OK);
       const std::optional<EdgeKey> exterior =
           participation == 2 ? std::optional(Key(*edge)) : std::nullopt;
-      Push({0, left * length, Key(*edge), exterior, false, true});
+      Push({0, Cost(*edge, start, 1, 0), Key(*edge), exterior, false, true});
     }
     while (!open_.empty()) {
       const Label label = open_.top();
@@ -148,7 +162,22 @@ class HostSearch {
     return restricted != VARIANT_FALSE;
   }
 
+  // Of a stretch of a directed edge, entered after `elapsed`; without a value, no way on.
+  double Cost(INetworkEdge2& edge, double from, double to, double elapsed) const {
+    Variant value;
+    if (departure_) {
+      EXPECT_EQ(edge.GetAttributeValueOfPartAtTime(from, to, cost_,
+                                                   *departure_ + elapsed * days_per_unit_,
+                                                   NetworkTimeUsage::kDeparture, value.Put()),
+                S_OK);
+    } else {
+      EXPECT_EQ(edge.GetAttributeValueOfPart(from, to, cost_, value.Put()), S_OK);
+    }
+    return value.vt == VT_NULL ? std::numeric_limits<double>::infinity() : value.ToDouble();
+  }
+
   void Offer(double total) {
+    if (std::isinf(total)) return;
     if (!best_ || total < *best_) best_ = total;
   }
   void Push(const Label& label) { open_.push(label); }
@@ -157,8 +186,7 @@ class HostSearch {
   void Arrive(INetworkEdge2& edge, const Label& label, uint32_t to_street, double q) {
     // A seed's own stretch to the destination has been offered already.
     if (label.seed || Ask(&edge, &INetworkElement::GetOID) != to_street) return;
-    const double part = label.edge.second == kAlong ? q : 1 - q;
-    Offer(label.start + part * (label.cost - label.start));
+    Offer(label.start + Cost(edge, 0, label.edge.second == kAlong ? q : 1 - q, label.start));
   }
 
   void Expand(INetworkEdge2& edge, const Label& label) {
@@ -184,7 +212,7 @@ class HostSearch {
       std::optional<EdgeKey> after = label.exterior;
       if (participation == 2) after = Key(*next);
       if (participation == 0) after.reset();
-      Push({label.cost, label.cost + ValueOf(*next, cost_, from, to), Key(*next), after,
+      Push({label.cost, label.cost + Cost(*next, from, to, label.cost), Key(*next), after,
             stop != VARIANT_FALSE});
     }
   }
@@ -194,6 +222,8 @@ class HostSearch {
   ComPtr<INetworkForwardStarEx> star_;
   ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
   int32_t cost_ = 0;
+  std::optional<double> departure_;  // local time
+  double days_per_unit_ = 0;
   std::priority_queue<Label, std::vector<Label>, std::greater<>> open_;
   std::set<std::tuple<EdgeKey, std::optional<EdgeKey>>> settled_;
   std::optional<double> best_;
@@ -465,8 +495,6 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
 TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
   for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
     const std::string sample = entry.path().filename().string();
-    // Times of day are searched by the host's route command.
-    if (sample.starts_with("timed-")) continue;
     SCOPED_TRACE(sample);
     std::ifstream file(entry.path() / "routes.expected.json");
     const auto expected = nlohmann::json::parse(file);
