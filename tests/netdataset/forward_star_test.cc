@@ -73,8 +73,11 @@ uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, int32_t direction) 
 // begun, each with the cost to the end of its edge.
 class HostSearch {
  public:
-  HostSearch(INetworkDataset& network, const nlohmann::json& route)
-      : network_(network), query_(ComPtr<INetworkDataset>(&network).As<INetworkQuery>()) {
+  // A backward search starts at the destination and walks against the direction of travel.
+  HostSearch(INetworkDataset& network, const nlohmann::json& route, bool backward = false)
+      : network_(network),
+        query_(ComPtr<INetworkDataset>(&network).As<INetworkQuery>()),
+        backward_(backward) {
     ComPtr<INetworkForwardStar> star;
     EXPECT_EQ(query_->CreateForwardStar(star.Put()), S_OK);
     star_ = star.As<INetworkForwardStarEx>();
@@ -90,6 +93,9 @@ class HostSearch {
                                    : uturns == "dead-ends" ? BacktrackPolicy::kAtDeadEnds
                                                            : BacktrackPolicy::kAlways;
     EXPECT_EQ(star_->PutBacktrack(policy), S_OK);
+    if (backward) {
+      EXPECT_EQ(star_->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+    }
     if (route.contains("at")) {
       const std::string at = route["at"];
       DateParts parts;
@@ -104,8 +110,10 @@ class HostSearch {
   }
 
   std::optional<double> Route(uint32_t from_street, double p, uint32_t to_street, double q) {
+    goal_street_ = backward_ ? from_street : to_street;
     for (const int32_t direction : {kAlong, kAgainst}) {
-      const auto edge = Edge(EIDOfStreet(network_, from_street, direction), direction);
+      const auto edge =
+          Edge(EIDOfStreet(network_, backward_ ? to_street : from_street, direction), direction);
       if (Restricted(*edge)) continue;
       // Positions along the directed edge.
       const double start = direction == kAlong ? p : 1 - p;
@@ -115,15 +123,17 @@ class HostSearch {
       EXPECT_EQ(edge->GetTurnParticipationType(&participation), S_OK);
       const std::optional<EdgeKey> exterior =
           participation == 2 ? std::optional(Key(*edge)) : std::nullopt;
-      Push({0, Cost(*edge, start, 1, 0), Key(*edge), exterior, false, true});
+      const double seed = backward_ ? Cost(*edge, 0, end, 0) : Cost(*edge, start, 1, 0);
+      Push({0, seed, Key(*edge), exterior, false, true});
     }
+    goal_position_ = backward_ ? p : q;
     while (!open_.empty()) {
       const Label label = open_.top();
       open_.pop();
       if (best_ && label.start >= *best_) break;
       if (!settled_.emplace(std::tuple(label.edge, label.exterior)).second) continue;
       const auto edge = Edge(label.edge.first, label.edge.second);
-      Arrive(*edge, label, to_street, q);
+      Arrive(*edge, label);
       if (!label.stop) Expand(*edge, label);
     }
     return best_;
@@ -183,15 +193,19 @@ class HostSearch {
   void Push(const Label& label) { open_.push(label); }
 
   // A label on the destination's street ends there, part of the way along.
-  void Arrive(INetworkEdge2& edge, const Label& label, uint32_t to_street, double q) {
-    // A seed's own stretch to the destination has been offered already.
-    if (label.seed || Ask(&edge, &INetworkElement::GetOID) != to_street) return;
-    Offer(label.start + Cost(edge, 0, label.edge.second == kAlong ? q : 1 - q, label.start));
+  void Arrive(INetworkEdge2& edge, const Label& label) {
+    // A seed's own stretch to the goal has been offered already.
+    if (label.seed || Ask(&edge, &INetworkElement::GetOID) != goal_street_) return;
+    const double at = label.edge.second == kAlong ? goal_position_ : 1 - goal_position_;
+    Offer(label.start +
+          (backward_ ? Cost(edge, at, 1, label.start) : Cost(edge, 0, at, label.start)));
   }
 
   void Expand(INetworkEdge2& edge, const Label& label) {
     auto junction = NewElement<INetworkJunction>(*query_, NetworkElementType::kJunction);
-    ASSERT_EQ(edge.QueryJunctions(nullptr, junction.get()), S_OK);
+    ASSERT_EQ(backward_ ? edge.QueryJunctions(junction.get(), nullptr)
+                        : edge.QueryJunctions(nullptr, junction.get()),
+              S_OK);
     ComPtr<INetworkEdge2> exterior;
     if (label.exterior) {
       exterior = Edge(label.exterior->first, label.exterior->second);
@@ -221,6 +235,9 @@ class HostSearch {
   ComPtr<INetworkQuery> query_;
   ComPtr<INetworkForwardStarEx> star_;
   ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
+  bool backward_;
+  uint32_t goal_street_ = 0;
+  double goal_position_ = 0;
   int32_t cost_ = 0;
   std::optional<double> departure_;  // local time
   double days_per_unit_ = 0;
@@ -504,12 +521,22 @@ TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
       HostSearch search(*network, route);
       const std::optional<double> total =
           search.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]);
-      if (route["total"].is_null()) {
-        EXPECT_FALSE(total);
-      } else {
-        ASSERT_TRUE(total);
-        // Lengths are stored in single precision.
-        EXPECT_NEAR(*total, route["total"].get<double>(), 1e-7 * *total);
+      const auto expect_total = [&](const std::optional<double>& found) {
+        if (route["total"].is_null()) {
+          EXPECT_FALSE(found);
+        } else {
+          ASSERT_TRUE(found);
+          // Lengths are stored in single precision.
+          EXPECT_NEAR(*found, route["total"].get<double>(), 1e-7 * *found);
+        }
+      };
+      expect_total(total);
+      // Backward, times would be times of arrival.
+      if (!route.contains("at")) {
+        SCOPED_TRACE("backward");
+        HostSearch back(*network, route, /*backward=*/true);
+        expect_total(
+            back.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]));
       }
     }
     workspace_ = nullptr;
