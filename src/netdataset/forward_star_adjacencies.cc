@@ -125,11 +125,13 @@ ComPtr<IUnknown> MakeForwardStarAdjacencies(IJVXNetworkHelper& helper) {
 }
 
 NetworkElementMakers StandardElementMakers() {
-  return {.edge = MakeNetworkEdge,
-          .junction = MakeNetworkJunction,
-          .turn = MakeNetworkTurn,
-          .forward_star = MakeForwardStar,
-          .adjacencies = MakeForwardStarAdjacencies};
+  NetworkElementMakers makers = {.edge = MakeNetworkEdge,
+                                 .junction = MakeNetworkJunction,
+                                 .turn = MakeNetworkTurn,
+                                 .forward_star = MakeForwardStar,
+                                 .adjacencies = MakeForwardStarAdjacencies};
+  AddEnumeratorMakers(makers);
+  return makers;
 }
 
 }  // namespace jvx

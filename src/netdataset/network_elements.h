@@ -18,8 +18,10 @@ ComPtr<IUnknown> MakeNetworkJunction(IJVXNetworkHelper& helper, Counted<CJunctio
 ComPtr<IUnknown> MakeNetworkTurn(IJVXNetworkHelper& helper, Counted<CTurnSourceI> turns,
                                  uint32_t source_id);
 
-// The elements, adjacencies and forward stars above; the enumerators are not made yet.
+// The elements, adjacencies, forward stars and enumerators of the library.
 NetworkElementMakers StandardElementMakers();
+// Only the enumerators.
+void AddEnumeratorMakers(NetworkElementMakers& makers);
 
 // The operation that the host asks of an edge with a time, as a time query: E_INVALIDARG for a
 // usage other than departure or arrival, or a time outside the years 100 to 9999.

@@ -59,14 +59,26 @@ double ValueOf(INetworkEdge2& edge, int32_t attribute, double from = 0, double t
   return value.ToDouble();
 }
 
-// The directed edges of a street, by the helper that the dataset's own objects use.
+// The directed edge of a street, as a host finds it: along its shape from 0 to 1, against it from 1
+// to 0.
 uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, int32_t direction) {
-  Counted<CEdgeSourceI> edges;
-  EXPECT_EQ(ComPtr<INetworkDataset>(&network).As<IJVXNetworkHelper>()->GetEdgeSource(0, &edges),
+  const auto query = ComPtr<INetworkDataset>(&network).As<INetworkQuery>();
+  ComPtr<IEnumNetworkElement> edges;
+  EXPECT_EQ(query->QueryEdgesByOIDRange(0, oid, direction == kAlong ? 0 : 1,
+                                        direction == kAlong ? 1 : 0, edges.Put()),
             S_OK);
-  const DirectedEdgeOfRecord found =
-      edges->GetDirectedEdgeOfRecord(oid, /*stored_order=*/direction == kAlong);
-  return edges->EIDFromDirectedEdge(found.edge, direction == kAgainst).eid;
+  const auto edge = Ask(edges, &IEnumNetworkElement::Next);
+  EXPECT_TRUE(edge);
+  EXPECT_EQ(Ask(edge.As<INetworkEdge>(), &INetworkEdge::GetDirection), direction);
+  EXPECT_FALSE(Ask(edges, &IEnumNetworkElement::Next));
+  return Ask(edge, &INetworkElement::GetEID);
+}
+
+uint32_t CountOf(IEnumNetworkElement& elements) {
+  uint32_t count = 0;
+  EXPECT_EQ(elements.Reset(), S_OK);
+  while (Ask(&elements, &IEnumNetworkElement::Next)) ++count;
+  return count;
 }
 
 // A search as a host makes it: labels by edge, direction and the edge at which a turn may have
@@ -378,6 +390,25 @@ TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
   ASSERT_EQ(opposite->QueryOppositeEdge(opposite.get()), S_OK);
   EXPECT_EQ(Ask(opposite, &INetworkEdge::GetDirection), kAlong);
   EXPECT_EQ(Ask(opposite, &INetworkElement::GetEID), 2u);
+}
+
+TEST_F(ForwardStarTest, EnumeratorsListEachElementOnce) {
+  const auto network = Open("turns-two-edge");
+  const auto query = network.As<INetworkQuery>();
+  const auto count = [&](NetworkElementType type) {
+    return Ask(query, &INetworkQuery::GetElementCount, static_cast<int32_t>(type));
+  };
+  const auto edges = Ask(query, &INetworkQuery::QueryElementsByType,
+                         static_cast<int32_t>(NetworkElementType::kEdge));
+  EXPECT_EQ(CountOf(*edges), count(NetworkElementType::kEdge) / 2);
+  EXPECT_EQ(CountOf(*edges), count(NetworkElementType::kEdge) / 2);  // again after a reset
+  const auto junctions = Ask(query, &INetworkQuery::QueryElementsByType,
+                             static_cast<int32_t>(NetworkElementType::kJunction));
+  EXPECT_EQ(CountOf(*junctions), count(NetworkElementType::kJunction));
+  const auto turns = Ask(query, &INetworkQuery::QueryElementsByType,
+                         static_cast<int32_t>(NetworkElementType::kTurn));
+  EXPECT_EQ(CountOf(*turns), Ask(query, &INetworkQuery::GetTurnCount));
+  EXPECT_GT(CountOf(*turns), 0u);
 }
 
 TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
