@@ -185,12 +185,22 @@ Counted<CEdgeSourceI> EdgeSourceOf(IJVXNetworkHelper& helper, uint32_t source_id
 
 }  // namespace
 
+ComPtr<IUnknown> MakeEdgeCursorEnum(IJVXNetworkHelper& helper, CEdgeCursor edges) {
+  CursorEdges cursor;
+  cursor.edges = std::move(edges);
+  return MakeEnum(helper, std::move(cursor));
+}
+
+ComPtr<IUnknown> MakeJunctionEnum(IJVXNetworkHelper& helper, Counted<CJVXJunctionCollI> junctions) {
+  return MakeEnum(helper, JunctionRecords{.junctions = CJunctionEnum(std::move(junctions))});
+}
+
+ComPtr<IUnknown> MakeTurnEnum(IJVXNetworkHelper& helper, Counted<CTurnEnumI> turns) {
+  return MakeEnum(helper, TurnRecords{.turns = std::move(turns)});
+}
+
 void AddEnumeratorMakers(NetworkElementMakers& makers) {
-  makers.edges_of_cursor = [](IJVXNetworkHelper& helper, CEdgeCursor edges) {
-    CursorEdges cursor;
-    cursor.edges = std::move(edges);
-    return MakeEnum(helper, std::move(cursor));
-  };
+  makers.edges_of_cursor = MakeEdgeCursorEnum;
   makers.edges_of_feature = [](IJVXNetworkHelper& helper, uint32_t source_id, uint32_t oid,
                                double from, double to) {
     FeatureEdges edges;
@@ -225,12 +235,8 @@ void AddEnumeratorMakers(NetworkElementMakers& makers) {
     }
     return MakeEnum(helper, std::move(edges));
   };
-  makers.junctions = [](IJVXNetworkHelper& helper, Counted<CJVXJunctionCollI> junctions) {
-    return MakeEnum(helper, JunctionRecords{.junctions = CJunctionEnum(std::move(junctions))});
-  };
-  makers.turns = [](IJVXNetworkHelper& helper, Counted<CTurnEnumI> turns) {
-    return MakeEnum(helper, TurnRecords{.turns = std::move(turns)});
-  };
+  makers.junctions = MakeJunctionEnum;
+  makers.turns = MakeTurnEnum;
 }
 
 }  // namespace jvx

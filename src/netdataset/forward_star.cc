@@ -15,6 +15,7 @@
 #include "netdataset/attribute_calculators.h"
 #include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/element_base.h"
+#include "netdataset/network_elements.h"
 #include "netdataset/non_traversable.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
@@ -245,8 +246,47 @@ class JVXNetworkForwardStar final
     }
     if (!out) return E_POINTER;
     *out = nullptr;
-    // The enumerators of closed elements are not made yet.
-    return ChainedAs(INetworkForwardStarSetup::kIid, E_NOTIMPL);
+    return Guard([&] {
+      ComPtr<IUnknown> elements;
+      switch (static_cast<NetworkElementType>(element_type)) {
+        case NetworkElementType::kEdge: {
+          CEdgeCursor closed;
+          for (uint32_t i = 0; i < edge_barriers_->GetCount(); ++i) {
+            const LevelEdgePart part = edge_barriers_->GetAt(i);
+            if ((part.part.against ? 2u : 1u) == direction) closed.push_back(part);
+          }
+          elements = MakeEdgeCursorEnum(*helper_, std::move(closed));
+          break;
+        }
+        case NetworkElementType::kJunction: {
+          const auto closed = MakeCounted<CJunctionCollection>();
+          const Counted<CJVXJunctionCollI> all = junctions_->CreateJunctionCollection();
+          for (uint32_t i = 0; i < all->GetCount() && !closed_junctions_->all_traversable(); ++i) {
+            MacroJunction junction = all->GetAt(i);
+            if (closed_junctions_->IsClosed(junctions_->GetJunctionEID(junction))) {
+              closed->Add(junction);
+            }
+          }
+          elements = MakeJunctionEnum(*helper_, closed);
+          break;
+        }
+        case NetworkElementType::kTurn: {
+          const auto closed = MakeCounted<CTurnColl>();
+          if (!closed_turns_->all_traversable()) {
+            const Counted<CTurnEnumI> all = turns_->GetTurnEnum();
+            while (const std::optional<TurnRecord> turn = all->Next()) {
+              if (closed_turns_->IsClosed(TurnEID(*turn))) closed->push_back(*turn);
+            }
+          }
+          elements =
+              MakeTurnEnum(*helper_, MakeCounted<CTurnEnum>(Counted<const CTurnColl>(closed)));
+          break;
+        }
+        default:
+          return S_OK;
+      }
+      return HandOut(out, elements.As<IEnumNetworkElement>());
+    });
   }
 
   // INetworkForwardStarEx

@@ -540,6 +540,45 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
+  const auto network = Open("levels-three");
+  const Walk walk(*network);
+  const auto setup = walk.star.As<INetworkForwardStarSetup>();
+  const auto junction = walk.EndOf(*walk.Edge(39));
+  const uint32_t eid = Ask(junction, &INetworkElement::GetEID);
+
+  ASSERT_EQ(setup->PutIsTraversable(junction.get(), VARIANT_FALSE), S_OK);
+  EXPECT_FALSE(Ask(setup, &INetworkForwardStarSetup::GetIsTraversable, junction.get()));
+  const auto closed = Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
+                          static_cast<uint32_t>(NetworkElementType::kJunction), 0u);
+  const auto listed = Ask(closed, &IEnumNetworkElement::Next);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(Ask(listed, &INetworkElement::GetEID), eid);
+  EXPECT_FALSE(Ask(closed, &IEnumNetworkElement::Next));
+
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  ASSERT_EQ(walk.star->AddJunctionAdjustment(junction.get(), length.get(), AdjustmentKind::kReplace,
+                                             Variant(5.0)),
+            S_OK);
+  Variant value;
+  ASSERT_EQ(junction->GetAttributeValue(Ask(length, &INetworkAttribute::GetID), value.Put()), S_OK);
+  EXPECT_EQ(value.ToDouble(), 5.0);
+
+  // Closed edges are listed by direction.
+  const auto against = walk.Edge(2, kAgainst);
+  ASSERT_EQ(walk.star->AddNonTraversableElement(against.get()), S_OK);
+  const auto edges = [&](uint32_t direction) {
+    return Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
+               static_cast<uint32_t>(NetworkElementType::kEdge), direction);
+  };
+  EXPECT_EQ(CountOf(*edges(kAgainst)), 1u);
+  EXPECT_EQ(CountOf(*edges(kAlong)), 0u);
+  ComPtr<IEnumNetworkElement> refused;
+  EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), 0,
+                                       refused.Put()),
+            kErrorBadDirectionForType);
+}
+
 TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
   for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
     const std::string sample = entry.path().filename().string();
