@@ -73,7 +73,8 @@ void JVXNetworkDataset::BuildNetworkDescription() {
   if (network_->HasTimeDependentData() && traffic_attribute_ != 0xFFFFFFFF) {
     if (const std::optional<double> step = FindTrafficSpeedWeight()) {
       const auto traffic =
-          MakeCom<JVXTrafficData>(*step, JVXTrafficData::kDatasetTimeStepKind, nullptr);
+          MakeCom<JVXTrafficData>(*step, JVXTrafficData::kDatasetTimeStepKind,
+                                  live_traffic_ ? live_traffic_->feed.get() : nullptr);
       ThrowIfFailed(element->PutTrafficData(traffic.As<IUnknown>().get()));
     }
   }

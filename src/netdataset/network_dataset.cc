@@ -187,6 +187,7 @@ void JVXNetworkDataset::Close() {
   turn_source_ = {};
   zone_converter_ = nullptr;
   comparer_ = nullptr;
+  live_traffic_.reset();
   network_ = nullptr;
   description_ = nullptr;
   directions_ = nullptr;

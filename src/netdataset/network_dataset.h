@@ -20,6 +20,7 @@
 #include "netdataset/attribute_names.h"
 #include "netdataset/element_makers.h"
 #include "netdataset/network_helper.h"
+#include "netdataset/realtime_traffic.h"
 #include "netdataset/speed_table_links.h"
 #include "network/extensions.h"
 #include "plugin/dataset_interfaces.h"
@@ -272,6 +273,7 @@ class JVXNetworkDataset final
 
   // The open's steps. Each throws what ends the open.
   void LoadNetworkDescriptions();
+  NetworkExtensions NetworkExtensionsForOpen();
   Counted<CSMLLDatabaseI> OpenStreetsTable();
   void SetUpTimeZones();
   void BuildNetworkLevels();
@@ -347,6 +349,7 @@ class JVXNetworkDataset final
   std::vector<std::pair<std::u16string, ComPtr<IFeatureClass>>> feature_classes_;
 
   Counted<CTimeConverterI> zone_converter_;
+  std::optional<RealtimeTraffic> live_traffic_;
   bool time_zones_in_use_ = false;
 
   std::vector<NetworkAttributeEntry> attributes_;

@@ -14,14 +14,18 @@
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
+#include "host/core/file_system_path.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
+#include "kit/network/drawing.h"
+#include "kit/network/files/time_tables.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/parameter_array.h"
+#include "network/open_network.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
@@ -518,6 +522,33 @@ TEST_F(SampleNetworkTest, SignpostsAreNamedRelativeToTheDescription) {
           .As<ISignposts>();
   EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostFeatureClassName), u"Signposts.jvx:Signposts");
   EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostStreetsTableName), u"Signpostsq.jvx");
+}
+
+TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
+  kit::TempFolder feed;
+  feed.Write("window.csv", "45299,45300\n");
+  feed.Write("speeds.csv", "0,45299,45299.5,42\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  const WrittenNetwork written(kit::DrawNetwork("A---B"),
+                               {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  EXPECT_THAT(AttributeNames(*network), ::testing::Contains(u"TrafficTime"));
+
+  const auto query = network.As<INetworkQuery3>();
+  double start = -1;
+  double end = -1;
+  ASSERT_EQ(query->GetTrafficWindow(0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, 45299);
+  EXPECT_EQ(end, 45300);
+  EXPECT_EQ(query->GetTrafficWindow(0, 0, nullptr, &end), E_POINTER);
+
+  // Without a feed the window is left as it was.
+  const auto quiet = Open("smallest").As<INetworkQuery3>();
+  ASSERT_EQ(quiet->GetTrafficWindow(0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, 45299);
+  EXPECT_THAT(AttributeNames(*quiet.As<INetworkDataset>()),
+              ::testing::Not(::testing::Contains(u"TrafficTime")));
 }
 
 }  // namespace
