@@ -291,7 +291,7 @@ class JVXNetworkDataset final
   // Empty when the network has no speed that live traffic is measured against.
   std::optional<double> FindTrafficSpeedWeight() const;
   void BuildNetworkDirections();
-  void SetUpSignposts(ISignposts& signposts);
+  void SetupSignposts(ISignposts& signposts);
   // A table of the description's folder, through the host's workspaces. A code of 0 or more is
   // the spatial reference that a table without one takes.
   ComPtr<ITable> OpenSourceTable(std::u16string_view href, int32_t spatial_reference);
@@ -311,7 +311,7 @@ class JVXNetworkDataset final
   void Close();
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
-  bool IsRestricted(const AttributeFieldDef& field, double value);
+  bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
   bool IsOpen() const { return description_element_ != nullptr; }
 
   // Hands out the interface `iid` of what `make` returns.
