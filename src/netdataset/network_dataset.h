@@ -307,6 +307,7 @@ class JVXNetworkDataset final
   // The dataset's own sources; E_UNEXPECTED once it has been deleted.
   CJunctionSourceI& Junctions() const;
   CTurnSourceI& Turns() const;
+  void CopyDescribedTables(IWorkspace& target, std::u16string_view target_folder);
   // Lets go of the network's files, which must be closed before they can be removed.
   void Close();
   // The engine's road class of the edge, from the directions' road-group filters.

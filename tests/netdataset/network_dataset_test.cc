@@ -551,5 +551,22 @@ TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
               ::testing::Not(::testing::Contains(u"TrafficTime")));
 }
 
+TEST_F(SampleNetworkTest, CopyIntoAnotherFolderTakesTheTablesBesideTheDescription) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  kit::TempFolder other;
+  const auto target = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), other.path().string());
+  ComPtr<IDataset> copy;
+  ASSERT_EQ(dataset->Copy(u"town", target.get(), copy.Put()), S_OK);
+  for (const char* name : {"town.rs", "town.rsx/level2.tpc", "streets.jvx", "junctions.jvx"}) {
+    EXPECT_TRUE(std::filesystem::exists(other / name)) << name;
+  }
+  EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
+  EXPECT_FALSE(IsSameObject(copy.get(), dataset.get()));
+  EXPECT_EQ(
+      kit::WindowsPath(other.path()) + u"\\town",
+      Ask(Ask(copy.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement).As<IDataElement>(),
+          &IDataElement::GetCatalogPath));
+}
+
 }  // namespace
 }  // namespace jvx
