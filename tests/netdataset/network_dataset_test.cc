@@ -568,5 +568,23 @@ TEST_F(SampleNetworkTest, CopyIntoAnotherFolderTakesTheTablesBesideTheDescriptio
           &IDataElement::GetCatalogPath));
 }
 
+// Cost attributes take the ids from 50 up to those of the restrictions, which begin at 100.
+TEST_F(SampleNetworkTest, FiftyCostWeightsFitTheirIdsAndOneMoreDoesNot) {
+  const auto with_costs = [](int count) {
+    std::string fields;
+    for (int i = 0; i < count; ++i) {
+      fields += R"(<jvx:FieldDef name="Cost)" + std::to_string(i) +
+                R"(" type="Float" value="1" units="miles" usagetype="cost" />)";
+    }
+    return fields + R"(<jvx:FieldDef name="Length" )";
+  };
+  const auto fifty = OpenCopy("smallest", R"(<jvx:FieldDef name="Length" )", with_costs(50));
+  EXPECT_EQ(Ask(Ask(fifty, &INetworkDataset::GetAttributeByID, 99), &INetworkAttribute::GetName),
+            u"Cost49");
+  workspace_ = nullptr;
+  EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(<jvx:FieldDef name="Length" )", with_costs(51))),
+            E_FAIL);
+}
+
 }  // namespace
 }  // namespace jvx
