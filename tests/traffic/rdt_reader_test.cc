@@ -56,6 +56,16 @@ TEST_F(RealTimeFile, IndexFinderGivesTheLayerOfTheHour) {
   EXPECT_EQ(unmarked.valid_to, kUnboundedTime);
 }
 
+TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {
+  kit::RealTimeLevel level = HourlyLevel();
+  const kit::RealTimeLayer unknown = {{.kind = 7, .skipped = "later"}, {{21, 999}}};
+  level.layers.insert(level.layers.begin() + 5, unknown);
+  const auto evaluator = Level0({.levels = {level}});
+  ASSERT_TRUE(evaluator);
+  EXPECT_DOUBLE_EQ(At(*evaluator, 21, 45300 + 13.5 / 24).value, 0.5 * 213);
+  EXPECT_DOUBLE_EQ(At(*evaluator, 21, 45300 + 5.5 / 24).value, 0.5 * 205);
+}
+
 TEST_F(RealTimeFile, BothFindersAndAllBlockFormsAgree) {
   for (const bool sequential : {false, true}) {
     for (const kit::IdSource ids :
@@ -176,6 +186,35 @@ TEST_F(RealTimeFile, GapsAroundLayersThatDoNotHoldTheTime) {
   EXPECT_TRUE(At(*sequential, 1, 5.3).no_value);  // before the periodic slice starts
   EXPECT_EQ(At(*sequential, 1, 12.3).value, 7);
   EXPECT_TRUE(At(*sequential, 1, 12.75).no_value);  // the infinite slice holds no time
+}
+
+// Every cut of a file, and every flipped byte, is refused or read; nothing else happens.
+TEST_F(RealTimeFile, DamageAnywhereIsRefusedOrRead) {
+  kit::RealTimeLevel chained = {.element_count = 40, .block_size = 16};
+  chained.layers.push_back({kit::HourOfDay(0), {{1, 10}, {4, 40}, {20, 9}}, {{{4, 44}}}});
+  chained.layers.push_back({kit::HourOfDay(1), {{3, 5}}, {}, kit::IdSource::kBitArray});
+  const std::string bytes = kit::Encode({.levels = {HourlyLevel(), chained}});
+  const auto Survive = [&](const std::string& damaged) {
+    try {
+      const Counted<CRdtReader> reader =
+          CRdtReader::Open(folder_.Write("damaged.rdt", damaged), 1 << 16, kFileSourceKind);
+      for (uint32_t number = 0; number < std::min(reader->GetLevelCount(), 4u); ++number) {
+        const auto level = reader->GetLevelEvaluator(number, nullptr, ElementKind::kEdge);
+        if (!level) continue;
+        for (uint32_t element = 0; element < 48; element += 3) {
+          At(*level, element, 45300.02);
+          level->GetEdgeFlags(element);
+        }
+      }
+    } catch (const CException&) {
+    }
+  };
+  for (size_t length = 0; length < bytes.size(); length += 3) Survive(bytes.substr(0, length));
+  for (size_t at = 0; at < bytes.size(); at += 5) {
+    std::string flipped = bytes;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+    Survive(flipped);
+  }
 }
 
 }  // namespace

@@ -16,23 +16,6 @@
 namespace jvx {
 namespace {
 
-// As the dataset does: daylight saving where the zones have names, else no conversion at all.
-void UseHostZones(CStreetsNetDataSourceI& network) {
-  const Counted<CTimeZoneReaderI> zones = network.GetTimeZoneReader();
-  if (!zones) return;
-  Counted<CComTimeZoneConverterI> converter = MakeCounted<CNullComTimeZoneConverter>();
-  if (zones->HasZoneNames()) {
-    auto named = MakeCounted<CComTimeZoneConverter>();
-    ASSERT_EQ(named->Initialize(*zones), S_OK);
-    converter = named;
-  }
-  for (uint32_t number = 0; number < network.GetLevelCount(); ++number) {
-    const Counted<CTimeZoneConverterI> level = network.BorrowLevel(number)->GetTimeZoneConverter();
-    ASSERT_TRUE(level);
-    level->SetTimeConverter(MakeCounted<CComTimeConverter>(converter));
-  }
-}
-
 struct Survey {
   uint32_t values = 0;
   uint32_t closed = 0;
@@ -51,9 +34,10 @@ Survey SurveyWeight(CNetworkLevelI& level, std::u16string_view name) {
       ++survey.values;
       EXPECT_LE(value.valid_from, time);
       EXPECT_GE(value.valid_to, time);
-      if (name != u"TimedClosure") {
-        EXPECT_GT(value.value, 0);
-      }
+      // Speeds in km/h, closures 0 or 1.
+      const bool closure = name == u"TimedClosure";
+      EXPECT_GE(value.value, closure ? 0 : 1);
+      EXPECT_LE(value.value, closure ? 1 : 200);
       if (value.value != 0) ++survey.closed;
     }
   }
@@ -71,7 +55,7 @@ TEST(TimedSampleNetworks, ReadTheirSpeedsAndClosures) {
         OpenNetwork({kit::WindowsPath(sample.path() / "town.rs"),
                      kit::WindowsPath(sample.path() / "streets.jvx")},
                     TimedOptions());
-    UseHostZones(*network);
+    ASSERT_EQ(UseComTimeZones(*network), S_OK);
     const bool speeds = std::filesystem::exists(sample.path() / "speeds.rdt");
     const bool closures = std::filesystem::exists(sample.path() / "closures.rdc");
     uint32_t closed = 0;

@@ -42,6 +42,14 @@ std::optional<TDInterval> FirstOf(const TimeRule& start, const TimeRule& stop, d
   return set.Next();
 }
 
+TEST(Calendar, OpenEndsOfTimeWindowsAreWholeDates) {
+  EXPECT_EQ(kEarliestTime, *OleDateFromParts({1001, 1, 1}));
+  EXPECT_EQ(kLatestTime, *OleDateFromParts({9001, 12, 31, 23, 59, 59}));
+  EXPECT_EQ(WeekdayOf(2024, 1, 1), 2);  // a Monday
+  EXPECT_EQ(WeekOfMonth(2024, 3, 3), 2);
+  EXPECT_EQ(DayOfYear(2024, 3, 1), 61);
+}
+
 TEST(TimeLookup, DailyRecordGivesItsValueInsideAndTheGapOutside) {
   const std::vector<TDRecord> records = {Record(kit::Daily(7, 9), 42)};
   const std::optional<TDLookupResult> inside = Lookup(records, At(2024, 1, 6, 8));
@@ -174,6 +182,16 @@ INSTANTIATE_TEST_SUITE_P(
                             {.kind = kDay, .day = 30},
                             At(2024, 4, 10),
                             TDInterval{At(2024, 4, 1), At(2024, 4, 30, 23, 59, 59)}},
+                    SetCase{"Days25To5",
+                            {.kind = kDay, .day = 25},
+                            {.kind = kDay, .day = 5},
+                            At(2024, 1, 3),
+                            TDInterval{At(2023, 12, 25), At(2024, 1, 5, 23, 59, 59)}},
+                    SetCase{"Weeks10To12",
+                            {.kind = RuleKind::kWeekOfYear, .week = 10},
+                            {.kind = RuleKind::kWeekOfYear, .week = 12},
+                            At(2024, 3, 10),
+                            TDInterval{At(2024, 3, 3), At(2024, 3, 23, 23, 59, 59)}},
                     SetCase{"JanuaryToFebruaryLeap",
                             {.kind = kDay, .month = 1},
                             {.kind = kDay, .month = 2},

@@ -8,6 +8,7 @@
 #include "kit/network/drawing.h"
 #include "network/open_network.h"
 #include "traffic/timed_fakes.h"
+#include "traffic/zones/com_zones.h"
 
 namespace jvx {
 namespace {
@@ -82,8 +83,8 @@ TEST_F(TimedNetwork, ZonesOfElementsComeFromTheirEdges) {
   EXPECT_NEAR(zones->LocalToUtc(kAB, ElementKind::kEdge, 2.0 + kHour), 2.0, 1e-12);
   EXPECT_FALSE(zones->HasZoneNames());
 
-  // A converter put in place of the shifts is used from then on.
-  zones->SetTimeConverter(MakeCounted<CNullTimeZoneConverter>()->GetTimeConverter());
+  // Zones without names are then not converted at all.
+  ASSERT_EQ(UseComTimeZones(*network_), S_OK);
   EXPECT_EQ(zones->UtcToLocal(kAB, ElementKind::kEdge, 2.0), 2.0);
 }
 

@@ -2,14 +2,14 @@
 
 namespace jvx {
 
-CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::Add() {
+CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::NewSimpleSet() {
   if (count_ < kInlineSets) {
     CTDSimpleIntervalSet& set = inline_[count_].emplace();
     first_sets_[count_++] = &set;
     return set;
   }
   if (all_sets_.empty()) all_sets_.assign(first_sets_.begin(), first_sets_.end());
-  CTDSimpleIntervalSet& set = more_.emplace_back();
+  CTDSimpleIntervalSet& set = *more_.emplace_back(std::make_unique<CTDSimpleIntervalSet>());
   all_sets_.push_back(&set);
   ++count_;
   return set;
@@ -20,14 +20,24 @@ std::span<CTDIntervalSetI* const> TDIntervalSetBuilder::SetList::Sets() const {
   return all_sets_;
 }
 
+void TDIntervalSetBuilder::SetList::RemoveLast() {
+  --count_;
+  if (count_ < kInlineSets) {
+    inline_[count_].reset();
+  } else {
+    more_.pop_back();
+    all_sets_.pop_back();
+  }
+}
+
 std::optional<bool> TDIntervalSetBuilder::Add(const TDTimeRule& start, const TDTimeRule& stop) {
   // The combinators of a set point at its members, so each set is built where it stays.
-  CTDSimpleIntervalSet scratch;
-  const CTDSimpleIntervalSet::InitResult tried = scratch.Init(start, stop);
+  const bool exclusion = stop.flag;
+  SetList& list = exclusion ? exclusions_ : inclusions_;
+  const CTDSimpleIntervalSet::InitResult tried = list.NewSimpleSet().Init(start, stop);
+  if (tried != CTDSimpleIntervalSet::InitResult::kConstrained) list.RemoveLast();
   if (tried == CTDSimpleIntervalSet::InitResult::kFailed) return std::nullopt;
   if (tried == CTDSimpleIntervalSet::InitResult::kUnconstrained) return false;
-  const bool exclusion = stop.flag;
-  (exclusion ? exclusions_ : inclusions_).Add().Init(start, stop);
   result_ = nullptr;
   return exclusion;
 }
@@ -59,40 +69,68 @@ std::optional<TDSetPosition> EvaluateSetAt(const TDCalendarDate& date, CTDInterv
   return TDSetPosition{false, {gap_start, next.start}};
 }
 
+namespace {
+
+struct DecodedRecord {
+  TDTimeRule start;
+  TDTimeRule stop;
+  double value;
+};
+
+// The record's own set at the date: whether it holds the date, and the validity around it. Empty
+// when the rules are invalid.
+std::optional<TDSetPosition> OwnSetAt(const TDCalendarDate& date, const DecodedRecord& record) {
+  CTDSimpleIntervalSet own;
+  switch (own.Init(record.start, record.stop)) {
+    case CTDSimpleIntervalSet::InitResult::kFailed:
+      return std::nullopt;
+    case CTDSimpleIntervalSet::InitResult::kUnconstrained:
+      return TDSetPosition{false, kTDAllTime};
+    case CTDSimpleIntervalSet::InitResult::kConstrained:
+      break;
+  }
+  if (!own.Reset(date)) return std::nullopt;
+  return EvaluateSetAt(date, own);
+}
+
+}  // namespace
+
 std::optional<TDLookupResult> LookupTimeValue(std::span<const TDRecord> records, double time) {
   TDLookupResult result;
-  if (records.empty()) return result;
-  const TDCalendarDate date = TDCalendarDateFromTime(time);
-  TDIntervalSetBuilder builder;
-  std::optional<double> found;
+  DecodedRecord first;
   uint32_t counted = 0;
   bool any_exclusion = false;
   for (const TDRecord& record : records) {
     if (!record.value) continue;
-    ++counted;
     const std::optional<TDTimeRule> start = DecodeTimeRule(record.start);
     const std::optional<TDTimeRule> stop = DecodeTimeRule(record.stop);
     if (!start || !stop) return std::nullopt;
-    const std::optional<bool> exclusion = builder.Add(*start, *stop);
-    if (!exclusion) return std::nullopt;
-    any_exclusion = any_exclusion || *exclusion;
-    if (found || *exclusion) continue;
-
-    CTDSimpleIntervalSet own;
-    if (own.Init(*start, *stop) == CTDSimpleIntervalSet::InitResult::kUnconstrained) {
-      result.validity = kTDAllTime;
-      continue;
-    }
-    if (!own.Reset(date)) return std::nullopt;
-    const std::optional<TDSetPosition> position = EvaluateSetAt(date, own);
+    if (++counted == 1) first = {*start, *stop, *record.value};
+    any_exclusion = any_exclusion || stop->flag;
+  }
+  if (counted == 0) return result;
+  const TDCalendarDate date = TDCalendarDateFromTime(time);
+  // One record alone needs no combined set.
+  if (counted == 1 && !any_exclusion) {
+    const std::optional<TDSetPosition> position = OwnSetAt(date, first);
     if (!position) return std::nullopt;
-    if (position->inside) found = record.value;
     result.validity = position->validity;
+    if (position->inside) result.value = first.value;
+    return result;
   }
 
-  if (!any_exclusion && counted <= 1) {
-    result.value = found;
-    return result;
+  TDIntervalSetBuilder builder;
+  std::optional<double> found;
+  for (const TDRecord& record : records) {
+    if (!record.value) continue;
+    const DecodedRecord decoded = {*DecodeTimeRule(record.start), *DecodeTimeRule(record.stop),
+                                   *record.value};
+    const std::optional<bool> exclusion = builder.Add(decoded.start, decoded.stop);
+    if (!exclusion) return std::nullopt;
+    if (found || *exclusion) continue;
+    const std::optional<TDSetPosition> position = OwnSetAt(date, decoded);
+    if (!position) return std::nullopt;
+    if (position->inside) found = decoded.value;
   }
   CTDIntervalSetI& combined = builder.Result();
   if (!combined.Reset(date)) return std::nullopt;

@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -49,13 +49,14 @@ class TDIntervalSetBuilder {
 
   class SetList {
    public:
-    CTDSimpleIntervalSet& Add();
+    CTDSimpleIntervalSet& NewSimpleSet();
+    void RemoveLast();
     bool IsEmpty() const { return count_ == 0; }
     std::span<CTDIntervalSetI* const> Sets() const;
 
    private:
     std::array<std::optional<CTDSimpleIntervalSet>, kInlineSets> inline_;
-    std::deque<CTDSimpleIntervalSet> more_;
+    std::vector<std::unique_ptr<CTDSimpleIntervalSet>> more_;  // stay where they are made
     std::array<CTDIntervalSetI*, kInlineSets> first_sets_ = {};
     std::vector<CTDIntervalSetI*> all_sets_;  // once there are more than kInlineSets
     size_t count_ = 0;

@@ -1,0 +1,45 @@
+// A set of named files packed into one fuzz input, so that a table with its indexes, or a whole
+// network, mutates as one input.
+//
+// Each file is a byte with the length of its name, the name, four little-endian bytes with the
+// length of its content, and the content. A length that runs past the end is cut to what is left.
+
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzz {
+
+struct BundledFile {
+  std::string name;  // relative, with '/' between folders
+  std::string content;
+};
+
+std::string Pack(const std::vector<BundledFile>& files);
+// Every file of a folder, below it too, sorted by name so that the first is chosen by the caller.
+std::vector<BundledFile> ReadFolder(const std::filesystem::path& folder);
+
+// Files whose names could leave the folder, or are not plain, are dropped.
+std::vector<BundledFile> Unpack(std::span<const uint8_t> input);
+
+// A folder of its own in memory for the process, emptied by each Fill.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view target);
+  ~ScratchFolder();
+
+  const std::filesystem::path& path() const { return path_; }
+  void Fill(const std::vector<BundledFile>& files) const;
+  // As the library sees it: "Z:\dev\shm\...".
+  std::u16string WindowsPath(std::string_view name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace fuzz

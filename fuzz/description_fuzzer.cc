@@ -1,0 +1,65 @@
+// Profiles and XML descriptions. The first file of the bundle is read: a network description when
+// its name ends in ".rs", else a profile.
+
+#include <cstdint>
+#include <string>
+
+#include "base/config/profile.h"
+#include "base/exception.h"
+#include "base/text/conversion.h"
+#include "fuzz/bundle.h"
+#include "network/description/directions_description.h"
+#include "network/description/network_description.h"
+
+namespace jvx {
+namespace {
+
+constexpr size_t kListSize = 32767;
+
+void ReadProfile(std::u16string_view path) {
+  for (const std::u16string& section : ReadProfileSectionNames(path, kListSize)) {
+    const std::u16string name = section;
+    ReadProfileSection(path, name, kListSize);
+    for (const std::u16string& key : ReadProfileKeyNames(path, name, kListSize)) {
+      ReadProfileString(path, name, key, u"none");
+      ReadProfileString(path, name, key, {}, 4);
+    }
+  }
+}
+
+void ReadDescription(std::u16string_view path) {
+  try {
+    CNetworkDataDescriptor description;
+    description.Load(path);
+    description.GetFirstSource();
+    description.FindSourceHref(u"junctions");
+    for (uint32_t level = 0; level <= description.GetLevelCount(); ++level) {
+      description.GetLevelHref(level);
+      for (uint32_t index = 0; description.GetLevelAttribute(level, index); ++index) {
+      }
+    }
+  } catch (const CException&) {
+  }
+  try {
+    CDirDataDescriptor directions;
+    directions.Load(path);
+  } catch (const CException&) {
+  }
+}
+
+}  // namespace
+}  // namespace jvx
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fuzz::ScratchFolder folder("description");
+  // Profiles are cached by path and last-write time, so each input gets a name of its own.
+  static uint32_t inputs = 0;
+  std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
+  if (files.empty()) return -1;
+  const bool xml = files.front().name.ends_with(".rs");
+  if (!xml) files.front().name = "profile" + std::to_string(++inputs % 1000) + ".ini";
+  folder.Fill(files);
+  const std::u16string path = folder.WindowsPath(files.front().name);
+  xml ? jvx::ReadDescription(path) : jvx::ReadProfile(path);
+  return 0;
+}

@@ -1,0 +1,100 @@
+// A whole network: its description, tables, level files, weights and turns file. It is opened,
+// every star of every level is walked, plain and priced, and the turns are listed.
+//
+// The first file of the bundle is the description, and "streets.jvx" the first level's table.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/exception.h"
+#include "fuzz/bundle.h"
+#include "network/open_network.h"
+#include "network/services/level_mapper.h"
+#include "turns/turn_source.h"
+#include "turns/turns_database.h"
+
+namespace jvx {
+namespace {
+
+// Bounds on the work for one input.
+constexpr uint32_t kMaxJunctions = 400;
+constexpr uint32_t kMaxEdges = 800;
+constexpr uint32_t kMaxTurns = 400;
+
+void WalkStars(CNetworkLevelI& level) {
+  const uint32_t junctions = std::min(level.GetElementCount(ElementKind::kJunction), kMaxJunctions);
+  for (JunctionId junction = 0; junction < junctions; ++junction) {
+    for (const StarDirection direction : {StarDirection::kForward, StarDirection::kBackward}) {
+      try {
+        for (const auto star = level.GetStarCursor({junction, direction}); star->Next();) {
+          star->GetAdjacentJunction();
+        }
+        for (uint32_t weight = 0; weight < level.GetWeightCount(); ++weight) {
+          const DirectedEdge arrival = level.FirstEdgeOfJunction(junction);
+          const auto star = level.GetWeightedStarCursor(
+              {{junction, direction, /*drivable_only=*/true}, weight, arrival});
+          while (star->Next()) {
+            star->GetEdgeWeight();
+            star->GetCost();
+          }
+        }
+      } catch (const CException&) {
+      }
+    }
+  }
+}
+
+void ReadEdges(CNetworkLevelI& level) {
+  const uint32_t edges = std::min(level.GetElementCount(ElementKind::kEdge), kMaxEdges);
+  for (DirectedEdge edge = 0; edge < edges; ++edge) {
+    try {
+      level.GetEdgeEnds(edge);
+      level.GetEdgeRecord(edge);
+      level.MapToOtherLevel(edge);
+      for (uint32_t weight = 0; weight < level.GetWeightCount(); ++weight) {
+        level.GetWeightValue(edge, ElementKind::kEdge, weight);
+      }
+    } catch (const CException&) {
+    }
+  }
+}
+
+void ListTurns(const Counted<CStreetsNetDataSourceI>& network) {
+  const Counted<CTurnSourceI> source = OpenTurnSource(MakeCounted<CLevelMapper>(network));
+  if (source->GetSourceState() != TurnSourceState::kCurrent) return;
+  const Counted<CTurnEnumI> turns = source->GetTurnEnum();
+  CEdgeCursor edges;
+  for (uint32_t count = 0; count < kMaxTurns; ++count) {
+    const auto turn = turns->Next();
+    if (!turn) break;
+    source->GetTurnEdges(*turn, edges);
+    source->GetTurnOID(*turn);
+  }
+  CTurnColl found;
+  const uint32_t bottom_edges =
+      std::min(network->BorrowLevel(0)->GetElementCount(ElementKind::kEdge), kMaxEdges);
+  for (DirectedEdge edge = 0; edge < bottom_edges; ++edge) source->GetTurnsAtEdge(0, edge, found);
+}
+
+}  // namespace
+}  // namespace jvx
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fuzz::ScratchFolder folder("network");
+  const std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
+  if (files.empty()) return -1;
+  folder.Fill(files);
+  try {
+    const auto network = jvx::OpenNetwork({.description = folder.WindowsPath(files.front().name),
+                                           .streets = folder.WindowsPath("streets.jvx")},
+                                          {.extensions = jvx::WithTurns({})});
+    for (uint32_t number = 0; number < network->GetLevelCount(); ++number) {
+      jvx::CNetworkLevelI& level = *network->BorrowLevel(number);
+      jvx::WalkStars(level);
+      jvx::ReadEdges(level);
+    }
+    jvx::ListTurns(network);
+  } catch (const jvx::CException&) {
+  }
+  return 0;
+}

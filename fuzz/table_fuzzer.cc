@@ -1,0 +1,83 @@
+// A table of either format with its spatial index, index descriptor and indexes: opened, read
+// record by record through the host's view, and queried by condition and by rectangle.
+//
+// The first file of the bundle is the table; the others keep the names that they have beside it.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "base/exception.h"
+#include "base/text/conversion.h"
+#include "fuzz/bundle.h"
+#include "fuzz/records.h"
+#include "query/queried_table.h"
+#include "query/spatial/shape_info.h"
+#include "tables/engine/open.h"
+#include "values/field_type.h"
+
+namespace jvx {
+namespace {
+
+void Walk(CSMLLDatabaseI& table, const Selection& selection) {
+  if (!selection.browser) return;
+  try {
+    const Numbers rows = RowsOf(table, *selection.browser);
+    (void)rows;
+  } catch (const CException&) {
+  }
+}
+
+// A condition on each field that an index may answer, and one that needs a scan.
+void Query(CSMLLDatabaseI& table) {
+  const Counted<CSMQueryProcessorI> processor = table.GetQueryProcessor();
+  if (!processor) return;
+  for (uint32_t field = 0; field < std::min(table.GetFieldCount(), 8u); ++field) {
+    const Counted<CAttFieldI> attribute = table.GetField(field);
+    if (!attribute) continue;
+    const std::string name = ToUtf8(attribute->GetName());
+    for (const std::string& condition : {name + " = 7", name + " LIKE 'a%'", name + " > 'M'",
+                                         name + " IS NULL OR " + name + " < 3"}) {
+      for (const Scanning scanning : {Scanning::kRefused, Scanning::kAllowed}) {
+        try {
+          Walk(table, processor->Query(FromUtf8(condition), scanning));
+        } catch (const CException&) {
+        }
+      }
+    }
+  }
+}
+
+void Windows(CSMLLDatabaseI& table) {
+  for (uint32_t field = 0; field < std::min(table.GetFieldCount(), 8u); ++field) {
+    try {
+      const Counted<CSMShapeInfoI> shapes = table.GetShapeInfo(field);
+      if (!shapes) continue;
+      const Counted<CSMSpIndexI> index = shapes->GetSpatialIndex();
+      if (!index) continue;
+      const Extent32 all = shapes->GetExtent();
+      Walk(table, index->FindInRect(all));
+      Walk(table, index->FindInRect({-100, -100, 100, 100}));
+    } catch (const CException&) {
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jvx
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const fuzz::ScratchFolder folder("table");
+  const std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
+  if (files.empty()) return -1;
+  folder.Fill(files);
+  try {
+    const auto table = jvx::OpenQueriedTable(folder.WindowsPath(files.front().name));
+    jvx::Query(*table);
+    jvx::Windows(*table);
+    fuzz::ReadRecords(*jvx::CreateSMCommonDatabase(table, table->CreateBlockSet(1)));
+  } catch (const jvx::CException&) {
+    // Refused at the open.
+  }
+  return 0;
+}
