@@ -2,7 +2,9 @@
 // indexes (streets.jvx), the same rows in SQLite (streets.sqlite), the grid network (network/,
 // described by grid.rs) and the same graph as plain arrays (grid.arrays).
 //
-//   benchdata FOLDER RECORDS SIDE
+//   benchdata FOLDER RECORDS SIDE [--table-only]
+//
+// With --table-only it writes the JVX table alone, to measure a table too large for the others.
 
 #include <filesystem>
 #include <iostream>
@@ -14,8 +16,9 @@
 #include "kit/network/writer.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: benchdata FOLDER RECORDS SIDE\n";
+  const bool table_only = argc == 5 && std::string(argv[4]) == "--table-only";
+  if (argc != (table_only ? 5 : 4)) {
+    std::cerr << "usage: benchdata FOLDER RECORDS SIDE [--table-only]\n";
     return 2;
   }
   try {
@@ -25,6 +28,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder / "network");
 
     kit::WriteTable(folder / "streets.jvx", bench::StreetTable(records), bench::StreetIndexes());
+    if (table_only) return 0;
     bench::WriteStreetStore((folder / "streets.sqlite").string(), records);
 
     const kit::Network network(bench::GridNetwork(side));
