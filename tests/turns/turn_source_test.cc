@@ -16,12 +16,15 @@
 #include "kit/samples.h"
 #include "network/open_network.h"
 #include "network/services/level_mapper.h"
+#include "network/time/evaluator.h"
+#include "network/time/zones.h"
 #include "turns/turns_database.h"
 
 namespace jvx {
 namespace {
 
 using testing::ElementsAre;
+using testing::FieldsAre;
 using testing::IsEmpty;
 
 //     C
@@ -147,6 +150,98 @@ TEST(TurnSource, ReadsTheWeightsOfTurns) {
   source.GetTurnsAtEdge(0, files.model.Edge("AB"), found);
   EXPECT_THAT(found, ElementsAre(record));
   EXPECT_THAT([&] { source.GetTurnsByOID(0, 1); }, FailsWith(ErrorCode::kNotSupported));
+}
+
+// Every element lies in zone 4; it remembers what it was last asked about.
+class ZoneFour final : public CTimeZoneConverterI, public CountedObject {
+ public:
+  static constexpr uint32_t kZone = 4;
+
+  double LocalToUtc(uint32_t, ElementKind, double time) override { return time; }
+  double UtcToLocal(uint32_t, ElementKind, double time) override { return time; }
+  uint32_t GetZoneIndex(uint32_t element, ElementKind kind) override {
+    asked = {element, kind};
+    return kZone;
+  }
+  bool HasZoneNames() const override { return true; }
+  std::optional<std::u16string_view> GetZoneName(uint32_t) const override { return u"four"; }
+  void SetTimeConverter(Counted<CTimeConverterI>) override {}
+  Counted<CTimeConverterI> GetTimeConverter() override { return nullptr; }
+
+  std::optional<std::tuple<uint32_t, ElementKind>> asked;
+};
+
+// A turn restriction that holds from 1.0 to 1.5 and lifts before and after.
+class RestrictsAtNoon : public CTDWeightsEvalI {
+ public:
+  TimedValue Evaluate(uint32_t, TDQueryTime when) override {
+    EXPECT_EQ(when.kind, QueryTimeKind::kUtc);
+    if (when.time < 1.0) return {.value = 0, .valid_to = 1.0, .sources = kFileSource};
+    if (when.time < 1.5) {
+      return {.value = 1, .valid_from = 1.0, .valid_to = 1.5, .sources = kFileSource};
+    }
+    return {.value = 0, .valid_from = 1.5, .sources = kFileSource};
+  }
+  uint32_t GetEdgeFlags(uint32_t) override { return kFileSource; }
+  void ResetCaches() override {}
+  uint32_t GetTimeStep() override { return 60; }
+  bool HasData() override { return true; }
+};
+
+struct RestrictionFactory : CTDEvaluatorFactoryI {
+  bool HasAttribute(std::u16string_view name, ElementKind kind) override {
+    return name == u"TurnRestriction" && kind == ElementKind::kTurn;
+  }
+  Counted<CTDWeightsEvalI> CreateEvaluator(uint32_t, std::u16string_view, CWeightsManagerI&,
+                                           const Counted<CTimeZoneConverterI>&,
+                                           ElementKind) override {
+    return MakeCounted<RestrictsAtNoon>();
+  }
+};
+
+TEST(TurnSource, ReadsTurnsAtATimeAndInTheirZone) {
+  const WrittenNetwork files(Corner(), {.time_zones = {{}}});
+  const Counted<ZoneFour> zones = MakeCounted<ZoneFour>();
+  NetworkExtensions extensions = WithTurns({});
+  extensions.create_evaluator_factory = [](const auto&, auto&, uint32_t) {
+    return MakeCounted<RestrictionFactory>();
+  };
+  extensions.create_zone_converter = [&](CNetworkLevelI&, CWeightsManagerI&, CWeightsManagerI&,
+                                         const Counted<CTimeZoneReaderI>&) { return zones; };
+  const auto network = files.Open({.extensions = extensions});
+  const Counted<CTurnSourceI> source = OpenTurnSource(MakeCounted<CLevelMapper>(network), nullptr);
+
+  const TurnRecord record = {0, 0, 0, 0, *kit::TurnRows(files.model).Row(0)};
+  ASSERT_TRUE(source->HasTimeZones());
+  EXPECT_EQ(source->GetTurnTimeZone(record), ZoneFour::kZone);
+  EXPECT_EQ(zones->asked, std::tuple(record.row, ElementKind::kTurn));
+
+  // Without a time the stored value holds for ever; with one, the evaluator answers in either mode.
+  const uint32_t restriction = source->FindTurnWeight(0, u"TurnRestriction")->index;
+  EXPECT_THAT(source->GetTurnWeightValue(record, restriction, {}),
+              FieldsAre(false, 1, -kUnboundedTime, kUnboundedTime, kStaticSource));
+  for (const TimeMode mode : {TimeMode::kDeparture, TimeMode::kArrival}) {
+    EXPECT_THAT(source->GetTurnWeightValue(record, restriction, {mode, 0.5}),
+                FieldsAre(false, 0, -kUnboundedTime, 1.0, kFileSource));
+    EXPECT_THAT(source->GetTurnWeightValue(record, restriction, {mode, 1.25}),
+                FieldsAre(false, 1, 1.0, 1.5, kFileSource));
+  }
+  EXPECT_THAT(
+      [&] {
+        source->GetTurnWeightValue({0, 0, 0, 5, record.row}, restriction, {});
+      },
+      FailsWith(ErrorCode::kBadValue));
+}
+
+TEST(TurnSource, HasNoTurnZonesWhenALevelHasNone) {
+  const WrittenNetwork files(Corner());
+  const OpenTurns turns(files, false);
+  EXPECT_FALSE(turns.source->HasTimeZones());
+  EXPECT_THAT(
+      [&] {
+        turns.source->GetTurnTimeZone({0, 0, 0, 0, 0});
+      },
+      FailsWith(ErrorCode::kNotSupported));
 }
 
 TEST(TurnSource, NeedsTheWeightsOfTheRowsOfEveryLevelWithTurns) {
@@ -276,6 +371,16 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
         path.insert(path.begin(), {0, edge});
       }
       EXPECT_EQ(EdgesOf(source, turn), path);
+    }
+    // Its twin lists the same edges in travel order, and leads back to it.
+    for (const TurnRecord& turn : all) {
+      const TurnRecord twin = source.GetOrientedRecord(turn, TurnFlag::kEntryFirst);
+      SCOPED_TRACE(testing::PrintToString(
+          std::tuple(turn.from_level, turn.via_level, turn.to_level, turn.data_level, turn.row)));
+      std::vector<LevelEdge> edges = EdgesOf(source, turn);
+      std::reverse(edges.begin(), edges.end());
+      EXPECT_EQ(EdgesOf(source, twin), edges);
+      EXPECT_EQ(source.GetOrientedRecord(twin, TurnFlag::kExitFirst), turn);
     }
     std::vector<uint32_t> expected;
     for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
