@@ -286,6 +286,84 @@ TEST(TurnSource, RecognisesTheTurnThatASearchCompletes) {
   EXPECT_FALSE(turns.source->BorrowTurnRecognizer({}).Recognize(0, bc));
 }
 
+// A search that arrives on one level and leaves on the other still meets the turns of two
+// streets: from the level above onto a street of level 0, and from level 0 onto one above, in
+// both directions.
+TEST(TurnSource, RecognisesTurnsAcrossTheLevels) {
+  for (const uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    const WrittenNetwork files(kit::GenerateNetwork({.seed = seed, .levels = 2, .turns = 40}),
+                               {.block_size = 4});
+    const OpenTurns turns(files, false);
+    CTurnSourceI& source = *turns.source;
+    CNetworkLevelI& bottom = *turns.network->BorrowLevel(0);
+    const kit::TurnRows rows(files.model);
+    // The turn that the search meets, as the row of the wanted flag.
+    const auto recognise = [&](LevelEdge arrival, TurnFlag flag,
+                               LevelEdge next) -> std::optional<uint32_t> {
+      const std::optional<TurnRecord> found =
+          source.BorrowTurnRecognizer({.second = arrival, .last = arrival, .wanted_flag = flag})
+              .Recognize(next.level, next.edge);
+      if (!found) return std::nullopt;
+      EXPECT_EQ(source.GetTurnFlag(*found), flag);
+      return rows.TurnOf(found->row, found->data_level);
+    };
+    int crossings = 0;
+    for (uint32_t oid = 0; oid < files.model.model().turns.size(); ++oid) {
+      const kit::Path& path = files.model.model().turns[oid].path;
+      SCOPED_TRACE(testing::PrintToString(std::tuple(oid, path[0], path[1])));
+      const LevelEdge entry = {0, path[0]}, exit = {0, path[1]};
+      // The upper edge that ends where the entry ends, or starts where the exit starts.
+      if (const auto up = bottom.MapToOtherLevel(entry.edge); up && up->stretch.to == kEdgeEnd) {
+        const LevelEdge upper_entry = {1, up->edge};
+        EXPECT_EQ(recognise(upper_entry, TurnFlag::kExitFirst, exit), oid);
+        EXPECT_EQ(recognise(exit, TurnFlag::kEntryFirst, upper_entry), oid);
+        ++crossings;
+      }
+      if (const auto up = bottom.MapToOtherLevel(exit.edge); up && up->stretch.from == kEdgeStart) {
+        const LevelEdge upper_exit = {1, up->edge};
+        EXPECT_EQ(recognise(entry, TurnFlag::kExitFirst, upper_exit), oid);
+        EXPECT_EQ(recognise(upper_exit, TurnFlag::kEntryFirst, entry), oid);
+        ++crossings;
+      }
+    }
+    EXPECT_GT(crossings, 2);
+  }
+}
+
+// A turn whose streets all lie on one edge of the level above is listed under that edge alone.
+TEST(TurnSource, ListsTheTurnsThatLieOnOneUpperEdge) {
+  for (const uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    const WrittenNetwork files(kit::GenerateNetwork({.seed = seed, .levels = 2, .turns = 40}),
+                               {.block_size = 4});
+    const OpenTurns turns(files, false);
+    CTurnSourceI& source = *turns.source;
+    CNetworkLevelI& bottom = *turns.network->BorrowLevel(0);
+    const kit::TurnRows rows(files.model);
+    int inside = 0;
+    for (uint32_t oid = 0; oid < files.model.model().turns.size(); ++oid) {
+      const kit::Path& path = files.model.model().turns[oid].path;
+      const auto up_entry = bottom.MapToOtherLevel(path[0]);
+      const auto up_exit = bottom.MapToOtherLevel(path[1]);
+      if (!up_entry || !up_exit || up_entry->edge != up_exit->edge) continue;
+      ++inside;
+      for (const TurnFlag flag : {TurnFlag::kExitFirst, TurnFlag::kEntryFirst}) {
+        const Counted<const CTurnColl> found =
+            source.BorrowTurnRecognizer({.wanted_flag = flag}).RecognizeVariant(1, up_entry->edge);
+        ASSERT_TRUE(found);
+        std::vector<uint32_t> oids;
+        for (const TurnRecord& turn : *found) {
+          EXPECT_EQ(source.GetTurnFlag(turn), flag);
+          oids.push_back(rows.TurnOf(turn.row, turn.data_level));
+        }
+        EXPECT_THAT(oids, testing::Contains(oid));
+      }
+    }
+    EXPECT_GT(inside, 0);
+  }
+}
+
 TEST(TurnSource, IsTheLegacyOneOverThePlainFile) {
   const WrittenNetwork files(Corner(), {.turns = kit::TurnStorage::kPlainFile});
   const OpenTurns turns(files, false);
