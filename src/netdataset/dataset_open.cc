@@ -13,6 +13,7 @@
 #include "host/api/errors.h"
 #include "host/api/workspace.h"
 #include "host/core/machine_registry.h"
+#include "netdataset/host_turns_table.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/source_tables.h"
 #include "network/description/directions_description.h"
@@ -143,8 +144,7 @@ HRESULT JVXNetworkDataset::OpenNetworkDataset() {
         {.streets = streets, .description = description_, .extensions = services_.extensions});
     if (network_->GetTimeZoneReader()) SetUpTimeZones();
     BuildNetworkLevels();
-    BuildNetworkAttributes();
-    BuildNetworkSources();
+    BuildNetworkDescription();
     return S_OK;
   } catch (...) {
     return ResultOfCurrentException();
@@ -212,7 +212,7 @@ void JVXNetworkDataset::BuildNetworkLevels() {
       table = TryOpenSourceTable(*href, kNoSpatialReferenceCode);
       if (table) turn_source_.table_path = *href;
     }
-    turn_source_.turns = CreateTurnSource(mapper);
+    turn_source_.turns = CreateTurnSource(mapper, MakeHostTurnsTable(table.get()));
     turn_source_.has_table = table != nullptr;
     turn_source_.table = table;
   } else {

@@ -288,14 +288,14 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
     const uint32_t id = field.fields.at(turn.data_level);
     if (id == static_cast<uint32_t>(SpecialFieldId::kTimeZoneID)) {
       value->vt = VT_I4;
-      value->lVal = static_cast<int32_t>(turn_source_.turns->GetTurnTimeZone(turn));
+      value->lVal = static_cast<int32_t>(Turns().GetTurnTimeZone(turn));
       return S_OK;
     }
     // A level without the weight has no value for its turns: the zero of the type.
     if (id == AttributeFieldDef::kNoField) {
       return StoreAttributeValue(entry.data_type, 0, value);
     }
-    const TimedValue result = turn_source_.turns->GetTurnWeightValue(turn, id, when);
+    const TimedValue result = Turns().GetTurnWeightValue(turn, id, when);
     StoreValidity(result, validity);
     const bool plain_restriction =
         field.usage >= 0 && restrictions_[field.usage].kind == RestrictionKind::kPlain;
@@ -321,7 +321,7 @@ HRESULT JVXNetworkDataset::GetTurnFieldState(const TurnRecord& turn, int32_t att
     if (entry.turn_field < 0) return HandOut(out, 0u);
     const uint32_t id = turn_fields_[entry.turn_field].fields.at(turn.data_level);
     if (id == AttributeFieldDef::kNoField) return HandOut(out, 0u);
-    return HandOut(out, static_cast<uint32_t>(turn_source_.turns->GetTurnWeightFlag(turn, id)));
+    return HandOut(out, static_cast<uint32_t>(Turns().GetTurnWeightFlag(turn, id)));
   });
 }
 

@@ -7,6 +7,7 @@
 #include "com/host_objects.h"
 #include "host/api/errors.h"
 #include "host/api/names.h"
+#include "host/api/network_description.h"
 #include "host/api/workspace.h"
 #include "host/core/files.h"
 #include "host/core/services.h"
@@ -173,6 +174,34 @@ HRESULT JVXNetworkDataset::CanDelete(VARIANT_BOOL* out) {
   return S_FALSE;
 }
 
+void JVXNetworkDataset::Close() {
+  description_element_ = nullptr;
+  hierarchy_attribute_ = nullptr;
+  attributes_array_ = nullptr;
+  sources_array_ = nullptr;
+  attributes_.clear();
+  attribute_ids_.clear();
+  feature_classes_.clear();
+  levels_.clear();
+  junction_source_ = {};
+  turn_source_ = {};
+  zone_converter_ = nullptr;
+  comparer_ = nullptr;
+  network_ = nullptr;
+  description_ = nullptr;
+  directions_ = nullptr;
+}
+
+CJunctionSourceI& JVXNetworkDataset::Junctions() const {
+  if (!junction_source_.junctions) ThrowComError(E_UNEXPECTED);
+  return *junction_source_.junctions;
+}
+
+CTurnSourceI& JVXNetworkDataset::Turns() const {
+  if (!turn_source_.turns) ThrowComError(E_UNEXPECTED);
+  return *turn_source_.turns;
+}
+
 HRESULT JVXNetworkDataset::Delete() {
   return Guard([&] {
     const FileSystemPath description(path_);
@@ -185,6 +214,9 @@ HRESULT JVXNetworkDataset::Delete() {
     if (!DeleteFileW(description.text())) {
       return HolCoreUtil::ChainError(kErrorFileAccess, IDataset::kIid);
     }
+    // A network without its description is of no further use, and its files cannot go while it
+    // holds them.
+    Close();
     // Only a folder of the network's own, below the description's, goes with it: never the
     // workspace folder or one outside it.
     if (IsStrictlyBelow(data_folder, description.GetPath()) &&
@@ -381,7 +413,8 @@ HRESULT JVXNetworkDataset::GetClassEnumerator(IUnknown** out) {
 HRESULT JVXNetworkDataset::GetDataElement(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return E_UNEXPECTED;
+  if (!description_element_) return E_UNEXPECTED;
+  return description_element_->QueryInterface(kDataElementIid, reinterpret_cast<void**>(out));
 }
 
 HRESULT JVXNetworkDataset::GetParentDataset(IDataset** out) {

@@ -16,6 +16,7 @@
 #include "base/counted.h"
 #include "com/unknown.h"
 #include "host/api/network_dataset.h"
+#include "host/api/network_description.h"
 #include "netdataset/attribute_names.h"
 #include "netdataset/element_makers.h"
 #include "netdataset/network_helper.h"
@@ -284,6 +285,11 @@ class JVXNetworkDataset final
   SpeedTableLinks SpeedParameters(IArray& parameters);
   void FinishAttributeTables(IArray& attributes);
   void BuildNetworkSources();
+  void BuildNetworkDescription();
+  // Empty when the network has no speed that live traffic is measured against.
+  std::optional<double> FindTrafficSpeedWeight() const;
+  void BuildNetworkDirections();
+  void SetUpSignposts(ISignposts& signposts);
   // A table of the description's folder, through the host's workspaces. A code of 0 or more is
   // the spatial reference that a table without one takes.
   ComPtr<ITable> OpenSourceTable(std::u16string_view href, int32_t spatial_reference);
@@ -296,10 +302,15 @@ class JVXNetworkDataset final
   // Throw ComError: 0x80042262 for a bad edge source id, 0x80042289 for an unknown attribute.
   NetworkLevelRecord& EdgeLevel(uint32_t source_id);
   const NetworkAttributeEntry& Attribute(int32_t id) const;
+  // The dataset's own sources; E_UNEXPECTED once it has been deleted.
+  CJunctionSourceI& Junctions() const;
+  CTurnSourceI& Turns() const;
+  // Lets go of the network's files, which must be closed before they can be removed.
+  void Close();
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool IsRestricted(const AttributeFieldDef& field, double value);
-  bool IsOpen() const { return attributes_array_ != nullptr; }
+  bool IsOpen() const { return description_element_ != nullptr; }
 
   // Hands out the interface `iid` of what `make` returns.
   template <typename Interface, typename Make>
@@ -347,8 +358,10 @@ class JVXNetworkDataset final
   std::vector<uint32_t> marked_attributes_;
   uint32_t traffic_attribute_ = 0xFFFFFFFF;
   Counted<CRoadGroupsComparer> comparer_;
-  ComPtr<IArray> attributes_array_;  // set once the open is done
+  ComPtr<IArray> attributes_array_;
   ComPtr<IArray> sources_array_;
+  ComPtr<INetworkAttribute> hierarchy_attribute_;
+  ComPtr<INetworkDescriptionElement> description_element_;  // set once the open is done
 };
 
 // A dataset of the workspace, opened; throws ComError with the open's result.
