@@ -461,6 +461,13 @@ HRESULT JVXNetworkDataset::GetParentDataset(IDataset** out) {
 
 HRESULT JVXNetworkDataset::GetDatasetID(int32_t* out) { return HandOut(out, dataset_id_); }
 
+HRESULT JVXNetworkDataset::GetNativeType(INativeType** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!host_workspace_) return S_FALSE;
+  return workspace_.GetNativeType(DatasetType::kNetworkDataset, name_.c_str(), out);
+}
+
 HRESULT JVXNetworkDataset::GetDatasetPath(BSTR* out) { return HandOut(out, streets_path_); }
 
 }  // namespace jvx

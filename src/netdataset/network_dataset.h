@@ -122,7 +122,7 @@ struct NetworkAttributeEntry {
 class JVXNetworkDataset final
     : public Implements<Unknown, IGeoDataset, IDataset, INetworkDataset, INetworkQuery3,
                         INetworkQuery64, IFeatureClassContainer, IDatasetComponent2,
-                        IJVXNetworkHelper, IJVXDatasetImpl> {
+                        IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkDataset", .error_source = u"\"wexoDataSourcesFile.JVXNetworkDataset\""};
@@ -228,6 +228,9 @@ class JVXNetworkDataset final
   // IJVXDatasetImpl
   HRESULT GetDatasetPath(BSTR* out) override;
   HRESULT AttachWorkspaceObject(IUnknown* object) override { return object ? S_OK : E_POINTER; }
+
+  // INativeTypeInfo: S_FALSE without a workspace.
+  HRESULT GetNativeType(INativeType** out) override;
 
   // IJVXNetworkHelper
   HRESULT GetNetworkLevelCount(uint32_t* out) override;

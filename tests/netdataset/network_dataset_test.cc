@@ -30,6 +30,7 @@
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
 #include "plugin/dataset/dataset_helper.h"
+#include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
 
 namespace jvx {
@@ -86,6 +87,7 @@ class SampleNetworkTest : public ::testing::Test {
   }
   ClassRegistration parameters_ = Serve<JVXNetworkAttributeParameter>();
   ClassRegistration arrays_ = Serve<JVXNetworkAttributeParameterArray>();
+  ClassRegistration native_types_ = Serve<JVXNetworkNativeType>();
 
   ComPtr<JVXWorkspaceFactory> factory_;
   ComPtr<host::Workspace> workspace_;
@@ -584,6 +586,13 @@ TEST_F(SampleNetworkTest, FiftyCostWeightsFitTheirIdsAndOneMoreDoesNot) {
   workspace_ = nullptr;
   EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(<jvx:FieldDef name="Length" )", with_costs(51))),
             E_FAIL);
+}
+
+TEST_F(SampleNetworkTest, TheNativeTypeIsTheWorkspacesForNetworks) {
+  const auto network = Open("smallest");
+  const auto type = Ask(network.As<INativeTypeInfo>(), &INativeTypeInfo::GetNativeType);
+  EXPECT_EQ(Ask(type, &INativeType::GetDescription),
+            workspace_->KindText(DatasetType::kNetworkDataset));
 }
 
 }  // namespace
