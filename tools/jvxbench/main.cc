@@ -139,11 +139,7 @@ void RunTableCommand(host::Workspace& workspace, std::string_view command,
 
 int Fail(std::string_view action, std::string_view subject, const std::exception& error) {
   std::cout.flush();
-  const auto* com_error = dynamic_cast<const ComError*>(&error);
-  std::cerr << "jvxbench: "
-            << (com_error ? jvxhost::FailureLine(action, subject, *com_error, {})
-                          : std::string(action) + " " + std::string(subject) + ": " + error.what())
-            << '\n';
+  std::cerr << "jvxbench: " << jvxhost::FailureLine(action, subject, error, {}) << '\n';
   return kFailure;
 }
 

@@ -92,11 +92,7 @@ int WrongUsage(const CLI::App& app, std::string_view message) {
 int Fail(std::string_view action, std::string_view subject, const std::exception& error,
          std::u16string_view folder = {}) {
   std::cout.flush();
-  const auto* com_error = dynamic_cast<const ComError*>(&error);
-  std::cerr << "jvxhost: "
-            << (com_error ? jvxhost::FailureLine(action, subject, *com_error, folder)
-                          : std::string(action) + " " + std::string(subject) + ": " + error.what())
-            << '\n';
+  std::cerr << "jvxhost: " << jvxhost::FailureLine(action, subject, error, folder) << '\n';
   return kFailure;
 }
 
