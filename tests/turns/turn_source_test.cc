@@ -286,18 +286,25 @@ TEST(TurnSource, RecognisesTheTurnThatASearchCompletes) {
   EXPECT_FALSE(turns.source->BorrowTurnRecognizer({}).Recognize(0, bc));
 }
 
-// A search that arrives on one level and leaves on the other still meets the turns of two
-// streets: from the level above onto a street of level 0, and from level 0 onto one above, in
-// both directions.
-TEST(TurnSource, RecognisesTurnsAcrossTheLevels) {
+// Generated networks of two levels, with many turns of two streets.
+template <typename Check>
+void ForEachTwoLevelNetwork(Check check) {
   for (const uint32_t seed : {11u, 12u, 13u}) {
     SCOPED_TRACE(seed);
     const WrittenNetwork files(kit::GenerateNetwork({.seed = seed, .levels = 2, .turns = 40}),
                                {.block_size = 4});
-    const OpenTurns turns(files, false);
+    check(files.model, OpenTurns(files, false));
+  }
+}
+
+// A search that arrives on one level and leaves on the other still meets the turns of two
+// streets: from the level above onto a street of level 0, and from level 0 onto one above, in
+// both directions.
+TEST(TurnSource, RecognisesTurnsAcrossTheLevels) {
+  ForEachTwoLevelNetwork([](const kit::Network& model, const OpenTurns& turns) {
     CTurnSourceI& source = *turns.source;
     CNetworkLevelI& bottom = *turns.network->BorrowLevel(0);
-    const kit::TurnRows rows(files.model);
+    const kit::TurnRows rows(model);
     // The turn that the search meets, as the row of the wanted flag.
     const auto recognise = [&](LevelEdge arrival, TurnFlag flag,
                                LevelEdge next) -> std::optional<uint32_t> {
@@ -309,8 +316,8 @@ TEST(TurnSource, RecognisesTurnsAcrossTheLevels) {
       return rows.TurnOf(found->row, found->data_level);
     };
     int crossings = 0;
-    for (uint32_t oid = 0; oid < files.model.model().turns.size(); ++oid) {
-      const kit::Path& path = files.model.model().turns[oid].path;
+    for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
+      const kit::Path& path = model.model().turns[oid].path;
       SCOPED_TRACE(testing::PrintToString(std::tuple(oid, path[0], path[1])));
       const LevelEdge entry = {0, path[0]}, exit = {0, path[1]};
       // The upper edge that ends where the entry ends, or starts where the exit starts.
@@ -328,22 +335,18 @@ TEST(TurnSource, RecognisesTurnsAcrossTheLevels) {
       }
     }
     EXPECT_GT(crossings, 2);
-  }
+  });
 }
 
 // A turn whose streets all lie on one edge of the level above is listed under that edge alone.
 TEST(TurnSource, ListsTheTurnsThatLieOnOneUpperEdge) {
-  for (const uint32_t seed : {11u, 12u, 13u}) {
-    SCOPED_TRACE(seed);
-    const WrittenNetwork files(kit::GenerateNetwork({.seed = seed, .levels = 2, .turns = 40}),
-                               {.block_size = 4});
-    const OpenTurns turns(files, false);
+  ForEachTwoLevelNetwork([](const kit::Network& model, const OpenTurns& turns) {
     CTurnSourceI& source = *turns.source;
     CNetworkLevelI& bottom = *turns.network->BorrowLevel(0);
-    const kit::TurnRows rows(files.model);
+    const kit::TurnRows rows(model);
     int inside = 0;
-    for (uint32_t oid = 0; oid < files.model.model().turns.size(); ++oid) {
-      const kit::Path& path = files.model.model().turns[oid].path;
+    for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
+      const kit::Path& path = model.model().turns[oid].path;
       const auto up_entry = bottom.MapToOtherLevel(path[0]);
       const auto up_exit = bottom.MapToOtherLevel(path[1]);
       if (!up_entry || !up_exit || up_entry->edge != up_exit->edge) continue;
@@ -361,7 +364,7 @@ TEST(TurnSource, ListsTheTurnsThatLieOnOneUpperEdge) {
       }
     }
     EXPECT_GT(inside, 0);
-  }
+  });
 }
 
 TEST(TurnSource, IsTheLegacyOneOverThePlainFile) {
