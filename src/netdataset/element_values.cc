@@ -19,8 +19,8 @@ namespace jvx {
 namespace {
 
 // Engine values become the attribute's data type; 0x80042289 has been ruled out before.
-HRESULT StoreAttributeValue(NetworkAttributeDataType type, double value, VARIANT* out) {
-  return StoreAttributeValueVariant(value, type, out);
+HRESULT StoreAttributeValueVariant(NetworkAttributeDataType type, double value, VARIANT* out) {
+  return jvx::StoreAttributeValueVariant(value, type, out);
 }
 
 void StoreBool(bool value, VARIANT* out) {
@@ -86,7 +86,7 @@ const NetworkAttributeEntry& JVXNetworkDataset::Attribute(int32_t id) const {
   return attributes_[attribute_ids_[id]];
 }
 
-bool JVXNetworkDataset::IsRestricted(const AttributeFieldDef& field, double value) {
+bool JVXNetworkDataset::ApplyRestrictionTest(const AttributeFieldDef& field, double value) {
   if (field.usage < 0) return value != 0.0;
   AttributeUsageRecord& usage = restrictions_[field.usage];
   if (usage.kind == RestrictionKind::kPlain) return value != 0.0;
@@ -176,7 +176,7 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
   return Guard([&] {
     NetworkLevelRecord& level = EdgeLevel(source_id);
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.edge_field < 0) return StoreAttributeValue(entry.data_type, 0, value);
+    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t weight = field.fields[source_id];
     const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
@@ -188,7 +188,7 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
       value->vt = VT_NULL;
       return S_OK;
     }
-    return StoreAttributeValue(entry.data_type, result.value * field.factor, value);
+    return StoreAttributeValueVariant(entry.data_type, result.value * field.factor, value);
   });
 }
 
@@ -201,15 +201,16 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   return Guard([&] {
     NetworkLevelRecord& level = EdgeLevel(source_id);
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.edge_field < 0) return StoreAttributeValue(entry.data_type, 0, value);
+    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t id = field.fields[source_id];
     switch (static_cast<SpecialFieldId>(id)) {
       case SpecialFieldId::kRoadClass:
-        return StoreAttributeValue(entry.data_type, HostRoadClass(ReadEdgeRoadGroup(level, edge)),
-                                   value);
+        return StoreAttributeValueVariant(entry.data_type,
+                                          HostRoadClass(ReadEdgeRoadGroup(level, edge)), value);
       case SpecialFieldId::kHierarchy:
-        return StoreAttributeValue(entry.data_type, static_cast<int32_t>(level.hierarchy), value);
+        return StoreAttributeValueVariant(entry.data_type, static_cast<int32_t>(level.hierarchy),
+                                          value);
       case SpecialFieldId::kTimeZoneID:
         value->vt = VT_I4;
         value->lVal = static_cast<int32_t>(level.edges->GetEdgeTimeZone(edge));
@@ -230,10 +231,10 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
     }
     const double scaled = result.value * field.factor;
     if (field.usage >= 0) {
-      StoreBool(IsRestricted(field, scaled), value);
+      StoreBool(ApplyRestrictionTest(field, scaled), value);
       return S_OK;
     }
-    return StoreAttributeValue(entry.data_type, scaled, value);
+    return StoreAttributeValueVariant(entry.data_type, scaled, value);
   });
 }
 
@@ -253,7 +254,8 @@ HRESULT JVXNetworkDataset::GetEdgeFieldState(uint32_t source_id, DirectedEdge ed
 HRESULT JVXNetworkDataset::GetJunctionValue(const MacroJunction&, int32_t attribute,
                                             VARIANT* value) {
   if (!value) return E_POINTER;
-  return Guard([&] { return StoreAttributeValue(Attribute(attribute).data_type, 0, value); });
+  return Guard(
+      [&] { return StoreAttributeValueVariant(Attribute(attribute).data_type, 0, value); });
 }
 
 HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribute,
@@ -263,10 +265,10 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
   if (validity) *validity = {};
   return Guard([&] {
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.turn_field < 0) return StoreAttributeValue(entry.data_type, 0, value);
+    if (entry.turn_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = turn_fields_[entry.turn_field];
     // A turn without a row is one that a legacy turns file prohibits.
-    if (!turn.HasRow()) return StoreAttributeValue(entry.data_type, field.usage >= 0, value);
+    if (!turn.HasRow()) return StoreAttributeValueVariant(entry.data_type, field.usage >= 0, value);
     const uint32_t id = field.fields.at(turn.data_level);
     if (id == static_cast<uint32_t>(SpecialFieldId::kTimeZoneID)) {
       value->vt = VT_I4;
@@ -275,7 +277,7 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
     }
     // A level without the weight has no value for its turns: the zero of the type.
     if (id == AttributeFieldDef::kNoField) {
-      return StoreAttributeValue(entry.data_type, 0, value);
+      return StoreAttributeValueVariant(entry.data_type, 0, value);
     }
     const TimedValue result = Turns().GetTurnWeightValue(turn, id, when);
     StoreValidity(result, validity);
@@ -283,14 +285,14 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
         field.usage >= 0 && restrictions_[field.usage].kind == RestrictionKind::kPlain;
     const double stored = result.no_value ? 0 : result.value;
     if (result.no_value && !plain_restriction) {
-      return StoreAttributeValue(entry.data_type, 0, value);
+      return StoreAttributeValueVariant(entry.data_type, 0, value);
     }
     const double scaled = stored * field.factor;
     if (field.usage >= 0) {
-      StoreBool(IsRestricted(field, scaled), value);
+      StoreBool(ApplyRestrictionTest(field, scaled), value);
       return S_OK;
     }
-    return StoreAttributeValue(entry.data_type, scaled, value);
+    return StoreAttributeValueVariant(entry.data_type, scaled, value);
   });
 }
 
