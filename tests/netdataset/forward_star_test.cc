@@ -528,6 +528,19 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
                                           AdjustmentKind::kReplace, Variant(true)),
             kErrorAdjustmentValueType);
 
+  // A replaced restriction closes the edge for a search that uses it.
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  const auto other = walk->Edge(4);
+  ASSERT_EQ(walk->star->AddRestrictionAttribute(one_way.get()), S_OK);
+  EXPECT_FALSE(Ask(walk->star, &INetworkForwardStarEx::IsRestricted, other.get()));
+  EXPECT_EQ(walk->star->AddEdgeAdjustment(other.get(), 0, 1, one_way.get(), AdjustmentKind::kAdd,
+                                          Variant(true)),
+            kErrorUsageTypeNotAllowed);
+  ASSERT_EQ(walk->star->AddEdgeAdjustment(other.get(), 0, 1, one_way.get(),
+                                          AdjustmentKind::kReplace, Variant(true)),
+            S_OK);
+  EXPECT_TRUE(Ask(walk->star, &INetworkForwardStarEx::IsRestricted, other.get()));
+
   const auto bounds = MakeCom<DoubleList>();
   const auto impl = walk->star.As<INetworkForwardStarImpl>();
   ASSERT_EQ(impl->QueryAdjustmentSegments(2, kAlong, length, bounds.get()), S_OK);
