@@ -86,7 +86,8 @@ uint32_t CountOf(IEnumNetworkElement& elements) {
 class HostSearch {
  public:
   // A backward search starts at the destination and walks against the direction of travel.
-  HostSearch(INetworkDataset& network, const nlohmann::json& route, bool backward = false)
+  HostSearch(INetworkDataset& network, const nlohmann::json& route, bool backward = false,
+             uint32_t hierarchy = 0)
       : network_(network),
         query_(ComPtr<INetworkDataset>(&network).As<INetworkQuery>()),
         backward_(backward) {
@@ -107,6 +108,11 @@ class HostSearch {
     EXPECT_EQ(star_->PutBacktrack(policy), S_OK);
     if (backward) {
       EXPECT_EQ(star_->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+    }
+    if (hierarchy > 0) {
+      const auto attribute = Ask(&network, &INetworkDataset::GetAttributeByName, u"Hierarchy");
+      EXPECT_EQ(star_->PutHierarchyAttribute(attribute.get()), S_OK);
+      EXPECT_EQ(star_->PutMaxTraversableHierarchyValue(hierarchy), S_OK);
     }
     if (route.contains("at")) {
       const std::string at = route["at"];
@@ -150,6 +156,9 @@ class HostSearch {
     }
     return best_;
   }
+
+  // How many of the edges taken lie above level 0.
+  uint32_t upper_edges() const { return upper_edges_; }
 
  private:
   using EdgeKey = std::pair<uint32_t, int32_t>;
@@ -207,7 +216,10 @@ class HostSearch {
   // A label on the destination's street ends there, part of the way along.
   void Arrive(INetworkEdge2& edge, const Label& label) {
     // A seed's own stretch to the goal has been offered already.
-    if (label.seed || Ask(&edge, &INetworkElement::GetOID) != goal_street_) return;
+    if (label.seed || Ask(&edge, &INetworkElement::GetSourceID) != 0 ||
+        Ask(&edge, &INetworkElement::GetOID) != goal_street_) {
+      return;
+    }
     const double at = label.edge.second == kAlong ? goal_position_ : 1 - goal_position_;
     Offer(label.start +
           (backward_ ? Cost(edge, at, 1, label.start) : Cost(edge, 0, at, label.start)));
@@ -233,6 +245,7 @@ class HostSearch {
       auto far = NewElement<INetworkJunction>(*query_, NetworkElementType::kJunction);
       VARIANT_BOOL stop = VARIANT_FALSE;
       ASSERT_EQ(adjacencies_->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+      if (Ask(next, &INetworkElement::GetSourceID) > 0) ++upper_edges_;
       int32_t participation = 0;
       ASSERT_EQ(next->GetTurnParticipationType(&participation), S_OK);
       std::optional<EdgeKey> after = label.exterior;
@@ -248,6 +261,7 @@ class HostSearch {
   ComPtr<INetworkForwardStarEx> star_;
   ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
   bool backward_;
+  uint32_t upper_edges_ = 0;
   uint32_t goal_street_ = 0;
   double goal_position_ = 0;
   int32_t cost_ = 0;
@@ -590,6 +604,28 @@ TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
   EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), 0,
                                        refused.Put()),
             kErrorBadDirectionForType);
+}
+
+TEST_F(ForwardStarTest, AHierarchicalSearchIsNeverShorter) {
+  std::ifstream file(kit::SamplesFolder() / "networks" / "levels-three" / "routes.expected.json");
+  const auto expected = nlohmann::json::parse(file);
+  const auto network = Open("levels-three");
+  int found = 0;
+  uint32_t upper_edges = 0;
+  for (const auto& route : expected["routes"]) {
+    if (route["total"].is_null()) continue;
+    SCOPED_TRACE(route.dump());
+    HostSearch search(*network, route, false, 3);
+    const std::optional<double> total =
+        search.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]);
+    upper_edges += search.upper_edges();
+    if (!total) continue;
+    ++found;
+    // Upper edges add their lengths up in another order.
+    EXPECT_GE(*total, route["total"].get<double>() * (1 - 1e-6));
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_GT(upper_edges, 0u);
 }
 
 TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
