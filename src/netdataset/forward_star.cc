@@ -471,7 +471,7 @@ class JVXNetworkForwardStar final
 
   // The element's internal side; throws E_INVALIDARG for none, 0x8004227B for one not bound.
   template <typename Binding>
-  static ComPtr<Binding> CheckElement(INetworkElement* element) {
+  static ComPtr<Binding> CheckElementEIDSet(INetworkElement* element) {
     if (!element) ThrowComError(E_INVALIDARG);
     const auto binding = BindingOf<Binding>(element);
     if (!binding) ThrowComError(E_NOINTERFACE);
