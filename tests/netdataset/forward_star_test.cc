@@ -461,6 +461,10 @@ TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
   EXPECT_EQ(walk.star->QueryAdjacencies(elsewhere.get(), at_crossing.get(), nullptr,
                                         walk.adjacencies.get()),
             kErrorEdgeNotAtJunctionForward);
+  ASSERT_EQ(walk.star->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(walk.star->QueryAdjacencies(elsewhere.get(), at_crossing.get(), nullptr,
+                                        walk.adjacencies.get()),
+            kErrorEdgeNotAtJunctionBackward);
 }
 
 TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
