@@ -571,6 +571,24 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
+  const auto network = Open("timed-closures");  // lengths in meters, stored in miles
+  const int32_t length = AttributeId(*network, u"Length");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const Walk walk(*network);
+  const auto edge = walk.Edge(2);
+  const double plain = ValueOf(*edge, length);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0.5, 0.5, attribute.get(),
+                                         AdjustmentKind::kAdd, Variant(100.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), plain + 100, 1e-3);
+  ASSERT_EQ(walk.star->RemoveAllAdjustments(), S_OK);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0, 1, attribute.get(),
+                                         AdjustmentKind::kReplace, Variant(250.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), 250, 1e-3);
+}
+
 TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
   const auto network = Open("levels-three");
   const Walk walk(*network);
