@@ -15,6 +15,7 @@
 #include "host/core/machine_registry.h"
 #include "netdataset/host_turns_table.h"
 #include "netdataset/network_dataset.h"
+#include "netdataset/realtime_traffic.h"
 #include "netdataset/source_tables.h"
 #include "network/description/directions_description.h"
 #include "network/description/network_description.h"
@@ -30,6 +31,7 @@
 #include "query/table_factory.h"
 #include "tables/table.h"
 #include "traffic/evaluator_factories.h"
+#include "traffic/live_factory.h"
 #include "traffic/zones/com_zones.h"
 #include "traffic/zones/engine_zones.h"
 #include "turns/turn_source.h"
@@ -139,9 +141,10 @@ HRESULT JVXNetworkDataset::OpenNetworkDataset() {
     parameters.SetText(kNoSectorCostsEntry, u"1");
 
     const Counted<CSMLLDatabaseI> streets = OpenStreetsTable();
-    network_ = CreateStreetsNetDataSource(
-        parameters,
-        {.streets = streets, .description = description_, .extensions = services_.extensions});
+    live_traffic_ = SetUpRealtimeTraffic(path_);
+    network_ = CreateStreetsNetDataSource(parameters, {.streets = streets,
+                                                       .description = description_,
+                                                       .extensions = NetworkExtensionsForOpen()});
     if (network_->GetTimeZoneReader()) SetUpTimeZones();
     BuildNetworkLevels();
     BuildNetworkDescription();
@@ -149,6 +152,20 @@ HRESULT JVXNetworkDataset::OpenNetworkDataset() {
   } catch (...) {
     return ResultOfCurrentException();
   }
+}
+
+// The live speeds of a ".rtt" feed are laid over the evaluators of the time-dependent files.
+NetworkExtensions JVXNetworkDataset::NetworkExtensionsForOpen() {
+  NetworkExtensions extensions = services_.extensions;
+  if (!live_traffic_) return extensions;
+  extensions.create_evaluator_factory = [this, files = extensions.create_evaluator_factory](
+                                            const CNetworkDataDescriptor& description,
+                                            CStreetsNetDataSourceI& network, uint32_t kilobytes) {
+    live_traffic_->SetSource(network, kilobytes);
+    return Counted<CTDEvaluatorFactoryI>(MakeCounted<CRtEvaluatorFactory>(
+        files ? files(description, network, kilobytes) : nullptr, live_traffic_->attributes));
+  };
+  return extensions;
 }
 
 void JVXNetworkDataset::LoadNetworkDescriptions() {

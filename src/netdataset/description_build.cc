@@ -73,7 +73,8 @@ void JVXNetworkDataset::BuildNetworkDescription() {
   if (network_->HasTimeDependentData() && traffic_attribute_ != 0xFFFFFFFF) {
     if (const std::optional<double> step = FindTrafficSpeedWeight()) {
       const auto traffic =
-          MakeCom<JVXTrafficData>(*step, JVXTrafficData::kDatasetTimeStepKind, nullptr);
+          MakeCom<JVXTrafficData>(*step, JVXTrafficData::kDatasetTimeStepKind,
+                                  live_traffic_ ? live_traffic_->feed.get() : nullptr);
       ThrowIfFailed(element->PutTrafficData(traffic.As<IUnknown>().get()));
     }
   }
@@ -123,11 +124,11 @@ void JVXNetworkDataset::BuildNetworkDirections() {
     break;
   }
   ThrowIfFailed(directions->PutDefaultOutputLengthUnits(units));
-  SetUpSignposts(*directions.As<ISignposts>());
+  SetupSignposts(*directions.As<ISignposts>());
   ThrowIfFailed(description_element_->PutNetworkDirections(directions.As<IUnknown>().get()));
 }
 
-void JVXNetworkDataset::SetUpSignposts(ISignposts& signposts) {
+void JVXNetworkDataset::SetupSignposts(ISignposts& signposts) {
   if (!directions_->FindLandmark(u"signposts")) return;
   const std::optional<std::u16string_view> table = directions_->FindParam(u"signposts", u"table");
   if (!table) ThrowComError(E_FAIL);

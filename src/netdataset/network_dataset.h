@@ -20,6 +20,7 @@
 #include "netdataset/attribute_names.h"
 #include "netdataset/element_makers.h"
 #include "netdataset/network_helper.h"
+#include "netdataset/realtime_traffic.h"
 #include "netdataset/speed_table_links.h"
 #include "network/extensions.h"
 #include "plugin/dataset_interfaces.h"
@@ -121,7 +122,7 @@ struct NetworkAttributeEntry {
 class JVXNetworkDataset final
     : public Implements<Unknown, IGeoDataset, IDataset, INetworkDataset, INetworkQuery3,
                         INetworkQuery64, IFeatureClassContainer, IDatasetComponent2,
-                        IJVXNetworkHelper, IJVXDatasetImpl> {
+                        IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkDataset", .error_source = u"\"wexoDataSourcesFile.JVXNetworkDataset\""};
@@ -228,6 +229,9 @@ class JVXNetworkDataset final
   HRESULT GetDatasetPath(BSTR* out) override;
   HRESULT AttachWorkspaceObject(IUnknown* object) override { return object ? S_OK : E_POINTER; }
 
+  // INativeTypeInfo: S_FALSE without a workspace.
+  HRESULT GetNativeType(INativeType** out) override;
+
   // IJVXNetworkHelper
   HRESULT GetNetworkLevelCount(uint32_t* out) override;
   HRESULT GetLevelNumber(int32_t level_index, uint32_t* out) override;
@@ -272,6 +276,7 @@ class JVXNetworkDataset final
 
   // The open's steps. Each throws what ends the open.
   void LoadNetworkDescriptions();
+  NetworkExtensions NetworkExtensionsForOpen();
   Counted<CSMLLDatabaseI> OpenStreetsTable();
   void SetUpTimeZones();
   void BuildNetworkLevels();
@@ -289,7 +294,7 @@ class JVXNetworkDataset final
   // Empty when the network has no speed that live traffic is measured against.
   std::optional<double> FindTrafficSpeedWeight() const;
   void BuildNetworkDirections();
-  void SetUpSignposts(ISignposts& signposts);
+  void SetupSignposts(ISignposts& signposts);
   // A table of the description's folder, through the host's workspaces. A code of 0 or more is
   // the spatial reference that a table without one takes.
   ComPtr<ITable> OpenSourceTable(std::u16string_view href, int32_t spatial_reference);
@@ -305,11 +310,12 @@ class JVXNetworkDataset final
   // The dataset's own sources; E_UNEXPECTED once it has been deleted.
   CJunctionSourceI& Junctions() const;
   CTurnSourceI& Turns() const;
+  void CopyDescribedTables(IWorkspace& target, std::u16string_view target_folder);
   // Lets go of the network's files, which must be closed before they can be removed.
   void Close();
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
-  bool IsRestricted(const AttributeFieldDef& field, double value);
+  bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
   bool IsOpen() const { return description_element_ != nullptr; }
 
   // Hands out the interface `iid` of what `make` returns.
@@ -347,6 +353,7 @@ class JVXNetworkDataset final
   std::vector<std::pair<std::u16string, ComPtr<IFeatureClass>>> feature_classes_;
 
   Counted<CTimeConverterI> zone_converter_;
+  std::optional<RealtimeTraffic> live_traffic_;
   bool time_zones_in_use_ = false;
 
   std::vector<NetworkAttributeEntry> attributes_;

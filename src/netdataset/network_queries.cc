@@ -13,6 +13,7 @@
 #include "network/services/junction_source.h"
 #include "network/time/zones.h"
 #include "network/turn/source.h"
+#include "traffic/live/feed_reader.h"
 
 namespace jvx {
 namespace {
@@ -294,10 +295,16 @@ HRESULT JVXNetworkDataset::ZoneUtcToLocal(uint32_t zone, double utc, double* out
   return HandOut(out, *local);
 }
 
-HRESULT JVXNetworkDataset::GetTrafficWindow(double, double, double* start, double* end) {
+HRESULT JVXNetworkDataset::GetTrafficWindow(double reserved, double span, double* start,
+                                            double* end) {
   if (!start || !end) return HolCoreUtil::ChainError(E_POINTER, INetworkQuery3::kIid);
   // A network without a live feed has no window, and leaves both as they are.
-  return S_OK;
+  if (!live_traffic_) return S_OK;
+  return Guard([&] {
+    const HRESULT result =
+        RefreshTrafficTimeWindow(live_traffic_->refresher->holder(), reserved, span, start, end);
+    return FAILED(result) ? HolCoreUtil::ChainError(result, INetworkQuery3::kIid) : result;
+  });
 }
 
 HRESULT JVXNetworkDataset::GetMaxEID(int32_t element_type, int64_t* out) {

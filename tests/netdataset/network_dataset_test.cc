@@ -14,18 +14,23 @@
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
+#include "host/core/file_system_path.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
+#include "kit/network/drawing.h"
+#include "kit/network/files/time_tables.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/parameter_array.h"
+#include "network/open_network.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
 #include "plugin/dataset/dataset_helper.h"
+#include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
 
 namespace jvx {
@@ -82,6 +87,7 @@ class SampleNetworkTest : public ::testing::Test {
   }
   ClassRegistration parameters_ = Serve<JVXNetworkAttributeParameter>();
   ClassRegistration arrays_ = Serve<JVXNetworkAttributeParameterArray>();
+  ClassRegistration native_types_ = Serve<JVXNetworkNativeType>();
 
   ComPtr<JVXWorkspaceFactory> factory_;
   ComPtr<host::Workspace> workspace_;
@@ -518,6 +524,75 @@ TEST_F(SampleNetworkTest, SignpostsAreNamedRelativeToTheDescription) {
           .As<ISignposts>();
   EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostFeatureClassName), u"Signposts.jvx:Signposts");
   EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostStreetsTableName), u"Signpostsq.jvx");
+}
+
+TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
+  kit::TempFolder feed;
+  feed.Write("window.csv", "45299,45300\n");
+  feed.Write("speeds.csv", "0,45299,45299.5,42\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  const WrittenNetwork written(kit::DrawNetwork("A---B"),
+                               {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  EXPECT_THAT(AttributeNames(*network), ::testing::Contains(u"TrafficTime"));
+
+  const auto query = network.As<INetworkQuery3>();
+  double start = -1;
+  double end = -1;
+  ASSERT_EQ(query->GetTrafficWindow(0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, 45299);
+  EXPECT_EQ(end, 45300);
+  EXPECT_EQ(query->GetTrafficWindow(0, 0, nullptr, &end), E_POINTER);
+
+  // Without a feed the window is left as it was.
+  const auto quiet = Open("smallest").As<INetworkQuery3>();
+  ASSERT_EQ(quiet->GetTrafficWindow(0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, 45299);
+  EXPECT_THAT(AttributeNames(*quiet.As<INetworkDataset>()),
+              ::testing::Not(::testing::Contains(u"TrafficTime")));
+}
+
+TEST_F(SampleNetworkTest, CopyIntoAnotherFolderTakesTheTablesBesideTheDescription) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  kit::TempFolder other;
+  const auto target = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), other.path().string());
+  ComPtr<IDataset> copy;
+  ASSERT_EQ(dataset->Copy(u"town", target.get(), copy.Put()), S_OK);
+  for (const char* name : {"town.rs", "town.rsx/level2.tpc", "streets.jvx", "junctions.jvx"}) {
+    EXPECT_TRUE(std::filesystem::exists(other / name)) << name;
+  }
+  EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
+  EXPECT_FALSE(IsSameObject(copy.get(), dataset.get()));
+  EXPECT_EQ(
+      kit::WindowsPath(other.path()) + u"\\town",
+      Ask(Ask(copy.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement).As<IDataElement>(),
+          &IDataElement::GetCatalogPath));
+}
+
+// Cost attributes take the ids from 50 up to those of the restrictions, which begin at 100.
+TEST_F(SampleNetworkTest, FiftyCostWeightsFitTheirIdsAndOneMoreDoesNot) {
+  const auto with_costs = [](int count) {
+    std::string fields;
+    for (int i = 0; i < count; ++i) {
+      fields += R"(<jvx:FieldDef name="Cost)" + std::to_string(i) +
+                R"(" type="Float" value="1" units="miles" usagetype="cost" />)";
+    }
+    return fields + R"(<jvx:FieldDef name="Length" )";
+  };
+  const auto fifty = OpenCopy("smallest", R"(<jvx:FieldDef name="Length" )", with_costs(50));
+  EXPECT_EQ(Ask(Ask(fifty, &INetworkDataset::GetAttributeByID, 99), &INetworkAttribute::GetName),
+            u"Cost49");
+  workspace_ = nullptr;
+  EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(<jvx:FieldDef name="Length" )", with_costs(51))),
+            E_FAIL);
+}
+
+TEST_F(SampleNetworkTest, TheNativeTypeIsTheWorkspacesForNetworks) {
+  const auto network = Open("smallest");
+  const auto type = Ask(network.As<INativeTypeInfo>(), &INativeTypeInfo::GetNativeType);
+  EXPECT_EQ(Ask(type, &INativeType::GetDescription),
+            workspace_->KindText(DatasetType::kNetworkDataset));
 }
 
 }  // namespace

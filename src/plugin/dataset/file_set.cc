@@ -14,6 +14,7 @@
 #include "platform/com/com_error.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/last_error.h"
 
 namespace jvx {
 namespace {
@@ -85,6 +86,15 @@ bool SamePathText(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
+std::optional<uint32_t> AttributesOfPresent(const FileSystemPath& path) {
+  if (const std::optional<uint32_t> attributes = GetFileAttributesW(path.text())) return attributes;
+  const uint32_t error = GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    ThrowFileError(u"Cannot find", path);
+  }
+  return std::nullopt;
+}
+
 void TransferCompanion(const FileSystemPath& source, const FileSystemPath& target,
                        std::u16string_view folder_extension,
                        std::u16string_view description_extension, Transfer transfer) {
@@ -101,7 +111,7 @@ void TransferCompanionFolder(const FileSystemPath& source_folder,
                              const FileSystemPath& target_description,
                              std::u16string_view old_folder_name,
                              std::u16string_view new_folder_name, Transfer transfer) {
-  if (!source_folder.IsDirectory()) return;
+  if (!(AttributesOfPresent(source_folder).value_or(0) & FILE_ATTRIBUTE_DIRECTORY)) return;
   if (transfer == Transfer::kCopy) {
     if (!CreateDirectoryW(target_folder.text())) ThrowFileError(u"Cannot create", target_folder);
     const auto entries = ListFolder(source_folder.text());
@@ -121,7 +131,8 @@ void TransferCompanionFolder(const FileSystemPath& source_folder,
   }
 
   try {
-    if (target_description.IsFile()) {
+    if (const std::optional<uint32_t> description = AttributesOfPresent(target_description);
+        description && !(*description & FILE_ATTRIBUTE_DIRECTORY)) {
       RewriteDescriptionFile(target_description, old_folder_name, new_folder_name);
     }
   } catch (const ComError&) {
