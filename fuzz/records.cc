@@ -11,6 +11,8 @@ namespace fuzz {
 
 constexpr uint32_t kMaxBlocks = 64;
 constexpr uint32_t kMaxRecordsPerBlock = 2000;
+// A block's values are decoded all at once, and a few bytes can describe a million empty ones.
+constexpr uint32_t kMaxDecodedRecords = 1000000;
 
 void ReadRecords(jvx::CCommonDatabaseI& table) {
   std::vector<uint32_t> fields(table.GetFieldCount());
@@ -19,7 +21,7 @@ void ReadRecords(jvx::CCommonDatabaseI& table) {
   for (uint32_t number = 0; number < blocks; ++number) {
     try {
       const jvx::Counted<jvx::CCommonDatabaseBlockI> block = table.GetBlock(number, fields);
-      if (!block) continue;
+      if (!block || block->GetRecordCount() > kMaxDecodedRecords) continue;
       const uint32_t records = std::min(block->GetRecordCount(), kMaxRecordsPerBlock);
       for (uint32_t position = 0; position < records; ++position) {
         if (const auto record = block->GetRecord(position)) jvx::ShowRecord(*record);

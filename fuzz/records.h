@@ -7,7 +7,8 @@
 
 namespace fuzz {
 
-// Every field of the first blocks' first records. A block that fails is left behind, and the next
+// Every field of the first blocks' first records; blocks of a million records or more are passed
+// over. A block that fails is left behind, and the next
 // one is read.
 void ReadRecords(jvx::CCommonDatabaseI& table);
 

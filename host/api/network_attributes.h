@@ -73,9 +73,66 @@ struct INetworkAttributeParameter2 : Extends<INetworkAttributeParameter> {
   virtual HRESULT PutParameterUsageType(NetworkParameterUsageType type) = 0;
 };
 
-// How driving directions describe the elements of a source.
+inline constexpr GUID kNetworkSourceDirectionsClass =
+    MakeGuid("29E5825C-6BCD-4063-A6DA-F943E8B262BD");
+
+// How driving directions describe the elements of a source: which fields hold the parts of street
+// names, the shields, the administrative area, and the other attributes that directions quote.
 struct INetworkSourceDirections : IUnknown {
   static constexpr GUID kIid = MakeGuid("DFE6C801-152D-4D0F-B3AA-54331384D777");
+
+  virtual HRESULT GetShields(IUnknown** shields) = 0;
+  virtual HRESULT PutShields(IUnknown* shields) = 0;
+  virtual HRESULT GetAdminAreaFieldName(BSTR* field) = 0;
+  virtual HRESULT PutAdminAreaFieldName(LPCOLESTR field) = 0;
+  // IArray of IStreetNameFields, in the order of their priorities.
+  virtual HRESULT GetStreetNameFields(IArray** fields) = 0;
+  virtual HRESULT PutStreetNameFields(IArray* fields) = 0;
+  // IArray of IAttributeFieldMapping.
+  virtual HRESULT GetAttributeFieldMappings(IArray** mappings) = 0;
+  virtual HRESULT PutAttributeFieldMappings(IArray* mappings) = 0;
+};
+
+inline constexpr GUID kStreetNameFieldsClass = MakeGuid("FE4B2823-407B-418E-AB25-40D85767EA24");
+
+// The fields that hold the parts of one way to name a street. Empty names stand for no field.
+struct IStreetNameFields : IUnknown {
+  static constexpr GUID kIid = MakeGuid("195DEE8D-4025-49AE-A76B-3A198D110FDB");
+
+  virtual HRESULT GetPrefixFieldName(BSTR* field) = 0;
+  virtual HRESULT PutPrefixFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetPrefixTypeFieldName(BSTR* field) = 0;
+  virtual HRESULT PutPrefixTypeFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetStreetNameFieldName(BSTR* field) = 0;
+  virtual HRESULT PutStreetNameFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetSuffixTypeFieldName(BSTR* field) = 0;
+  virtual HRESULT PutSuffixTypeFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetSuffixFieldName(BSTR* field) = 0;
+  virtual HRESULT PutSuffixFieldName(LPCOLESTR field) = 0;
+  // 1 for the first choice.
+  virtual HRESULT GetPriority(int32_t* priority) = 0;
+  virtual HRESULT PutPriority(int32_t priority) = 0;
+  virtual HRESULT GetDirectionFieldName(BSTR* field) = 0;
+  virtual HRESULT PutDirectionFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetLanguageFieldName(BSTR* field) = 0;
+  virtual HRESULT PutLanguageFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetFullNameFieldName(BSTR* field) = 0;
+  virtual HRESULT PutFullNameFieldName(LPCOLESTR field) = 0;
+};
+
+inline constexpr GUID kAttributeFieldMappingClass =
+    MakeGuid("1AAADF55-7530-4CA5-9D41-90FF94C91C5A");
+
+// The field that holds an attribute of directions, for each direction of travel (1 along, 2
+// against).
+struct IAttributeFieldMapping : IUnknown {
+  static constexpr GUID kIid = MakeGuid("83A34C32-8230-4F0E-A647-E63765CE7AF4");
+
+  virtual HRESULT PutAttributeName(LPCOLESTR name) = 0;
+  virtual HRESULT GetAttributeName(BSTR* name) = 0;
+  virtual HRESULT PutFieldName(int32_t direction, LPCOLESTR field) = 0;
+  // An empty name for a direction without a field.
+  virtual HRESULT GetFieldName(int32_t direction, BSTR* field) = 0;
 };
 
 struct INetworkSource : IUnknown {

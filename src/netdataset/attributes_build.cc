@@ -280,6 +280,7 @@ void JVXNetworkDataset::BuildNetworkAttributes() {
             .element_mask = kept.element_mask},
         parameters.get(), std::move(links));
     ThrowIfFailed(attributes->Add(object.As<IUnknown>().get()));
+    if (hierarchy) hierarchy_attribute_ = object.As<INetworkAttribute>();
     return true;
   };
 

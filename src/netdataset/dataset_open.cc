@@ -13,7 +13,9 @@
 #include "host/api/errors.h"
 #include "host/api/workspace.h"
 #include "host/core/machine_registry.h"
+#include "netdataset/host_turns_table.h"
 #include "netdataset/network_dataset.h"
+#include "netdataset/realtime_traffic.h"
 #include "netdataset/source_tables.h"
 #include "network/description/directions_description.h"
 #include "network/description/network_description.h"
@@ -29,6 +31,7 @@
 #include "query/table_factory.h"
 #include "tables/table.h"
 #include "traffic/evaluator_factories.h"
+#include "traffic/live_factory.h"
 #include "traffic/zones/com_zones.h"
 #include "traffic/zones/engine_zones.h"
 #include "turns/turn_source.h"
@@ -138,17 +141,31 @@ HRESULT JVXNetworkDataset::OpenNetworkDataset() {
     parameters.SetText(kNoSectorCostsEntry, u"1");
 
     const Counted<CSMLLDatabaseI> streets = OpenStreetsTable();
-    network_ = CreateStreetsNetDataSource(
-        parameters,
-        {.streets = streets, .description = description_, .extensions = services_.extensions});
+    live_traffic_ = SetUpRealtimeTraffic(path_);
+    network_ = CreateStreetsNetDataSource(parameters, {.streets = streets,
+                                                       .description = description_,
+                                                       .extensions = NetworkExtensionsForOpen()});
     if (network_->GetTimeZoneReader()) SetUpTimeZones();
     BuildNetworkLevels();
-    BuildNetworkAttributes();
-    BuildNetworkSources();
+    BuildNetworkDescription();
     return S_OK;
   } catch (...) {
     return ResultOfCurrentException();
   }
+}
+
+// The live speeds of a ".rtt" feed are laid over the evaluators of the time-dependent files.
+NetworkExtensions JVXNetworkDataset::NetworkExtensionsForOpen() {
+  NetworkExtensions extensions = services_.extensions;
+  if (!live_traffic_) return extensions;
+  extensions.create_evaluator_factory = [this, files = extensions.create_evaluator_factory](
+                                            const CNetworkDataDescriptor& description,
+                                            CStreetsNetDataSourceI& network, uint32_t kilobytes) {
+    live_traffic_->SetSource(network, kilobytes);
+    return Counted<CTDEvaluatorFactoryI>(MakeCounted<CRtEvaluatorFactory>(
+        files ? files(description, network, kilobytes) : nullptr, live_traffic_->attributes));
+  };
+  return extensions;
 }
 
 void JVXNetworkDataset::LoadNetworkDescriptions() {
@@ -212,7 +229,7 @@ void JVXNetworkDataset::BuildNetworkLevels() {
       table = TryOpenSourceTable(*href, kNoSpatialReferenceCode);
       if (table) turn_source_.table_path = *href;
     }
-    turn_source_.turns = CreateTurnSource(mapper);
+    turn_source_.turns = CreateTurnSource(mapper, MakeHostTurnsTable(table.get()));
     turn_source_.has_table = table != nullptr;
     turn_source_.table = table;
   } else {

@@ -18,7 +18,7 @@ namespace jvx {
 namespace {
 
 // Engine values become the attribute's data type; 0x80042289 has been ruled out before.
-HRESULT StoreAttributeValue(NetworkAttributeDataType type, double value, VARIANT* out) {
+HRESULT StoreAttributeValueVariant(NetworkAttributeDataType type, double value, VARIANT* out) {
   switch (type) {
     case NetworkAttributeDataType::kInteger:
       out->vt = VT_I4;
@@ -104,7 +104,7 @@ const NetworkAttributeEntry& JVXNetworkDataset::Attribute(int32_t id) const {
   return attributes_[attribute_ids_[id]];
 }
 
-bool JVXNetworkDataset::IsRestricted(const AttributeFieldDef& field, double value) {
+bool JVXNetworkDataset::ApplyRestrictionTest(const AttributeFieldDef& field, double value) {
   if (field.usage < 0) return value != 0.0;
   AttributeUsageRecord& usage = restrictions_[field.usage];
   if (usage.kind == RestrictionKind::kPlain) return value != 0.0;
@@ -194,7 +194,7 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
   return Guard([&] {
     NetworkLevelRecord& level = EdgeLevel(source_id);
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.edge_field < 0) return StoreAttributeValue(entry.data_type, 0, value);
+    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t weight = field.fields[source_id];
     const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
@@ -206,7 +206,7 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
       value->vt = VT_NULL;
       return S_OK;
     }
-    return StoreAttributeValue(entry.data_type, result.value * field.factor, value);
+    return StoreAttributeValueVariant(entry.data_type, result.value * field.factor, value);
   });
 }
 
@@ -219,15 +219,16 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   return Guard([&] {
     NetworkLevelRecord& level = EdgeLevel(source_id);
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.edge_field < 0) return StoreAttributeValue(entry.data_type, 0, value);
+    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t id = field.fields[source_id];
     switch (static_cast<SpecialFieldId>(id)) {
       case SpecialFieldId::kRoadClass:
-        return StoreAttributeValue(entry.data_type, HostRoadClass(ReadEdgeRoadGroup(level, edge)),
-                                   value);
+        return StoreAttributeValueVariant(entry.data_type,
+                                          HostRoadClass(ReadEdgeRoadGroup(level, edge)), value);
       case SpecialFieldId::kHierarchy:
-        return StoreAttributeValue(entry.data_type, static_cast<int32_t>(level.hierarchy), value);
+        return StoreAttributeValueVariant(entry.data_type, static_cast<int32_t>(level.hierarchy),
+                                          value);
       case SpecialFieldId::kTimeZoneID:
         value->vt = VT_I4;
         value->lVal = static_cast<int32_t>(level.edges->GetEdgeTimeZone(edge));
@@ -248,10 +249,10 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
     }
     const double scaled = result.value * field.factor;
     if (field.usage >= 0) {
-      StoreBool(IsRestricted(field, scaled), value);
+      StoreBool(ApplyRestrictionTest(field, scaled), value);
       return S_OK;
     }
-    return StoreAttributeValue(entry.data_type, scaled, value);
+    return StoreAttributeValueVariant(entry.data_type, scaled, value);
   });
 }
 
@@ -271,7 +272,8 @@ HRESULT JVXNetworkDataset::GetEdgeFieldState(uint32_t source_id, DirectedEdge ed
 HRESULT JVXNetworkDataset::GetJunctionValue(const MacroJunction&, int32_t attribute,
                                             VARIANT* value) {
   if (!value) return E_POINTER;
-  return Guard([&] { return StoreAttributeValue(Attribute(attribute).data_type, 0, value); });
+  return Guard(
+      [&] { return StoreAttributeValueVariant(Attribute(attribute).data_type, 0, value); });
 }
 
 HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribute,
@@ -281,34 +283,34 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
   if (validity) *validity = {};
   return Guard([&] {
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.turn_field < 0) return StoreAttributeValue(entry.data_type, 0, value);
+    if (entry.turn_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = turn_fields_[entry.turn_field];
     // A turn without a row is one that a legacy turns file prohibits.
-    if (!turn.HasRow()) return StoreAttributeValue(entry.data_type, field.usage >= 0, value);
+    if (!turn.HasRow()) return StoreAttributeValueVariant(entry.data_type, field.usage >= 0, value);
     const uint32_t id = field.fields.at(turn.data_level);
     if (id == static_cast<uint32_t>(SpecialFieldId::kTimeZoneID)) {
       value->vt = VT_I4;
-      value->lVal = static_cast<int32_t>(turn_source_.turns->GetTurnTimeZone(turn));
+      value->lVal = static_cast<int32_t>(Turns().GetTurnTimeZone(turn));
       return S_OK;
     }
     // A level without the weight has no value for its turns: the zero of the type.
     if (id == AttributeFieldDef::kNoField) {
-      return StoreAttributeValue(entry.data_type, 0, value);
+      return StoreAttributeValueVariant(entry.data_type, 0, value);
     }
-    const TimedValue result = turn_source_.turns->GetTurnWeightValue(turn, id, when);
+    const TimedValue result = Turns().GetTurnWeightValue(turn, id, when);
     StoreValidity(result, validity);
     const bool plain_restriction =
         field.usage >= 0 && restrictions_[field.usage].kind == RestrictionKind::kPlain;
     const double stored = result.no_value ? 0 : result.value;
     if (result.no_value && !plain_restriction) {
-      return StoreAttributeValue(entry.data_type, 0, value);
+      return StoreAttributeValueVariant(entry.data_type, 0, value);
     }
     const double scaled = stored * field.factor;
     if (field.usage >= 0) {
-      StoreBool(IsRestricted(field, scaled), value);
+      StoreBool(ApplyRestrictionTest(field, scaled), value);
       return S_OK;
     }
-    return StoreAttributeValue(entry.data_type, scaled, value);
+    return StoreAttributeValueVariant(entry.data_type, scaled, value);
   });
 }
 
@@ -321,7 +323,7 @@ HRESULT JVXNetworkDataset::GetTurnFieldState(const TurnRecord& turn, int32_t att
     if (entry.turn_field < 0) return HandOut(out, 0u);
     const uint32_t id = turn_fields_[entry.turn_field].fields.at(turn.data_level);
     if (id == AttributeFieldDef::kNoField) return HandOut(out, 0u);
-    return HandOut(out, static_cast<uint32_t>(turn_source_.turns->GetTurnWeightFlag(turn, id)));
+    return HandOut(out, static_cast<uint32_t>(Turns().GetTurnWeightFlag(turn, id)));
   });
 }
 

@@ -7,10 +7,12 @@
 #include "com/host_objects.h"
 #include "host/api/errors.h"
 #include "host/api/names.h"
+#include "host/api/network_description.h"
 #include "host/api/workspace.h"
 #include "host/core/files.h"
 #include "host/core/services.h"
 #include "netdataset/attribute_names.h"
+#include "netdataset/source_tables.h"
 #include "network/description/directions_description.h"
 #include "network/description/network_description.h"
 #include "network/network.h"
@@ -161,16 +163,79 @@ HRESULT JVXNetworkDataset::Copy(LPCOLESTR new_name, IWorkspace* target, IDataset
           copy, FileSystemPath(data_folder).GetFile(),
           std::u16string(new_name) + std::u16string(kNetworkDataFolderExtension), Transfer::kCopy);
     }
+    CopyDescribedTables(*target, folder.view());
+    // The copy opens in the workspace of its own folder.
+    ComPtr<IPlugInNetworkDatasetContainer> container(&workspace_);
+    if (!FileSystemPath(folder.view()).IsEqual(FileSystemPath(source.GetPath()))) {
+      ComPtr<IPlugInWorkspaceHelper> helper;
+      ThrowIfFailed(factory_.OpenWorkspace(folder.get(), helper.Put()));
+      container = helper.As<IPlugInNetworkDatasetContainer>();
+    }
     ComPtr<INetworkDataset> network;
-    ThrowIfFailed(workspace_.GetNetworkDatasetByName(new_name, network.Put()));
+    ThrowIfFailed(container->GetNetworkDatasetByName(new_name, network.Put()));
     return QueryInto(network.get(), out);
   });
+}
+
+// The tables of the description's own folder go along, unless the target has them already. A
+// table that cannot be copied is left out.
+void JVXNetworkDataset::CopyDescribedTables(IWorkspace& target, std::u16string_view target_folder) {
+  if (!description_ || !host_workspace_) return;
+  const auto tables = host_workspace_.TryAs<ITableWorkspace>();
+  if (!tables) return;
+  const FileSystemPath description(path_);
+  const std::u16string_view folder = description.GetPath();
+  for (const auto& list : {description_->GetSources(), description_->GetTables()}) {
+    for (const TableDefinition& definition : list) {
+      const std::u16string_view file = PathBelowFolder(definition.href, folder);
+      // Only a table beside the description: one elsewhere, or in a subfolder, stays where it is.
+      if (file.size() == definition.href.size() ||
+          file.find_first_of(u"\\/") != std::u16string_view::npos) {
+        continue;
+      }
+      if (FileSystemPath(target_folder, file).Exists()) continue;
+      ComPtr<ITable> table;
+      if (FAILED(tables->OpenTable(std::u16string(file).c_str(), table.Put()))) continue;
+      const auto dataset = table.TryAs<IDataset>();
+      ComPtr<IDataset> copy;
+      if (dataset) dataset->Copy(std::u16string(file).c_str(), &target, copy.Put());
+    }
+  }
 }
 
 HRESULT JVXNetworkDataset::CanDelete(VARIANT_BOOL* out) {
   if (!out) return E_POINTER;
   *out = ToVariantBool(!File::IsReadOnly(FileSystemPath(path_)));
   return S_FALSE;
+}
+
+void JVXNetworkDataset::Close() {
+  description_element_ = nullptr;
+  hierarchy_attribute_ = nullptr;
+  attributes_array_ = nullptr;
+  sources_array_ = nullptr;
+  attributes_.clear();
+  attribute_ids_.clear();
+  feature_classes_.clear();
+  levels_.clear();
+  junction_source_ = {};
+  turn_source_ = {};
+  zone_converter_ = nullptr;
+  comparer_ = nullptr;
+  live_traffic_.reset();
+  network_ = nullptr;
+  description_ = nullptr;
+  directions_ = nullptr;
+}
+
+CJunctionSourceI& JVXNetworkDataset::Junctions() const {
+  if (!junction_source_.junctions) ThrowComError(E_UNEXPECTED);
+  return *junction_source_.junctions;
+}
+
+CTurnSourceI& JVXNetworkDataset::Turns() const {
+  if (!turn_source_.turns) ThrowComError(E_UNEXPECTED);
+  return *turn_source_.turns;
 }
 
 HRESULT JVXNetworkDataset::Delete() {
@@ -185,6 +250,9 @@ HRESULT JVXNetworkDataset::Delete() {
     if (!DeleteFileW(description.text())) {
       return HolCoreUtil::ChainError(kErrorFileAccess, IDataset::kIid);
     }
+    // A network without its description is of no further use, and its files cannot go while it
+    // holds them.
+    Close();
     // Only a folder of the network's own, below the description's, goes with it: never the
     // workspace folder or one outside it.
     if (IsStrictlyBelow(data_folder, description.GetPath()) &&
@@ -381,7 +449,8 @@ HRESULT JVXNetworkDataset::GetClassEnumerator(IUnknown** out) {
 HRESULT JVXNetworkDataset::GetDataElement(IUnknown** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  return E_UNEXPECTED;
+  if (!description_element_) return E_UNEXPECTED;
+  return description_element_->QueryInterface(kDataElementIid, reinterpret_cast<void**>(out));
 }
 
 HRESULT JVXNetworkDataset::GetParentDataset(IDataset** out) {
@@ -391,6 +460,13 @@ HRESULT JVXNetworkDataset::GetParentDataset(IDataset** out) {
 }
 
 HRESULT JVXNetworkDataset::GetDatasetID(int32_t* out) { return HandOut(out, dataset_id_); }
+
+HRESULT JVXNetworkDataset::GetNativeType(INativeType** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!host_workspace_) return S_FALSE;
+  return workspace_.GetNativeType(DatasetType::kNetworkDataset, name_.c_str(), out);
+}
 
 HRESULT JVXNetworkDataset::GetDatasetPath(BSTR* out) { return HandOut(out, streets_path_); }
 

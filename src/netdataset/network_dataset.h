@@ -16,9 +16,11 @@
 #include "base/counted.h"
 #include "com/unknown.h"
 #include "host/api/network_dataset.h"
+#include "host/api/network_description.h"
 #include "netdataset/attribute_names.h"
 #include "netdataset/element_makers.h"
 #include "netdataset/network_helper.h"
+#include "netdataset/realtime_traffic.h"
 #include "netdataset/speed_table_links.h"
 #include "network/extensions.h"
 #include "plugin/dataset_interfaces.h"
@@ -120,7 +122,7 @@ struct NetworkAttributeEntry {
 class JVXNetworkDataset final
     : public Implements<Unknown, IGeoDataset, IDataset, INetworkDataset, INetworkQuery3,
                         INetworkQuery64, IFeatureClassContainer, IDatasetComponent2,
-                        IJVXNetworkHelper, IJVXDatasetImpl> {
+                        IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkDataset", .error_source = u"\"wexoDataSourcesFile.JVXNetworkDataset\""};
@@ -227,6 +229,9 @@ class JVXNetworkDataset final
   HRESULT GetDatasetPath(BSTR* out) override;
   HRESULT AttachWorkspaceObject(IUnknown* object) override { return object ? S_OK : E_POINTER; }
 
+  // INativeTypeInfo: S_FALSE without a workspace.
+  HRESULT GetNativeType(INativeType** out) override;
+
   // IJVXNetworkHelper
   HRESULT GetNetworkLevelCount(uint32_t* out) override;
   HRESULT GetLevelNumber(int32_t level_index, uint32_t* out) override;
@@ -271,6 +276,7 @@ class JVXNetworkDataset final
 
   // The open's steps. Each throws what ends the open.
   void LoadNetworkDescriptions();
+  NetworkExtensions NetworkExtensionsForOpen();
   Counted<CSMLLDatabaseI> OpenStreetsTable();
   void SetUpTimeZones();
   void BuildNetworkLevels();
@@ -284,6 +290,11 @@ class JVXNetworkDataset final
   SpeedTableLinks SpeedParameters(IArray& parameters);
   void FinishAttributeTables(IArray& attributes);
   void BuildNetworkSources();
+  void BuildNetworkDescription();
+  // Empty when the network has no speed that live traffic is measured against.
+  std::optional<double> FindTrafficSpeedWeight() const;
+  void BuildNetworkDirections();
+  void SetupSignposts(ISignposts& signposts);
   // A table of the description's folder, through the host's workspaces. A code of 0 or more is
   // the spatial reference that a table without one takes.
   ComPtr<ITable> OpenSourceTable(std::u16string_view href, int32_t spatial_reference);
@@ -296,10 +307,16 @@ class JVXNetworkDataset final
   // Throw ComError: 0x80042262 for a bad edge source id, 0x80042289 for an unknown attribute.
   NetworkLevelRecord& EdgeLevel(uint32_t source_id);
   const NetworkAttributeEntry& Attribute(int32_t id) const;
+  // The dataset's own sources; E_UNEXPECTED once it has been deleted.
+  CJunctionSourceI& Junctions() const;
+  CTurnSourceI& Turns() const;
+  void CopyDescribedTables(IWorkspace& target, std::u16string_view target_folder);
+  // Lets go of the network's files, which must be closed before they can be removed.
+  void Close();
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
-  bool IsRestricted(const AttributeFieldDef& field, double value);
-  bool IsOpen() const { return attributes_array_ != nullptr; }
+  bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
+  bool IsOpen() const { return description_element_ != nullptr; }
 
   // Hands out the interface `iid` of what `make` returns.
   template <typename Interface, typename Make>
@@ -336,6 +353,7 @@ class JVXNetworkDataset final
   std::vector<std::pair<std::u16string, ComPtr<IFeatureClass>>> feature_classes_;
 
   Counted<CTimeConverterI> zone_converter_;
+  std::optional<RealtimeTraffic> live_traffic_;
   bool time_zones_in_use_ = false;
 
   std::vector<NetworkAttributeEntry> attributes_;
@@ -347,8 +365,10 @@ class JVXNetworkDataset final
   std::vector<uint32_t> marked_attributes_;
   uint32_t traffic_attribute_ = 0xFFFFFFFF;
   Counted<CRoadGroupsComparer> comparer_;
-  ComPtr<IArray> attributes_array_;  // set once the open is done
+  ComPtr<IArray> attributes_array_;
   ComPtr<IArray> sources_array_;
+  ComPtr<INetworkAttribute> hierarchy_attribute_;
+  ComPtr<INetworkDescriptionElement> description_element_;  // set once the open is done
 };
 
 // A dataset of the workspace, opened; throws ComError with the open's result.

@@ -13,6 +13,7 @@
 #include "network/services/junction_source.h"
 #include "network/time/zones.h"
 #include "network/turn/source.h"
+#include "traffic/live/feed_reader.h"
 
 namespace jvx {
 namespace {
@@ -41,16 +42,16 @@ HRESULT JVXNetworkDataset::GetMaxEID(int32_t element_type, uint32_t* out) {
         return HandOut(out, static_cast<uint32_t>(largest));
       }
       case NetworkElementType::kJunction:
-        return HandOut(out, junction_source_.junctions->GetMaxJunctionEID());
+        return HandOut(out, Junctions().GetMaxJunctionEID());
       case NetworkElementType::kTurn:
-        return HandOut(out, static_cast<uint32_t>(turn_source_.turns->GetMaxEID()));
+        return HandOut(out, static_cast<uint32_t>(Turns().GetMaxEID()));
     }
     return HandOut(out, 0u);
   });
 }
 
 HRESULT JVXNetworkDataset::GetJunctionLevelTotal(uint32_t* out) {
-  return Answer(out, [&] { return junction_source_.junctions->GetJunctionElementCount(); });
+  return Answer(out, [&] { return Junctions().GetJunctionElementCount(); });
 }
 
 HRESULT JVXNetworkDataset::GetElementCount(int32_t element_type, uint32_t* out) {
@@ -64,9 +65,9 @@ HRESULT JVXNetworkDataset::GetElementCount(int32_t element_type, uint32_t* out) 
         return total;
       }
       case NetworkElementType::kJunction:
-        return junction_source_.junctions->GetBottomJunctionCount();
+        return Junctions().GetBottomJunctionCount();
       case NetworkElementType::kTurn:
-        return turn_source_.turns->GetTurnCount();
+        return Turns().GetTurnCount();
     }
     return 0;
   });
@@ -74,7 +75,7 @@ HRESULT JVXNetworkDataset::GetElementCount(int32_t element_type, uint32_t* out) 
 
 HRESULT JVXNetworkDataset::GetTurnCount(uint32_t* out) {
   if (!out) return HolCoreUtil::ChainError(E_INVALIDARG, INetworkQuery::kIid);
-  return Answer(out, [&] { return turn_source_.turns->GetTurnCount(); });
+  return Answer(out, [&] { return Turns().GetTurnCount(); });
 }
 
 HRESULT JVXNetworkDataset::CreateForwardStar(INetworkForwardStar** out) {
@@ -121,7 +122,7 @@ HRESULT JVXNetworkDataset::QueryEdgeByEID(uint32_t eid, int32_t direction,
 HRESULT JVXNetworkDataset::QueryJunctionByEID(uint32_t eid, INetworkElement* element) {
   if (!element) return E_POINTER;
   return Guard([&] {
-    CJunctionSourceI& junctions = *junction_source_.junctions;
+    CJunctionSourceI& junctions = Junctions();
     // Junction EIDs carry level bits: only the junction service knows which ones name a junction.
     if (!junctions.IsValidEID(eid)) {
       return HolCoreUtil::ChainError(kErrorBadElementId, INetworkQuery::kIid);
@@ -136,7 +137,7 @@ HRESULT JVXNetworkDataset::QueryJunctionByEID(uint32_t eid, INetworkElement* ele
 HRESULT JVXNetworkDataset::QueryTurnByEID(uint32_t eid, INetworkElement* element) {
   if (!element) return HolCoreUtil::ChainError(E_INVALIDARG, INetworkQuery::kIid);
   return Guard([&] {
-    CTurnSourceI& turns = *turn_source_.turns;
+    CTurnSourceI& turns = Turns();
     if (!turns.IsValidEID(static_cast<int32_t>(eid))) {
       return HolCoreUtil::ChainError(kErrorBadElementId, INetworkQuery::kIid);
     }
@@ -154,14 +155,13 @@ HRESULT JVXNetworkDataset::QueryElementsByOID(uint32_t source_id, uint32_t oid,
     const NetworkElementMakers& makers = services_.elements;
     if (IsTurnSourceId(source_id)) {
       if (!makers.turns) ThrowComError(E_NOTIMPL);
-      return makers.turns(*this,
-                          turn_source_.turns->GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource));
+      return makers.turns(*this, Turns().GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource));
     }
     if (IsJunctionSourceId(source_id)) {
       if (source_id != junction_source_.id) ThrowComError(E_INVALIDARG);
       const auto junctions = MakeCounted<CJunctionCollection>();
       if (junction_source_.oid_lookup) {
-        junctions->Add(junction_source_.junctions->GetJunctionByIndex(oid));
+        junctions->Add(Junctions().GetJunctionByIndex(oid));
       }
       if (!makers.junctions) ThrowComError(E_NOTIMPL);
       return makers.junctions(*this, junctions);
@@ -209,10 +209,10 @@ HRESULT JVXNetworkDataset::QueryElementsByType(int32_t element_type, IEnumNetwor
         return makers.all_edges(*this, std::nullopt);
       case NetworkElementType::kJunction:
         if (!makers.junctions) ThrowComError(E_NOTIMPL);
-        return makers.junctions(*this, junction_source_.junctions->CreateJunctionCollection());
+        return makers.junctions(*this, Junctions().CreateJunctionCollection());
       case NetworkElementType::kTurn:
         if (!makers.turns) ThrowComError(E_NOTIMPL);
-        return makers.turns(*this, turn_source_.turns->GetTurnEnum());
+        return makers.turns(*this, Turns().GetTurnEnum());
     }
     ThrowComError(E_UNEXPECTED);
   });
@@ -229,7 +229,7 @@ HRESULT JVXNetworkDataset::QueryElementsByOIDs(uint32_t source_id, ILongArray* o
         const int32_t count = Ask(oids, &ILongArray::GetCount);
         for (int32_t i = 0; i < count; ++i) {
           const auto oid = static_cast<uint32_t>(Ask(oids, &ILongArray::GetElement, i));
-          junctions->Add(junction_source_.junctions->GetJunctionByIndex(oid));
+          junctions->Add(Junctions().GetJunctionByIndex(oid));
         }
       }
       if (!makers.junctions) ThrowComError(E_NOTIMPL);
@@ -295,10 +295,16 @@ HRESULT JVXNetworkDataset::ZoneUtcToLocal(uint32_t zone, double utc, double* out
   return HandOut(out, *local);
 }
 
-HRESULT JVXNetworkDataset::GetTrafficWindow(double, double, double* start, double* end) {
+HRESULT JVXNetworkDataset::GetTrafficWindow(double reserved, double span, double* start,
+                                            double* end) {
   if (!start || !end) return HolCoreUtil::ChainError(E_POINTER, INetworkQuery3::kIid);
   // A network without a live feed has no window, and leaves both as they are.
-  return S_OK;
+  if (!live_traffic_) return S_OK;
+  return Guard([&] {
+    const HRESULT result =
+        RefreshTrafficTimeWindow(live_traffic_->refresher->holder(), reserved, span, start, end);
+    return FAILED(result) ? HolCoreUtil::ChainError(result, INetworkQuery3::kIid) : result;
+  });
 }
 
 HRESULT JVXNetworkDataset::GetMaxEID(int32_t element_type, int64_t* out) {

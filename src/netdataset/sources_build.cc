@@ -7,6 +7,7 @@
 #include "host/core/file_system_path.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/network_source.h"
+#include "netdataset/source_directions.h"
 #include "netdataset/source_tables.h"
 #include "plugin/workspace/dataset_makers.h"
 #include "plugin/workspace/factory.h"
@@ -75,6 +76,12 @@ void JVXNetworkDataset::BuildNetworkSources() {
         spatial_reference = kNoSpatialReferenceCode;
       }
     }
+    try {
+      const auto directions = BuildEdgeSourceDirections(*description_, *directions_, i);
+      ThrowIfFailed(source->PutNetworkSourceDirections(directions.get()));
+    } catch (const ComError&) {
+      // A source whose directions cannot be described has none.
+    }
     feature_classes_.emplace_back(level.source_name, level.feature_class);
     ThrowIfFailed(sources->Add(source.get()));
   }
@@ -83,6 +90,9 @@ void JVXNetworkDataset::BuildNetworkSources() {
                                      .element_type = NetworkElementType::kJunction,
                                      .name = junction_source_.name},
                                     /*locatable=*/false);
+  if (const auto directions = BuildJunctionSourceDirections(*description_, *directions_)) {
+    ThrowIfFailed(junctions->PutNetworkSourceDirections(directions.get()));
+  }
   if (const auto table = junction_source_.table.TryAs<IFeatureClass>()) {
     feature_classes_.emplace_back(junction_source_.name, table);
   }

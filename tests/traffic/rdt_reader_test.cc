@@ -56,6 +56,16 @@ TEST_F(RealTimeFile, IndexFinderGivesTheLayerOfTheHour) {
   EXPECT_EQ(unmarked.valid_to, kUnboundedTime);
 }
 
+TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {
+  kit::RealTimeLevel level = HourlyLevel();
+  const kit::RealTimeLayer unknown = {{.kind = 7, .skipped = "later"}, {{21, 999}}};
+  level.layers.insert(level.layers.begin() + 5, unknown);
+  const auto evaluator = Level0({.levels = {level}});
+  ASSERT_TRUE(evaluator);
+  EXPECT_DOUBLE_EQ(At(*evaluator, 21, 45300 + 13.5 / 24).value, 0.5 * 213);
+  EXPECT_DOUBLE_EQ(At(*evaluator, 21, 45300 + 5.5 / 24).value, 0.5 * 205);
+}
+
 TEST_F(RealTimeFile, BothFindersAndAllBlockFormsAgree) {
   for (const bool sequential : {false, true}) {
     for (const kit::IdSource ids :

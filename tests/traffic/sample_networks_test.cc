@@ -34,9 +34,10 @@ Survey SurveyWeight(CNetworkLevelI& level, std::u16string_view name) {
       ++survey.values;
       EXPECT_LE(value.valid_from, time);
       EXPECT_GE(value.valid_to, time);
-      if (name != u"TimedClosure") {
-        EXPECT_GT(value.value, 0);
-      }
+      // Speeds in km/h, closures 0 or 1.
+      const bool closure = name == u"TimedClosure";
+      EXPECT_GE(value.value, closure ? 0 : 1);
+      EXPECT_LE(value.value, closure ? 1 : 200);
       if (value.value != 0) ++survey.closed;
     }
   }

@@ -42,6 +42,14 @@ std::optional<TDInterval> FirstOf(const TimeRule& start, const TimeRule& stop, d
   return set.Next();
 }
 
+TEST(Calendar, OpenEndsOfTimeWindowsAreWholeDates) {
+  EXPECT_EQ(kEarliestTime, *OleDateFromParts({1001, 1, 1}));
+  EXPECT_EQ(kLatestTime, *OleDateFromParts({9001, 12, 31, 23, 59, 59}));
+  EXPECT_EQ(WeekdayOf(2024, 1, 1), 2);  // a Monday
+  EXPECT_EQ(WeekOfMonth(2024, 3, 3), 2);
+  EXPECT_EQ(DayOfYear(2024, 3, 1), 61);
+}
+
 TEST(TimeLookup, DailyRecordGivesItsValueInsideAndTheGapOutside) {
   const std::vector<TDRecord> records = {Record(kit::Daily(7, 9), 42)};
   const std::optional<TDLookupResult> inside = Lookup(records, At(2024, 1, 6, 8));

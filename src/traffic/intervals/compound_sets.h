@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -95,7 +96,25 @@ class CTDIntervalsSubSet final : public CTDIntervalSetBase {
 
   CTDIntervalSetI* a_ = nullptr;
   CTDIntervalSetI* b_ = nullptr;
-  std::vector<TDInterval> pieces_;
+  // At most one piece for each attempt, and one more.
+  class Pieces {
+   public:
+    void clear() { count_ = 0; }
+    void push_back(const TDInterval& piece) {
+      assert(count_ < pieces_.size());
+      pieces_[count_++] = piece;
+    }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    const TDInterval& back() const { return pieces_[count_ - 1]; }
+    const TDInterval& operator[](size_t index) const { return pieces_[index]; }
+
+   private:
+    std::array<TDInterval, kMaxAttempts + 1> pieces_;
+    size_t count_ = 0;
+  };
+
+  Pieces pieces_;
   size_t next_piece_ = 0;
   bool first_ = false;
 };

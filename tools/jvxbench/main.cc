@@ -1,0 +1,202 @@
+// Measures how fast the library answers through the host: one thread, the clock started after the
+// dataset is open. Prints "rows=R seconds=S", and with --check also "digest=D", a digest of every
+// answer that the yardsticks in bench/ print too.
+//
+//   jvxbench FOLDER DATASET scan           every row: all fields and all vertices
+//   jvxbench FOLDER DATASET fetch N        N seeded random object ids, the same
+//   jvxbench FOLDER DATASET window N       N seeded random boxes, each 1% of the extent's
+//                                          width and height, the same
+//   jvxbench FOLDER DATASET where TEXT     the matching rows, the same
+//   jvxbench FOLDER NETWORK search N       N shortest-path searches by "Length" with "OneWay"
+
+#include <charconv>
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+#include "host/objects/data_source.h"
+#include "host/objects/text.h"
+#include "tools/jvxbench/workload.h"
+#include "tools/jvxhost/failure.h"
+#include "tools/jvxhost/library.h"
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kWrongUsage = 2;
+
+constexpr const char* kUsage =
+    "usage: jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   [--check]\n"
+    "       jvxbench FOLDER NETWORK search N   [--check]\n";
+
+struct Arguments {
+  std::string folder;
+  std::string dataset;
+  uint32_t count = 0;
+  std::string where;
+  bool check = false;
+};
+
+// Reads every value and vertex of the current row, as a host that draws or exports it would.
+class RowReader {
+ public:
+  explicit RowReader(bool check) : check_(check) {}
+
+  void Read(const host::Cursor& cursor) {
+    ++rows_;
+    if (check_) {
+      Digest(cursor);
+      return;
+    }
+    for (const host::FieldInfo& field : cursor.fields()) touched_ += cursor.value(field).vt;
+    touched_ += cursor.shape().points().size();
+  }
+
+  uint64_t rows() const { return rows_; }
+  std::string digest() const { return digest_.Text(); }
+
+ private:
+  void Digest(const host::Cursor& cursor) {
+    digest_.AddNumber(cursor.object_id());
+    for (const host::FieldInfo& field : cursor.fields()) {
+      if (field.type == HostFieldType::kObjectId || field.type == HostFieldType::kGeometry) {
+        continue;
+      }
+      const VARIANT& value = cursor.value(field);
+      switch (value.vt) {
+        case VT_I2:
+          digest_.AddNumber(value.iVal);
+          break;
+        case VT_I4:
+          digest_.AddNumber(value.lVal);
+          break;
+        case VT_R4:
+          digest_.AddNumber(value.fltVal);
+          break;
+        case VT_R8:
+          digest_.AddNumber(value.dblVal);
+          break;
+        case VT_BSTR:
+          digest_.AddText(host::ToUtf8({value.bstrVal, SysStringLen(value.bstrVal)}));
+          break;
+        default:
+          digest_.AddNull();
+      }
+    }
+    for (const host::Point& point : cursor.shape().points()) digest_.AddPoint(point.x, point.y);
+    digest_.EndRow();
+  }
+
+  bool check_;
+  uint64_t rows_ = 0;
+  uint64_t touched_ = 0;  // keeps the reads from being left out
+  jvxbench::Digest digest_;
+};
+
+using Clock = std::chrono::steady_clock;
+
+void Report(const RowReader& reader, Clock::time_point start, bool check) {
+  const std::chrono::duration<double> seconds = Clock::now() - start;
+  std::cout << jvxbench::ResultLine(reader.rows(), seconds.count()) << '\n';
+  if (check) std::cout << "digest=" << reader.digest() << '\n';
+}
+
+void RunTableCommand(host::Workspace& workspace, std::string_view command,
+                     const Arguments& arguments) {
+  const ComPtr<host::Table> table = workspace.OpenClass(host::FromUtf8(arguments.dataset));
+  RowReader reader(arguments.check);
+
+  if (command == "scan" || command == "where") {
+    const host::Query query = {.where = host::FromUtf8(arguments.where)};
+    const Clock::time_point start = Clock::now();
+    for (host::Cursor cursor(*table, query); cursor.Next();) reader.Read(cursor);
+    Report(reader, start, arguments.check);
+  } else if (command == "fetch") {
+    const uint32_t rows = Ask(table.get(), &ITable::GetRowCount);
+    if (rows == 0) throw std::runtime_error("the table has no rows");
+    // Object ids are record numbers.
+    const std::vector<uint32_t> ids = jvxbench::RandomIds(arguments.count, 0, rows - 1);
+    const Clock::time_point start = Clock::now();
+    for (const uint32_t id : ids) {
+      for (host::Cursor cursor(*table, {.object_id = id}); cursor.Next();) reader.Read(cursor);
+    }
+    Report(reader, start, arguments.check);
+  } else {
+    if (!table->has_shape()) throw std::runtime_error("the table has no shapes");
+    const EnvelopeBounds extent =
+        Ask(Ask(table.get(), &IGeoDataset::GetExtent), &IEnvelope::GetBounds);
+    const std::vector<jvxbench::Box> boxes = jvxbench::RandomBoxes(
+        arguments.count, {extent.xmin, extent.ymin, extent.xmax, extent.ymax});
+    const Clock::time_point start = Clock::now();
+    for (const jvxbench::Box& box : boxes) {
+      const host::Query query = {.box = EnvelopeBounds{box.xmin, box.ymin, box.xmax, box.ymax}};
+      for (host::Cursor cursor(*table, query); cursor.Next();) reader.Read(cursor);
+    }
+    Report(reader, start, arguments.check);
+  }
+}
+
+int Fail(std::string_view action, std::string_view subject, const std::exception& error) {
+  std::cout.flush();
+  std::cerr << "jvxbench: " << jvxhost::FailureLine(action, subject, error, {}) << '\n';
+  return kFailure;
+}
+
+int Run(std::string_view command, const Arguments& arguments) {
+  const std::string subject = arguments.folder + "/" + arguments.dataset;
+  if (command == "search") {
+    // The host reaches a network's edges only through its forward star, which the library does
+    // not offer yet; bench/run measures the plain arrays alone until it does.
+    return Fail("cannot search", subject,
+                std::runtime_error("the library offers no forward star of a network yet"));
+  }
+  const std::string library = jvxhost::LibraryBesideProgram();
+  ComPtr<IWorkspaceFactory> factory;
+  try {
+    factory = host::LoadDataSource(library);
+  } catch (const std::exception& error) {
+    return Fail("cannot load", library, error);
+  }
+  try {
+    const ComPtr<host::Workspace> workspace = host::OpenWorkspace(factory, arguments.folder);
+    RunTableCommand(*workspace, command, arguments);
+  } catch (const std::exception& error) {
+    return Fail("cannot measure", subject, error);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  Arguments arguments;
+  arguments.check = !words.empty() && words.back() == "--check";
+  if (arguments.check) words.pop_back();
+  const std::string command = words.size() >= 3 ? words[2] : "";
+  const bool takes_count = command == "fetch" || command == "window" || command == "search";
+  const bool known = takes_count || command == "scan" || command == "where";
+  if (!known || words.size() != (command == "scan" ? 3u : 4u)) {
+    std::cerr << kUsage;
+    return kWrongUsage;
+  }
+  arguments.folder = words[0];
+  arguments.dataset = words[1];
+  if (command == "where") arguments.where = words[3];
+  if (takes_count) {
+    const std::string& text = words[3];
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), arguments.count);
+    if (error != std::errc() || end != text.data() + text.size() || arguments.count == 0) {
+      std::cerr << "jvxbench: N must be a count above 0, not " << text << '\n';
+      return kWrongUsage;
+    }
+  }
+  try {
+    return Run(command, arguments);
+  } catch (const std::exception& error) {
+    return Fail("cannot start", "jvxbench", error);
+  }
+}
