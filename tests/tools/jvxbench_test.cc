@@ -19,25 +19,28 @@ Outcome Jvxbench(const std::vector<std::string>& arguments) {
 }
 
 // 300 streets in three blocks, along the x axis; LANES counts 0 to 3 over and over.
-void WriteStreets(const std::filesystem::path& folder) {
+void WriteStreets(const std::filesystem::path& folder, kit::Format format = kit::Format::k2) {
   using enum kit::FieldType;
-  kit::Table table = {.fields = {{"LANES", kInteger}, {"NAME", kText}, {"SHAPE", kPolyline}},
+  kit::Table table = {.format = format,
+                      .fields = {{"LANES", kInteger}, {"NAME", kText}, {"SHAPE", kPolyline}},
                       .block_size = 128};
   for (int i = 0; i < kRows; ++i) {
     table.rows.push_back(
         {i % 4, "Street " + std::to_string(i), kit::Line({{10 * i, 0}, {10 * i + 5, 5}})});
   }
-  kit::WriteTable(folder / "streets.jvx", table);
+  kit::WriteTable(folder / (format == kit::Format::k2 ? "streets.jvx" : "streets1.jvx"), table);
 }
 
 TEST(Jvxbench, CountsTheRowsOfEachCommand) {
   const kit::TempFolder folder;
   WriteStreets(folder.path());
+  WriteStreets(folder.path(), kit::Format::k1);
   const std::string at = folder.path().string();
   const std::pair<std::vector<std::string>, int> kCases[] = {
       {{at, "streets", "scan"}, kRows},
       {{at, "streets", "where", "LANES = 3"}, kRows / 4},
-      {{at, "streets", "fetch", "1000"}, 1000},  // ids repeat, and every one is found
+      {{at, "streets", "fetch", "1000"}, 1000},   // ids repeat, and every one is found
+      {{at, "streets1", "fetch", "1000"}, 1000},  // whose ids are not record numbers
       {{at, "streets", "fetch", "40", "--threads", "3"}, 120},
       {{at, "streets", "scan", "--check"}, kRows},
   };
