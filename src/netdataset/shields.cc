@@ -108,7 +108,7 @@ bool ReadShieldDescriptions(std::u16string_view path, std::u16string_view key_fi
 HRESULT BuildShields(const CNetworkDataDescriptor& network, std::span<const FieldDefinition> fields,
                      std::u16string_view table, const std::optional<std::u16string>& number,
                      const std::optional<std::u16string>& shield, IShields& shields) noexcept {
-  try {
+  return CatchComErrors([&]() -> HRESULT {
     if (!number && !shield) return E_FAIL;
     if (!number || !shield) {
       ThrowIfFailed(shields.PutUseCombinedField(VARIANT_TRUE));
@@ -134,13 +134,7 @@ HRESULT BuildShields(const CNetworkDataDescriptor& network, std::span<const Fiel
       }
     }
     return S_OK;
-  } catch (const ComError& error) {
-    return error.result();
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  } catch (...) {
-    return E_FAIL;
-  }
+  });
 }
 
 }  // namespace jvx
