@@ -30,6 +30,8 @@
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
+#include "platform/file_interceptor.h"
+#include "platform/last_error.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
@@ -226,6 +228,57 @@ TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
   EXPECT_EQ(kit::ReadFile(folder_ / "taken.rs"), "");
   EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
   EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
+}
+
+// Makes one kind of file operation fail on paths that contain a text, while it lives.
+class FailingFiles final : FileInterceptor {
+ public:
+  FailingFiles(FileOperation operation, std::u16string_view part)
+      : operation_(operation), part_(part), previous_(SetFileInterceptor(this)) {}
+  FailingFiles(const FailingFiles&) = delete;
+  FailingFiles& operator=(const FailingFiles&) = delete;
+  ~FailingFiles() { SetFileInterceptor(previous_); }
+
+  uint32_t Before(FileOperation operation, std::u16string_view path) override {
+    const bool fails = operation == operation_ && path.find(part_) != std::u16string_view::npos;
+    return fails ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  }
+
+ private:
+  FileOperation operation_;
+  std::u16string part_;
+  FileInterceptor* previous_;
+};
+
+TEST_F(SampleNetworkTest, ADeleteThatFailsOnTheWayKeepsTheDescriptionAndItsFolder) {
+  const struct {
+    FileOperation operation;
+    const char16_t* path;
+    bool every_file;  // else those removed before the failure are gone
+  } kFailures[] = {
+      {FileOperation::kMove, u"town.rs", true},   // the description, moved aside
+      {FileOperation::kMove, u"town.rsx", true},  // the data folder, moved aside
+      {FileOperation::kDelete, u"level3.tpc", false},
+      {FileOperation::kRemoveFolder, u".tmp", false},
+  };
+  for (const auto& failure : kFailures) {
+    SCOPED_TRACE(ToUtf8(failure.path));
+    const auto dataset = OpenCopy("levels-three").As<IDataset>();
+    {
+      const FailingFiles failing(failure.operation, failure.path);
+      EXPECT_EQ(dataset->Delete(), kErrorFileAccess);
+    }
+    EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
+    if (failure.every_file) {
+      EXPECT_TRUE(Exists("town.rsx/streets.tpc") && Exists("town.rsx/level3.tpc"));
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    workspace_ = nullptr;
+  }
 }
 
 TEST_F(SampleNetworkTest, DeleteKeepsAFolderThatIsNotTheNetworksOwn) {
