@@ -7,6 +7,7 @@
 #include "base/checked.h"
 #include "base/exception.h"
 #include "host/api/errors.h"
+#include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/network_dataset.h"
 #include "network/road_groups/road_group_calc.h"
 #include "network/services/edge_source.h"
@@ -19,26 +20,7 @@ namespace {
 
 // Engine values become the attribute's data type; 0x80042289 has been ruled out before.
 HRESULT StoreAttributeValueVariant(NetworkAttributeDataType type, double value, VARIANT* out) {
-  switch (type) {
-    case NetworkAttributeDataType::kInteger:
-      out->vt = VT_I4;
-      // Out of range (or NaN) the value cannot be told apart from the least one.
-      out->lVal = TruncateToInteger<int32_t>(value).value_or(std::numeric_limits<int32_t>::min());
-      return S_OK;
-    case NetworkAttributeDataType::kFloat:
-      out->vt = VT_R4;
-      out->fltVal = static_cast<float>(value);
-      return S_OK;
-    case NetworkAttributeDataType::kDouble:
-      out->vt = VT_R8;
-      out->dblVal = value;
-      return S_OK;
-    case NetworkAttributeDataType::kBoolean:
-      out->vt = VT_BOOL;
-      out->boolVal = ToVariantBool(value != 0.0);
-      return S_OK;
-  }
-  return E_INVALIDARG;
+  return jvx::StoreAttributeValueVariant(value, type, out);
 }
 
 void StoreBool(bool value, VARIANT* out) {
