@@ -11,6 +11,7 @@
 #include "network/description/network_description.h"
 #include "network/level/level.h"
 #include "network/network.h"
+#include "network/time/evaluator.h"
 #include "network/weights/info.h"
 #include "traffic/traffic_data.h"
 #include "values/units.h"
@@ -88,19 +89,26 @@ void JVXNetworkDataset::BuildNetworkDescription() {
 }
 
 // The speed that live traffic is measured against: the first of the two weights that every level
-// has, with a value along the edges.
-std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() const {
+// has, with time-dependent values along the edges.
+std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() {
+  traffic_speed_weights_.clear();
   CNetworkLevelI& first = *network_->BorrowLevel(0);
   for (const std::u16string_view name : {u"BaselineTrafficSpeed", u"StaticSpeed"}) {
     const std::optional<uint32_t> index = first.FindWeight(name);
     if (!index) continue;
-    const std::optional<double> value = first.GetWeight(*index)->GetExtraValue();
-    if (!first.GetWeight(*index)->HasEvaluator(ElementKind::kEdge) || !value || *value == -1) {
-      continue;
-    }
+    // The speed counts only where a time-dependent evaluator serves it: its time step, in seconds,
+    // is the traffic data's first value.
+    const CNetWeightInfoI& weight = *first.GetWeight(*index);
+    const uint32_t step = weight.GetTimeStep(ElementKind::kEdge);
+    if (!weight.HasTimeDependentEvaluator(ElementKind::kEdge) || step == kNoTimeStep) continue;
+    const double value = step;
+    std::vector<uint32_t> weights = {*index};
     for (uint32_t l = 1; l < network_->GetLevelCount(); ++l) {
-      if (!network_->BorrowLevel(l)->FindWeight(name)) return std::nullopt;
+      const std::optional<uint32_t> weight = network_->BorrowLevel(l)->FindWeight(name);
+      if (!weight) return std::nullopt;
+      weights.push_back(*weight);
     }
+    traffic_speed_weights_ = std::move(weights);
     return value;
   }
   return std::nullopt;

@@ -291,8 +291,9 @@ class JVXNetworkDataset final
   void FinishAttributeTables(IArray& attributes);
   void BuildNetworkSources();
   void BuildNetworkDescription();
-  // Empty when the network has no speed that live traffic is measured against.
-  std::optional<double> FindTrafficSpeedWeight() const;
+  // Empty when the network has no speed that live traffic is measured against; else the time step
+  // of its values, in seconds. Keeps the weight's index on each level.
+  std::optional<double> FindTrafficSpeedWeight();
   void BuildNetworkDirections();
   void SetupSignposts(ISignposts& signposts);
   // A table of the description's folder, through the host's workspaces. A code of 0 or more is
@@ -364,6 +365,7 @@ class JVXNetworkDataset final
   std::vector<AttributeUsageRecord> restrictions_;
   std::vector<uint32_t> marked_attributes_;
   uint32_t traffic_attribute_ = 0xFFFFFFFF;
+  std::vector<uint32_t> traffic_speed_weights_;  // by level; empty without a traffic speed
   Counted<CRoadGroupsComparer> comparer_;
   ComPtr<IArray> attributes_array_;
   ComPtr<IArray> sources_array_;
