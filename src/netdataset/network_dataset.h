@@ -121,8 +121,8 @@ struct NetworkAttributeEntry {
 
 class JVXNetworkDataset final
     : public Implements<Unknown, IGeoDataset, IDataset, INetworkDataset, INetworkQuery3,
-                        INetworkQuery64, IFeatureClassContainer, IDatasetComponent2,
-                        IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
+                        INetworkQuery64, INetworkQueryImpl, IFeatureClassContainer,
+                        IDatasetComponent2, IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkDataset", .error_source = u"\"wexoDataSourcesFile.JVXNetworkDataset\""};
@@ -199,6 +199,12 @@ class JVXNetworkDataset final
   HRESULT ZoneLocalToUtc(uint32_t zone, double local, double* out) override;
   HRESULT ZoneUtcToLocal(uint32_t zone, double utc, double* out) override;
   HRESULT GetTrafficWindow(double reserved, double span, double* start, double* end) override;
+
+  // INetworkQueryImpl
+  HRESULT ReservedImpl1() override;
+  HRESULT ReservedImpl2() override;
+  HRESULT QueryTrafficEdges(uint32_t source_id, ILongArray* oids, int32_t attribute,
+                            ITimeQuery* query, IEnumTrafficNetworkEdge** out) override;
 
   // INetworkQuery64
   HRESULT GetMaxEID(int32_t element_type, int64_t* out) override;
