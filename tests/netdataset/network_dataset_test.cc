@@ -781,6 +781,12 @@ TEST_F(LiveTrafficTest, EdgesHaveLiveStatesOnlyOnceTheWindowIsAskedFor) {
   ASSERT_EQ(streets.size(), 2u);
   const int32_t ab = streets[0];
   const int32_t bc = streets[1];
+  // The host learns for how long a live speed holds.
+  const auto data = Ask(Ask(network.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+                            .As<INetworkDescriptionElement>(),
+                        &INetworkDescriptionElement::GetTrafficData)
+                        .As<ITrafficData>();
+  EXPECT_EQ(Ask(data, &ITrafficData::GetTimeStep), 900);  // a quarter of an hour
 
   // Before the first window there are no live values, and so no traffic at all.
   int32_t eid = 0;
