@@ -35,6 +35,7 @@ const TableSet kTableSets[] = {
     {"f1_polyline", u""},
     {"f2_polyline", u""},
     {"f2_index_raw32", u"KEY = 1147"},
+    {"f2_index_postal_code", u"KEY = 'M15 8AW'"},
 };
 
 std::vector<std::string> CopyTableSet(const std::string& sample, const kit::TempFolder& folder) {
