@@ -3,6 +3,7 @@
 // nothing; only the first test of a limited restriction looks its parameter up.
 
 #include <limits>
+#include <optional>
 
 #include "base/checked.h"
 #include "base/exception.h"
@@ -180,9 +181,16 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t weight = field.fields[source_id];
     const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
+    // The host's adjustments are in the unit of the attribute, which the weight's value reaches
+    // through the field's factor.
+    std::optional<AdjustmentReference> adjustments;
+    if (context) {
+      adjustments = *context;
+      adjustments->unit_factor = field.factor;
+    }
     const TimedValue result =
-        context ? level.edges->GetAdjustedEdgeValue(edge, weight, when, stretch, *context)
-                : level.edges->GetEdgeValue(edge, weight, when, stretch);
+        adjustments ? level.edges->GetAdjustedEdgeValue(edge, weight, when, stretch, *adjustments)
+                    : level.edges->GetEdgeValue(edge, weight, when, stretch);
     StoreValidity(result, validity);
     if (result.no_value) {
       value->vt = VT_NULL;

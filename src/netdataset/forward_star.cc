@@ -329,7 +329,7 @@ class JVXNetworkForwardStar final
                               VARIANT amount, double* from, double* to) override {
     if (!edge || !attribute) return E_INVALIDARG;
     return ChainedAs(INetworkForwardStarEx::kIid, Guard([&] {
-                       const auto binding = CheckElement<IJVXNetworkEdge>(edge);
+                       const auto binding = CheckElementEIDSet<IJVXNetworkEdge>(edge);
                        if (!IsFraction(position)) return E_INVALIDARG;
                        if (amount.vt == VT_EMPTY || amount.vt == VT_NULL) return E_INVALIDARG;
                        if (!from || !to) return E_POINTER;
@@ -374,9 +374,9 @@ class JVXNetworkForwardStar final
   HRESULT AddJunctionAdjustment(INetworkElement* junction, INetworkAttribute* attribute,
                                 AdjustmentKind kind, VARIANT value) override {
     return ChainedAs(INetworkForwardStarEx::kIid, Guard([&] {
-                       CheckElement<IJVXNetworkJunction>(junction);
+                       CheckElementEIDSet<IJVXNetworkJunction>(junction);
                        const auto [id, amount] = ValidateAdjustment(attribute, kind, value);
-                       const auto binding = CheckElement<IJVXNetworkJunction>(junction);
+                       const auto binding = CheckElementEIDSet<IJVXNetworkJunction>(junction);
                        uint32_t source_id = 0;
                        uint32_t eid = 0;
                        ThrowIfFailed(binding->GetEngineIds(&source_id, &eid));
@@ -389,7 +389,7 @@ class JVXNetworkForwardStar final
                             INetworkAttribute* attribute, AdjustmentKind kind,
                             VARIANT value) override {
     return ChainedAs(INetworkForwardStarEx::kIid, Guard([&] {
-                       CheckElement<IJVXNetworkEdge>(edge);
+                       CheckElementEIDSet<IJVXNetworkEdge>(edge);
                        const auto [id, amount] = ValidateAdjustment(attribute, kind, value);
                        if (!IsFractionRange(from, to)) return kErrorBadPositions;
                        if ((kind == AdjustmentKind::kReplace && (from != 0 || to != 1)) ||
@@ -408,7 +408,7 @@ class JVXNetworkForwardStar final
   HRESULT AddTurnAdjustment(INetworkElement* turn, INetworkAttribute* attribute,
                             AdjustmentKind kind, VARIANT value) override {
     return ChainedAs(INetworkForwardStarEx::kIid, Guard([&] {
-                       const auto binding = CheckElement<IJVXNetworkTurn>(turn);
+                       const auto binding = CheckElementEIDSet<IJVXNetworkTurn>(turn);
                        const auto [id, amount] = ValidateAdjustment(attribute, kind, value);
                        uint32_t source_id = 0;
                        uint32_t eid = 0;
@@ -471,7 +471,7 @@ class JVXNetworkForwardStar final
 
   // The element's internal side; throws E_INVALIDARG for none, 0x8004227B for one not bound.
   template <typename Binding>
-  static ComPtr<Binding> CheckElement(INetworkElement* element) {
+  static ComPtr<Binding> CheckElementEIDSet(INetworkElement* element) {
     if (!element) ThrowComError(E_INVALIDARG);
     const auto binding = BindingOf<Binding>(element);
     if (!binding) ThrowComError(E_NOINTERFACE);
@@ -482,7 +482,7 @@ class JVXNetworkForwardStar final
   }
 
   static std::pair<uint32_t, DirectedEdge> EngineIdsOfEdge(INetworkElement* edge) {
-    const auto binding = CheckElement<IJVXNetworkEdge>(edge);
+    const auto binding = CheckElementEIDSet<IJVXNetworkEdge>(edge);
     uint32_t source_id = 0;
     DirectedEdge directed = 0;
     ThrowIfFailed(binding->GetEngineIds(&source_id, &directed));
@@ -532,7 +532,7 @@ class JVXNetworkForwardStar final
 
   HRESULT Traversable(INetworkElement* element, VARIANT_BOOL* out) {
     return Guard([&] {
-      const auto binding = CheckElement<IJVXNetworkElement>(element);
+      const auto binding = CheckElementEIDSet<IJVXNetworkElement>(element);
       bool open = true;
       if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
         uint32_t source_id = 0;
@@ -559,7 +559,7 @@ class JVXNetworkForwardStar final
 
   HRESULT MarkTraversable(INetworkElement* element, VARIANT_BOOL traversable) {
     return Guard([&] {
-      const auto binding = CheckElement<IJVXNetworkElement>(element);
+      const auto binding = CheckElementEIDSet<IJVXNetworkElement>(element);
       const bool open = traversable != VARIANT_FALSE;
       uint32_t source_id = 0;
       if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
@@ -584,7 +584,7 @@ class JVXNetworkForwardStar final
   HRESULT Restricted(INetworkElement* element, VARIANT_BOOL* out) {
     if (!element || !out) return E_INVALIDARG;
     return Guard([&] {
-      const auto binding = CheckElement<IJVXNetworkElement>(element);
+      const auto binding = CheckElementEIDSet<IJVXNetworkElement>(element);
       bool open = true;
       if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
         uint32_t source_id = 0;
@@ -816,7 +816,7 @@ class JVXNetworkForwardStar final
       } else {
         stacks = junctions_->BuildAdjacencies(record, query);
       }
-      return StarWalk(record, *stacks, *result);
+      return QueryStarAdjacencies(record, *stacks, *result);
     });
   }
 
@@ -825,8 +825,8 @@ class JVXNetworkForwardStar final
     return edge ? edge->GetTurnParticipationType(kind) : E_NOINTERFACE;
   }
 
-  HRESULT StarWalk(MacroJunction& junction, const CAdjacenciesCollection& stacks,
-                   IJVXNetworkForwardStarAdjacencies& result) {
+  HRESULT QueryStarAdjacencies(MacroJunction& junction, const CAdjacenciesCollection& stacks,
+                               IJVXNetworkForwardStarAdjacencies& result) {
     const std::span<const CEdgeStack> all = stacks.stacks();
     const auto count = static_cast<uint32_t>(all.size());
     bool excluded = false;

@@ -86,7 +86,8 @@ uint32_t CountOf(IEnumNetworkElement& elements) {
 class HostSearch {
  public:
   // A backward search starts at the destination and walks against the direction of travel.
-  HostSearch(INetworkDataset& network, const nlohmann::json& route, bool backward = false)
+  HostSearch(INetworkDataset& network, const nlohmann::json& route, bool backward = false,
+             uint32_t hierarchy = 0)
       : network_(network),
         query_(ComPtr<INetworkDataset>(&network).As<INetworkQuery>()),
         backward_(backward) {
@@ -107,6 +108,11 @@ class HostSearch {
     EXPECT_EQ(star_->PutBacktrack(policy), S_OK);
     if (backward) {
       EXPECT_EQ(star_->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+    }
+    if (hierarchy > 0) {
+      const auto attribute = Ask(&network, &INetworkDataset::GetAttributeByName, u"Hierarchy");
+      EXPECT_EQ(star_->PutHierarchyAttribute(attribute.get()), S_OK);
+      EXPECT_EQ(star_->PutMaxTraversableHierarchyValue(hierarchy), S_OK);
     }
     if (route.contains("at")) {
       const std::string at = route["at"];
@@ -150,6 +156,9 @@ class HostSearch {
     }
     return best_;
   }
+
+  // How many of the edges taken lie above level 0.
+  uint32_t upper_edges() const { return upper_edges_; }
 
  private:
   using EdgeKey = std::pair<uint32_t, int32_t>;
@@ -207,7 +216,10 @@ class HostSearch {
   // A label on the destination's street ends there, part of the way along.
   void Arrive(INetworkEdge2& edge, const Label& label) {
     // A seed's own stretch to the goal has been offered already.
-    if (label.seed || Ask(&edge, &INetworkElement::GetOID) != goal_street_) return;
+    if (label.seed || Ask(&edge, &INetworkElement::GetSourceID) != 0 ||
+        Ask(&edge, &INetworkElement::GetOID) != goal_street_) {
+      return;
+    }
     const double at = label.edge.second == kAlong ? goal_position_ : 1 - goal_position_;
     Offer(label.start +
           (backward_ ? Cost(edge, at, 1, label.start) : Cost(edge, 0, at, label.start)));
@@ -233,6 +245,7 @@ class HostSearch {
       auto far = NewElement<INetworkJunction>(*query_, NetworkElementType::kJunction);
       VARIANT_BOOL stop = VARIANT_FALSE;
       ASSERT_EQ(adjacencies_->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+      if (Ask(next, &INetworkElement::GetSourceID) > 0) ++upper_edges_;
       int32_t participation = 0;
       ASSERT_EQ(next->GetTurnParticipationType(&participation), S_OK);
       std::optional<EdgeKey> after = label.exterior;
@@ -248,6 +261,7 @@ class HostSearch {
   ComPtr<INetworkForwardStarEx> star_;
   ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
   bool backward_;
+  uint32_t upper_edges_ = 0;
   uint32_t goal_street_ = 0;
   double goal_position_ = 0;
   int32_t cost_ = 0;
@@ -447,6 +461,10 @@ TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
   EXPECT_EQ(walk.star->QueryAdjacencies(elsewhere.get(), at_crossing.get(), nullptr,
                                         walk.adjacencies.get()),
             kErrorEdgeNotAtJunctionForward);
+  ASSERT_EQ(walk.star->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(walk.star->QueryAdjacencies(elsewhere.get(), at_crossing.get(), nullptr,
+                                        walk.adjacencies.get()),
+            kErrorEdgeNotAtJunctionBackward);
 }
 
 TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
@@ -553,6 +571,24 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
+  const auto network = Open("timed-closures");  // lengths in meters, stored in miles
+  const int32_t length = AttributeId(*network, u"Length");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const Walk walk(*network);
+  const auto edge = walk.Edge(2);
+  const double plain = ValueOf(*edge, length);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0.5, 0.5, attribute.get(),
+                                         AdjustmentKind::kAdd, Variant(100.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), plain + 100, 1e-3);
+  ASSERT_EQ(walk.star->RemoveAllAdjustments(), S_OK);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0, 1, attribute.get(),
+                                         AdjustmentKind::kReplace, Variant(250.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), 250, 1e-3);
+}
+
 TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
   const auto network = Open("levels-three");
   const Walk walk(*network);
@@ -590,6 +626,28 @@ TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
   EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), 0,
                                        refused.Put()),
             kErrorBadDirectionForType);
+}
+
+TEST_F(ForwardStarTest, AHierarchicalSearchIsNeverShorter) {
+  std::ifstream file(kit::SamplesFolder() / "networks" / "levels-three" / "routes.expected.json");
+  const auto expected = nlohmann::json::parse(file);
+  const auto network = Open("levels-three");
+  int found = 0;
+  uint32_t upper_edges = 0;
+  for (const auto& route : expected["routes"]) {
+    if (route["total"].is_null()) continue;
+    SCOPED_TRACE(route.dump());
+    HostSearch search(*network, route, false, 3);
+    const std::optional<double> total =
+        search.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]);
+    upper_edges += search.upper_edges();
+    if (!total) continue;
+    ++found;
+    // Upper edges add their lengths up in another order.
+    EXPECT_GE(*total, route["total"].get<double>() * (1 - 1e-6));
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_GT(upper_edges, 0u);
 }
 
 TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {

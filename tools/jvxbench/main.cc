@@ -119,10 +119,17 @@ class TableJob {
     if (command == "scan" || command == "where") {
       where_ = host::FromUtf8(arguments.where);
     } else if (command == "fetch") {
-      const uint32_t rows = Ask(table_.get(), &ITable::GetRowCount);
-      if (rows == 0) throw std::runtime_error("the table has no rows");
-      // Object ids are record numbers.
-      ids_ = jvxbench::RandomIds(arguments.count, 0, rows - 1);
+      // The ids of a table are its record numbers only in the second format, so they are read:
+      // the n-th drawn number picks the n-th row's id.
+      std::vector<uint32_t> ids;
+      for (host::Cursor cursor(*table_, {.fields = {IdFieldName()}}); cursor.Next();) {
+        ids.push_back(cursor.object_id());
+      }
+      if (ids.empty()) throw std::runtime_error("the table has no rows");
+      for (const uint32_t row :
+           jvxbench::RandomIds(arguments.count, 0, static_cast<uint32_t>(ids.size() - 1))) {
+        ids_.push_back(ids[row]);
+      }
     } else {
       if (!table_->has_shape()) throw std::runtime_error("the table has no shapes");
       const EnvelopeBounds extent =
@@ -153,6 +160,13 @@ class TableJob {
   const RowReader& reader() const { return reader_; }
 
  private:
+  std::u16string IdFieldName() const {
+    for (const host::FieldInfo& field : table_->fields()) {
+      if (field.type == HostFieldType::kObjectId) return field.name;
+    }
+    throw std::runtime_error("the table has no object ids");
+  }
+
   std::string command_;
   RowReader reader_;
   ComPtr<host::Workspace> workspace_;
