@@ -73,9 +73,88 @@ struct INetworkAttributeParameter2 : Extends<INetworkAttributeParameter> {
   virtual HRESULT PutParameterUsageType(NetworkParameterUsageType type) = 0;
 };
 
-// How driving directions describe the elements of a source.
+inline constexpr GUID kNetworkSourceDirectionsClass =
+    MakeGuid("29E5825C-6BCD-4063-A6DA-F943E8B262BD");
+
+// How driving directions describe the elements of a source: which fields hold the parts of street
+// names, the shields, the administrative area, and the other attributes that directions quote.
 struct INetworkSourceDirections : IUnknown {
   static constexpr GUID kIid = MakeGuid("DFE6C801-152D-4D0F-B3AA-54331384D777");
+
+  virtual HRESULT GetShields(IUnknown** shields) = 0;
+  virtual HRESULT PutShields(IUnknown* shields) = 0;
+  virtual HRESULT GetAdminAreaFieldName(BSTR* field) = 0;
+  virtual HRESULT PutAdminAreaFieldName(LPCOLESTR field) = 0;
+  // IArray of IStreetNameFields, in the order of their priorities.
+  virtual HRESULT GetStreetNameFields(IArray** fields) = 0;
+  virtual HRESULT PutStreetNameFields(IArray* fields) = 0;
+  // IArray of IAttributeFieldMapping.
+  virtual HRESULT GetAttributeFieldMappings(IArray** mappings) = 0;
+  virtual HRESULT PutAttributeFieldMappings(IArray* mappings) = 0;
+};
+
+inline constexpr GUID kShieldsClass = MakeGuid("F2D646B4-F0D6-40B5-A798-823C1BFA4E99");
+
+// Where the road shields of a source are read: a type field and a number field, or one field that
+// holds both; and what each shield type stands for, when the types are looked up in a table.
+struct IShields : IUnknown {
+  static constexpr GUID kIid = MakeGuid("9E82750B-BDDC-40A1-9A63-FF699FFC55E1");
+
+  virtual HRESULT GetShieldTypeFieldName(BSTR* field) = 0;
+  virtual HRESULT PutShieldTypeFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetShieldNumberFieldName(BSTR* field) = 0;
+  virtual HRESULT PutShieldNumberFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetCombinedFieldName(BSTR* field) = 0;
+  virtual HRESULT PutCombinedFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetUseCombinedField(VARIANT_BOOL* use) = 0;
+  virtual HRESULT PutUseCombinedField(VARIANT_BOOL use) = 0;
+  virtual HRESULT GetShieldDescriptionCount(int32_t* count) = 0;
+  // In the order in which they were added. kErrorIndexOutOfRange for an index out of range.
+  virtual HRESULT GetShieldDescription(int32_t index, BSTR* type, BSTR* description) = 0;
+  virtual HRESULT RemoveAllShieldDescriptions() = 0;
+  virtual HRESULT AddShieldDescription(LPCOLESTR type, LPCOLESTR description) = 0;
+};
+
+inline constexpr GUID kStreetNameFieldsClass = MakeGuid("FE4B2823-407B-418E-AB25-40D85767EA24");
+
+// The fields that hold the parts of one way to name a street. Empty names stand for no field.
+struct IStreetNameFields : IUnknown {
+  static constexpr GUID kIid = MakeGuid("195DEE8D-4025-49AE-A76B-3A198D110FDB");
+
+  virtual HRESULT GetPrefixFieldName(BSTR* field) = 0;
+  virtual HRESULT PutPrefixFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetPrefixTypeFieldName(BSTR* field) = 0;
+  virtual HRESULT PutPrefixTypeFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetStreetNameFieldName(BSTR* field) = 0;
+  virtual HRESULT PutStreetNameFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetSuffixTypeFieldName(BSTR* field) = 0;
+  virtual HRESULT PutSuffixTypeFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetSuffixFieldName(BSTR* field) = 0;
+  virtual HRESULT PutSuffixFieldName(LPCOLESTR field) = 0;
+  // 1 for the first choice.
+  virtual HRESULT GetPriority(int32_t* priority) = 0;
+  virtual HRESULT PutPriority(int32_t priority) = 0;
+  virtual HRESULT GetDirectionFieldName(BSTR* field) = 0;
+  virtual HRESULT PutDirectionFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetLanguageFieldName(BSTR* field) = 0;
+  virtual HRESULT PutLanguageFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetFullNameFieldName(BSTR* field) = 0;
+  virtual HRESULT PutFullNameFieldName(LPCOLESTR field) = 0;
+};
+
+inline constexpr GUID kAttributeFieldMappingClass =
+    MakeGuid("1AAADF55-7530-4CA5-9D41-90FF94C91C5A");
+
+// The field that holds an attribute of directions, for each direction of travel (1 along, 2
+// against).
+struct IAttributeFieldMapping : IUnknown {
+  static constexpr GUID kIid = MakeGuid("83A34C32-8230-4F0E-A647-E63765CE7AF4");
+
+  virtual HRESULT PutAttributeName(LPCOLESTR name) = 0;
+  virtual HRESULT GetAttributeName(BSTR* name) = 0;
+  virtual HRESULT PutFieldName(int32_t direction, LPCOLESTR field) = 0;
+  // An empty name for a direction without a field.
+  virtual HRESULT GetFieldName(int32_t direction, BSTR* field) = 0;
 };
 
 struct INetworkSource : IUnknown {

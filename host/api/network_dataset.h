@@ -17,6 +17,13 @@ struct INetworkElement;
 struct INetworkForwardStar;
 struct INetworkForwardStarAdjacencies;
 
+inline constexpr GUID kEnumNetworkElementIid = MakeGuid("CAE89BA8-0B3B-439F-89F3-430C3FAB0182");
+inline constexpr GUID kEnumTrafficNetworkEdgeIid = MakeGuid("58B940D2-6DD4-4ABB-BB9A-200489ACB3C8");
+inline constexpr GUID kNetworkElementIid = MakeGuid("ED843586-99B4-4E36-9684-5BEC34938906");
+inline constexpr GUID kNetworkForwardStarIid = MakeGuid("FDE593A2-8E96-40C8-8AB2-6DA6D60AF9B9");
+inline constexpr GUID kNetworkForwardStarAdjacenciesIid =
+    MakeGuid("F7B90A86-48DB-46FE-AF94-869E19B9FE75");
+
 // The host's array of 32-bit and of 64-bit integers.
 struct ILongArray : IUnknown {
   static constexpr GUID kIid = MakeGuid("54F9FFB6-E91F-11D2-9F81-00C04F8ECE27");

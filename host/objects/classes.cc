@@ -7,9 +7,11 @@ namespace host {
 void RegisterHostClasses() {
   static const std::list<ClassRegistration> kRegistrations = [] {
     std::list<ClassRegistration> registrations;
-    for (const auto group : {CollectionClasses, ExtensionClasses, GeometryClasses, NameClasses,
-                             SchemaClasses, SerializationClasses, SpatialReferenceClasses,
-                             TimeZoneClasses, TrafficClasses, WorkspaceClasses}) {
+    for (const auto group :
+         {CollectionClasses, DirectionsClasses, ExtensionClasses, GeometryClasses,
+          GeoprocessingClasses, NameClasses, NetworkDescriptionClasses, SchemaClasses,
+          SerializationClasses, SpatialReferenceClasses, TimeZoneClasses, TrafficClasses,
+          WorkspaceClasses}) {
       for (const HostClass& entry : group()) {
         registrations.emplace_back(entry.clsid, MakeClassObject(entry.create));
       }

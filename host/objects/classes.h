@@ -18,9 +18,12 @@ struct HostClass {
 
 // Each is defined beside its classes.
 std::vector<HostClass> CollectionClasses();
+std::vector<HostClass> DirectionsClasses();
 std::vector<HostClass> ExtensionClasses();
 std::vector<HostClass> GeometryClasses();
+std::vector<HostClass> GeoprocessingClasses();
 std::vector<HostClass> NameClasses();
+std::vector<HostClass> NetworkDescriptionClasses();
 std::vector<HostClass> SchemaClasses();
 std::vector<HostClass> SerializationClasses();
 std::vector<HostClass> SpatialReferenceClasses();

@@ -1,6 +1,7 @@
 #include "host/objects/traffic_feeds.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 #include "host/api/errors.h"
@@ -64,6 +65,14 @@ std::vector<std::vector<double>> ReadRecords(std::string_view text, size_t field
   return records;
 }
 
+// E_INVALIDARG for a number that is no 32-bit integer.
+int32_t IntegerOf(double number) {
+  if (!(number >= INT32_MIN && number <= INT32_MAX) || number != static_cast<int32_t>(number)) {
+    ThrowComError(E_INVALIDARG);
+  }
+  return static_cast<int32_t>(number);
+}
+
 }  // namespace
 
 HRESULT FolderTrafficFeed::GetFolder(BSTR* out) { return HandOut(out, folder_); }
@@ -112,8 +121,7 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
     if (!speeds) ThrowComError(kErrorFileAccess);
     std::vector<Speed> read;
     for (const std::vector<double>& record : ReadRecords(*speeds, 4)) {
-      read.push_back(
-          {static_cast<int32_t>(record[0]), record[1], record[2], static_cast<float>(record[3])});
+      read.push_back({IntegerOf(record[0]), record[1], record[2], static_cast<float>(record[3])});
     }
 
     std::optional<std::pair<double, double>> window;
@@ -126,7 +134,7 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
     if (const auto text = ReadWholeFile(FileSystemPath(folder, u"unit.csv"))) {
       const auto records = ReadRecords(*text, 1);
       if (records.size() != 1) ThrowComError(E_INVALIDARG);
-      unit = static_cast<int32_t>(records[0][0]);
+      unit = IntegerOf(records[0][0]);
     }
     speeds_ = std::move(read);
     window_ = window;

@@ -14,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/api/geoprocessing.h"
 #include "host/api/traffic.h"
+#include "platform/com/calls.h"
 #include "platform/com/object.h"
 
 namespace host {
@@ -43,10 +45,13 @@ class ServiceTrafficFeed final : public Implements<ComObject, ITrafficFeed, ITra
   std::u16string task_name_;
 };
 
-// Reads a file of "name=value" lines into a property set; values stay texts.
-class ServerConnection final : public Implements<ComObject, IConnectionPropertiesReader> {
+// Reads a file of "name=value" lines into a property set; values stay texts. It makes no network
+// connection: a test that needs a server registers a class of its own in this one's place.
+class ServerConnection final
+    : public Implements<ComObject, IConnectionPropertiesReader, IServerConnectionFactory> {
  public:
   HRESULT ReadPropertySet(LPCOLESTR file, IPropertySet** out) override;
+  HRESULT Open(IPropertySet*, IUnknown** out) override { return HandOutNull(out, E_FAIL); }
 };
 
 class FolderTrafficFeedReader final : public Implements<ComObject, ITrafficFeedReader> {

@@ -2,6 +2,7 @@
 
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_attribute.h"
+#include "netdataset/network_dataset.h"
 #include "netdataset/network_source.h"
 #include "netdataset/parameter_array.h"
 #include "netdataset/speed_group.h"
@@ -13,12 +14,18 @@
 namespace jvx {
 namespace {
 
+ComPtr<IDataset> MakeNetworkDataset(const NetworkDatasetRequest& request) {
+  return OpenNetworkDataset(request, StandardNetworkServices());
+}
+
 ComPtr<JVXWorkspaceFactory> MakeWorkspaceFactory() {
-  return MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
+  return MakeCom<JVXWorkspaceFactory>(
+      DatasetMakers{.table = OpenTableDataset, .network = MakeNetworkDataset});
 }
 
 }  // namespace
 
+// Registration and the unload test walk the classes in this order.
 std::vector<ClassMapEntry> MakeClassObjectMap() {
   return {
       MakeClassMapEntry<JVXWorkspaceFactory>(
@@ -28,10 +35,10 @@ std::vector<ClassMapEntry> MakeClassObjectMap() {
       MakeClassMapEntry<JVXTableNativeType>({kNativeTypeCategory}),
       MakeClassMapEntry<JVXNetworkNativeType>({kNativeTypeCategory}),
       MakeClassMapEntry<JVXNetworkAttribute>(),
+      MakeClassMapEntry<JVXNetworkSource>(),
       MakeClassMapEntry<JVXNetworkAttributeParameter>(),
       MakeClassMapEntry<JVXNetworkSpeedGroup>(),
       MakeClassMapEntry<JVXNetworkAttributeParameterArray>(),
-      MakeClassMapEntry<JVXNetworkSource>(),
       MakeClassMapEntry<JVXTrafficData>(),
   };
 }

@@ -71,10 +71,10 @@ struct IJVXNetworkHelper : IUnknown {
   // VT_NULL for none. Restriction attributes give VT_BOOL. 0x80042289 for an attribute id that the
   // dataset lacks. The context of a cost value is handed to the edge source as it is.
   virtual HRESULT GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
-                                         const TDQueryTime& when, FractionSpan span, VARIANT* value,
+                                         const TimeQuery& when, FractionSpan span, VARIANT* value,
                                          ValidityInterval* validity) = 0;
   virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
-                                   const TDQueryTime& when, FractionSpan span,
+                                   const TimeQuery& when, FractionSpan span,
                                    const AdjustmentReference* context, VARIANT* value,
                                    ValidityInterval* validity) = 0;
   // 1 when the edge's value of the attribute may come from a time-dependent file, else 0.
@@ -83,7 +83,7 @@ struct IJVXNetworkHelper : IUnknown {
   // Junctions have no stored attributes: the zero of the attribute's data type.
   virtual HRESULT GetJunctionValue(const MacroJunction& junction, int32_t attribute,
                                    VARIANT* value) = 0;
-  virtual HRESULT GetTurnValue(const TurnRecord& turn, int32_t attribute, const TDQueryTime& when,
+  virtual HRESULT GetTurnValue(const TurnRecord& turn, int32_t attribute, const TimeQuery& when,
                                VARIANT* value, ValidityInterval* validity) = 0;
   virtual HRESULT GetTurnFieldState(const TurnRecord& turn, int32_t attribute, uint32_t* state) = 0;
 

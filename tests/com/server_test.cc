@@ -116,6 +116,29 @@ TEST(Dispatch, InvokesByNameAndSharesTypeInformationWhileItIsUsed) {
   EXPECT_EQ(Ask(Ask(provider, &IProvideClassInfo::GetClassInfo), &ITypeInfo::GetGuid), kThingClass);
 }
 
+TEST(ClassFactory, AggregatesOnlyWhenAskedForTheInnerUnknown) {
+  ClassFactory<Thing> factory;
+  const auto outer = MakeCom<Thing>();
+  void* refused = nullptr;
+  EXPECT_EQ(factory.CreateInstance(outer.get(), IDocumentVersion::kIid, &refused),
+            CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(refused, nullptr);
+  EXPECT_EQ(LiveObjectCount(), 1);
+
+  ComPtr<IUnknown> inner;
+  ASSERT_EQ(factory.CreateInstance(outer.get(), IUnknown::kIid, inner.PutVoid()), S_OK);
+  EXPECT_FALSE(IsSameObject(inner.get(), outer.get()));
+  // Its interfaces belong to the outer object: they count it and answer for it.
+  ComPtr<IDocumentVersion> part;
+  ASSERT_EQ(inner->QueryInterface(IDocumentVersion::kIid, part.PutVoid()), S_OK);
+  EXPECT_NE(static_cast<IUnknown*>(part.get()), outer.As<IDocumentVersion>().get());
+  EXPECT_TRUE(IsSameObject(part.get(), outer.get()));
+  EXPECT_EQ(outer->reference_count(), 2u);
+  part = nullptr;
+  inner = nullptr;
+  EXPECT_EQ(LiveObjectCount(), 1);
+}
+
 TEST(SingletonClassFactory, KeepsOneInstanceForEachThreadUntilItIsUnused) {
   const ClassMapEntry map[] = {MakeClassMapEntry<Thing>(
       {}, MakeCom<SingletonClassFactory<Thing>>([] { return MakeCom<Thing>(); }))};

@@ -46,7 +46,8 @@ TEST(FolderTrafficFeedReader, RefusesFoldersWithoutSpeedsAndLinesThatAreNoRecord
   const std::u16string path = kit::WindowsPath(folder.path());
   const auto reader = MakeCom<FolderTrafficFeedReader>();
   EXPECT_EQ(reader->Open(path.c_str(), nullptr), kErrorFileAccess);
-  for (const char* speeds : {"7,100,101\n", "7,100,101,60,1\n", "7,a,101,60\n"}) {
+  for (const char* speeds : {"7,100,101\n", "7,100,101,60,1\n", "7,a,101,60\n", "7.5,100,101,60\n",
+                             "inf,100,101,60\n"}) {
     folder.Write("speeds.csv", speeds);
     EXPECT_EQ(reader->Open(path.c_str(), nullptr), E_INVALIDARG) << speeds;
   }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/ole_date.h"
 #include "com/host_objects.h"
 #include "com/module_state.h"
 #include "com/result_of.h"
@@ -13,12 +14,15 @@
 #include "host/core/services.h"
 #include "host/objects/classes.h"
 #include "host/objects/serialization.h"
+#include "kit/network/drawing.h"
 #include "netdataset/attribute_names.h"
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_attribute.h"
 #include "netdataset/network_source.h"
 #include "netdataset/parameter_array.h"
 #include "netdataset/speed_group.h"
+#include "network/level/level.h"
+#include "network/open_network.h"
 #include "platform/com/activation.h"
 
 namespace jvx {
@@ -100,6 +104,10 @@ TEST(AttributeNames, NameUnitsTypesAndTheBuiltinDefinitions) {
   EXPECT_EQ(time.factor, traffic_time.factor);
   EXPECT_EQ(time.units, 21u);
   EXPECT_EQ(RestrictionAttributeTemplate().data_type, 3u);
+  EXPECT_EQ(kMinimumQueryTime, OleDateFromParts({.year = 100, .month = 1, .day = 1}));
+  EXPECT_EQ(kMaximumQueryTime,
+            OleDateFromParts(
+                {.year = 9999, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 59}));
   EXPECT_FALSE(IsQueryTime(kMinimumQueryTime - 1.0 / 86400));
   EXPECT_TRUE(IsQueryTime(kMinimumQueryTime));
 }
@@ -472,6 +480,38 @@ TEST_F(PersistedObjects, AssigningASourceCopiesPropertiesIntoASetOfItsOwn) {
   EXPECT_TRUE(IsSameObject(Ask(clone, &INetworkSource::GetPropertySet).get(), properties.get()));
   EXPECT_EQ(original->Assign(original.As<IClone>().get()), S_OK);
   EXPECT_EQ(Ask(original, &INetworkSource::GetName), u"Turns");
+}
+
+// Street AB of kind "street", in a network whose speeds come from a table by kind.
+TEST_F(PersistedObjects, PushedSpeedsChangeTheTimesOfTheNetwork) {
+  const WrittenNetwork files(kit::DrawNetwork("A---B"), {.speeds_table = true});
+  const auto network = files.Open();
+  const auto level = network->GetLevel(0);
+  const uint32_t time = level->FindWeight(u"Time").value();
+  const auto seconds = [&] { return *level->GetWeightValue(0, ElementKind::kEdge, time); };
+  const double before = seconds();
+
+  const auto speeds = level->GetWorkingRoadGroups();
+  const auto stored = level->GetDefaultRoadGroups();
+  std::vector<ComPtr<INetworkAttributeParameter2>> parameters;
+  for (uint32_t group = 0; group < speeds->GetCount(); ++group) {
+    const float speed = *stored->GetValue(group);
+    parameters.push_back(Speed(speeds->GetName(group), speed, speed));
+  }
+  const auto street = static_cast<uint32_t>(kit::RoadKind::kStreet);
+  ASSERT_EQ(parameters[street]->PutValue(Variant(2 * *stored->GetValue(street))), S_OK);
+  const auto attribute = MakeCom<JVXNetworkAttribute>(
+      NetworkAttributeFields{.id = 1, .name = u"Time"}, ArrayOf(parameters).get(),
+      SpeedTableLinks{.network = network, .speeds = speeds, .default_speeds = stored});
+
+  ASSERT_EQ(attribute->PushParameterValues(), S_OK);
+  EXPECT_FLOAT_EQ(seconds(), before / 2);
+  const auto pushed = Ask(Ask(attribute, &INetworkAttribute2::GetParameters), &IArray::GetElement,
+                          static_cast<int32_t>(street))
+                          .As<INetworkAttributeParameter>();
+  ASSERT_EQ(pushed->PutValue(Variant::Null()), S_OK);
+  ASSERT_EQ(attribute->PushParameterValues(), S_OK);
+  EXPECT_FLOAT_EQ(seconds(), before);
 }
 
 }  // namespace

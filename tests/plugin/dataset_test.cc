@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "base/ole_date.h"
 #include "base/text/conversion.h"
@@ -19,9 +21,11 @@
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "platform/com/error_info.h"
+#include "platform/file_spy.h"
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/dataset/file_set.h"
+#include "plugin/seen_as_host.h"
 #include "values/field_type.h"
 #include "values/named_field.h"
 
@@ -31,77 +35,6 @@ namespace {
 using ::testing::ElementsAre;
 using enum kit::FieldType;
 using Dataset = IPlugInDatasetHelper;
-
-std::string TypeName(HostFieldType type) {
-  switch (type) {
-    case HostFieldType::kObjectId:
-      return "oid";
-    case HostFieldType::kInteger:
-      return "integer";
-    case HostFieldType::kDouble:
-      return "double";
-    case HostFieldType::kString:
-      return "string";
-    case HostFieldType::kDate:
-      return "date";
-    default:
-      return "geometry";
-  }
-}
-
-std::string ShapeTypeName(GeometryType type) {
-  constexpr const char* kNames[] = {"", "point", "multipoint", "polyline", "polygon"};
-  return kNames[static_cast<int>(type)];
-}
-
-kit::SeenValue Seen(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_I4:
-      return static_cast<double>(value.lVal);
-    case VT_R8:
-      return value.dblVal;
-    case VT_BSTR:
-      return ToUtf8(value.bstrVal);
-    case VT_DATE: {
-      const DateParts parts = OleDateToParts(value.date).value();
-      char text[32];
-      std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", parts.year, parts.month,
-                    parts.day, parts.hour, parts.minute, parts.second);
-      return std::string(text);
-    }
-    default:
-      return {};
-  }
-}
-
-std::optional<kit::SeenShape> Seen(const host::Geometry& shape) {
-  if (shape.empty()) return std::nullopt;
-  kit::SeenShape parts;
-  for (size_t part = 0; part < shape.part_count(); ++part) {
-    parts.emplace_back();
-    for (const host::Point point : shape.part(part)) parts.back().push_back({point.x, point.y});
-  }
-  return parts;
-}
-
-kit::SeenTable SeeAsHost(host::Table& table) {
-  kit::SeenTable seen;
-  for (const host::FieldInfo& field : table.fields()) {
-    seen.fields.push_back({ToUtf8(field.name), TypeName(field.type)});
-  }
-  seen.shape_type = ShapeTypeName(Ask(&table, &IFeatureClass::GetGeometryType));
-  for (host::Cursor cursor(table); cursor.Next();) {
-    kit::SeenRow& row = seen.rows.emplace_back(kit::SeenRow{.oid = cursor.object_id()});
-    for (const host::FieldInfo& field : cursor.fields()) {
-      if (field.type == HostFieldType::kObjectId || field.type == HostFieldType::kGeometry) {
-        continue;
-      }
-      row.values[ToUtf8(field.name)] = Seen(cursor.value(field));
-    }
-    row.shape = Seen(cursor.shape());
-  }
-  return seen;
-}
 
 class DatasetTest : public ::testing::Test {
  protected:
@@ -301,6 +234,7 @@ TEST_P(EachFormat, HandsOnValuesInTheHostsTypes) {
 
   EXPECT_THAT(ObjectIds(*table, {.object_id = ids.back() + 1000}), ElementsAre());
   EXPECT_EQ(RESULT_OF(ObjectIds(*table, {.where = u"N = = 1"})), kErrorBadWhereClause);
+  EXPECT_EQ(TakeErrorDescription(), u"The where clause is not valid: N = = 1");
   EXPECT_EQ(ObjectIds(*table, {.where = u"N >= 10 AND N < 20"}).size(), 10u);
 }
 
@@ -752,6 +686,80 @@ TEST_F(DatasetFilesTest, DeleteRemovesOnlyTheDatasetsOwnFiles) {
   EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::FetchAll, 0, u"", AllFields(3))), E_UNEXPECTED);
 }
 
+TEST_F(DatasetFilesTest, AFileOperationThatFailsPartWayLosesNoFileThatWasToBeKept) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> before;
+  for (const std::string& name : Files()) {
+    if (fs::is_regular_file(folder_ / name)) before[name] = kit::ReadFile(folder_ / name);
+  }
+  const auto restore = [&] {
+    for (const std::string& name : Files()) fs::remove_all(folder_ / name);
+    for (const auto& [name, bytes] : before) kit::WriteFile(folder_ / name, bytes);
+  };
+  // Each file is as it was, but those of the set "roads" when `only_others`, and the network
+  // description that a rename may rewrite.
+  const auto unchanged = [&](bool only_others, bool but_description) {
+    for (const auto& [name, bytes] : before) {
+      if ((only_others && name.starts_with("roads.")) || (but_description && name == "net.rs")) {
+        continue;
+      }
+      if (!fs::exists(folder_ / name) || kit::ReadFile(folder_ / name) != bytes) {
+        ADD_FAILURE() << name << " was lost or changed";
+      }
+    }
+  };
+  const auto workspace = Open();
+  const std::pair<const char*, std::function<HRESULT(IPlugInFileOperations&)>> kOperations[] = {
+      {"copy", [&](auto& files) { return files.Copy(u"roads.v2", workspace.get()); }},
+      {"rename",
+       [](auto& files) {
+         Bstr renamed;
+         return files.Rename(u"streets", renamed.Put());
+       }},
+      {"delete", [](auto& files) { return files.Delete(); }},
+  };
+  for (const auto& [operation, run] : kOperations) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(operation) + ", file operation " + std::to_string(n));
+      restore();
+      const auto files = Files(u"roads");
+      HRESULT result;
+      bool failed;
+      {
+        FileSpy spy;
+        spy.FailNth(n);
+        result = run(*files);
+        failed = spy.has_failed();
+      }
+      if (std::string_view(operation) == "copy") {
+        unchanged(false, false);
+      } else if (std::string_view(operation) == "rename") {
+        unchanged(true, true);
+        // The set keeps together, under its old name or its new one; the descriptor names its
+        // index folder. The metadata, which serves no reading, may stay behind.
+        const bool moved = !fs::exists(folder_ / "roads.jvx");
+        for (const auto& [name, bytes] : before) {
+          if (!name.starts_with("roads.")) continue;
+          const std::string renamed = "streets" + name.substr(5);
+          const bool may_stay = name.ends_with(".jvx.xml") && fs::exists(folder_ / name);
+          const fs::path there = folder_ / (moved && !may_stay ? renamed : name);
+          if (!fs::exists(there)) {
+            ADD_FAILURE() << name << " was lost or parted from its set";
+          } else if (!name.ends_with(".idi")) {
+            EXPECT_EQ(kit::ReadFile(there), bytes) << name;
+          }
+        }
+      } else {
+        unchanged(true, false);
+      }
+      if (!failed || HasFailure()) {
+        EXPECT_EQ(result, S_OK);
+        break;
+      }
+    }
+  }
+}
+
 TEST_F(DatasetFilesTest, LeavesTheFilesOfTimeDependentDataAlone) {
   std::filesystem::copy(folder_ / "railroads.jvx", folder_ / "roads.rdc");
   const auto files = Files(u"roads.rdc");
@@ -776,9 +784,18 @@ TEST(NetworkSourceFolder, IsThatOfTheFirstLevelsTable) {
 
 TEST(NetworkSourceFolder, LiesStrictlyBelowItsBase) {
   const std::tuple<std::u16string_view, std::u16string_view, bool> kCases[] = {
-      {u"Z:\\data\\streets", u"Z:\\data", true},   {u"z:/DATA/streets/", u"Z:\\data\\", true},
-      {u"Z:\\data", u"Z:\\data", false},           {u"Z:\\database", u"Z:\\data", false},
-      {u"Z:\\other\\streets", u"Z:\\data", false}, {u"streets", u"Z:\\data", false},
+      {u"Z:\\data\\streets", u"Z:\\data", true},
+      {u"z:/DATA/streets/", u"Z:\\data\\", true},
+      {u"Z:\\data", u"Z:\\data", false},
+      {u"Z:\\database", u"Z:\\data", false},
+      {u"Z:\\other\\streets", u"Z:\\data", false},
+      {u"streets", u"Z:\\data", false},
+      {u"Z:\\data\\..\\other", u"Z:\\data", false},
+      {u"Z:\\data\\a\\..\\..", u"Z:\\data", false},
+      {u"Z:\\data\\.", u"Z:\\data", false},
+      {u"Z:\\data\\\\x", u"Z:\\data", true},
+      {u"Z:\\data\\a\\b", u"Z:\\data", true},
+      {u"Z:\\data\\..x", u"Z:\\data", true},
   };
   for (const auto& [folder, base, below] : kCases) {
     EXPECT_EQ(IsStrictlyBelow(folder, base), below) << ToUtf8(folder);

@@ -126,6 +126,7 @@ TEST_F(FeedCache, HasNoValuesBeforeTheFirstWindowAndDoesNotAskTheFeed) {
   ASSERT_TRUE(cache_.IsBehindFeed());
   cache_.OnTrafficFeedTime();
   EXPECT_FALSE(cache_.has_feed_data());
+  EXPECT_TRUE(cache_.HasDynamicValue(10, 1));
   EXPECT_EQ(reader_->requests, 0);
 
   const DebugOutputCapture output;

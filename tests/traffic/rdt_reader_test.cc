@@ -6,6 +6,7 @@
 #include "base/exception.h"
 #include "kit/network/files/real_time.h"
 #include "kit/temp_folder.h"
+#include "traffic/timed_fakes.h"
 
 namespace jvx {
 namespace {
@@ -53,6 +54,16 @@ TEST_F(RealTimeFile, IndexFinderGivesTheLayerOfTheHour) {
   EXPECT_TRUE(unmarked.no_value);
   EXPECT_EQ(unmarked.sources, 0u);
   EXPECT_EQ(unmarked.valid_to, kUnboundedTime);
+}
+
+TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {
+  kit::RealTimeLevel level = HourlyLevel();
+  const kit::RealTimeLayer unknown = {{.kind = 7, .skipped = "later"}, {{21, 999}}};
+  level.layers.insert(level.layers.begin() + 5, unknown);
+  const auto evaluator = Level0({.levels = {level}});
+  ASSERT_TRUE(evaluator);
+  EXPECT_DOUBLE_EQ(At(*evaluator, 21, 45300 + 13.5 / 24).value, 0.5 * 213);
+  EXPECT_DOUBLE_EQ(At(*evaluator, 21, 45300 + 5.5 / 24).value, 0.5 * 205);
 }
 
 TEST_F(RealTimeFile, BothFindersAndAllBlockFormsAgree) {
@@ -144,6 +155,66 @@ TEST_F(RealTimeFile, PoolKeepsToItsBudget) {
   EXPECT_GT(left, 0u);
   second->ResetCaches();
   EXPECT_EQ(reader->pool().GetUsedBytes(), 0u);
+}
+
+TEST_F(RealTimeFile, LocalQueriesOfAUtcFileAreConverted) {
+  reader_ = Open({.levels = {HourlyLevel()}, .local_time = false});
+  const auto level = reader_->GetLevelEvaluator(
+      0, Counted<CTimeZoneConverterI>(MakeCounted<OneHourEast>()), ElementKind::kEdge);
+  const double day = 45300;
+  // 13:30 local is 12:30 in the file.
+  const TimedValue local = level->Evaluate(21, {QueryTimeKind::kLocal, day + 13.5 / 24});
+  EXPECT_DOUBLE_EQ(local.value, 0.5 * 212);
+  EXPECT_NEAR(local.valid_from, day + 13.0 / 24, 1e-9);
+  EXPECT_NEAR(local.valid_to, day + 14.0 / 24, 1e-9);
+  EXPECT_DOUBLE_EQ(level->Evaluate(21, {QueryTimeKind::kUtc, day + 13.5 / 24}).value, 0.5 * 213);
+}
+
+TEST_F(RealTimeFile, GapsAroundLayersThatDoNotHoldTheTime) {
+  kit::RealTimeLevel intervals = {.element_count = 8, .block_size = 8};
+  intervals.layers = {{kit::Interval(100, 101), {{1, 5}}}, {kit::Interval(101, 102), {{1, 6}}}};
+  const auto indexed = Level0({.levels = {intervals}});
+  const TimedValue before = At(*indexed, 1, 50);
+  EXPECT_TRUE(before.no_value);
+  EXPECT_EQ(before.valid_from, -kUnboundedTime);
+  EXPECT_EQ(before.valid_to, 100);
+  EXPECT_EQ(At(*indexed, 1, 101.5).value, 6);
+
+  kit::RealTimeLevel mixed = {.element_count = 8, .sequential = true, .block_size = 8};
+  mixed.layers = {{kit::InfiniteSlice(), {{1, 5}}}, {kit::Periodic(10.25, 10.5, 1), {{1, 7}}}};
+  const auto sequential = Level0({.levels = {mixed}});
+  EXPECT_TRUE(At(*sequential, 1, 5.3).no_value);  // before the periodic slice starts
+  EXPECT_EQ(At(*sequential, 1, 12.3).value, 7);
+  EXPECT_TRUE(At(*sequential, 1, 12.75).no_value);  // the infinite slice holds no time
+}
+
+// Every cut of a file, and every flipped byte, is refused or read; nothing else happens.
+TEST_F(RealTimeFile, DamageAnywhereIsRefusedOrRead) {
+  kit::RealTimeLevel chained = {.element_count = 40, .block_size = 16};
+  chained.layers.push_back({kit::HourOfDay(0), {{1, 10}, {4, 40}, {20, 9}}, {{{4, 44}}}});
+  chained.layers.push_back({kit::HourOfDay(1), {{3, 5}}, {}, kit::IdSource::kBitArray});
+  const std::string bytes = kit::Encode({.levels = {HourlyLevel(), chained}});
+  const auto Survive = [&](const std::string& damaged) {
+    try {
+      const Counted<CRdtReader> reader =
+          CRdtReader::Open(folder_.Write("damaged.rdt", damaged), 1 << 16, kFileSourceKind);
+      for (uint32_t number = 0; number < std::min(reader->GetLevelCount(), 4u); ++number) {
+        const auto level = reader->GetLevelEvaluator(number, nullptr, ElementKind::kEdge);
+        if (!level) continue;
+        for (uint32_t element = 0; element < 48; element += 3) {
+          At(*level, element, 45300.02);
+          level->GetEdgeFlags(element);
+        }
+      }
+    } catch (const CException&) {
+    }
+  };
+  for (size_t length = 0; length < bytes.size(); length += 3) Survive(bytes.substr(0, length));
+  for (size_t at = 0; at < bytes.size(); at += 5) {
+    std::string flipped = bytes;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+    Survive(flipped);
+  }
 }
 
 }  // namespace

@@ -3,24 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/exception.h"
 #include "base/ole_date.h"
 #include "kit/network/files/time_tables.h"
 #include "kit/temp_folder.h"
+#include "network/time/zones.h"
+#include "network/weights/evaluator.h"
 #include "network/weights/manager.h"
 #include "traffic/evaluator_factories.h"
+#include "traffic/timed_fakes.h"
 
 namespace jvx {
 namespace {
-
-class NoWeights : public CWeightsManagerI {
- public:
-  uint32_t GetCount() const override { return 0; }
-  const WeightDescription& Describe(uint32_t) const override { return description_; }
-  Counted<CWeightsEvalI> CreateEvaluator(uint32_t) override { return nullptr; }
-
- private:
-  WeightDescription description_;
-};
 
 double At(int year, int month, int day, int hour) {
   return *OleDateFromParts({year, month, day, hour});
@@ -58,6 +52,77 @@ TEST(TimeDependentTable, EdgesOfBothDirectionsReadTheirLevelsRecords) {
 
   const auto level1 = factory.CreateEvaluator(1, u"Speed", weights, nullptr, ElementKind::kEdge);
   EXPECT_EQ(level1->Evaluate(11, {QueryTimeKind::kLocal, rush_hour}).value, 30);
+}
+
+// "Speedtdflag" is 1 for edge 5 alone.
+class FlagWeights : public CWeightsManagerI {
+ public:
+  uint32_t GetCount() const override { return 1; }
+  const WeightDescription& Describe(uint32_t) const override { return description_; }
+  Counted<CWeightsEvalI> CreateEvaluator(uint32_t) override { return MakeCounted<OnlyFive>(); }
+
+ private:
+  class OnlyFive : public CWeightsEvalI {
+   public:
+    std::optional<double> GetWeight(uint32_t edge) override { return edge == 5 ? 1 : 0; }
+    double GetWeightSimple(uint32_t edge) override { return *GetWeight(edge); }
+  };
+  WeightDescription description_ = {.name = u"Speedtdflag"};
+};
+
+class DailySpeeds : public testing::Test {
+ protected:
+  DailySpeeds() {
+    const kit::TimeSpan rush = kit::Daily(7, 9);
+    std::vector<kit::RuleRecord> records;
+    for (const uint32_t edge : {5u, 6u}) {
+      records.push_back({.element = edge,
+                         .start = kit::RuleCode(rush.start),
+                         .stop = kit::RuleCode(rush.stop),
+                         .value = 25});
+    }
+    reader_ = CTDTableReader::Open(
+        kit::WriteRuleTable(folder_ / "speeds.rdc", kit::RuleTable(records, "Speed")));
+  }
+
+  kit::TempFolder folder_;
+  Counted<CTDTableReader> reader_;
+};
+
+TEST_F(DailySpeeds, FlagWeightLeavesOutUnflaggedEdges) {
+  FlagWeights flags;
+  CTDEvaluator evaluator(reader_, 0, u"Speed", flags, nullptr, ElementKind::kEdge);
+  const double rush_hour = At(2024, 5, 2, 8);
+  EXPECT_EQ(evaluator.Evaluate(10, {QueryTimeKind::kLocal, rush_hour}).value, 25);
+  const TimedValue unflagged = evaluator.Evaluate(12, {QueryTimeKind::kLocal, rush_hour});
+  EXPECT_TRUE(unflagged.no_value);
+  EXPECT_EQ(unflagged.sources, 0u);
+  EXPECT_EQ(unflagged.valid_to, kUnboundedTime);
+}
+
+TEST_F(DailySpeeds, UtcQueriesAreEvaluatedAtLocalTime) {
+  NoWeights weights;
+  CTDEvaluator evaluator(reader_, 0, u"Speed", weights, MakeCounted<OneHourEast>(),
+                         ElementKind::kEdge);
+  // 06:30 UTC is 07:30 local; the rule holds from 06:00 to 07:59:59 UTC.
+  const TimedValue utc =
+      evaluator.Evaluate(10, {QueryTimeKind::kUtc, At(2024, 5, 2, 6) + 0.5 / 24});
+  EXPECT_EQ(utc.value, 25);
+  EXPECT_NEAR(utc.valid_from, At(2024, 5, 2, 6), 1e-9);
+  EXPECT_NEAR(utc.valid_to, At(2024, 5, 2, 8) - 1.0 / 86400, 1e-9);
+  EXPECT_TRUE(
+      evaluator.Evaluate(10, {QueryTimeKind::kLocal, At(2024, 5, 2, 6) + 0.5 / 24}).no_value);
+  EXPECT_THROW(CTDEvaluator(reader_, 0, u"Closure", weights, nullptr, ElementKind::kEdge),
+               CException);
+}
+
+TEST(TimeDependentTable, NeedsItsRuleFields) {
+  kit::TempFolder folder;
+  kit::Table table = kit::RuleTable({{.element = 1}});
+  table.fields.erase(table.fields.begin() + 3);  // "Stop"
+  for (auto& row : table.rows) row.erase(row.begin() + 3);
+  EXPECT_THROW(CTDTableReader::Open(kit::WriteRuleTable(folder / "bad.rdc", table)),
+               CArchiveException);
 }
 
 }  // namespace

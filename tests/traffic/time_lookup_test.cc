@@ -19,27 +19,12 @@ double At(int year, int month, int day, int hour = 0, int minute = 0, int second
   return *OleDateFromParts({year, month, day, hour, minute, second});
 }
 
-class ListBrowser : public CTDBrowserI {
- public:
-  explicit ListBrowser(std::vector<TDRecord> records) : records_(std::move(records)) {}
-  std::optional<TDRecord> Next() override {
-    if (IsEnd()) return std::nullopt;
-    return records_[next_++];
-  }
-  bool IsEnd() override { return next_ == records_.size(); }
-
- private:
-  std::vector<TDRecord> records_;
-  size_t next_ = 0;
-};
-
 TDRecord Record(const kit::TimeSpan& span, std::optional<double> value = 1) {
   return {RuleCode(span.start), RuleCode(span.stop), value};
 }
 
-std::optional<TDLookupResult> Lookup(std::vector<TDRecord> records, double time) {
-  ListBrowser browser(std::move(records));
-  return LookupTimeValue(browser, time);
+std::optional<TDLookupResult> Lookup(const std::vector<TDRecord>& records, double time) {
+  return LookupTimeValue(records, time);
 }
 
 void ExpectNear(const TDInterval& actual, const TDInterval& expected) {
@@ -55,6 +40,14 @@ std::optional<TDInterval> FirstOf(const TimeRule& start, const TimeRule& stop, d
   }
   if (!set.Reset(TDCalendarDateFromTime(time))) return std::nullopt;
   return set.Next();
+}
+
+TEST(Calendar, OpenEndsOfTimeWindowsAreWholeDates) {
+  EXPECT_EQ(kEarliestTime, *OleDateFromParts({1001, 1, 1}));
+  EXPECT_EQ(kLatestTime, *OleDateFromParts({9001, 12, 31, 23, 59, 59}));
+  EXPECT_EQ(WeekdayOf(2024, 1, 1), 2);  // a Monday
+  EXPECT_EQ(WeekOfMonth(2024, 3, 3), 2);
+  EXPECT_EQ(DayOfYear(2024, 3, 1), 61);
 }
 
 TEST(TimeLookup, DailyRecordGivesItsValueInsideAndTheGapOutside) {
@@ -113,6 +106,19 @@ TEST(TimeLookup, PastYearRecordDoesNotHideADailyOne) {
   const auto found = Lookup(records, At(2024, 3, 5, 8));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 4);
+}
+
+TEST(TimeLookup, ManyRecordsAreJoined) {
+  std::vector<TDRecord> records;
+  for (uint32_t hour = 0; hour < 12; ++hour)
+    records.push_back(Record(kit::Daily(hour, hour + 1), hour));
+  const auto found = Lookup(records, At(2024, 1, 9, 10, 30));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value, 10);
+  ExpectNear(found->validity, {At(2024, 1, 9, 10), At(2024, 1, 9, 10, 59, 59)});
+  const auto after = Lookup(records, At(2024, 1, 9, 13));
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(after->value);
 }
 
 TEST(TimeLookup, NightOnWeekdaysDoesNotHoldAtNoon) {
@@ -176,6 +182,16 @@ INSTANTIATE_TEST_SUITE_P(
                             {.kind = kDay, .day = 30},
                             At(2024, 4, 10),
                             TDInterval{At(2024, 4, 1), At(2024, 4, 30, 23, 59, 59)}},
+                    SetCase{"Days25To5",
+                            {.kind = kDay, .day = 25},
+                            {.kind = kDay, .day = 5},
+                            At(2024, 1, 3),
+                            TDInterval{At(2023, 12, 25), At(2024, 1, 5, 23, 59, 59)}},
+                    SetCase{"Weeks10To12",
+                            {.kind = RuleKind::kWeekOfYear, .week = 10},
+                            {.kind = RuleKind::kWeekOfYear, .week = 12},
+                            At(2024, 3, 10),
+                            TDInterval{At(2024, 3, 3), At(2024, 3, 23, 23, 59, 59)}},
                     SetCase{"JanuaryToFebruaryLeap",
                             {.kind = kDay, .month = 1},
                             {.kind = kDay, .month = 2},
@@ -209,6 +225,31 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{
                         "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct CodedCase {
+  uint32_t start;
+  uint32_t stop;
+  double time;
+  bool has_value;
+};
+
+class CodedRules : public testing::TestWithParam<CodedCase> {};
+
+TEST_P(CodedRules, HoldAsWorkedOut) {
+  const CodedCase& c = GetParam();
+  const std::optional<TDLookupResult> found = Lookup({{c.start, c.stop, 5}}, c.time);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value.has_value(), c.has_value);
+}
+
+// 45299.3333 is Monday 8 January 2024, 08:00; 45301.5 is Wednesday noon.
+INSTANTIATE_TEST_SUITE_P(Codes, CodedRules,
+                         testing::Values(CodedCase{0x1C0, 0x240, 45299 + 8.0 / 24, true},
+                                         CodedCase{0x1C0, 0x240, 45299 + 10.0 / 24, false},
+                                         // 07:00 to 09:00 on each weekday
+                                         CodedCase{0x808011C0, 0x803240, 45301.5, false},
+                                         // one span from Monday 07:00 to Friday 09:00
+                                         CodedCase{0x8011C0, 0x803240, 45301.5, true}));
 
 }  // namespace
 }  // namespace jvx

@@ -3,16 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/error_matchers.h"
 #include "base/ole_date.h"
 #include "kit/network/drawing.h"
 #include "network/open_network.h"
-#include "traffic/evaluator_factories.h"
-#include "traffic/zones/engine_zones.h"
+#include "traffic/timed_fakes.h"
+#include "traffic/zones/com_zones.h"
 
 namespace jvx {
 namespace {
-
-using testing::FieldsAre;
 
 constexpr DirectedEdge kAB = 0, kBC = 2;
 constexpr double kHour = 1.0 / 24;
@@ -26,23 +25,11 @@ kit::NetworkModel Corner() {
           |
       A---B   )");
   for (int hour = 0; hour < 24; ++hour) model.street("AB").hourly_speeds.push_back(30 + hour);
+  model.street("AB").closures = {kit::Daily(7, 9)};
   model.street("BC").closures = {kit::Daily(7, 9)};
   for (kit::Street& street : model.streets) street.zone_id = 7;
+  model.street("BC").zone_id = 9;  // not in the table
   return model;
-}
-
-OpenOptions TimedOptions() {
-  return {
-      .extensions = {.create_zone_converter =
-                         [](CNetworkLevelI& level, CWeightsManagerI& edges, CWeightsManagerI& turns,
-                            const Counted<CTimeZoneReaderI>& zones) {
-                           return CreateLevelZoneConverter(level, edges, turns, zones);
-                         },
-                     .create_evaluator_factory =
-                         [](const CNetworkDataDescriptor& description, auto&, uint32_t kilobytes) {
-                           return Counted<CTDEvaluatorFactoryI>(
-                               MakeFileEvaluatorFactory(description, kilobytes));
-                         }}};
 }
 
 class TimedNetwork : public testing::Test {
@@ -71,27 +58,33 @@ TEST_F(TimedNetwork, HourlySpeedsAreReadAtLocalTime) {
 }
 
 TEST_F(TimedNetwork, ClosuresHoldDuringTheirRuleInLocalTime) {
-  const TimedValue closed = At(Day() + 6.5 * kHour, u"TimedClosure", kBC);
+  const TimedValue closed = At(Day() + 6.5 * kHour, u"TimedClosure", kAB);
   EXPECT_FALSE(closed.no_value);
   EXPECT_EQ(closed.value, 1);
   EXPECT_NEAR(closed.valid_from, Day() + 6 * kHour, 1e-9);
   EXPECT_NEAR(closed.valid_to, Day() + 8 * kHour - kSecond, 1e-9);
 
-  const TimedValue open = At(Day() + 9 * kHour, u"TimedClosure", kBC + 1);
+  const TimedValue open = At(Day() + 9 * kHour, u"TimedClosure", kAB + 1);
   EXPECT_NE(open.value, 1);
+  // BC lies in a zone that the table lacks.
+  EXPECT_THAT([&] { At(Day(), u"TimedClosure", kBC); }, FailsWith(ErrorCode::kBadValue));
 }
 
 TEST_F(TimedNetwork, ZonesOfElementsComeFromTheirEdges) {
   const Counted<CTimeZoneConverterI> zones = level().GetTimeZoneConverter();
   ASSERT_TRUE(zones);
-  EXPECT_EQ(zones->GetZoneIndex(kBC, ElementKind::kEdge), 1u);
+  EXPECT_EQ(zones->GetZoneIndex(kAB, ElementKind::kEdge), 1u);
   EXPECT_EQ(zones->GetZoneIndex(1, ElementKind::kJunction), 1u);
+  EXPECT_THAT([&] { zones->GetZoneIndex(kBC, ElementKind::kEdge); },
+              FailsWith(ErrorCode::kBadValue));
+  // Without turns, the turn weights have no zones.
+  EXPECT_THAT([&] { zones->GetZoneIndex(0, ElementKind::kTurn); }, FailsWith(ErrorCode::kBadValue));
   EXPECT_NEAR(zones->UtcToLocal(kAB, ElementKind::kEdge, 2.0), 2.0 + kHour, 1e-12);
   EXPECT_NEAR(zones->LocalToUtc(kAB, ElementKind::kEdge, 2.0 + kHour), 2.0, 1e-12);
   EXPECT_FALSE(zones->HasZoneNames());
 
-  // A converter put in place of the shifts is used from then on.
-  zones->SetTimeConverter(MakeCounted<CNullTimeZoneConverter>()->GetTimeConverter());
+  // Zones without names are then not converted at all.
+  ASSERT_EQ(UseComTimeZones(*network_), S_OK);
   EXPECT_EQ(zones->UtcToLocal(kAB, ElementKind::kEdge, 2.0), 2.0);
 }
 

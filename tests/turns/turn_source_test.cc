@@ -16,12 +16,15 @@
 #include "kit/samples.h"
 #include "network/open_network.h"
 #include "network/services/level_mapper.h"
+#include "network/time/evaluator.h"
+#include "network/time/zones.h"
 #include "turns/turns_database.h"
 
 namespace jvx {
 namespace {
 
 using testing::ElementsAre;
+using testing::FieldsAre;
 using testing::IsEmpty;
 
 //     C
@@ -149,6 +152,98 @@ TEST(TurnSource, ReadsTheWeightsOfTurns) {
   EXPECT_THAT([&] { source.GetTurnsByOID(0, 1); }, FailsWith(ErrorCode::kNotSupported));
 }
 
+// Every element lies in zone 4; it remembers what it was last asked about.
+class ZoneFour final : public CTimeZoneConverterI, public CountedObject {
+ public:
+  static constexpr uint32_t kZone = 4;
+
+  double LocalToUtc(uint32_t, ElementKind, double time) override { return time; }
+  double UtcToLocal(uint32_t, ElementKind, double time) override { return time; }
+  uint32_t GetZoneIndex(uint32_t element, ElementKind kind) override {
+    asked = {element, kind};
+    return kZone;
+  }
+  bool HasZoneNames() const override { return true; }
+  std::optional<std::u16string_view> GetZoneName(uint32_t) const override { return u"four"; }
+  void SetTimeConverter(Counted<CTimeConverterI>) override {}
+  Counted<CTimeConverterI> GetTimeConverter() override { return nullptr; }
+
+  std::optional<std::tuple<uint32_t, ElementKind>> asked;
+};
+
+// A turn restriction that holds from 1.0 to 1.5 and lifts before and after.
+class RestrictsAtNoon : public CTDWeightsEvalI {
+ public:
+  TimedValue Evaluate(uint32_t, TDQueryTime when) override {
+    EXPECT_EQ(when.kind, QueryTimeKind::kUtc);
+    if (when.time < 1.0) return {.value = 0, .valid_to = 1.0, .sources = kFileSource};
+    if (when.time < 1.5) {
+      return {.value = 1, .valid_from = 1.0, .valid_to = 1.5, .sources = kFileSource};
+    }
+    return {.value = 0, .valid_from = 1.5, .sources = kFileSource};
+  }
+  uint32_t GetEdgeFlags(uint32_t) override { return kFileSource; }
+  void ResetCaches() override {}
+  uint32_t GetTimeStep() override { return 60; }
+  bool HasData() override { return true; }
+};
+
+struct RestrictionFactory : CTDEvaluatorFactoryI {
+  bool HasAttribute(std::u16string_view name, ElementKind kind) override {
+    return name == u"TurnRestriction" && kind == ElementKind::kTurn;
+  }
+  Counted<CTDWeightsEvalI> CreateEvaluator(uint32_t, std::u16string_view, CWeightsManagerI&,
+                                           const Counted<CTimeZoneConverterI>&,
+                                           ElementKind) override {
+    return MakeCounted<RestrictsAtNoon>();
+  }
+};
+
+TEST(TurnSource, ReadsTurnsAtATimeAndInTheirZone) {
+  const WrittenNetwork files(Corner(), {.time_zones = {{}}});
+  const Counted<ZoneFour> zones = MakeCounted<ZoneFour>();
+  NetworkExtensions extensions = WithTurns({});
+  extensions.create_evaluator_factory = [](const auto&, auto&, uint32_t) {
+    return MakeCounted<RestrictionFactory>();
+  };
+  extensions.create_zone_converter = [&](CNetworkLevelI&, CWeightsManagerI&, CWeightsManagerI&,
+                                         const Counted<CTimeZoneReaderI>&) { return zones; };
+  const auto network = files.Open({.extensions = extensions});
+  const Counted<CTurnSourceI> source = OpenTurnSource(MakeCounted<CLevelMapper>(network), nullptr);
+
+  const TurnRecord record = {0, 0, 0, 0, *kit::TurnRows(files.model).Row(0)};
+  ASSERT_TRUE(source->HasTimeZones());
+  EXPECT_EQ(source->GetTurnTimeZone(record), ZoneFour::kZone);
+  EXPECT_EQ(zones->asked, std::tuple(record.row, ElementKind::kTurn));
+
+  // Without a time the stored value holds for ever; with one, the evaluator answers in either mode.
+  const uint32_t restriction = source->FindTurnWeight(0, u"TurnRestriction")->index;
+  EXPECT_THAT(source->GetTurnWeightValue(record, restriction, {}),
+              FieldsAre(false, 1, -kUnboundedTime, kUnboundedTime, kStaticSource));
+  for (const TimeMode mode : {TimeMode::kDeparture, TimeMode::kArrival}) {
+    EXPECT_THAT(source->GetTurnWeightValue(record, restriction, {mode, 0.5}),
+                FieldsAre(false, 0, -kUnboundedTime, 1.0, kFileSource));
+    EXPECT_THAT(source->GetTurnWeightValue(record, restriction, {mode, 1.25}),
+                FieldsAre(false, 1, 1.0, 1.5, kFileSource));
+  }
+  EXPECT_THAT(
+      [&] {
+        source->GetTurnWeightValue({0, 0, 0, 5, record.row}, restriction, {});
+      },
+      FailsWith(ErrorCode::kBadValue));
+}
+
+TEST(TurnSource, HasNoTurnZonesWhenALevelHasNone) {
+  const WrittenNetwork files(Corner());
+  const OpenTurns turns(files, false);
+  EXPECT_FALSE(turns.source->HasTimeZones());
+  EXPECT_THAT(
+      [&] {
+        turns.source->GetTurnTimeZone({0, 0, 0, 0, 0});
+      },
+      FailsWith(ErrorCode::kNotSupported));
+}
+
 TEST(TurnSource, NeedsTheWeightsOfTheRowsOfEveryLevelWithTurns) {
   const WrittenNetwork files(Corner());
   std::filesystem::remove(files.folder / "streets_tn.wt2");
@@ -189,6 +284,87 @@ TEST(TurnSource, RecognisesTheTurnThatASearchCompletes) {
   const Counted<CTurnRecognizerI> held = turns.source->GetTurnRecognizer(forward);
   EXPECT_NE(turns.source->GetTurnRecognizer(forward).get(), held.get());
   EXPECT_FALSE(turns.source->BorrowTurnRecognizer({}).Recognize(0, bc));
+}
+
+// Generated networks of two levels, with many turns of two streets.
+template <typename Check>
+void ForEachTwoLevelNetwork(Check check) {
+  for (const uint32_t seed : {11u, 12u, 13u}) {
+    SCOPED_TRACE(seed);
+    const WrittenNetwork files(kit::GenerateNetwork({.seed = seed, .levels = 2, .turns = 40}),
+                               {.block_size = 4});
+    check(files.model, OpenTurns(files, false));
+  }
+}
+
+// A search that arrives on one level and leaves on the other still meets the turns of two
+// streets: from the level above onto a street of level 0, and from level 0 onto one above, in
+// both directions.
+TEST(TurnSource, RecognisesTurnsAcrossTheLevels) {
+  ForEachTwoLevelNetwork([](const kit::Network& model, const OpenTurns& turns) {
+    CTurnSourceI& source = *turns.source;
+    CNetworkLevelI& bottom = *turns.network->BorrowLevel(0);
+    const kit::TurnRows rows(model);
+    // The turn that the search meets, as the row of the wanted flag.
+    const auto recognise = [&](LevelEdge arrival, TurnFlag flag,
+                               LevelEdge next) -> std::optional<uint32_t> {
+      const std::optional<TurnRecord> found =
+          source.BorrowTurnRecognizer({.second = arrival, .last = arrival, .wanted_flag = flag})
+              .Recognize(next.level, next.edge);
+      if (!found) return std::nullopt;
+      EXPECT_EQ(source.GetTurnFlag(*found), flag);
+      return rows.TurnOf(found->row, found->data_level);
+    };
+    int crossings = 0;
+    for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
+      const kit::Path& path = model.model().turns[oid].path;
+      SCOPED_TRACE(testing::PrintToString(std::tuple(oid, path[0], path[1])));
+      const LevelEdge entry = {0, path[0]}, exit = {0, path[1]};
+      // The upper edge that ends where the entry ends, or starts where the exit starts.
+      if (const auto up = bottom.MapToOtherLevel(entry.edge); up && up->stretch.to == kEdgeEnd) {
+        const LevelEdge upper_entry = {1, up->edge};
+        EXPECT_EQ(recognise(upper_entry, TurnFlag::kExitFirst, exit), oid);
+        EXPECT_EQ(recognise(exit, TurnFlag::kEntryFirst, upper_entry), oid);
+        ++crossings;
+      }
+      if (const auto up = bottom.MapToOtherLevel(exit.edge); up && up->stretch.from == kEdgeStart) {
+        const LevelEdge upper_exit = {1, up->edge};
+        EXPECT_EQ(recognise(entry, TurnFlag::kExitFirst, upper_exit), oid);
+        EXPECT_EQ(recognise(upper_exit, TurnFlag::kEntryFirst, entry), oid);
+        ++crossings;
+      }
+    }
+    EXPECT_GT(crossings, 2);
+  });
+}
+
+// A turn whose streets all lie on one edge of the level above is listed under that edge alone.
+TEST(TurnSource, ListsTheTurnsThatLieOnOneUpperEdge) {
+  ForEachTwoLevelNetwork([](const kit::Network& model, const OpenTurns& turns) {
+    CTurnSourceI& source = *turns.source;
+    CNetworkLevelI& bottom = *turns.network->BorrowLevel(0);
+    const kit::TurnRows rows(model);
+    int inside = 0;
+    for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
+      const kit::Path& path = model.model().turns[oid].path;
+      const auto up_entry = bottom.MapToOtherLevel(path[0]);
+      const auto up_exit = bottom.MapToOtherLevel(path[1]);
+      if (!up_entry || !up_exit || up_entry->edge != up_exit->edge) continue;
+      ++inside;
+      for (const TurnFlag flag : {TurnFlag::kExitFirst, TurnFlag::kEntryFirst}) {
+        const Counted<const CTurnColl> found =
+            source.BorrowTurnRecognizer({.wanted_flag = flag}).RecognizeVariant(1, up_entry->edge);
+        ASSERT_TRUE(found);
+        std::vector<uint32_t> oids;
+        for (const TurnRecord& turn : *found) {
+          EXPECT_EQ(source.GetTurnFlag(turn), flag);
+          oids.push_back(rows.TurnOf(turn.row, turn.data_level));
+        }
+        EXPECT_THAT(oids, testing::Contains(oid));
+      }
+    }
+    EXPECT_GT(inside, 0);
+  });
 }
 
 TEST(TurnSource, IsTheLegacyOneOverThePlainFile) {
@@ -277,6 +453,16 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
       }
       EXPECT_EQ(EdgesOf(source, turn), path);
     }
+    // Its twin lists the same edges in travel order, and leads back to it.
+    for (const TurnRecord& turn : all) {
+      const TurnRecord twin = source.GetOrientedRecord(turn, TurnFlag::kEntryFirst);
+      SCOPED_TRACE(testing::PrintToString(
+          std::tuple(turn.from_level, turn.via_level, turn.to_level, turn.data_level, turn.row)));
+      std::vector<LevelEdge> edges = EdgesOf(source, turn);
+      std::reverse(edges.begin(), edges.end());
+      EXPECT_EQ(EdgesOf(source, twin), edges);
+      EXPECT_EQ(source.GetOrientedRecord(twin, TurnFlag::kExitFirst), turn);
+    }
     std::vector<uint32_t> expected;
     for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
       expected.push_back(*rows.Row(oid));
@@ -284,6 +470,29 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(bottom_rows, expected);
   }
+}
+
+// A turn of four streets whose middle two are streets of level 1 too. Read with its second edge
+// on level 1 and its ends on level 0, its twin is read on level 0, where its row is brought down
+// to. The turn FAB, which has no row on level 1, sets the rows of the two levels apart.
+TEST(TurnSource, BringsTheTwinOfATurnWithARaisedMiddleDownToItsEnds) {
+  const WrittenNetwork files(
+      kit::DrawNetwork("F---A---B---C---D---E",
+                       {.prohibited_turns = {"FAB", "ABCDE"}, .upper_levels = {{"BC", "CD"}}}));
+  const OpenTurns turns(files);
+  CTurnSourceI& source = *turns.source;
+  const kit::TurnRows rows(files.model);
+  const kit::Network& model = files.model;
+  const TurnRecord raised = {0, 1, 0, 1, *rows.Row(1, 1)};
+  ASSERT_THAT(AllTurns(source), testing::Contains(raised));
+
+  const TurnRecord twin = source.GetOrientedRecord(raised, TurnFlag::kEntryFirst);
+  ASSERT_NE(*rows.Row(1, 0, false), *rows.Row(1, 1, false));
+  EXPECT_EQ(twin, (TurnRecord{0, 0, 0, 0, *rows.Row(1, 0, false)}));
+  EXPECT_EQ(source.GetTurnFlag(twin), TurnFlag::kEntryFirst);
+  EXPECT_THAT(EdgesOf(source, twin),
+              ElementsAre(LevelEdge{0, model.Edge("AB")}, LevelEdge{0, model.Edge("BC")},
+                          LevelEdge{0, model.Edge("CD")}, LevelEdge{0, model.Edge("DE")}));
 }
 
 TEST(TurnSource, OfEverySampleNetworkWithTurns) {

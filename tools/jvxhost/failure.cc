@@ -56,4 +56,12 @@ std::string FailureLine(std::string_view action, std::string_view subject, const
   return line;
 }
 
+std::string FailureLine(std::string_view action, std::string_view subject,
+                        const std::exception& error, std::u16string_view folder) {
+  if (const auto* com_error = dynamic_cast<const ComError*>(&error)) {
+    return FailureLine(action, subject, *com_error, folder);
+  }
+  return std::string(action) + " " + std::string(subject) + ": " + error.what();
+}
+
 }  // namespace jvxhost

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,10 @@ std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view fold
 // being done, to what, and the error with its description, on one line.
 std::string FailureLine(std::string_view action, std::string_view subject, const ComError& error,
                         std::u16string_view folder);
+
+// The same for whatever was thrown: "cannot load libjvx.so: what()" for an error that is not a
+// ComError.
+std::string FailureLine(std::string_view action, std::string_view subject,
+                        const std::exception& error, std::u16string_view folder);
 
 }  // namespace jvxhost

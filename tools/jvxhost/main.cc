@@ -4,7 +4,6 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -12,6 +11,7 @@
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
+#include "tools/jvxhost/library.h"
 
 namespace {
 
@@ -92,23 +92,12 @@ int WrongUsage(const CLI::App& app, std::string_view message) {
 int Fail(std::string_view action, std::string_view subject, const std::exception& error,
          std::u16string_view folder = {}) {
   std::cout.flush();
-  const auto* com_error = dynamic_cast<const ComError*>(&error);
-  std::cerr << "jvxhost: "
-            << (com_error ? jvxhost::FailureLine(action, subject, *com_error, folder)
-                          : std::string(action) + " " + std::string(subject) + ": " + error.what())
-            << '\n';
+  std::cerr << "jvxhost: " << jvxhost::FailureLine(action, subject, error, folder) << '\n';
   return kFailure;
 }
 
-std::string LibraryBesideProgram() {
-  const std::optional<std::u16string> program = GetModuleFileNameW();
-  const std::optional<std::string> path = program ? ToPosixPath(*program) : std::nullopt;
-  if (!path) throw std::runtime_error("cannot find the program's own folder");
-  return (std::filesystem::path(*path).parent_path() / "libjvx.so").string();
-}
-
 int Run(const CLI::App& command, const Arguments& arguments) {
-  const std::string library = LibraryBesideProgram();
+  const std::string library = jvxhost::LibraryBesideProgram();
   ComPtr<IWorkspaceFactory> factory;
   try {
     factory = host::LoadDataSource(library);

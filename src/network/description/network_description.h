@@ -34,6 +34,8 @@ class CNetworkDataDescriptor : public LevelAttributesI {
   const TableDefinition* GetFirstSource() const;
   // Of the first source with that id, without regard to case: "streets", "junctions" or "turns".
   std::optional<std::u16string_view> FindSourceHref(std::u16string_view id) const;
+  // All of them, in the order of the description.
+  std::span<const TableDefinition> GetSources() const { return sources_; }
   // The tables that formulas look values up in.
   std::span<const TableDefinition> GetTables() const { return tables_; }
 

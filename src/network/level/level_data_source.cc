@@ -35,6 +35,7 @@ Counted<CStarCursorI> CNetLevelDataSource::GetWeightedStarCursor(const WeightedS
   const CNetWeightInfoIm* weight = weights().GetAt(start.weight);
   Counted<CStarCursor> cursor = AcquireStarCursor();
   cursor->StartAfterEdge(start, BlockOf(start.star.junction), weight ? weight->edge.get() : nullptr,
+                         weight ? weight->counterpart.get() : nullptr,
                          start.weight == length_weight_);
   return cursor;
 }

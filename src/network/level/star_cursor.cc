@@ -8,14 +8,17 @@ void CStarCursor::Start(const StarStart& start, CBlockReader& block) {
   if (block_.get() != &block) block_ = block.Share(&block);
   start_ = start;
   weight_ = nullptr;
+  counterpart_ = nullptr;
   arrival_edge_.reset();
   Reset();
 }
 
 void CStarCursor::StartAfterEdge(const WeightedStarStart& start, CBlockReader& block,
-                                 CWeightsEvalI* weight, bool by_length) {
+                                 CWeightsEvalI* weight, CWeightsEvalI* counterpart,
+                                 bool by_length) {
   Start(start.star, block);
   weight_ = weight;
+  counterpart_ = weight ? counterpart : nullptr;
   by_length_ = by_length;
   arrival_edge_ = start.arrival_edge;
   arrival_.reset();
@@ -40,7 +43,10 @@ bool CStarCursor::Next() {
 
 std::optional<float> CStarCursor::GetEdgeWeight() {
   if (!weight_) return std::nullopt;
-  return static_cast<float>(weight_->GetWeightSimple(EdgeOf(directed_edge_)));
+  // As the level reads a weight that differs by direction: by its counterpart against the order in
+  // which the edge is stored.
+  CWeightsEvalI& weight = counterpart_ && IsReversed() ? *counterpart_ : *weight_;
+  return static_cast<float>(weight.GetWeightSimple(EdgeOf(directed_edge_)));
 }
 
 std::optional<float> CStarCursor::GetCost() {

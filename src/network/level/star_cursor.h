@@ -29,9 +29,10 @@ class CStarCursor final : public CStarCursorI, public CountedObject {
 
   // Both throw kCheckFailed when `block` lacks the junction.
   void Start(const StarStart& start, CBlockReader& block);
-  // `weight` may be null. Turns add nothing to a search by length.
+  // `weight` may be null, and `counterpart`, read in its place against the stored order, too.
+  // Turns add nothing to a search by length.
   void StartAfterEdge(const WeightedStarStart& start, CBlockReader& block, CWeightsEvalI* weight,
-                      bool by_length);
+                      CWeightsEvalI* counterpart, bool by_length);
   // The cursor must be started again before it is used.
   void ReleaseTopology() { block_.Reset(); }
 
@@ -58,6 +59,7 @@ class CStarCursor final : public CStarCursorI, public CountedObject {
   StarStart start_;
   StarState rest_;
   CWeightsEvalI* weight_ = nullptr;
+  CWeightsEvalI* counterpart_ = nullptr;
   bool by_length_ = false;
   std::optional<Arrival> arrival_;
 };

@@ -65,11 +65,11 @@ class CJunctionLevel : public CJunctionSourceI {
 
   Counted<const CAdjacenciesCollection> BuildAdjacencies(MacroJunction& junction,
                                                          AdjacencyQuery query) override {
-    return Build(junction, query, nullptr);
+    return BuildJunctionAdjacencies(junction, query, nullptr);
   }
   Counted<const CAdjacenciesCollection> BuildAdjacenciesAfterEdge(
       MacroJunction& junction, AdjacencyQuery query, const ArrivalPath& arrival) override {
-    return Build(junction, query, &arrival);
+    return BuildJunctionAdjacencies(junction, query, &arrival);
   }
 
   void CollectStarLevels(MacroJunction& junction, CEdgeCursor& edges) override;
@@ -100,8 +100,9 @@ class CJunctionLevel : public CJunctionSourceI {
   };
 
   bool IsForward(StarDirection direction) const { return direction == StarDirection::kForward; }
-  Counted<const CAdjacenciesCollection> Build(MacroJunction& junction, AdjacencyQuery query,
-                                              const ArrivalPath* arrival);
+  Counted<const CAdjacenciesCollection> BuildJunctionAdjacencies(MacroJunction& junction,
+                                                                 AdjacencyQuery query,
+                                                                 const ArrivalPath* arrival);
   CAdjacenciesCollection& PrepareAdjacencies();
   void FillEdgeStack(const Fill& fill, CEdgeStack& stack);
   void ClimbAdjacency(StarDirection direction, LevelEdge edge, uint32_t first_turn,
@@ -125,9 +126,8 @@ CAdjacenciesCollection& CJunctionLevel::PrepareAdjacencies() {
   return *adjacencies_;
 }
 
-Counted<const CAdjacenciesCollection> CJunctionLevel::Build(MacroJunction& junction,
-                                                            AdjacencyQuery query,
-                                                            const ArrivalPath* arrival) {
+Counted<const CAdjacenciesCollection> CJunctionLevel::BuildJunctionAdjacencies(
+    MacroJunction& junction, AdjacencyQuery query, const ArrivalPath* arrival) {
   const bool legacy = turns_->GetSourceState() == TurnSourceState::kLegacy;
   // Over a legacy file the topology's forbidden pairs stand for turns of two edges, which a search
   // can only have made when the arrival is its last exterior edge as well.

@@ -1,9 +1,11 @@
 #include "network/services/level_mapper.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "tables/table.h"
 #include "values/geometry/distance_calculator.h"
@@ -11,15 +13,22 @@
 namespace jvx {
 namespace {
 
-// Of a shape with exactly one part.
-std::vector<PointF64> ReadLine(CCommonDatabaseI& table, uint32_t record_id, uint32_t field) {
-  const Counted<CRDataType> value = ReadFieldValue(table, record_id, field);
-  ThrowIMExceptionIfFalse(value && value->AsIf<CRShapeF64IType>());
-  const CShapeF64I* shape = value->As<CRShapeF64IType>().shape();
-  ThrowIMExceptionIfFalse(shape && shape->GetPartCount() == 1);
-  std::vector<PointF64> points(shape->GetPointCount());
-  ThrowIMExceptionIfFalse(shape->ReadExactly(0, points));
-  return points;
+// Points are read through a buffer of this many, so that a conversion allocates nothing.
+constexpr uint32_t kPointBatch = 128;
+
+// Hands each segment of the line to `visit` in order, until it answers true. Each batch after the
+// first starts again at the last point of the one before, so that no segment is lost.
+template <typename Visit>
+void ForEachSegment(const CShapeF64I& line, Visit&& visit) {
+  std::array<PointF64, kPointBatch> buffer;
+  const uint32_t count = line.GetPointCount();
+  for (uint32_t start = 0; start + 1 < count; start += kPointBatch - 1) {
+    const std::span<PointF64> points(buffer.data(), std::min(kPointBatch, count - start));
+    ThrowIMExceptionIfFalse(line.ReadExactly(start, points));
+    for (size_t i = 1; i < points.size(); ++i) {
+      if (visit(points[i - 1], points[i])) return;
+    }
+  }
 }
 
 struct Lengths {
@@ -27,34 +36,41 @@ struct Lengths {
   double planar = 0;
 };
 
-// From the start of the line to each of its points.
-std::vector<Lengths> MeasureLine(std::span<const PointF64> points,
-                                 const CDistanceCalculatorI& calculator) {
-  std::vector<Lengths> sums(points.size());
-  for (size_t i = 1; i < points.size(); ++i) {
-    const PointF64 a = points[i - 1];
-    const PointF64 b = points[i];
-    const std::optional<double> distance = calculator.GetDistance(a, b);
-    ThrowIMExceptionIfFalse(distance.has_value());
-    sums[i] = {sums[i - 1].measured + *distance,
-               sums[i - 1].planar + std::hypot(a.x - b.x, a.y - b.y)};
-  }
-  return sums;
+Lengths MeasureSegment(PointF64 a, PointF64 b, const CDistanceCalculatorI& calculator) {
+  const std::optional<double> distance = calculator.GetDistance(a, b);
+  ThrowIMExceptionIfFalse(distance.has_value());
+  return {*distance, std::hypot(a.x - b.x, a.y - b.y)};
 }
 
-double MeasuredToPlanar(std::span<const Lengths> sums, double position) {
-  const Lengths total = sums.back();
+double MeasuredToPlanar(const CShapeF64I& line, const CDistanceCalculatorI& calculator,
+                        double position) {
+  Lengths total;
+  ForEachSegment(line, [&](PointF64 a, PointF64 b) {
+    const Lengths segment = MeasureSegment(a, b, calculator);
+    total.measured += segment.measured;
+    total.planar += segment.planar;
+    return false;
+  });
   if (total.measured == 0) return position;
+
   const double target = position / kEdgeEnd * total.measured;
-  for (size_t i = 1; i < sums.size(); ++i) {
-    const Lengths from = sums[i - 1];
-    const Lengths to = sums[i];
-    if (from.measured <= target && target <= to.measured && from.measured < to.measured) {
-      const double share = (target - from.measured) / (to.measured - from.measured);
-      return (from.planar + share * (to.planar - from.planar)) / total.planar * kEdgeEnd;
+  Lengths before;
+  std::optional<double> result;
+  ForEachSegment(line, [&](PointF64 a, PointF64 b) {
+    const Lengths segment = MeasureSegment(a, b, calculator);
+    // A segment of no measured length cannot hold the target: the next one takes it.
+    if (segment.measured > 0 && before.measured <= target &&
+        target <= before.measured + segment.measured) {
+      const double share = (target - before.measured) / segment.measured;
+      result = (before.planar + share * segment.planar) / total.planar * kEdgeEnd;
+      return true;
     }
-  }
-  ThrowIMException(ErrorCode::kCheckFailed);
+    before.measured += segment.measured;
+    before.planar += segment.planar;
+    return false;
+  });
+  if (!result) ThrowIMException(ErrorCode::kCheckFailed);
+  return *result;
 }
 
 }  // namespace
@@ -74,10 +90,13 @@ double CLevelMapper::MapEdgePosition(LevelEdge edge, bool reverse, double positi
   const uint32_t record_id = GetLevel(edge.level).GetEdgeRecord(edge.edge).record_id;
   ThrowIMExceptionIfFalse(static_cast<bool>(distance_calculator_));
   const CJvxNetDataSourceService& levels = junction_service_.steps();
-  const std::vector<PointF64> points =
-      ReadLine(levels.GetEdgeTable(edge.level), record_id, levels.GetShapeField(edge.level));
-  if (points.size() < 3) return position;
-  return MeasuredToPlanar(MeasureLine(points, *distance_calculator_), position);
+  const Counted<CRDataType> value =
+      ReadFieldValue(levels.GetEdgeTable(edge.level), record_id, levels.GetShapeField(edge.level));
+  ThrowIMExceptionIfFalse(value && value->AsIf<CRShapeF64IType>());
+  const CShapeF64I* line = value->As<CRShapeF64IType>().shape();
+  ThrowIMExceptionIfFalse(line && line->GetPartCount() == 1);
+  if (line->GetPointCount() < 3) return position;
+  return MeasuredToPlanar(*line, *distance_calculator_, position);
 }
 
 }  // namespace jvx

@@ -221,9 +221,11 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
     try {
       blocks_ = blocks_ ? processor->QueryWithin(query.where, Scanning::kAllowed, blocks_).browser
                         : processor->Query(query.where, Scanning::kAllowed).browser;
-    } catch (const CNotSupportedException& exception) {
-      ThrowComError(
-          HolCoreUtil::ChainError(kErrorBadWhereClause, kCursorIid, DescribeException(exception)));
+    } catch (const CNotSupportedException&) {
+      // The parser says only that it failed; the text tells the reader more.
+      ThrowComError(HolCoreUtil::ChainError(
+          kErrorBadWhereClause, kCursorIid,
+          u"The where clause is not valid: " + std::u16string(query.where)));
     }
   } else if (!blocks_) {
     blocks_ = table_->CreateBlockIdBrowser();

@@ -26,6 +26,8 @@ constexpr std::u16string_view kProjectionSuffix = u".prj";
 
 [[noreturn]] void ThrowFileAccess() { ThrowChainedError(kErrorFileAccess, IDataset::kIid); }
 
+bool IsThere(const FileSystemPath& path) { return AttributesOfPresent(path).has_value(); }
+
 // The dataset's files are named by what precedes ".jvx" in the table's path.
 struct FileSet {
   std::u16string base;  // "Z:\data\roads"
@@ -145,14 +147,14 @@ HRESULT JVXDatasetHelper::Copy(LPCOLESTR new_name, IWorkspace* target) {
 
     // Files of that name are the dataset's own or another's: refuse before anything is written.
     for (const std::u16string_view extension : kTableFileExtensions) {
-      if (copy.With(extension).Exists()) ThrowFileAccess();
+      if (IsThere(copy.With(extension))) ThrowFileAccess();
     }
-    if (copy.With(kIndexFolderExtension).Exists()) ThrowFileAccess();
+    if (IsThere(copy.With(kIndexFolderExtension))) ThrowFileAccess();
 
     CopySteps steps;
     for (const std::u16string_view extension : kTableFileExtensions) {
       const FileSystemPath from = source.With(extension);
-      if (!from.Exists()) continue;
+      if (!IsThere(from)) continue;
       // Only the table itself must be there; the companions serve it.
       if (!steps.Copy(from, copy.With(extension)) && extension == kTableExtension) {
         ThrowFileAccess();
@@ -178,7 +180,7 @@ HRESULT JVXDatasetHelper::Delete() {
     const FileSet files = FileSetOf(path_);
     CloseDatasetEngine();
     // A table that is still in use, as by a cursor, cannot be deleted.
-    if (files.Table().Exists() && !DeleteFileW(files.Table().text())) {
+    if (IsThere(files.Table()) && !DeleteFileW(files.Table().text())) {
       EnsureDatasetOpen();
       ThrowFileAccess();
     }
@@ -213,8 +215,8 @@ HRESULT JVXDatasetHelper::Rename(LPCOLESTR new_name, BSTR* out) {
     // What would be overwritten is another dataset's: refuse before anything moves.
     std::vector<std::u16string_view> present;
     for (const std::u16string_view extension : kTableFileExtensions) {
-      if (!source.With(extension).Exists()) continue;
-      if (!same_files && target.With(extension).Exists()) ThrowFileAccess();
+      if (!IsThere(source.With(extension))) continue;
+      if (!same_files && IsThere(target.With(extension))) ThrowFileAccess();
       present.push_back(extension);
     }
 

@@ -14,6 +14,7 @@
 #include "platform/com/com_error.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/last_error.h"
 
 namespace jvx {
 namespace {
@@ -85,6 +86,15 @@ bool SamePathText(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
+std::optional<uint32_t> AttributesOfPresent(const FileSystemPath& path) {
+  if (const std::optional<uint32_t> attributes = GetFileAttributesW(path.text())) return attributes;
+  const uint32_t error = GetLastError();
+  if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+    ThrowFileError(u"Cannot find", path);
+  }
+  return std::nullopt;
+}
+
 void TransferCompanion(const FileSystemPath& source, const FileSystemPath& target,
                        std::u16string_view folder_extension,
                        std::u16string_view description_extension, Transfer transfer) {
@@ -101,7 +111,7 @@ void TransferCompanionFolder(const FileSystemPath& source_folder,
                              const FileSystemPath& target_description,
                              std::u16string_view old_folder_name,
                              std::u16string_view new_folder_name, Transfer transfer) {
-  if (!source_folder.IsDirectory()) return;
+  if (!(AttributesOfPresent(source_folder).value_or(0) & FILE_ATTRIBUTE_DIRECTORY)) return;
   if (transfer == Transfer::kCopy) {
     if (!CreateDirectoryW(target_folder.text())) ThrowFileError(u"Cannot create", target_folder);
     const auto entries = ListFolder(source_folder.text());
@@ -121,7 +131,8 @@ void TransferCompanionFolder(const FileSystemPath& source_folder,
   }
 
   try {
-    if (target_description.IsFile()) {
+    if (const std::optional<uint32_t> description = AttributesOfPresent(target_description);
+        description && !(*description & FILE_ATTRIBUTE_DIRECTORY)) {
       RewriteDescriptionFile(target_description, old_folder_name, new_folder_name);
     }
   } catch (const ComError&) {
@@ -174,8 +185,18 @@ void RewriteDescriptionFile(const FileSystemPath& file, std::u16string_view old_
 bool IsStrictlyBelow(std::u16string_view folder, std::u16string_view base) {
   folder = Trimmed(folder);
   base = Trimmed(base);
-  return folder.size() > base.size() + 1 && IsSeparator(folder[base.size()]) &&
-         SamePathText(folder.substr(0, base.size()), base);
+  if (folder.size() <= base.size() + 1 || !IsSeparator(folder[base.size()]) ||
+      !SamePathText(folder.substr(0, base.size()), base)) {
+    return false;
+  }
+  // "data\..\other" begins with "data" and lies beside it; "data\.\" is "data" itself.
+  for (std::u16string_view rest = folder.substr(base.size() + 1); !rest.empty();) {
+    const size_t end = std::min(rest.find_first_of(u"\\/"), rest.size());
+    const std::u16string_view component = rest.substr(0, end);
+    if (component == u"." || component == u"..") return false;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return true;
 }
 
 std::u16string GetNetworkSourceFolder(std::u16string_view description_path, bool relative) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,10 @@ inline constexpr std::u16string_view kIndexFolderExtension = u".idx";
 inline constexpr std::u16string_view kIndexDescriptionExtension = u".idi";
 
 enum class Transfer : bool { kRename, kCopy };
+
+// The attributes of the file or folder at `path`; none when nothing is there. A file system that
+// cannot tell throws ComError with 0x80040211, lest an operation pass over a file that is there.
+std::optional<uint32_t> AttributesOfPresent(const FileSystemPath& path);
 
 // Copies or renames the folder `source` with `folder_extension` to `target` with it, and names the
 // new folder in the description of `target` with `description_extension`. A missing source folder
@@ -47,7 +53,8 @@ void RewriteDescriptionFile(const FileSystemPath& file, std::u16string_view old_
 // empty text. Throws the engine's exceptions for a description that cannot be read.
 std::u16string GetNetworkSourceFolder(std::u16string_view description_path, bool relative);
 
-// Whether `folder` lies inside `base`, and is not `base` itself. Either separator, case ignored.
+// Whether `folder` lies inside `base`, and is not `base` itself. Either separator, case ignored;
+// a "." or ".." in what follows `base` answers false.
 bool IsStrictlyBelow(std::u16string_view folder, std::u16string_view base);
 
 }  // namespace jvx

@@ -80,14 +80,10 @@ class CMTEvalFactory : public CEvaluatorFactoryI {
   OwnFieldFinder finder_;
 };
 
-// One family of shape functions: the length, the end coordinates or the azimuths. Each family has a
-// place of its own in the chain, which matters when a level attribute has a function's name.
+// One family of shape functions. Each family has a place of its own in the chain, which matters
+// when a level attribute has a function's name.
 class ShapeEvalFactory : public CEvaluatorFactoryI {
  public:
-  ShapeEvalFactory(ShapeFunction first, ShapeFunction last,
-                   Counted<CDistanceCalculatorI> calculator = nullptr)
-      : first_(first), last_(last), calculator_(std::move(calculator)) {}
-
   BoundEntries TryCreate(const FormulaScope& scope, Entries entries) override {
     const std::optional<ShapeFunction> function = FindShapeFunction(entries[0]);
     if (!function || *function < first_ || *function > last_ || entries.size() < 2) return {};
@@ -95,11 +91,35 @@ class ShapeEvalFactory : public CEvaluatorFactoryI {
     return {field ? MakeShapeEvaluator(*function, *field, calculator_) : nullptr, 2};
   }
 
+ protected:
+  // The functions from `first` to `last`.
+  ShapeEvalFactory(ShapeFunction first, ShapeFunction last,
+                   Counted<CDistanceCalculatorI> calculator = nullptr)
+      : first_(first), last_(last), calculator_(std::move(calculator)) {}
+
  private:
   ShapeFunction first_;
   ShapeFunction last_;
   Counted<CDistanceCalculatorI> calculator_;
   OwnFieldFinder finder_;
+};
+
+class CShapeLenEvalFactory : public ShapeEvalFactory {
+ public:
+  explicit CShapeLenEvalFactory(Counted<CDistanceCalculatorI> calculator)
+      : ShapeEvalFactory(ShapeFunction::kLength, ShapeFunction::kLength, std::move(calculator)) {}
+};
+
+class CShapeCoordEvalFactory : public ShapeEvalFactory {
+ public:
+  CShapeCoordEvalFactory()
+      : ShapeEvalFactory(ShapeFunction::kFirstPointX, ShapeFunction::kLastPointY) {}
+};
+
+class CAzimuthEvalFactory : public ShapeEvalFactory {
+ public:
+  CAzimuthEvalFactory()
+      : ShapeEvalFactory(ShapeFunction::kFromAzimuth, ShapeFunction::kToAzimuth) {}
 };
 
 class CNetAttrEvalFactory : public CEvaluatorFactoryI {
@@ -223,10 +243,9 @@ Counted<CEvaluatorFactoryI> MakeEvaluatorChain(Counted<CCommonDBNamedCollI> tabl
   chain->AddFactory(own_fields);
   chain->AddFactory(MakeCounted<CSecTEvalFactory>(std::move(tables), word_chain));
   chain->AddFactory(attributes);
-  using enum ShapeFunction;
-  chain->AddFactory(MakeCounted<ShapeEvalFactory>(kLength, kLength, std::move(calculator)));
-  chain->AddFactory(MakeCounted<ShapeEvalFactory>(kFirstPointX, kLastPointY));
-  chain->AddFactory(MakeCounted<ShapeEvalFactory>(kFromAzimuth, kToAzimuth));
+  chain->AddFactory(MakeCounted<CShapeLenEvalFactory>(std::move(calculator)));
+  chain->AddFactory(MakeCounted<CShapeCoordEvalFactory>());
+  chain->AddFactory(MakeCounted<CAzimuthEvalFactory>());
   chain->AddFactory(MakeCounted<CBoolEvalFactory>(word_chain));
   return chain;
 }

@@ -52,7 +52,7 @@ std::optional<double> DateOf(int32_t year, int32_t month, int32_t day) {
   return OleDateFromParts({.year = year, .month = month, .day = day});
 }
 
-TDInterval YearSpan(int32_t year) {
+TDInterval GetYearSpan(int32_t year) {
   const double start = DateOf(year, 1, 1).value_or(0);
   return {start, start + DaysInYear(year) - kTDSecond};
 }

@@ -14,6 +14,11 @@ inline constexpr double kTDMaxTime = std::numeric_limits<double>::max();
 // 31 December 9999, the last day that an OLE date can split into parts.
 inline constexpr double kTDLatestDate = 2958465.0;
 
+// The open ends of the time windows in which elements are asked for their values: 1 January 1001,
+// 00:00, and 31 December 9001, 23:59:59.
+inline constexpr double kEarliestTime = -328351.0;
+inline constexpr double kLatestTime = 2593953.0 + 86399.0 / 86400;
+
 // Both ends belong to the interval.
 struct TDInterval {
   double start = 0;
@@ -53,7 +58,7 @@ int32_t WeekOfYear(int32_t year, int32_t month, int32_t day);
 // Midnight of that day; empty for a day that does not exist.
 std::optional<double> DateOf(int32_t year, int32_t month, int32_t day);
 // 1 January 00:00 and the last second of the year.
-TDInterval YearSpan(int32_t year);
+TDInterval GetYearSpan(int32_t year);
 // The start of the day that holds `time`.
 double DayStart(double time);
 

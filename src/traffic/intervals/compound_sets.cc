@@ -81,23 +81,26 @@ bool CTDIntervalsAddSet::ResetImpl(const TDCalendarDate& date) {
 }
 
 std::optional<TDInterval> CTDIntervalsAddSet::Merge(bool forward) {
-  found_.clear();
+  const std::span<TDInterval> slots =
+      more_found_.empty() ? std::span(found_) : std::span(more_found_);
+  size_t count = 0;
   const TDCalendarDate at = TDCalendarDateFromTime(cursor_);
   for (CTDIntervalSetI* operand : operands_) {
     if (!operand->Reset(at)) return std::nullopt;
     if (const std::optional<TDInterval> next = forward ? operand->Next() : operand->Previous()) {
-      found_.push_back(*next);
+      slots[count++] = *next;
     }
   }
-  if (found_.empty()) return std::nullopt;
+  if (count == 0) return std::nullopt;
+  const std::span<TDInterval> found = slots.first(count);
   if (forward) {
-    std::sort(found_.begin(), found_.end(), [](auto& x, auto& y) { return x.start < y.start; });
+    std::sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.start < y.start; });
   } else {
-    std::sort(found_.begin(), found_.end(), [](auto& x, auto& y) { return x.end > y.end; });
+    std::sort(found.begin(), found.end(), [](auto& x, auto& y) { return x.end > y.end; });
   }
-  TDInterval merged = found_.front();
-  for (size_t i = 1; i < found_.size(); ++i) {
-    const TDInterval& next = found_[i];
+  TDInterval merged = found.front();
+  for (size_t i = 1; i < found.size(); ++i) {
+    const TDInterval& next = found[i];
     const bool reaches_start = merged.start >= next.start && next.end >= merged.start;
     const bool reaches_end = merged.end >= next.start && next.end >= merged.end;
     if (!reaches_start && !reaches_end) break;

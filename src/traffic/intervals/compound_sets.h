@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <array>
+#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -58,7 +60,7 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
  public:
   void Init(std::span<CTDIntervalSetI* const> operands) {
     operands_ = operands;
-    found_.reserve(operands.size());
+    if (operands.size() > kInlineOperands) more_found_.resize(operands.size());
   }
 
  private:
@@ -67,8 +69,11 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
   std::optional<TDInterval> PrevImpl() override { return Merge(false); }
   std::optional<TDInterval> Merge(bool forward);
 
+  static constexpr size_t kInlineOperands = 8;
+
   std::span<CTDIntervalSetI* const> operands_;
-  std::vector<TDInterval> found_;
+  std::array<TDInterval, kInlineOperands> found_;
+  std::vector<TDInterval> more_found_;  // for more operands than that
   double cursor_ = 0;
 };
 
@@ -91,7 +96,25 @@ class CTDIntervalsSubSet final : public CTDIntervalSetBase {
 
   CTDIntervalSetI* a_ = nullptr;
   CTDIntervalSetI* b_ = nullptr;
-  std::vector<TDInterval> pieces_;
+  // At most one piece for each attempt, and one more.
+  class Pieces {
+   public:
+    void clear() { count_ = 0; }
+    void push_back(const TDInterval& piece) {
+      assert(count_ < pieces_.size());
+      pieces_[count_++] = piece;
+    }
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    const TDInterval& back() const { return pieces_[count_ - 1]; }
+    const TDInterval& operator[](size_t index) const { return pieces_[index]; }
+
+   private:
+    std::array<TDInterval, kMaxAttempts + 1> pieces_;
+    size_t count_ = 0;
+  };
+
+  Pieces pieces_;
   size_t next_piece_ = 0;
   bool first_ = false;
 };

@@ -44,7 +44,7 @@ std::optional<WeekStart> WeekOfYearStart(double date, int32_t week, bool clip) {
   const std::optional<DateParts> moved_parts = PartsOf(moved);
   if (!moved_parts) return std::nullopt;
   const double sunday = DayStart(moved) - (WeekdayOfTime(moved) - 1);
-  const TDInterval year = YearSpan(moved_parts->year);
+  const TDInterval year = GetYearSpan(moved_parts->year);
   if (clip && year.start > sunday) return WeekStart{year.start, false};
   const bool overflow = sunday > year.end;
   return WeekStart{overflow ? year.end : sunday, overflow};
@@ -56,6 +56,25 @@ int32_t YearOfTime(double time) {
 }
 
 }  // namespace
+
+std::optional<double> WeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                         int32_t weekday) {
+  const std::optional<double> first = DateOf(year, month, 1);
+  if (!first) return std::nullopt;
+  double day = *first - WeekdayOf(year, month, 1) + weekday;
+  if (day < *first) day += 7;
+  return day + 7.0 * (week - 1);
+}
+
+std::optional<double> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                             int32_t weekday) {
+  const int32_t length = DaysInMonth(year, month);
+  const std::optional<double> last = DateOf(year, month, length);
+  if (!last) return std::nullopt;
+  double day = *last - WeekdayOf(year, month, length) + weekday;
+  if (day >= *last + 1) day -= 7;
+  return day - 7.0 * (week - 1);
+}
 
 bool CTDMinuteSet::InitAt(const TDCalendarDate& date) {
   if (date.minute_of_day < 0) return false;
@@ -164,20 +183,11 @@ std::optional<TDInterval> CTDMonthSet::GetCurrent() const {
 }
 
 std::optional<double> CTDWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year, int32_t month) const {
-  const std::optional<double> first = DateOf(year, month, 1);
-  if (!first) return std::nullopt;
-  double day = *first - WeekdayOf(year, month, 1) + to_;
-  if (day < *first) day += 7;
-  return day + 7.0 * (from_ - 1);
+  return WeekdayInMonthDate(year, month, from_, to_);
 }
 
 std::optional<double> CTDRevWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year, int32_t month) const {
-  const int32_t length = DaysInMonth(year, month);
-  const std::optional<double> last = DateOf(year, month, length);
-  if (!last) return std::nullopt;
-  double day = *last - WeekdayOf(year, month, length) + to_;
-  if (day >= *last + 1) day -= 7;
-  return day - 7.0 * (from_ - 1);
+  return LastWeekdayInMonthDate(year, month, from_, to_);
 }
 
 bool CTDWeekOfMonthDayOfWeekSet::InitAt(const TDCalendarDate& date) {
@@ -203,7 +213,7 @@ std::optional<TDInterval> CTDWeekOfMonthDayOfWeekSet::GetCurrent() const {
 bool CTDWeekOfYearSet::InitAt(const TDCalendarDate& date) {
   if (date.year < 1) return false;
   const int32_t year = date.year - (from_ > to_ && date.week_of_year < to_ ? 1 : 0);
-  const std::optional<WeekStart> start = WeekOfYearStart(YearSpan(year).start, from_, true);
+  const std::optional<WeekStart> start = WeekOfYearStart(GetYearSpan(year).start, from_, true);
   if (!start) return false;
   start_ = start->start;
   return true;
@@ -213,7 +223,7 @@ std::optional<TDInterval> CTDWeekOfYearSet::GetCurrent() const {
   const int32_t year = YearOfTime(start_);
   if (year < 0) return std::nullopt;
   const int32_t last_year = from_ > to_ ? year + 1 : year;
-  const TDInterval span = YearSpan(last_year);
+  const TDInterval span = GetYearSpan(last_year);
   const std::optional<WeekStart> last_week =
       WeekOfYearStart(from_ > to_ ? span.start : start_, to_, false);
   if (!last_week) return std::nullopt;
@@ -225,7 +235,7 @@ bool CTDWeekOfYearSet::StepYear(int32_t direction) {
   const int32_t year = YearOfTime(start_);
   if (year < 0) return false;
   const std::optional<WeekStart> start =
-      WeekOfYearStart(YearSpan(year + direction).start, from_, true);
+      WeekOfYearStart(GetYearSpan(year + direction).start, from_, true);
   if (!start) return false;
   start_ = start->start;
   return true;
@@ -237,7 +247,7 @@ bool CTDYearSet::Init(int32_t from_year, int32_t to_year) {
   const int32_t from = from_year == 0 ? kFirstYear : from_year;
   const int32_t to = to_year == 0 ? kLastYear : to_year;
   if (from < kFirstYear || from > to || to > kLastYear) return false;
-  span_ = {YearSpan(from).start, YearSpan(to).end};
+  span_ = {GetYearSpan(from).start, GetYearSpan(to).end};
   active_ = true;
   return true;
 }

@@ -68,6 +68,13 @@ class CTDMonthSet final : public CTDPrimitiveIntervalSetBase {
   int32_t year_ = 0;
 };
 
+// Midnight of the `week`th `weekday` of the month, counted from its start or from its end. A week
+// past the month's last lies in the next month, or the one before.
+std::optional<double> WeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                         int32_t weekday);
+std::optional<double> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                             int32_t weekday);
+
 // Each month, `days` days from a weekday of a week of the month (1 to 6), counted from the first
 // week or from the last. The interval ends at midnight after its last day.
 class CTDWeekOfMonthDayOfWeekSet : public CTDPrimitiveIntervalSetBase {

@@ -1,24 +1,43 @@
 #include "traffic/intervals/time_lookup.h"
 
-#include "base/exception.h"
-
 namespace jvx {
 
-CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::Add() {
-  CTDSimpleIntervalSet& set =
-      sets_.size() < kInlineSets ? inline_[sets_.size()].emplace() : more_.emplace_back();
-  sets_.push_back(&set);
+CTDSimpleIntervalSet& TDIntervalSetBuilder::SetList::NewSimpleSet() {
+  if (count_ < kInlineSets) {
+    CTDSimpleIntervalSet& set = inline_[count_].emplace();
+    first_sets_[count_++] = &set;
+    return set;
+  }
+  if (all_sets_.empty()) all_sets_.assign(first_sets_.begin(), first_sets_.end());
+  CTDSimpleIntervalSet& set = *more_.emplace_back(std::make_unique<CTDSimpleIntervalSet>());
+  all_sets_.push_back(&set);
+  ++count_;
   return set;
+}
+
+std::span<CTDIntervalSetI* const> TDIntervalSetBuilder::SetList::Sets() const {
+  if (count_ <= kInlineSets) return std::span(first_sets_).first(count_);
+  return all_sets_;
+}
+
+void TDIntervalSetBuilder::SetList::RemoveLast() {
+  --count_;
+  if (count_ < kInlineSets) {
+    inline_[count_].reset();
+  } else {
+    more_.pop_back();
+    all_sets_.pop_back();
+  }
 }
 
 std::optional<bool> TDIntervalSetBuilder::Add(const TDTimeRule& start, const TDTimeRule& stop) {
   // The combinators of a set point at its members, so each set is built where it stays.
-  CTDSimpleIntervalSet scratch;
-  const CTDSimpleIntervalSet::InitResult tried = scratch.Init(start, stop);
+  const bool exclusion = stop.flag;
+  SetList& list = exclusion ? exclusions_ : inclusions_;
+  const CTDSimpleIntervalSet::InitResult tried = list.NewSimpleSet().Init(start, stop);
+  if (tried != CTDSimpleIntervalSet::InitResult::kConstrained) list.RemoveLast();
   if (tried == CTDSimpleIntervalSet::InitResult::kFailed) return std::nullopt;
   if (tried == CTDSimpleIntervalSet::InitResult::kUnconstrained) return false;
-  const bool exclusion = stop.flag;
-  (exclusion ? exclusions_ : inclusions_).Add().Init(start, stop);
   result_ = nullptr;
   return exclusion;
 }
@@ -50,54 +69,76 @@ std::optional<TDSetPosition> EvaluateSetAt(const TDCalendarDate& date, CTDInterv
   return TDSetPosition{false, {gap_start, next.start}};
 }
 
-std::optional<TDLookupResult> LookupTimeValue(CTDBrowserI& browser, double time) {
+namespace {
+
+struct DecodedRecord {
+  TDTimeRule start;
+  TDTimeRule stop;
+  double value;
+};
+
+// The record's own set at the date: whether it holds the date, and the validity around it. Empty
+// when the rules are invalid.
+std::optional<TDSetPosition> OwnSetAt(const TDCalendarDate& date, const DecodedRecord& record) {
+  CTDSimpleIntervalSet own;
+  switch (own.Init(record.start, record.stop)) {
+    case CTDSimpleIntervalSet::InitResult::kFailed:
+      return std::nullopt;
+    case CTDSimpleIntervalSet::InitResult::kUnconstrained:
+      return TDSetPosition{false, kTDAllTime};
+    case CTDSimpleIntervalSet::InitResult::kConstrained:
+      break;
+  }
+  if (!own.Reset(date)) return std::nullopt;
+  return EvaluateSetAt(date, own);
+}
+
+}  // namespace
+
+std::optional<TDLookupResult> LookupTimeValue(std::span<const TDRecord> records, double time) {
   TDLookupResult result;
+  DecodedRecord first;
+  uint32_t counted = 0;
+  bool any_exclusion = false;
+  for (const TDRecord& record : records) {
+    if (!record.value) continue;
+    const std::optional<TDTimeRule> start = DecodeTimeRule(record.start);
+    const std::optional<TDTimeRule> stop = DecodeTimeRule(record.stop);
+    if (!start || !stop) return std::nullopt;
+    if (++counted == 1) first = {*start, *stop, *record.value};
+    any_exclusion = any_exclusion || stop->flag;
+  }
+  if (counted == 0) return result;
   const TDCalendarDate date = TDCalendarDateFromTime(time);
-  try {
-    if (browser.IsEnd()) return result;
-    TDIntervalSetBuilder builder;
-    std::optional<double> found;
-    uint32_t counted = 0;
-    bool any_exclusion = false;
-    while (const std::optional<TDRecord> record = browser.Next()) {
-      if (!record->value) continue;
-      ++counted;
-      const std::optional<TDTimeRule> start = DecodeTimeRule(record->start);
-      const std::optional<TDTimeRule> stop = DecodeTimeRule(record->stop);
-      if (!start || !stop) return std::nullopt;
-      const std::optional<bool> exclusion = builder.Add(*start, *stop);
-      if (!exclusion) return std::nullopt;
-      any_exclusion = any_exclusion || *exclusion;
-      if (found || *exclusion) continue;
-
-      CTDSimpleIntervalSet own;
-      const CTDSimpleIntervalSet::InitResult tried = own.Init(*start, *stop);
-      if (tried == CTDSimpleIntervalSet::InitResult::kUnconstrained) {
-        result.validity = kTDAllTime;
-        continue;
-      }
-      if (!own.Reset(date)) return std::nullopt;
-      const std::optional<TDSetPosition> position = EvaluateSetAt(date, own);
-      if (!position) return std::nullopt;
-      if (position->inside) found = record->value;
-      result.validity = position->validity;
-    }
-
-    if (!any_exclusion && counted <= 1) {
-      result.value = found;
-      return result;
-    }
-    CTDIntervalSetI& combined = builder.Result();
-    if (!combined.Reset(date)) return std::nullopt;
-    const std::optional<TDSetPosition> position = EvaluateSetAt(date, combined);
+  // One record alone needs no combined set.
+  if (counted == 1 && !any_exclusion) {
+    const std::optional<TDSetPosition> position = OwnSetAt(date, first);
     if (!position) return std::nullopt;
     result.validity = position->validity;
-    if (position->inside) result.value = found;
+    if (position->inside) result.value = first.value;
     return result;
-  } catch (const CException&) {
-    // The table could not be read; the element has no value now.
-    return std::nullopt;
   }
+
+  TDIntervalSetBuilder builder;
+  std::optional<double> found;
+  for (const TDRecord& record : records) {
+    if (!record.value) continue;
+    const DecodedRecord decoded = {*DecodeTimeRule(record.start), *DecodeTimeRule(record.stop),
+                                   *record.value};
+    const std::optional<bool> exclusion = builder.Add(decoded.start, decoded.stop);
+    if (!exclusion) return std::nullopt;
+    if (found || *exclusion) continue;
+    const std::optional<TDSetPosition> position = OwnSetAt(date, decoded);
+    if (!position) return std::nullopt;
+    if (position->inside) found = decoded.value;
+  }
+  CTDIntervalSetI& combined = builder.Result();
+  if (!combined.Reset(date)) return std::nullopt;
+  const std::optional<TDSetPosition> position = EvaluateSetAt(date, combined);
+  if (!position) return std::nullopt;
+  result.validity = position->validity;
+  if (position->inside) result.value = found;
+  return result;
 }
 
 }  // namespace jvx

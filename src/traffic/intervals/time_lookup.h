@@ -5,8 +5,9 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "traffic/intervals/simple_set.h"
@@ -48,14 +49,17 @@ class TDIntervalSetBuilder {
 
   class SetList {
    public:
-    CTDSimpleIntervalSet& Add();
-    bool IsEmpty() const { return sets_.empty(); }
-    std::span<CTDIntervalSetI* const> Sets() const { return sets_; }
+    CTDSimpleIntervalSet& NewSimpleSet();
+    void RemoveLast();
+    bool IsEmpty() const { return count_ == 0; }
+    std::span<CTDIntervalSetI* const> Sets() const;
 
    private:
     std::array<std::optional<CTDSimpleIntervalSet>, kInlineSets> inline_;
-    std::deque<CTDSimpleIntervalSet> more_;
-    std::vector<CTDIntervalSetI*> sets_;
+    std::vector<std::unique_ptr<CTDSimpleIntervalSet>> more_;  // stay where they are made
+    std::array<CTDIntervalSetI*, kInlineSets> first_sets_ = {};
+    std::vector<CTDIntervalSetI*> all_sets_;  // once there are more than kInlineSets
+    size_t count_ = 0;
   };
 
   SetList inclusions_;
@@ -80,9 +84,9 @@ struct TDLookupResult {
   TDInterval validity = kTDAllTime;
 };
 
-// The value of the first record, in browsing order, that is no exclusion and whose own rules hold
-// `time`, provided that `time` also lies inside the inclusions minus the exclusions. Empty when a
-// record cannot be read or its rules are invalid.
-std::optional<TDLookupResult> LookupTimeValue(CTDBrowserI& browser, double time);
+// The value of the first record, in the order of the table, that is no exclusion and whose own
+// rules hold `time`, provided that `time` also lies inside the inclusions minus the exclusions.
+// Empty when the rules of a record are invalid.
+std::optional<TDLookupResult> LookupTimeValue(std::span<const TDRecord> records, double time);
 
 }  // namespace jvx

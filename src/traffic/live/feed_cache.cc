@@ -72,15 +72,15 @@ const std::vector<int32_t>& TrafficFeedCache::GetKeyList(uint32_t edge_key,
   } else {
     keys_.push_back(key);
   }
-  if (!slices_found_) {
-    for (const int32_t member : keys_) {
-      if (AskReader(member, loaded_feed_time_)) {
-        LoadSlices(member);
-        break;
-      }
-    }
-  }
+  // Before the first window there is no feed time to find slices at.
+  if (!slices_found_ && !no_feed_data_) EnsureSlices(keys_);
   return keys_;
+}
+
+void TrafficFeedCache::EnsureSlices(const std::vector<int32_t>& keys) {
+  for (const int32_t key : keys) {
+    if (AskReader(key, loaded_feed_time_)) return LoadSlices(key);
+  }
 }
 
 void TrafficFeedCache::LoadSlices(int32_t key) {

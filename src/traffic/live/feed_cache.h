@@ -46,6 +46,8 @@ class TrafficFeedCache {
   // Empty when the feed has no value for the key at that time.
   std::optional<ReaderValue> AskReader(int32_t key, double time);
   const std::vector<int32_t>& GetKeyList(uint32_t edge_key, TrafficDirection direction);
+  // The slices of this feed time, from the first key that has a value at its start.
+  void EnsureSlices(const std::vector<int32_t>& keys);
   void LoadSlices(int32_t key);
   std::optional<int32_t> FindFirstKeyWithData(uint32_t edge_key, TrafficDirection direction);
   TrafficLookup GetPlainEdgeValue(uint32_t edge_key, TrafficDirection direction, double time,

@@ -5,6 +5,7 @@
 #include "com/host_objects.h"
 #include "host/api/errors.h"
 #include "platform/com/calls.h"
+#include "traffic/live/service_feed.h"
 
 namespace jvx {
 namespace {
@@ -19,6 +20,9 @@ ComPtr<ITrafficFeedReader> OpenFeedReader(ITrafficFeed* feed) {
   if (const auto folder = ComPtr(feed).TryAs<ITrafficFeedDirectory>()) {
     const std::u16string text = Ask(folder, &ITrafficFeedDirectory::GetFolder);
     ThrowIfFailed(reader->Open(text.c_str(), nullptr));
+  } else if (const auto service = ComPtr(feed).TryAs<ITrafficFeedGPService>()) {
+    const ServiceFeedSource source = BuildServiceFeedSource(*service);
+    ThrowIfFailed(reader->Open(source.text.c_str(), source.properties.get()));
   } else {
     ThrowComError(E_INVALIDARG);
   }

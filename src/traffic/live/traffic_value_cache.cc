@@ -15,7 +15,7 @@ constexpr uint64_t kEvictionPeriodMask = 1023;
 
 }  // namespace
 
-EdgeState TrafficValueCache::Partition::State(uint32_t local) const {
+EdgeState TrafficValueCache::TrafficValuePartition::GetEdgeState(uint32_t local) const {
   const uint32_t page = local / kRecordsPerPage;
   if (page >= pages.size() || !pages[page]) return EdgeState::kUnknown;
   const uint32_t bit = 2 * (local % kRecordsPerPage);
@@ -23,7 +23,7 @@ EdgeState TrafficValueCache::Partition::State(uint32_t local) const {
   return bits == 3 ? EdgeState::kHasRow : bits == 1 ? EdgeState::kNoData : EdgeState::kUnknown;
 }
 
-void TrafficValueCache::Partition::SetState(uint32_t local, EdgeState state) {
+void TrafficValueCache::TrafficValuePartition::SetState(uint32_t local, EdgeState state) {
   const uint32_t page = local / kRecordsPerPage;
   if (page >= pages.size()) pages.resize(page + 1);
   if (!pages[page]) pages[page] = std::make_unique<std::array<uint64_t, kRecordsPerPage / 32>>();
@@ -41,7 +41,7 @@ uint64_t TrafficValueCache::EstimatedSize() const {
   uint64_t size = 112 + 8 * slots_.size();
   for (const Slot& slot : slots_) {
     if (!slot.partition) continue;
-    const Partition& partition = *slot.partition;
+    const TrafficValuePartition& partition = *slot.partition;
     const auto pages =
         std::ranges::count_if(partition.pages, [](const auto& page) { return page != nullptr; });
     size += 112 + 8 * (partition.values.size() + 3 * partition.rows.size()) + 32 +
@@ -50,18 +50,18 @@ uint64_t TrafficValueCache::EstimatedSize() const {
   return size;
 }
 
-TrafficValueCache::Partition* TrafficValueCache::FindPartition(uint32_t record) {
+TrafficValueCache::TrafficValuePartition* TrafficValueCache::FindPartition(uint32_t record) {
   const uint32_t number = record >> kPartitionShift;
   if (number >= slots_.size() || !slots_[number].partition) return nullptr;
   Touch(slots_[number]);
   return slots_[number].partition.get();
 }
 
-TrafficValueCache::Partition& TrafficValueCache::GetPartition(uint32_t record) {
+TrafficValueCache::TrafficValuePartition& TrafficValueCache::GetPartition(uint32_t record) {
   const uint32_t number = record >> kPartitionShift;
   if (number >= slots_.size()) slots_.resize(number + 1);
   Slot& slot = slots_[number];
-  if (!slot.partition) slot.partition = std::make_unique<Partition>();
+  if (!slot.partition) slot.partition = std::make_unique<TrafficValuePartition>();
   Touch(slot);
   return *slot.partition;
 }
@@ -94,10 +94,10 @@ std::optional<size_t> TrafficValueCache::SliceAt(double time) const {
 
 TrafficLookup TrafficValueCache::FindValue(uint32_t edge_key, uint32_t direction, double time) {
   const uint32_t record = RecordOf(edge_key, direction);
-  const Partition* partition = FindPartition(record);
+  const TrafficValuePartition* partition = FindPartition(record);
   if (!partition) return {};
   const uint32_t local = record & kLocalMask;
-  const EdgeState state = partition->State(local);
+  const EdgeState state = partition->GetEdgeState(local);
   if (state != EdgeState::kHasRow) return {.status = static_cast<TrafficLookupStatus>(state)};
 
   if (slices_.empty() || time < slices_.front().start) {
@@ -123,7 +123,7 @@ TrafficLookup TrafficValueCache::FindValue(uint32_t edge_key, uint32_t direction
   return result;
 }
 
-void TrafficValueCache::AddRow(Partition& partition, uint32_t local, int32_t tag) {
+void TrafficValueCache::AddRow(TrafficValuePartition& partition, uint32_t local, int32_t tag) {
   const auto start = static_cast<uint32_t>(partition.values.size());
   partition.values.resize(partition.values.size() + slices_.size(), kNotAskedYet);
   partition.rows.insert_or_assign(local, Row{tag, start});
@@ -138,18 +138,18 @@ void TrafficValueCache::StoreValue(uint32_t edge_key, uint32_t direction, int32_
   if (!(span.start + kOneSecond > valid_from && valid_to > span.end - kOneSecond)) return;
 
   const uint32_t record = RecordOf(edge_key, direction);
-  Partition& partition = GetPartition(record);
+  TrafficValuePartition& partition = GetPartition(record);
   const uint32_t local = record & kLocalMask;
-  if (partition.State(local) != EdgeState::kHasRow) AddRow(partition, local, tag);
+  if (partition.GetEdgeState(local) != EdgeState::kHasRow) AddRow(partition, local, tag);
   partition.values[partition.rows.at(local).start + *slice] = value;
 }
 
 void TrafficValueCache::StoreNoValue(uint32_t edge_key, uint32_t direction, int32_t tag,
                                      double time) {
   const uint32_t record = RecordOf(edge_key, direction);
-  Partition& partition = GetPartition(record);
+  TrafficValuePartition& partition = GetPartition(record);
   const uint32_t local = record & kLocalMask;
-  if (partition.State(local) != EdgeState::kHasRow) AddRow(partition, local, tag);
+  if (partition.GetEdgeState(local) != EdgeState::kHasRow) AddRow(partition, local, tag);
   if (const std::optional<size_t> slice = SliceAt(time)) {
     partition.values[partition.rows.at(local).start + *slice] = kAskedWithoutValue;
   }
@@ -157,9 +157,10 @@ void TrafficValueCache::StoreNoValue(uint32_t edge_key, uint32_t direction, int3
 
 void TrafficValueCache::MarkNoData(uint32_t edge_key, uint32_t direction) {
   const uint32_t record = RecordOf(edge_key, direction);
-  Partition& partition = GetPartition(record);
+  TrafficValuePartition& partition = GetPartition(record);
   const uint32_t local = record & kLocalMask;
-  if (partition.State(local) == EdgeState::kUnknown) partition.SetState(local, EdgeState::kNoData);
+  if (partition.GetEdgeState(local) == EdgeState::kUnknown)
+    partition.SetState(local, EdgeState::kNoData);
 }
 
 void TrafficValueCache::SetSlices(std::vector<TimeSlice> slices) {

@@ -69,18 +69,18 @@ class TrafficValueCache {
     uint32_t start;  // into the partition's values
   };
 
-  struct Partition {
+  struct TrafficValuePartition {
     // Two bits for each record: known, and has a row.
     std::vector<std::unique_ptr<std::array<uint64_t, kRecordsPerPage * 2 / 64>>> pages;
     std::vector<double> values;
     std::unordered_map<uint32_t, Row> rows;
 
-    EdgeState State(uint32_t local) const;
+    EdgeState GetEdgeState(uint32_t local) const;
     void SetState(uint32_t local, EdgeState state);
   };
 
   struct Slot {
-    std::unique_ptr<Partition> partition;
+    std::unique_ptr<TrafficValuePartition> partition;
     uint64_t stamp = 0;
   };
 
@@ -88,14 +88,14 @@ class TrafficValueCache {
     return 2 * edge_key + direction - 1;
   }
 
-  Partition* FindPartition(uint32_t record);
-  Partition& GetPartition(uint32_t record);
+  TrafficValuePartition* FindPartition(uint32_t record);
+  TrafficValuePartition& GetPartition(uint32_t record);
   void Touch(Slot& slot);
   // Drops the least recently used partitions over the budget, never `keep`.
   void Evict(const Slot* keep);
   // The slice at `time`, if it lies within the slices.
   std::optional<size_t> SliceAt(double time) const;
-  void AddRow(Partition& partition, uint32_t local, int32_t tag);
+  void AddRow(TrafficValuePartition& partition, uint32_t local, int32_t tag);
 
   uint64_t byte_budget_;
   uint64_t use_counter_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "base/checked.h"
 #include "base/exception.h"
 #include "network/time/zones.h"
 #include "storage/codec/dispatcher_factory.h"
@@ -80,10 +81,10 @@ RdtTimeSlice ReadTimeSlice(CCompStream& stream) {
 
 CRdtLevel::CRdtLevel(CRdtReader& reader, RdtLevelSetup setup)
     : CountedObject(&reader, Residence::kEmbedded), reader_(reader), setup_(std::move(setup)) {
-  ReadHeader();
+  ReadRdtLevelHeader();
 }
 
-void CRdtLevel::ReadHeader() {
+void CRdtLevel::ReadRdtLevelHeader() {
   CCompStream& stream = reader_.stream();
   SeekFor(stream, setup_.offset, kLevelHeaderBytes);
   element_count_ = Read32(stream);
@@ -96,15 +97,15 @@ void CRdtLevel::ReadHeader() {
   ThrowArchiveBadIndexIfFalse(block_size_ > 0 && block_size_ % 8 == 0);
   SeekFor(stream, bit_array_, (uint64_t{element_count_} + 7) / 8);
 
-  ReadLayers(first_layer);
-  ReadAttribute(attribute);
+  ReadRdtLayerChain(first_layer);
+  ReadRdtAttribute(attribute);
   std::vector<RdtTimeSlice> slices;
   for (const Layer& layer : layers_) slices.push_back(layer.slice);
   if (!(flags & kSequentialFinder)) finder_ = MakeIndexLayerFinder(slices);
   if (!finder_) finder_ = MakeSequentialLayerFinder(std::move(slices));
 }
 
-void CRdtLevel::ReadLayers(uint32_t first_layer) {
+void CRdtLevel::ReadRdtLayerChain(uint32_t first_layer) {
   CCompStream& stream = reader_.stream();
   std::unordered_set<uint32_t> seen;
   for (uint32_t offset = first_layer; offset != kNone;) {
@@ -120,7 +121,7 @@ void CRdtLevel::ReadLayers(uint32_t first_layer) {
   }
 }
 
-void CRdtLevel::ReadAttribute(uint32_t offset) {
+void CRdtLevel::ReadRdtAttribute(uint32_t offset) {
   CCompStream& stream = reader_.stream();
   SeekFor(stream, offset, 16);
   value_codec_ = Read32(stream);
@@ -129,14 +130,16 @@ void CRdtLevel::ReadAttribute(uint32_t offset) {
   no_value_ = ReadInt32FromStream(stream);
 }
 
-std::shared_ptr<const CRdtLevel::Words> CRdtLevel::GetBitArrayBlock(uint32_t number) {
+std::shared_ptr<const CRdtLevel::Words> CRdtLevel::LoadBitArrayBlock(uint32_t number) {
   const RdtObjectKey key = {setup_.number, RdtObjectKind::kBitArrayBlock, number};
   if (auto words = reader_.pool().Get<Words>(key)) return words;
   const uint32_t first = number << kBitBlockShift;
   const uint32_t bits = std::min(kBitsPerBlock, element_count_ - first);
   auto words = std::make_shared<Words>((bits + 31) / 32);
   CCompStream& stream = reader_.stream();
-  SeekFor(stream, bit_array_ + number * kBytesPerBitBlock, (bits + 7) / 8);
+  SeekFor(stream,
+          CheckedAdd<uint32_t>(bit_array_, CheckedMultiply<uint64_t>(number, kBytesPerBitBlock)),
+          (bits + 7) / 8);
   for (uint32_t& word : *words) word = Read32(stream);
   reader_.pool().Put(key, words, (bits + 7) / 8 + kBitArrayBlockCharge);
   return words;
@@ -144,12 +147,12 @@ std::shared_ptr<const CRdtLevel::Words> CRdtLevel::GetBitArrayBlock(uint32_t num
 
 bool CRdtLevel::HasBit(uint32_t element) {
   if (element >= element_count_) return false;
-  const std::shared_ptr<const Words> words = GetBitArrayBlock(element >> kBitBlockShift);
+  const std::shared_ptr<const Words> words = LoadBitArrayBlock(element >> kBitBlockShift);
   const uint32_t bit = element & (kBitsPerBlock - 1);
   return ((*words)[bit / 32] >> (bit % 32)) & 1;
 }
 
-std::shared_ptr<const CRdtLevel::BlockTable> CRdtLevel::GetBlockTable(uint32_t layer) {
+std::shared_ptr<const CRdtLevel::BlockTable> CRdtLevel::GetLayer(uint32_t layer) {
   const RdtObjectKey key = {setup_.number, RdtObjectKind::kLayer, layer};
   if (auto table = reader_.pool().Get<BlockTable>(key)) return table;
   const Layer& record = layers_[layer];
@@ -180,7 +183,7 @@ std::vector<uint32_t> CRdtLevel::IdsFromBitArray(uint32_t block, uint32_t count)
   const uint64_t end = std::min<uint64_t>(first + block_size_, element_count_);
   for (uint64_t element = first; element < end && ids.size() < count;) {
     const std::shared_ptr<const Words> words =
-        GetBitArrayBlock(static_cast<uint32_t>(element >> kBitBlockShift));
+        LoadBitArrayBlock(static_cast<uint32_t>(element >> kBitBlockShift));
     const uint32_t bit = static_cast<uint32_t>(element & (kBitsPerBlock - 1));
     uint32_t word = (*words)[bit / 32] >> (bit % 32);
     const uint32_t span = std::min<uint64_t>(32 - bit % 32, end - element);
@@ -195,7 +198,7 @@ std::vector<uint32_t> CRdtLevel::IdsFromBitArray(uint32_t block, uint32_t count)
   return ids;
 }
 
-CRdtLevel::Block CRdtLevel::LoadBlock(uint32_t offset, uint32_t block, uint32_t& next) {
+CRdtLevel::Block CRdtLevel::LoadLayerBlock(uint32_t offset, uint32_t block, uint32_t& next) {
   CCompStream& stream = reader_.stream();
   SeekFor(stream, offset, kBlockRecordBytes);
   const uint32_t flags = Read32(stream);
@@ -206,7 +209,11 @@ CRdtLevel::Block CRdtLevel::LoadBlock(uint32_t offset, uint32_t block, uint32_t&
   const uint32_t values_offset = Read32(stream);
   Read32(stream);
   ThrowArchiveBadIndexIfFalse(count > 0 || next != kNone);
-  ThrowArchiveBadIndexIfFalse(count <= block_size_);
+  // A block holds at most one value for each element of its range, which the bit array bounds.
+  const uint64_t first_element = uint64_t{block} * block_size_;
+  ThrowArchiveBadIndexIfFalse(first_element < element_count_ &&
+                              count <=
+                                  std::min<uint64_t>(block_size_, element_count_ - first_element));
 
   const uint32_t id_source = (flags >> 5) & 3;
   const uint32_t id_coding = (flags >> 1) & 3;
@@ -226,7 +233,7 @@ CRdtLevel::Block CRdtLevel::LoadBlock(uint32_t offset, uint32_t block, uint32_t&
   return result;
 }
 
-std::shared_ptr<const CRdtLevel::Chain> CRdtLevel::GetChain(uint32_t offset, uint32_t block) {
+std::shared_ptr<const CRdtLevel::Chain> CRdtLevel::GetLayerBlock(uint32_t offset, uint32_t block) {
   const RdtObjectKey key = {setup_.number, RdtObjectKind::kBlockChain, offset};
   if (auto chain = reader_.pool().Get<Chain>(key)) return chain;
   auto chain = std::make_shared<Chain>();
@@ -235,7 +242,7 @@ std::shared_ptr<const CRdtLevel::Chain> CRdtLevel::GetChain(uint32_t offset, uin
   for (uint32_t at = offset; at != kNone;) {
     ThrowArchiveBadIndexIfFalse(seen.insert(at).second);
     uint32_t next = kNone;
-    chain->push_back(LoadBlock(at, block, next));
+    chain->push_back(LoadLayerBlock(at, block, next));
     charge += 8 * uint64_t{chain->back().ids.size()} + kBlockCharge;
     at = next;
   }
@@ -255,7 +262,7 @@ std::shared_ptr<const CRdtLevel::Chain> CRdtLevel::GetChain(uint32_t offset, uin
   return chain;
 }
 
-std::optional<int32_t> CRdtLevel::FindRaw(const Chain& chain, uint32_t position) const {
+std::optional<int32_t> CRdtLevel::FindValueInBlock(const Chain& chain, uint32_t position) const {
   for (const Block& block : chain) {
     const auto found = std::lower_bound(block.ids.begin(), block.ids.end(), position);
     if (found != block.ids.end() && *found == position) {
@@ -288,10 +295,10 @@ TimedValue CRdtLevel::Evaluate(uint32_t element, TDQueryTime when) {
   const uint32_t block = element / block_size_;
   const uint32_t position = element % block_size_;
   for (const RdtLayerHit& hit : hits) {
-    const std::shared_ptr<const BlockTable> table = GetBlockTable(hit.layer);
+    const std::shared_ptr<const BlockTable> table = GetLayer(hit.layer);
     const uint32_t first = block < table->size() ? (*table)[block] : kNone;
     if (first == kNone) continue;
-    const std::optional<int32_t> raw = FindRaw(*GetChain(first, block), position);
+    const std::optional<int32_t> raw = FindValueInBlock(*GetLayerBlock(first, block), position);
     if (!raw || *raw == no_value_) continue;
     result.no_value = false;
     result.value = *raw * scale_;

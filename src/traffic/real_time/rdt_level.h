@@ -53,17 +53,17 @@ class CRdtLevel final : public CTDWeightsEvalI, public CountedObject {
   using Words = std::vector<uint32_t>;
   using BlockTable = std::vector<uint32_t>;
 
-  void ReadHeader();
-  void ReadLayers(uint32_t first_layer);
-  void ReadAttribute(uint32_t offset);
+  void ReadRdtLevelHeader();
+  void ReadRdtLayerChain(uint32_t first_layer);
+  void ReadRdtAttribute(uint32_t offset);
   bool HasBit(uint32_t element);
-  std::shared_ptr<const Words> GetBitArrayBlock(uint32_t number);
-  std::shared_ptr<const BlockTable> GetBlockTable(uint32_t layer);
-  std::shared_ptr<const Chain> GetChain(uint32_t offset, uint32_t block);
-  Block LoadBlock(uint32_t offset, uint32_t block, uint32_t& next);
+  std::shared_ptr<const Words> LoadBitArrayBlock(uint32_t number);
+  std::shared_ptr<const BlockTable> GetLayer(uint32_t layer);
+  std::shared_ptr<const Chain> GetLayerBlock(uint32_t offset, uint32_t block);
+  Block LoadLayerBlock(uint32_t offset, uint32_t block, uint32_t& next);
   std::vector<uint32_t> IdsFromBitArray(uint32_t block, uint32_t count);
   std::vector<uint32_t> DecodeNumbers(uint32_t kind, uint32_t offset, uint32_t count);
-  std::optional<int32_t> FindRaw(const Chain& chain, uint32_t position) const;
+  std::optional<int32_t> FindValueInBlock(const Chain& chain, uint32_t position) const;
 
   CRdtReader& reader_;
   RdtLevelSetup setup_;

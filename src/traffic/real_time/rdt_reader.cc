@@ -15,12 +15,6 @@ constexpr uint32_t kRequiredFlag = 2;
 
 }  // namespace
 
-Counted<CRdtReader> CRdtReader::Open(std::u16string_view path, uint64_t budget_bytes,
-                                     uint32_t source) {
-  auto* made = new CRdtReader(path, budget_bytes, source);
-  return {made->GetUnknown(), made};
-}
-
 CRdtReader::CRdtReader(std::u16string_view path, uint64_t budget_bytes, uint32_t source)
     : pool_(CRdtMemoryPool::CapacityOfBudget(budget_bytes)), source_(source) {
   stream_.Open(path);

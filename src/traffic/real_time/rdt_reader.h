@@ -26,7 +26,11 @@ class CRdtReader : public CountedObject {
  public:
   // Reads the header and the level table. `source` is what the levels report as the source of
   // their values.
-  static Counted<CRdtReader> Open(std::u16string_view path, uint64_t budget_bytes, uint32_t source);
+  static Counted<CRdtReader> Open(std::u16string_view path, uint64_t budget_bytes,
+                                  uint32_t source) {
+    return MakeCounted<CRdtReader>(path, budget_bytes, source);
+  }
+  CRdtReader(std::u16string_view path, uint64_t budget_bytes, uint32_t source);
   ~CRdtReader() override;
 
   uint32_t GetLevelCount() const { return static_cast<uint32_t>(level_offsets_.size()); }
@@ -40,8 +44,6 @@ class CRdtReader : public CountedObject {
   CRdtMemoryPool& pool() { return pool_; }
 
  private:
-  CRdtReader(std::u16string_view path, uint64_t budget_bytes, uint32_t source);
-
   CCompFileStreamShare stream_;
   CRdtMemoryPool pool_;
   std::vector<uint32_t> level_offsets_;

@@ -30,26 +30,41 @@ CTDEvaluator::CTDEvaluator(Counted<CTimeDomainReaderI> reader, uint32_t level,
   }
 }
 
-Counted<CTDBrowserI> CTDEvaluator::GetBrowser(uint32_t element) {
+const std::vector<TDRecord>* CTDEvaluator::GetRecords(uint32_t element, bool* records_readable) {
   // A table keys an edge, not each of its directions.
   const uint32_t key = kind_ == ElementKind::kEdge ? element >> 1 : element;
   if (flags_) {
     const std::optional<double> flag = flags_->GetWeight(key);
     if (!flag || *flag == 0) return nullptr;
   }
-  return reader_->CreateBrowser(key, level_, value_field_);
+  if (const auto cached = records_.find(key); cached != records_.end()) return &cached->second;
+
+  std::vector<TDRecord> records;
+  if (const Counted<CTDBrowserI> browser = reader_->CreateBrowser(key, level_, value_field_)) {
+    try {
+      while (const std::optional<TDRecord> record = browser->Next()) records.push_back(*record);
+    } catch (const CException&) {
+      if (!records_readable) throw;
+      // The element has no value for now, and is asked again next time.
+      *records_readable = false;
+      return nullptr;
+    }
+  }
+  if (records_.size() >= kCachedElements) records_.clear();
+  return &records_.emplace(key, std::move(records)).first->second;
 }
 
 TimedValue CTDEvaluator::Evaluate(uint32_t element, TDQueryTime when) {
   TimedValue result = {.no_value = true};
-  const Counted<CTDBrowserI> browser = GetBrowser(element);
-  if (!browser) return result;
+  bool readable = true;
+  const std::vector<TDRecord>* records = GetRecords(element, &readable);
+  if (!records || records->empty()) return result;
 
   double local = when.time;
   if (zones_ && when.kind != QueryTimeKind::kLocal) {
     local = zones_->UtcToLocal(element, kind_, when.time);
   }
-  const std::optional<TDLookupResult> found = LookupTimeValue(*browser, local);
+  const std::optional<TDLookupResult> found = LookupTimeValue(*records, local);
   if (!found) return result;
 
   const double shift = when.time - local;
@@ -62,10 +77,10 @@ TimedValue CTDEvaluator::Evaluate(uint32_t element, TDQueryTime when) {
 }
 
 uint32_t CTDEvaluator::GetEdgeFlags(uint32_t element) {
-  const Counted<CTDBrowserI> browser = GetBrowser(element);
-  if (!browser) return 0;
-  while (const std::optional<TDRecord> record = browser->Next()) {
-    if (record->value) return kFileSource;
+  const std::vector<TDRecord>* records = GetRecords(element, nullptr);
+  if (!records) return 0;
+  for (const TDRecord& record : *records) {
+    if (record.value) return kFileSource;
   }
   return 0;
 }

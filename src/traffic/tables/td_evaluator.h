@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "base/counted.h"
 #include "network/elements.h"
@@ -27,13 +29,19 @@ class CTDEvaluator : public CTDWeightsEvalI {
 
   TimedValue Evaluate(uint32_t element, TDQueryTime when) override;
   uint32_t GetEdgeFlags(uint32_t element) override;
-  void ResetCaches() override {}
+  void ResetCaches() override { records_.clear(); }
   // The rules say nothing of a step.
   uint32_t GetTimeStep() override { return 0; }
   bool HasData() override { return false; }
 
  private:
-  Counted<CTDBrowserI> GetBrowser(uint32_t element);
+  // The decoded records of the element; null when it has no time-dependent data. Throws what
+  // the table throws; but with `records_readable`, a record that cannot be read clears that and
+  // gives null.
+  const std::vector<TDRecord>* GetRecords(uint32_t element, bool* records_readable);
+
+  // So many elements keep their records between questions.
+  static constexpr size_t kCachedElements = 4096;
 
   Counted<CTimeDomainReaderI> reader_;
   uint32_t level_;
@@ -41,6 +49,7 @@ class CTDEvaluator : public CTDWeightsEvalI {
   Counted<CWeightsEvalI> flags_;
   Counted<CTimeZoneConverterI> zones_;
   ElementKind kind_;
+  std::unordered_map<uint32_t, std::vector<TDRecord>> records_;
 };
 
 }  // namespace jvx

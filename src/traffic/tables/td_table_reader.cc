@@ -15,7 +15,7 @@ namespace {
 // The fields of a record, in the order that the browser reads them.
 enum RecordField : uint32_t { kLevel, kEid, kStart, kStop, kValue, kFieldCount };
 
-std::optional<uint32_t> ReadUInt32(const CRDataType* value) {
+std::optional<uint32_t> ReadFieldAsUInt32(const CRDataType* value) {
   if (!value || value->IsNull()) return std::nullopt;
   if (const auto* number = value->AsIf<CRUINT32Type>()) return number->GetValue();
   if (const auto* number = value->AsIf<CRINT32Type>()) {
@@ -25,7 +25,7 @@ std::optional<uint32_t> ReadUInt32(const CRDataType* value) {
 }
 
 // Empty for a null value. Throws for a value of another kind.
-std::optional<double> ReadDouble(const CRDataType* value) {
+std::optional<double> ReadFieldAsDouble(const CRDataType* value) {
   ThrowIMExceptionIfFalse(value != nullptr);
   if (value->IsNull()) return std::nullopt;
   if (const auto* number = value->AsIf<CRFLOAT64Type>()) return number->GetValue();
@@ -59,12 +59,12 @@ class CTDTableBrowser : public CTDBrowserI {
   std::optional<TDRecord> Next() override {
     if (!current_) return std::nullopt;
     TDRecord record;
-    const std::optional<uint32_t> start = ReadUInt32(current_->BorrowValue(kStart));
-    const std::optional<uint32_t> stop = ReadUInt32(current_->BorrowValue(kStop));
+    const std::optional<uint32_t> start = ReadFieldAsUInt32(current_->BorrowValue(kStart));
+    const std::optional<uint32_t> stop = ReadFieldAsUInt32(current_->BorrowValue(kStop));
     ThrowIMExceptionIfFalse(start && stop);
     record.start = *start;
     record.stop = *stop;
-    record.value = ReadDouble(current_->BorrowValue(kValue));
+    record.value = ReadFieldAsDouble(current_->BorrowValue(kValue));
     AdvanceToMatch();
     return record;
   }
@@ -77,11 +77,11 @@ class CTDTableBrowser : public CTDBrowserI {
     while (const std::optional<RecordPosition> position = records_->Next()) {
       Counted<IM::CSTRecordI> record = ReadRecord(*table_, *position, fields_);
       ThrowIMExceptionIfFalse(static_cast<bool>(record));
-      const std::optional<uint32_t> level = ReadUInt32(record->BorrowValue(kLevel));
+      const std::optional<uint32_t> level = ReadFieldAsUInt32(record->BorrowValue(kLevel));
       ThrowIMExceptionIfFalse(level.has_value());
       if (*level != level_) continue;
       if (!exact_) {
-        const std::optional<uint32_t> key = ReadUInt32(record->BorrowValue(kEid));
+        const std::optional<uint32_t> key = ReadFieldAsUInt32(record->BorrowValue(kEid));
         ThrowIMExceptionIfFalse(key.has_value());
         if (*key != key_) continue;
       }

@@ -4,6 +4,8 @@
 
 #include "base/ole_date.h"
 #include "host/core/services.h"
+#include "network/level/level.h"
+#include "network/network.h"
 #include "platform/com/activation.h"
 #include "traffic/intervals/calendar.h"
 
@@ -63,7 +65,8 @@ std::optional<double> CComTimeZoneConverter::ZoneIntervalCache::Convert(double t
   return std::nullopt;
 }
 
-void CComTimeZoneConverter::ZoneIntervalCache::Add(double start, double end, double shift) {
+void CComTimeZoneConverter::ZoneIntervalCache::AddZoneInterval(double start, double end,
+                                                               double shift) {
   if (count_ < kCachedIntervals) ++count_;
   for (size_t i = count_ - 1; i > 0; --i) entries_[i] = entries_[i - 1];
   entries_[0] = {start, end, shift};
@@ -138,8 +141,8 @@ HRESULT CComTimeZoneConverter::ComputeZoneTransitions(Zone& zone, Direction dire
       continue;
     }
     const double end = moment >= high ? high : moment;
-    same.Add(start, end, shift);
-    other.Add(other_start, end + shift, -shift);
+    same.AddZoneInterval(start, end, shift);
+    other.AddZoneInterval(other_start, end + shift, -shift);
     low = start = end;
     other_start = end + shift;
   }
@@ -241,6 +244,29 @@ std::optional<double> CComTimeConverter::UtcToLocal(uint32_t zone, double time) 
   double out = time;
   if (FAILED(zones_->UtcToLocal(zone, time, &out))) return std::nullopt;
   return out;
+}
+
+Counted<CTimeConverterI> CreateComTimeConverter(Counted<CComTimeZoneConverterI> zones) {
+  return MakeCounted<CComTimeConverter>(std::move(zones));
+}
+
+HRESULT UseComTimeZones(CStreetsNetDataSourceI& network) {
+  const Counted<CTimeZoneReaderI> zones = network.GetTimeZoneReader();
+  if (!zones) return S_OK;
+  Counted<CComTimeZoneConverterI> converter = MakeCounted<CNullComTimeZoneConverter>();
+  if (zones->HasZoneNames()) {
+    auto named = MakeCounted<CComTimeZoneConverter>();
+    const HRESULT result = named->Initialize(*zones);
+    if (FAILED(result)) return result;
+    converter = std::move(named);
+  }
+  const Counted<CTimeConverterI> time_converter = CreateComTimeConverter(converter);
+  for (uint32_t number = 0; number < network.GetLevelCount(); ++number) {
+    const Counted<CTimeZoneConverterI> level = network.BorrowLevel(number)->GetTimeZoneConverter();
+    if (!level) return E_FAIL;
+    level->SetTimeConverter(time_converter);
+  }
+  return S_OK;
 }
 
 }  // namespace jvx

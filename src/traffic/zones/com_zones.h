@@ -57,7 +57,8 @@ class CComTimeZoneConverter : public CComTimeZoneConverterI {
   class ZoneIntervalCache {
    public:
     std::optional<double> Convert(double time) const;
-    void Add(double start, double end, double shift);
+    // Drops the oldest entry when the cache is full.
+    void AddZoneInterval(double start, double end, double shift);
 
    private:
     struct Entry {
@@ -99,6 +100,15 @@ class CComTimeConverter : public CTimeConverterI {
  private:
   Counted<CComTimeZoneConverterI> zones_;
 };
+
+class CStreetsNetDataSourceI;
+
+Counted<CTimeConverterI> CreateComTimeConverter(Counted<CComTimeZoneConverterI> zones);
+
+// Gives every level of a network with a "timezones" table the converter of the host's rules, or,
+// when the zones have no names, one that converts nothing. E_FAIL for a level without zones;
+// S_OK, and nothing done, for a network without the table.
+HRESULT UseComTimeZones(CStreetsNetDataSourceI& network);
 
 // The local date of a transition in `year`; empty for a month that does not exist.
 std::optional<double> TransitionRuleToDate(const TimeZoneTransition& rule, int32_t year);

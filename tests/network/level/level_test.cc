@@ -386,6 +386,22 @@ TEST(StarCursor, PricesTurns) {
               CostsAre(0, 2.5, 5, 15));
 }
 
+TEST(StarCursor, ReadsAWeightOfTwoDirectionsAsTheLevelDoes) {
+  const WrittenNetwork files(kit::DrawNetwork("W--X--E", {.reversed_shapes = {"EX"}}));
+  const auto level = files.Open()->GetLevel(0);
+  const uint32_t from_x = level->FindWeight(u"FromX").value();
+  bool reversed = false;
+  for (const StarDirection direction : {StarDirection::kForward, StarDirection::kBackward}) {
+    const auto star = level->GetWeightedStarCursor(
+        {{files.model.Junction('X'), direction}, from_x, files.model.Edge("WX")});
+    while (star->Next()) {
+      reversed |= star->IsReversed();
+      EXPECT_EQ(star->GetEdgeWeight(), ValueOf(*level, u"FromX", star->GetDirectedEdge()));
+    }
+  }
+  EXPECT_TRUE(reversed);
+}
+
 TEST(StarCursor, FindsSectorsAndTheTurnsBetweenThem) {
   const std::pair<double, Sector> cases[] = {{0, 3},   {89.9, 1}, {90, 12}, {209, 9},  {359.9, 4},
                                              {-30, 4}, {395, 2},  {450, 0}, {-659, 12}};

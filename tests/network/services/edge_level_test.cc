@@ -189,6 +189,20 @@ TEST(EdgeLevel, FindsTheAzimuthsOfAShapeInBothDirections) {
   }
 }
 
+TEST(EdgeLevel, OpensWithoutAzimuthsAndFailsOnlyTheirReads) {
+  // The stored azimuths are too coarse, and the shape field that the formulas would read does
+  // not exist.
+  const WrittenNetwork files(kit::DrawNetwork("A---B"), {.stored_azimuths = true});
+  const auto mapper = MakeCounted<CLevelMapper>(files.Open());
+  const auto edges = CreateEdgeLevel({.level = 0,
+                                      .mapper = mapper,
+                                      .turns = MakeCounted<ScriptedTurns>(),
+                                      .shape_field = u"NoShape"});
+  EXPECT_THAT([&] { edges->GetFromAzimuth(0); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_THAT([&] { edges->GetToAzimuth(1); }, FailsWith(ErrorCode::kCheckFailed));
+  EXPECT_EQ(edges->GetDirectedEdgeCount(), 2u);
+}
+
 // At 60 degrees north a degree of longitude is half as long as one of latitude. The street runs
 // east, and then as far north, in `steps` pieces each.
 kit::NetworkModel EastThenNorth(int32_t steps) {

@@ -1,0 +1,112 @@
+#include "bench/grid_arrays.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "kit/network/generator.h"
+
+namespace bench {
+namespace {
+
+constexpr uint32_t kTurnsPerThousandJunctions = 20;
+
+template <typename T>
+void Write(std::ofstream& out, const std::vector<T>& values) {
+  const uint64_t count = values.size();
+  out.write(reinterpret_cast<const char*>(&count), sizeof count);
+  out.write(reinterpret_cast<const char*>(values.data()),
+            static_cast<std::streamsize>(count * sizeof(T)));
+}
+
+template <typename T>
+void Read(std::ifstream& in, uint64_t bytes_left, std::vector<T>& values) {
+  uint64_t count = 0;
+  in.read(reinterpret_cast<char*>(&count), sizeof count);
+  if (!in || count > bytes_left / sizeof(T)) throw std::runtime_error("a broken arrays file");
+  values.resize(count);
+  in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(count * sizeof(T)));
+  if (!in) throw std::runtime_error("a short arrays file");
+}
+
+}  // namespace
+
+kit::NetworkModel GridNetwork(uint32_t side) {
+  return kit::GenerateNetwork({.seed = 9,
+                               .columns = side,
+                               .rows = side,
+                               .turns = side * side * kTurnsPerThousandJunctions / 1000,
+                               .only_prohibited = true});
+}
+
+GridArrays GridArrays::FromNetwork(const kit::Network& network) {
+  GridArrays arrays;
+  const uint32_t edges = 2 * network.EdgeCount();
+  arrays.star_starts.push_back(0);
+  for (uint32_t junction = 0; junction < network.JunctionCount(); ++junction) {
+    const auto star = network.Star(junction);
+    arrays.star_edges.insert(arrays.star_edges.end(), star.begin(), star.end());
+    arrays.star_starts.push_back(static_cast<uint32_t>(arrays.star_edges.size()));
+  }
+  for (uint32_t edge = 0; edge < edges; ++edge) {
+    arrays.heads.push_back(network.Head(edge));
+    arrays.open.push_back(network.IsOpen(edge) ? 1 : 0);
+    arrays.metres.push_back(network.Value("Length", edge));
+  }
+  std::vector<std::vector<uint32_t>> banned(edges);
+  for (const kit::Turn& turn : network.model().turns) {
+    if (turn.prohibited && turn.path.size() == 2) banned[turn.path[0]].push_back(turn.path[1]);
+  }
+  arrays.banned_starts.push_back(0);
+  for (std::vector<uint32_t>& next : banned) {
+    std::sort(next.begin(), next.end());
+    arrays.banned_next.insert(arrays.banned_next.end(), next.begin(), next.end());
+    arrays.banned_starts.push_back(static_cast<uint32_t>(arrays.banned_next.size()));
+  }
+  return arrays;
+}
+
+void GridArrays::Save(const std::filesystem::path& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  Write(out, star_starts);
+  Write(out, star_edges);
+  Write(out, heads);
+  Write(out, open);
+  Write(out, metres);
+  Write(out, banned_starts);
+  Write(out, banned_next);
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+GridArrays GridArrays::Load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + path.string());
+  const uint64_t bytes = std::filesystem::file_size(path);
+  GridArrays arrays;
+  Read(in, bytes, arrays.star_starts);
+  Read(in, bytes, arrays.star_edges);
+  Read(in, bytes, arrays.heads);
+  Read(in, bytes, arrays.open);
+  Read(in, bytes, arrays.metres);
+  Read(in, bytes, arrays.banned_starts);
+  Read(in, bytes, arrays.banned_next);
+
+  const size_t edges = arrays.heads.size();
+  const auto below = [](const std::vector<uint32_t>& values, size_t limit) {
+    return std::all_of(values.begin(), values.end(), [limit](uint32_t v) { return v < limit; });
+  };
+  const bool sound = !arrays.star_starts.empty() && arrays.star_starts.front() == 0 &&
+                     arrays.star_starts.back() == arrays.star_edges.size() &&
+                     std::is_sorted(arrays.star_starts.begin(), arrays.star_starts.end()) &&
+                     below(arrays.star_edges, edges) &&
+                     below(arrays.heads, arrays.junction_count()) && arrays.open.size() == edges &&
+                     arrays.metres.size() == edges && arrays.banned_starts.size() == edges + 1 &&
+                     arrays.banned_starts.front() == 0 &&
+                     arrays.banned_starts.back() == arrays.banned_next.size() &&
+                     std::is_sorted(arrays.banned_starts.begin(), arrays.banned_starts.end()) &&
+                     below(arrays.banned_next, edges);
+  if (!sound) throw std::runtime_error("a broken arrays file: " + path.string());
+  return arrays;
+}
+
+}  // namespace bench

@@ -1,0 +1,150 @@
+// The host's description of an opened network: its data element with attributes, sources,
+// hierarchy, time zones and traffic data, and the network-wide settings of driving directions.
+
+#include "base/text/compare.h"
+#include "com/host_objects.h"
+#include "host/api/network_description.h"
+#include "host/core/file_system_path.h"
+#include "netdataset/network_dataset.h"
+#include "netdataset/source_tables.h"
+#include "network/description/directions_description.h"
+#include "network/description/network_description.h"
+#include "network/level/level.h"
+#include "network/network.h"
+#include "network/weights/info.h"
+#include "traffic/traffic_data.h"
+#include "values/units.h"
+
+namespace jvx {
+namespace {
+
+constexpr std::u16string_view kTimeZoneAttribute = u"TimeZoneID";
+constexpr int32_t kBuiltNetworkType = 3;
+
+bool IsMetricLength(uint32_t units) {
+  using enum HostUnit;
+  switch (static_cast<HostUnit>(units)) {
+    case kMillimeters:
+    case kCentimeters:
+    case kMeters:
+    case kKilometers:
+    case kDecimeters:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void JVXNetworkDataset::BuildNetworkDescription() {
+  const auto element = CreateHostInstance<INetworkDescriptionElement>(kNetworkDescriptionClass);
+  BuildNetworkAttributes();
+  ThrowIfFailed(element->PutAttributes(attributes_array_.get()));
+  BuildNetworkSources();
+  ThrowIfFailed(element->PutSources(sources_array_.get()));
+  ThrowIfFailed(element->PutSpatialReference(spatial_reference_.get()));
+  ThrowIfFailed(element->PutExtent(extent_.get()));
+
+  const auto data = element.As<IDataElement>();
+  ThrowIfFailed(data->PutDatasetType(DatasetType::kNetworkDataset));
+  ThrowIfFailed(data->PutName(name_.c_str()));
+  ThrowIfFailed(data->PutCategory(type_description_.c_str()));
+  const FileSystemPath path(path_);
+  ThrowIfFailed(
+      data->PutCatalogPath(FileSystemPath(path.GetPath(), path.GetBaseName()).text().c_str()));
+  ThrowIfFailed(element->PutNetworkType(kBuiltNetworkType));
+
+  if (hierarchy_attribute_) element->PutHierarchyAttribute(hierarchy_attribute_.get());
+  const auto levels = static_cast<int32_t>(levels_.size());
+  element->PutHierarchyLevelCount(levels);
+  for (int32_t i = levels; i >= 1; --i) element->PutHierarchyRange(i, i, i);
+
+  if (time_zones_in_use_) {
+    ThrowIfFailed(element->PutTimeZoneAttributeName(std::u16string(kTimeZoneAttribute).c_str()));
+    for (const TableDefinition& table : description_->GetTables()) {
+      if (!EqualsNoCase(table.id, u"timezones")) continue;
+      const std::u16string relative(PathBelowFolder(table.href, path.GetPath()));
+      ThrowIfFailed(element->PutTimeZoneTableName(relative.c_str()));
+      break;
+    }
+  }
+
+  if (network_->HasTimeDependentData() && traffic_attribute_ != 0xFFFFFFFF) {
+    if (const std::optional<double> step = FindTrafficSpeedWeight()) {
+      const auto traffic =
+          MakeCom<JVXTrafficData>(*step, JVXTrafficData::kDatasetTimeStepKind,
+                                  live_traffic_ ? live_traffic_->feed.get() : nullptr);
+      ThrowIfFailed(element->PutTrafficData(traffic.As<IUnknown>().get()));
+    }
+  }
+  description_element_ = element;
+
+  try {
+    BuildNetworkDirections();
+  } catch (const ComError&) {
+    // An open network may have no directions.
+  }
+}
+
+// The speed that live traffic is measured against: the first of the two weights that every level
+// has, with a value along the edges.
+std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() const {
+  CNetworkLevelI& first = *network_->BorrowLevel(0);
+  for (const std::u16string_view name : {u"BaselineTrafficSpeed", u"StaticSpeed"}) {
+    const std::optional<uint32_t> index = first.FindWeight(name);
+    if (!index) continue;
+    const std::optional<double> value = first.GetWeight(*index)->GetExtraValue();
+    if (!first.GetWeight(*index)->HasEvaluator(ElementKind::kEdge) || !value || *value == -1) {
+      continue;
+    }
+    for (uint32_t l = 1; l < network_->GetLevelCount(); ++l) {
+      if (!network_->BorrowLevel(l)->FindWeight(name)) return std::nullopt;
+    }
+    return value;
+  }
+  return std::nullopt;
+}
+
+void JVXNetworkDataset::BuildNetworkDirections() {
+  const auto directions = CreateHostInstance<INetworkDirections>(kNetworkDirectionsClass);
+  const std::optional<std::u16string_view> length = directions_->FindAttribute(u"Length");
+  if (!length) ThrowComError(E_FAIL);
+  ThrowIfFailed(directions->PutLengthAttributeName(std::u16string(*length).c_str()));
+  if (const auto time = directions_->FindAttribute(u"Time")) {
+    directions->PutTimeAttributeName(std::u16string(*time).c_str());
+  }
+  ThrowIfFailed(directions->PutRoadClassAttributeName(u"RoadClass"));
+
+  int32_t units = static_cast<int32_t>(HostUnit::kMiles);
+  for (const AttributeFieldDef& field : edge_fields_) {
+    const AttributeDefinition& definition = definitions_[field.definition];
+    if (definition.name != u"Length") continue;
+    if (IsMetricLength(definition.units)) units = static_cast<int32_t>(HostUnit::kKilometers);
+    break;
+  }
+  ThrowIfFailed(directions->PutDefaultOutputLengthUnits(units));
+  SetupSignposts(*directions.As<ISignposts>());
+  ThrowIfFailed(description_element_->PutNetworkDirections(directions.As<IUnknown>().get()));
+}
+
+void JVXNetworkDataset::SetupSignposts(ISignposts& signposts) {
+  if (!directions_->FindLandmark(u"signposts")) return;
+  const std::optional<std::u16string_view> table = directions_->FindParam(u"signposts", u"table");
+  if (!table) ThrowComError(E_FAIL);
+  const std::optional<std::u16string_view> href = directions_->FindTable(*table);
+  if (!href) ThrowComError(E_FAIL);
+  const FileSystemPath relative(PathBelowFolder(*href, FileSystemPath(path_).GetPath()));
+  const std::u16string feature_class =
+      relative.text() + u":" + std::u16string(relative.GetBaseName());
+  ThrowIfFailed(signposts.PutSignpostFeatureClassName(feature_class.c_str()));
+  FileSystemPath streets(relative.GetPath(), std::u16string(relative.GetBaseName()) + u"q");
+  streets.SetExtension(relative.GetExtension());
+  if (relative.GetPath().empty()) {
+    streets = FileSystemPath(std::u16string(relative.GetBaseName()) + u"q" +
+                             std::u16string(relative.GetExtension()));
+  }
+  ThrowIfFailed(signposts.PutSignpostStreetsTableName(streets.text().c_str()));
+}
+
+}  // namespace jvx

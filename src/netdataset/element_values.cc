@@ -1,0 +1,395 @@
+// The dataset's helper: levels and sources for the objects that the dataset hands out, the binding
+// of elements, and attribute values of edges, junctions and turns. The value reads allocate
+// nothing; only the first test of a limited restriction looks its parameter up.
+
+#include <limits>
+#include <optional>
+
+#include "base/checked.h"
+#include "base/exception.h"
+#include "host/api/errors.h"
+#include "netdataset/edge_attribute_evaluator.h"
+#include "netdataset/network_dataset.h"
+#include "network/road_groups/road_group_calc.h"
+#include "network/services/edge_source.h"
+#include "network/services/junction_source.h"
+#include "network/turn/source.h"
+#include "tables/table.h"
+
+namespace jvx {
+namespace {
+
+// Engine values become the attribute's data type; 0x80042289 has been ruled out before.
+HRESULT StoreAttributeValueVariant(NetworkAttributeDataType type, double value, VARIANT* out) {
+  return jvx::StoreAttributeValueVariant(value, type, out);
+}
+
+void StoreBool(bool value, VARIANT* out) {
+  out->vt = VT_BOOL;
+  out->boolVal = ToVariantBool(value);
+}
+
+void StoreValidity(const TimedValue& value, ValidityInterval* validity) {
+  if (validity) *validity = {value.valid_from, value.valid_to};
+}
+
+// The engine's road classes in the order of the host's.
+uint32_t HostRoadClass(int32_t raw) {
+  constexpr uint32_t kHostClasses[] = {3, 4, 2, 1, 5, 0, 6};
+  return raw >= 0 && raw < 7 ? kHostClasses[raw] : 0;
+}
+
+std::optional<double> ParameterNumber(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_I2:
+      return value.iVal;
+    case VT_I4:
+      return value.lVal;
+    case VT_R4:
+      return value.fltVal;
+    case VT_R8:
+      return value.dblVal;
+    case VT_BOOL:
+      return value.boolVal ? 1.0 : 0.0;
+  }
+  return std::nullopt;
+}
+
+template <typename Binding>
+ComPtr<Binding> BindingOf(INetworkElement* element) {
+  return ComPtr<IUnknown>(reinterpret_cast<IUnknown*>(element)).TryAs<Binding>();
+}
+
+}  // namespace
+
+int32_t JVXNetworkDataset::ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge) {
+  if (!level.road_groups || !level.table) return static_cast<int32_t>(RoadClass::kOther);
+  const EdgeTableRecord row = level.edges->GetEdgeRecord(edge);
+  const std::optional<RecordPosition> position = level.table->GetIDCracker().SplitID(row.record_id);
+  const Counted<IM::CSTRecordI> record =
+      position ? ReadRecord(*level.table, *position, level.road_group_fields) : nullptr;
+  if (!record) ThrowIMException(ErrorCode::kBadValue);
+  const std::optional<RoadClass> group = level.road_groups->GetGroupOfRecord(*record);
+  return static_cast<int32_t>(group.value_or(RoadClass::kOther));
+}
+
+NetworkLevelRecord& JVXNetworkDataset::EdgeLevel(uint32_t source_id) {
+  if ((source_id & ~kSourceLevelMask) != 0 || source_id >= levels_.size()) {
+    ThrowComError(kErrorBadSourceId);
+  }
+  return levels_[source_id];
+}
+
+const NetworkAttributeEntry& JVXNetworkDataset::Attribute(int32_t id) const {
+  if (id < 0 || id >= std::ssize(attribute_ids_) || attribute_ids_[id] < 0) {
+    ThrowComError(kErrorAttributeIdNotMapped);
+  }
+  return attributes_[attribute_ids_[id]];
+}
+
+bool JVXNetworkDataset::ApplyRestrictionTest(const AttributeFieldDef& field, double value) {
+  if (field.usage < 0) return value != 0.0;
+  AttributeUsageRecord& usage = restrictions_[field.usage];
+  if (usage.kind == RestrictionKind::kPlain) return value != 0.0;
+  if (!usage.parameter && usage.parameter_pending) {
+    usage.parameter_pending = false;
+    ComPtr<INetworkAttribute> attribute;
+    ThrowIfFailed(GetAttributeByName(usage.name.c_str(), attribute.Put()));
+    const auto parameters =
+        Ask(attribute.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+    const int32_t count = parameters ? Ask(parameters, &IArray::GetCount) : 0;
+    for (int32_t i = 0; i < count; ++i) {
+      const auto parameter =
+          Ask(parameters, &IArray::GetElement, i).As<INetworkAttributeParameter2>();
+      if (Ask(parameter, &INetworkAttributeParameter2::GetParameterUsageType) ==
+          NetworkParameterUsageType::kGeneral) {
+        usage.parameter = parameter.As<INetworkAttributeParameter>();
+        break;
+      }
+    }
+  }
+  if (!usage.parameter) return false;
+  // The host may change the limit at any time: read it each time.
+  Variant limit;
+  ThrowIfFailed(usage.parameter->GetValue(&limit));
+  const std::optional<double> parameter = ParameterNumber(limit);
+  if (!parameter) return false;
+  return usage.kind == RestrictionKind::kAboveLimit ? value > *parameter : *parameter > value;
+}
+
+HRESULT JVXNetworkDataset::GetNetworkLevelCount(uint32_t* out) {
+  return HandOut(out, static_cast<uint32_t>(levels_.size()));
+}
+
+HRESULT JVXNetworkDataset::GetLevelNumber(int32_t level_index, uint32_t* out) {
+  if (!out) return E_POINTER;
+  if (level_index < 0 || level_index >= std::ssize(levels_)) return E_INVALIDARG;
+  return HandOut(out, levels_[level_index].level);
+}
+
+HRESULT JVXNetworkDataset::GetEdgeSource(uint32_t source_id, Counted<CEdgeSourceI>* out) {
+  if (!out) return E_POINTER;
+  return Guard([&] {
+    *out = EdgeLevel(source_id).edges;
+    return S_OK;
+  });
+}
+
+HRESULT JVXNetworkDataset::GetJunctionSource(Counted<CJunctionSourceI>* out) {
+  if (!out) return E_POINTER;
+  *out = junction_source_.junctions;
+  return S_OK;
+}
+
+HRESULT JVXNetworkDataset::GetTurnSource(Counted<CTurnSourceI>* out) {
+  if (!out) return E_POINTER;
+  *out = turn_source_.turns;
+  return S_OK;
+}
+
+HRESULT JVXNetworkDataset::CreateEdgeElement(INetworkElement** out) {
+  return HandOutMade(out, kNetworkElementIid, [&] {
+    if (!services_.elements.edge) ThrowComError(E_NOTIMPL);
+    return services_.elements.edge(*this);
+  });
+}
+
+HRESULT JVXNetworkDataset::CreateJunctionElement(INetworkElement** out) {
+  return HandOutMade(out, kNetworkElementIid, [&] {
+    if (!services_.elements.junction) ThrowComError(E_NOTIMPL);
+    return services_.elements.junction(*this, junction_source_.junctions, junction_source_.id);
+  });
+}
+
+HRESULT JVXNetworkDataset::CreateTurnElement(INetworkElement** out) {
+  return HandOutMade(out, kNetworkElementIid, [&] {
+    if (!services_.elements.turn) ThrowComError(E_NOTIMPL);
+    return services_.elements.turn(*this, turn_source_.turns, turn_source_.id);
+  });
+}
+
+HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edge,
+                                            int32_t attribute, const TimeQuery& when,
+                                            FractionSpan span, const AdjustmentReference* context,
+                                            VARIANT* value, ValidityInterval* validity) {
+  if (!value) return E_POINTER;
+  if (validity) *validity = {};
+  return Guard([&] {
+    NetworkLevelRecord& level = EdgeLevel(source_id);
+    const NetworkAttributeEntry& entry = Attribute(attribute);
+    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
+    const AttributeFieldDef& field = edge_fields_[entry.edge_field];
+    const uint32_t weight = field.fields[source_id];
+    const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
+    // The host's adjustments are in the unit of the attribute, which the weight's value reaches
+    // through the field's factor.
+    std::optional<AdjustmentReference> adjustments;
+    if (context) {
+      adjustments = *context;
+      adjustments->unit_factor = field.factor;
+    }
+    const TimedValue result =
+        adjustments ? level.edges->GetAdjustedEdgeValue(edge, weight, when, stretch, *adjustments)
+                    : level.edges->GetEdgeValue(edge, weight, when, stretch);
+    StoreValidity(result, validity);
+    if (result.no_value) {
+      value->vt = VT_NULL;
+      return S_OK;
+    }
+    return StoreAttributeValueVariant(entry.data_type, result.value * field.factor, value);
+  });
+}
+
+HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge,
+                                                  int32_t attribute, const TimeQuery& when,
+                                                  FractionSpan span, VARIANT* value,
+                                                  ValidityInterval* validity) {
+  if (!value) return E_POINTER;
+  if (validity) *validity = {};
+  return Guard([&] {
+    NetworkLevelRecord& level = EdgeLevel(source_id);
+    const NetworkAttributeEntry& entry = Attribute(attribute);
+    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
+    const AttributeFieldDef& field = edge_fields_[entry.edge_field];
+    const uint32_t id = field.fields[source_id];
+    switch (static_cast<SpecialFieldId>(id)) {
+      case SpecialFieldId::kRoadClass:
+        return StoreAttributeValueVariant(entry.data_type,
+                                          HostRoadClass(ReadEdgeRoadGroup(level, edge)), value);
+      case SpecialFieldId::kHierarchy:
+        return StoreAttributeValueVariant(entry.data_type, static_cast<int32_t>(level.hierarchy),
+                                          value);
+      case SpecialFieldId::kTimeZoneID:
+        value->vt = VT_I4;
+        value->lVal = static_cast<int32_t>(level.edges->GetEdgeTimeZone(edge));
+        return S_OK;
+      default:
+        break;
+    }
+    const TimedValue result =
+        level.edges->GetEdgeValue(edge, id, when, {span.from * kEdgeEnd, span.to * kEdgeEnd});
+    StoreValidity(result, validity);
+    if (result.no_value) {
+      if (field.usage >= 0) {
+        StoreBool(false, value);
+      } else {
+        value->vt = VT_NULL;
+      }
+      return S_OK;
+    }
+    const double scaled = result.value * field.factor;
+    if (field.usage >= 0) {
+      StoreBool(ApplyRestrictionTest(field, scaled), value);
+      return S_OK;
+    }
+    return StoreAttributeValueVariant(entry.data_type, scaled, value);
+  });
+}
+
+HRESULT JVXNetworkDataset::GetEdgeFieldState(uint32_t source_id, DirectedEdge edge,
+                                             int32_t attribute, uint32_t* out) {
+  if (!out) return E_POINTER;
+  return Guard([&] {
+    const NetworkAttributeEntry& entry = Attribute(attribute);
+    if (entry.edge_field < 0) return HandOut(out, 0u);
+    NetworkLevelRecord& level = EdgeLevel(source_id);
+    const uint32_t weight = edge_fields_[entry.edge_field].fields[source_id];
+    if (weight >= level.edges->GetWeightCount()) return HandOut(out, 0u);
+    return HandOut(out, static_cast<uint32_t>(level.edges->GetWeightFlag(edge, weight)));
+  });
+}
+
+HRESULT JVXNetworkDataset::GetJunctionValue(const MacroJunction&, int32_t attribute,
+                                            VARIANT* value) {
+  if (!value) return E_POINTER;
+  return Guard(
+      [&] { return StoreAttributeValueVariant(Attribute(attribute).data_type, 0, value); });
+}
+
+HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribute,
+                                        const TimeQuery& when, VARIANT* value,
+                                        ValidityInterval* validity) {
+  if (!value) return E_POINTER;
+  if (validity) *validity = {};
+  return Guard([&] {
+    const NetworkAttributeEntry& entry = Attribute(attribute);
+    if (entry.turn_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
+    const AttributeFieldDef& field = turn_fields_[entry.turn_field];
+    // A turn without a row is one that a legacy turns file prohibits.
+    if (!turn.HasRow()) return StoreAttributeValueVariant(entry.data_type, field.usage >= 0, value);
+    const uint32_t id = field.fields.at(turn.data_level);
+    if (id == static_cast<uint32_t>(SpecialFieldId::kTimeZoneID)) {
+      value->vt = VT_I4;
+      value->lVal = static_cast<int32_t>(Turns().GetTurnTimeZone(turn));
+      return S_OK;
+    }
+    // A level without the weight has no value for its turns: the zero of the type.
+    if (id == AttributeFieldDef::kNoField) {
+      return StoreAttributeValueVariant(entry.data_type, 0, value);
+    }
+    const TimedValue result = Turns().GetTurnWeightValue(turn, id, when);
+    StoreValidity(result, validity);
+    const bool plain_restriction =
+        field.usage >= 0 && restrictions_[field.usage].kind == RestrictionKind::kPlain;
+    const double stored = result.no_value ? 0 : result.value;
+    if (result.no_value && !plain_restriction) {
+      return StoreAttributeValueVariant(entry.data_type, 0, value);
+    }
+    const double scaled = stored * field.factor;
+    if (field.usage >= 0) {
+      StoreBool(ApplyRestrictionTest(field, scaled), value);
+      return S_OK;
+    }
+    return StoreAttributeValueVariant(entry.data_type, scaled, value);
+  });
+}
+
+HRESULT JVXNetworkDataset::GetTurnFieldState(const TurnRecord& turn, int32_t attribute,
+                                             uint32_t* out) {
+  if (!out) return E_POINTER;
+  if (!turn.HasRow()) return HandOut(out, 0u);
+  return Guard([&] {
+    const NetworkAttributeEntry& entry = Attribute(attribute);
+    if (entry.turn_field < 0) return HandOut(out, 0u);
+    const uint32_t id = turn_fields_[entry.turn_field].fields.at(turn.data_level);
+    if (id == AttributeFieldDef::kNoField) return HandOut(out, 0u);
+    return HandOut(out, static_cast<uint32_t>(Turns().GetTurnWeightFlag(turn, id)));
+  });
+}
+
+HRESULT JVXNetworkDataset::BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                                           INetworkElement* element) {
+  if (!element) return E_POINTER;
+  const auto binding = BindingOf<IJVXNetworkEdge>(element);
+  if (!binding) return E_FAIL;
+  return Guard([&] {
+    const EdgeIdentity id =
+        EdgeLevel(source_id).edges->EIDFromDirectedEdge(part.edge, part.against);
+    return binding->SetElement(
+        source_id, id.eid, id.against() ? EdgeDirection::kAgainst : EdgeDirection::kAlong, part);
+  });
+}
+
+HRESULT JVXNetworkDataset::BindJunctionElement(const MacroJunction& junction,
+                                               INetworkElement* element) {
+  if (!element) return E_POINTER;
+  const auto binding = BindingOf<IJVXNetworkJunction>(element);
+  if (!binding) return E_NOINTERFACE;
+  return binding->SetElementFromRecord(junction);
+}
+
+HRESULT JVXNetworkDataset::BindTurnElementEdges(const CEdgeCursor* edges,
+                                                INetworkElement* element) {
+  if (!edges || !element) return E_POINTER;
+  const auto binding = BindingOf<IJVXNetworkTurn>(element);
+  if (!binding) return E_NOINTERFACE;
+  return binding->SetElementFromEdges(edges);
+}
+
+HRESULT JVXNetworkDataset::BindTurnElementRecord(const TurnRecord& turn, INetworkElement* element) {
+  if (!element) return E_POINTER;
+  const auto binding = BindingOf<IJVXNetworkTurn>(element);
+  if (!binding) return E_NOINTERFACE;
+  return binding->SetElementFromRecord(turn);
+}
+
+HRESULT JVXNetworkDataset::GetTimeZoneState(uint8_t* in_use, uint32_t* state) {
+  if (!in_use || !state) return E_POINTER;
+  *in_use = time_zones_in_use_;
+  if (time_zones_in_use_) *state = 4;
+  return S_OK;
+}
+
+HRESULT JVXNetworkDataset::DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
+                                         EdgePartRecord* part) {
+  if (!level || !part) return E_POINTER;
+  uint32_t decoded = 0;
+  if (eid & 1) {
+    uint32_t rest = eid >> 1;
+    while (rest & 1) {
+      rest >>= 1;
+      ++decoded;
+    }
+  }
+  if (decoded >= levels_.size()) return kErrorEidOutOfRange;
+  return Guard([&] {
+    const auto wanted =
+        direction == static_cast<int32_t>(EdgeDirection::kAgainst) ? EdgeOrientation::kAgainst
+        : direction == static_cast<int32_t>(EdgeDirection::kAlong) ? EdgeOrientation::kAlong
+                                                                   : EdgeOrientation::kNone;
+    CEdgeSourceI& edges = *levels_[decoded].edges;
+    const DirectedEdge edge = edges.DirectedEdgeFromEID(eid, wanted);
+    *part = {.edge = edge, .against = edges.IsReversed(edge)};
+    *level = levels_[decoded].level;
+    return S_OK;
+  });
+}
+
+HRESULT JVXNetworkDataset::IsMarkedAttribute(uint32_t attribute, VARIANT_BOOL* out) {
+  if (!out) return E_POINTER;
+  *out = ToVariantBool(std::find(marked_attributes_.begin(), marked_attributes_.end(), attribute) !=
+                       marked_attributes_.end());
+  return S_OK;
+}
+
+}  // namespace jvx

@@ -1,0 +1,720 @@
+// The network dataset through the host's interfaces, over the sample networks of the other writer.
+
+#include "host/api/network_dataset.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/text/conversion.h"
+#include "com/module_state.h"
+#include "com/result_of.h"
+#include "host/api/errors.h"
+#include "host/core/file_system_path.h"
+#include "host/objects/classes.h"
+#include "host/objects/data_source.h"
+#include "host/objects/workspace.h"
+#include "kit/network/drawing.h"
+#include "kit/network/files/time_tables.h"
+#include "kit/samples.h"
+#include "kit/table/table.h"
+#include "kit/temp_folder.h"
+#include "netdataset/attribute_parameter.h"
+#include "netdataset/network_dataset.h"
+#include "netdataset/parameter_array.h"
+#include "network/open_network.h"
+#include "network/services/edge_source.h"
+#include "network/services/junction_source.h"
+#include "network/turn/source.h"
+#include "platform/file_interceptor.h"
+#include "platform/last_error.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "plugin/native_types.h"
+#include "plugin/workspace/factory.h"
+
+namespace jvx {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+class SampleNetworkTest : public ::testing::Test {
+ protected:
+  SampleNetworkTest() {
+    host::RegisterHostClasses();
+    factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{
+        .table = OpenTableDataset, .network = [](const NetworkDatasetRequest& request) {
+          return OpenNetworkDataset(request, StandardNetworkServices());
+        }});
+  }
+  ~SampleNetworkTest() override {
+    workspace_ = nullptr;
+    factory_ = nullptr;
+    EXPECT_EQ(LiveObjectCount(), 0);
+  }
+
+  ComPtr<INetworkDataset> Open(const char* sample) {
+    return OpenIn(kit::SamplesFolder() / "networks" / sample);
+  }
+  ComPtr<INetworkDataset> OpenIn(const std::filesystem::path& folder,
+                                 std::u16string_view name = u"town") {
+    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
+    return workspace_->OpenNetwork(name).As<INetworkDataset>();
+  }
+  // A copy of a sample that a test may change, with one text of its description replaced.
+  ComPtr<INetworkDataset> OpenCopy(const char* sample, std::string_view text = {},
+                                   std::string_view replacement = {}) {
+    if (text.empty()) return OpenCopy(sample, Edits{});
+    return OpenCopy(sample, Edits{{text, replacement}});
+  }
+  // The same with several texts replaced, each at its first occurrence.
+  using Edits = std::vector<std::pair<std::string_view, std::string_view>>;
+  ComPtr<INetworkDataset> OpenCopy(const char* sample, const Edits& edits) {
+    std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+    if (!edits.empty()) {
+      std::string description = kit::ReadFile(folder_ / "town.rs");
+      for (const auto& [text, replacement] : edits) {
+        const size_t at = description.find(text);
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at != std::string::npos) description.replace(at, text.size(), replacement);
+      }
+      kit::WriteFile(folder_ / "town.rs", description);
+    }
+    return OpenIn(folder_.path());
+  }
+  bool Exists(const char* name) const { return std::filesystem::exists(folder_ / name); }
+
+  kit::TempFolder folder_;
+
+  // The library's classes that the dataset makes through the host, as the library serves them.
+  template <typename T>
+  static ClassRegistration Serve() {
+    return ClassRegistration(*T::kIdentity.clsid, MakeClassObject(CreateComObject<T>));
+  }
+  ClassRegistration parameters_ = Serve<JVXNetworkAttributeParameter>();
+  ClassRegistration arrays_ = Serve<JVXNetworkAttributeParameterArray>();
+  ClassRegistration native_types_ = Serve<JVXNetworkNativeType>();
+
+  ComPtr<JVXWorkspaceFactory> factory_;
+  ComPtr<host::Workspace> workspace_;
+};
+
+// Records how the dataset binds it.
+class RecordingJunction final : public Implements<ComObject, IJVXNetworkJunction> {
+ public:
+  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, eid != 0); }
+  HRESULT GetEngineIds(uint32_t*, uint32_t*) override { return E_NOTIMPL; }
+  HRESULT GetTimeZoneID(uint32_t*) override { return E_NOTIMPL; }
+  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>&) override {
+    return E_NOTIMPL;
+  }
+  HRESULT SetElement(const MacroJunction& bound, uint32_t bound_eid) override {
+    junction = bound;
+    eid = bound_eid;
+    return S_OK;
+  }
+  HRESULT SetElementFromRecord(const MacroJunction&) override { return E_NOTIMPL; }
+  HRESULT GetElementRecord(MacroJunction*) override { return E_NOTIMPL; }
+
+  INetworkElement* element() { return reinterpret_cast<INetworkElement*>(inner_unknown()); }
+
+  MacroJunction junction;
+  uint32_t eid = 0;
+};
+
+Variant EdgeValue(INetworkDataset& network, std::u16string_view name, uint32_t level,
+                  DirectedEdge edge) {
+  const auto attribute = Ask(&network, &INetworkDataset::GetAttributeByName, name.data());
+  const int32_t id = Ask(attribute, &INetworkAttribute::GetID);
+  const auto helper = ComPtr(&network).As<IJVXNetworkHelper>();
+  Variant value;
+  const HRESULT read =
+      Ask(attribute, &INetworkAttribute::GetUsageType) == NetworkAttributeUsageType::kCost
+          ? helper->GetEdgeCostValue(level, edge, id, {}, {}, nullptr, &value, nullptr)
+          : helper->GetEdgeDescriptorValue(level, edge, id, {}, {}, &value, nullptr);
+  EXPECT_EQ(read, S_OK);
+  return value;
+}
+
+std::vector<std::u16string> SourceNames(INetworkDataset& network) {
+  std::vector<std::u16string> names;
+  for (uint32_t i = 0; i < Ask(&network, &INetworkDataset::GetSourceCount); ++i) {
+    const auto source = Ask(&network, &INetworkDataset::GetSource, static_cast<int32_t>(i));
+    names.push_back(Ask(source, &INetworkSource::GetName));
+  }
+  return names;
+}
+
+std::vector<std::u16string> AttributeNames(INetworkDataset& network) {
+  std::vector<std::u16string> names;
+  for (uint32_t i = 0; i < Ask(&network, &INetworkDataset::GetAttributeCount); ++i) {
+    const auto attribute = Ask(&network, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
+    names.push_back(Ask(attribute, &INetworkAttribute::GetName));
+  }
+  return names;
+}
+
+TEST_F(SampleNetworkTest, ThreeLevelsHaveASourceAndAHierarchyValueEach) {
+  const auto network = Open("levels-three");
+  EXPECT_THAT(SourceNames(*network),
+              ElementsAre(u"JVX Edge Source", u"JVX Edge Source 2", u"JVX Edge Source 3",
+                          u"JVX Junction Source", u"JVX Turn Source"));
+  const auto junctions = Ask(network, &INetworkDataset::GetSourceByName, u"jvx junction source");
+  EXPECT_EQ(Ask(junctions, &INetworkSource::GetID), 512);
+  EXPECT_EQ(Ask(Ask(network, &INetworkDataset::GetSourceByID, 1024u), &INetworkSource::GetName),
+            u"JVX Turn Source");
+  EXPECT_EQ(Ask(network.As<IDataset>(), &IDataset::GetDatasetType), DatasetType::kNetworkDataset);
+  EXPECT_EQ(Ask(network, &INetworkDataset::GetNetworkType), 3);
+
+  const auto hierarchy = Ask(network, &INetworkDataset::GetAttributeByName, u"hierarchy");
+  const int32_t id = Ask(hierarchy, &INetworkAttribute::GetID);
+  const auto helper = network.As<IJVXNetworkHelper>();
+  for (uint32_t level = 0; level < 3; ++level) {
+    Variant value;
+    ValidityInterval validity;
+    ASSERT_EQ(helper->GetEdgeDescriptorValue(level, 0, id, {}, {}, &value, &validity), S_OK);
+    EXPECT_EQ(value.vt, VT_I4);
+    EXPECT_EQ(value.lVal, static_cast<int32_t>(3 - level));
+  }
+}
+
+TEST_F(SampleNetworkTest, OneLevelHasNoHierarchy) {
+  const auto network = Open("smallest");
+  EXPECT_THAT(SourceNames(*network),
+              ElementsAre(u"JVX Edge Source", u"JVX Junction Source", u"JVX Turn Source"));
+  EXPECT_THAT(AttributeNames(*network), ::testing::Not(::testing::Contains(u"Hierarchy")));
+  EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeByName, u"Hierarchy")),
+            kErrorAttributeNameNotFound);
+}
+
+TEST_F(SampleNetworkTest, EverySampleOpensWithLengthAndItsSources) {
+  for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    ComPtr<INetworkDataset> network;
+    ASSERT_NO_THROW(network = Open(entry.path().filename().string().c_str()));
+    EXPECT_THAT(AttributeNames(*network), ::testing::Contains(u"Length"));
+    EXPECT_GE(Ask(network, &INetworkDataset::GetSourceCount), 3u);
+    workspace_ = nullptr;
+  }
+}
+
+TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamedFiles) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  ASSERT_EQ(dataset->Rename(u"city"), S_OK);
+  EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"city");
+  EXPECT_TRUE(Exists("city.rs") && Exists("city.rsx/level2.tpc"));
+  EXPECT_FALSE(Exists("town.rs") || Exists("town.rsx"));
+  EXPECT_EQ(Ask(workspace_->OpenNetwork(u"city"), &IDataset::GetName), u"city");
+
+  ASSERT_EQ(dataset->Delete(), S_OK);
+  EXPECT_FALSE(Exists("city.rs") || Exists("city.rsx"));
+  EXPECT_TRUE(Exists("streets.jvx") && Exists("junctions.jvx"));
+}
+
+TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  folder_.Write("taken.rs", "");
+  for (const LPCOLESTR name : {u"..", u"a\\b", u"../up", u"c:d"}) {
+    EXPECT_EQ(dataset->Rename(name), E_INVALIDARG) << ToUtf8(name);
+  }
+  EXPECT_EQ(dataset->Rename(u""), E_POINTER);
+  EXPECT_EQ(dataset->Rename(u"taken"), kErrorFileAccess);
+  EXPECT_EQ(kit::ReadFile(folder_ / "taken.rs"), "");
+  EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
+  EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
+}
+
+// Makes one kind of file operation fail on paths that contain a text, while it lives.
+class FailingFiles final : FileInterceptor {
+ public:
+  FailingFiles(FileOperation operation, std::u16string_view part)
+      : operation_(operation), part_(part), previous_(SetFileInterceptor(this)) {}
+  FailingFiles(const FailingFiles&) = delete;
+  FailingFiles& operator=(const FailingFiles&) = delete;
+  ~FailingFiles() { SetFileInterceptor(previous_); }
+
+  uint32_t Before(FileOperation operation, std::u16string_view path) override {
+    const bool fails = operation == operation_ && path.find(part_) != std::u16string_view::npos;
+    return fails ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  }
+
+ private:
+  FileOperation operation_;
+  std::u16string part_;
+  FileInterceptor* previous_;
+};
+
+TEST_F(SampleNetworkTest, ADeleteThatFailsOnTheWayKeepsTheDescriptionAndItsFolder) {
+  const struct {
+    FileOperation operation;
+    const char16_t* path;
+    bool every_file;  // else those removed before the failure are gone
+  } kFailures[] = {
+      {FileOperation::kMove, u"town.rs", true},   // the description, moved aside
+      {FileOperation::kMove, u"town.rsx", true},  // the data folder, moved aside
+      {FileOperation::kDelete, u"level3.tpc", false},
+      {FileOperation::kRemoveFolder, u".tmp", false},
+  };
+  for (const auto& failure : kFailures) {
+    SCOPED_TRACE(ToUtf8(failure.path));
+    const auto dataset = OpenCopy("levels-three").As<IDataset>();
+    {
+      const FailingFiles failing(failure.operation, failure.path);
+      EXPECT_EQ(dataset->Delete(), kErrorFileAccess);
+    }
+    EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
+    if (failure.every_file) {
+      EXPECT_TRUE(Exists("town.rsx/streets.tpc") && Exists("town.rsx/level3.tpc"));
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    workspace_ = nullptr;
+  }
+}
+
+TEST_F(SampleNetworkTest, DeleteKeepsAFolderThatIsNotTheNetworksOwn) {
+  const auto dataset = OpenCopy("timed-speeds").As<IDataset>();
+  ASSERT_EQ(dataset->Delete(), S_OK);
+  EXPECT_FALSE(Exists("town.rs"));
+  EXPECT_TRUE(Exists("streets.tpc") && Exists("streets.jvx"));
+}
+
+TEST_F(SampleNetworkTest, CopyWritesTheDescriptionAndItsDataFolderIntoTheTarget) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  ComPtr<IDataset> copy;
+  ASSERT_EQ(dataset->Copy(u"village", workspace_.get(), copy.Put()), S_OK);
+  EXPECT_EQ(Ask(copy, &IDataset::GetName), u"village");
+  EXPECT_TRUE(Exists("village.rs") && Exists("village.rsx/level3.tpc") && Exists("town.rsx"));
+  EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
+  EXPECT_EQ(dataset->Copy(u"../out", workspace_.get(), copy.Put()), E_INVALIDARG);
+  EXPECT_EQ(dataset->Copy(u"village", workspace_.get(), copy.Put()), kErrorFileAccess);
+}
+
+TEST_F(SampleNetworkTest, EdgeIdsCarryTheirLevel) {
+  const auto network = Open("levels-three");
+  const auto helper = network.As<IJVXNetworkHelper>();
+  for (const auto& [eid, level] : {std::pair{2u, 0u}, {19u, 1u}, {39u, 2u}}) {
+    uint32_t decoded = 99;
+    EdgePartRecord part;
+    ASSERT_EQ(helper->DecodeEdgeEID(eid, 1, &decoded, &part), S_OK) << eid;
+    EXPECT_EQ(decoded, level);
+    EXPECT_EQ(part.positions, Stretch{});
+    Counted<CEdgeSourceI> edges;
+    ASSERT_EQ(helper->GetEdgeSource(level, &edges), S_OK);
+    EXPECT_EQ(edges->GetEIDOfDirectedEdge(part.edge).eid, eid);
+  }
+  const auto two_levels = Open("levels-two").As<IJVXNetworkHelper>();
+  uint32_t level = 0;
+  EdgePartRecord part;
+  EXPECT_EQ(two_levels->DecodeEdgeEID(39, 1, &level, &part), kErrorEidOutOfRange);
+  Counted<CEdgeSourceI> edges;
+  EXPECT_EQ(two_levels->GetEdgeSource(2, &edges), kErrorBadSourceId);
+  EXPECT_EQ(two_levels->GetEdgeSource(kJunctionSourceFlag, &edges), kErrorBadSourceId);
+}
+
+TEST_F(SampleNetworkTest, CountsAndLargestIdsByElementType) {
+  const auto network = Open("levels-three");
+  const auto query = network.As<INetworkQuery>();
+  Counted<CEdgeSourceI> edges;
+  uint32_t directed = 0;
+  uint32_t largest = 0;
+  const auto helper = network.As<IJVXNetworkHelper>();
+  for (uint32_t level = 0; level < 3; ++level) {
+    ASSERT_EQ(helper->GetEdgeSource(level, &edges), S_OK);
+    directed += edges->GetDirectedEdgeCount();
+    largest = std::max(largest, edges->GetMaxEID());
+  }
+  EXPECT_EQ(Ask(query, &INetworkQuery::GetElementCount, 2), directed);
+  EXPECT_EQ(Ask(query, &INetworkQuery::GetMaxEID, 2), largest);
+  for (const int32_t other : {0, 4}) {
+    EXPECT_EQ(Ask(query, &INetworkQuery::GetElementCount, other), 0u);
+    EXPECT_EQ(Ask(query, &INetworkQuery::GetMaxEID, other), 0u);
+  }
+  EXPECT_GT(Ask(query, &INetworkQuery::GetElementCount, 1), 0u);
+  EXPECT_EQ(query->ReservedQuery1(0, nullptr, nullptr), S_FALSE);
+}
+
+TEST_F(SampleNetworkTest, BindsOnlyJunctionIdsThatTheNetworkKnows) {
+  const auto network = Open("levels-three");
+  const auto query = network.As<INetworkQuery>();
+  Counted<CJunctionSourceI> junctions;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetJunctionSource(&junctions), S_OK);
+  MacroJunction first = junctions->GetJunctionByIndex(0);
+  const uint32_t eid = junctions->GetJunctionEID(first);
+
+  const auto element = MakeCom<RecordingJunction>();
+  ASSERT_EQ(query->QueryJunctionByEID(eid, element->element()), S_OK);
+  EXPECT_EQ(element->eid, eid);
+  EXPECT_EQ(junctions->GetBottomJunction(element->junction), 0u);
+  // Ids with level bits that no junction has.
+  for (const uint32_t bad : {eid | 0x80000000u, Ask(query, &INetworkQuery::GetMaxEID, 1) + 1}) {
+    EXPECT_EQ(query->QueryJunctionByEID(bad, element->element()), kErrorBadElementId) << bad;
+  }
+  EXPECT_EQ(query->QueryJunctionByEID(eid, nullptr), E_POINTER);
+}
+
+TEST_F(SampleNetworkTest, AttributesTakeTheirIdsUnitsAndKindsFromTheWeights) {
+  const auto network = Open("weights-first-format");
+  const auto id_of = [&](const char16_t* name) {
+    return Ask(Ask(network, &INetworkDataset::GetAttributeByName, name), &INetworkAttribute::GetID);
+  };
+  EXPECT_EQ(id_of(u"Length"), 0);
+  EXPECT_EQ(id_of(u"time"), 1);
+  EXPECT_EQ(id_of(u"WalkTime"), 50);
+  EXPECT_EQ(id_of(u"Private"), 100);
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByID, 0);
+  EXPECT_EQ(Ask(length, &INetworkAttribute::GetUnits), 9);
+  EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeByID, 99)),
+            kErrorAttributeIdNotMapped);
+  EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeByID, -1)),
+            kErrorAttributeIdNotMapped);
+
+  // The engine measures in miles; the description reports meters.
+  Counted<CEdgeSourceI> edges;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetEdgeSource(0, &edges), S_OK);
+  const double miles = edges->GetEdgeValueWhole(0, *edges->FindWeight(u"Length"), {}).value;
+  const Variant meters = EdgeValue(*network, u"Length", 0, 0);
+  ASSERT_EQ(meters.vt, VT_R4);
+  EXPECT_FLOAT_EQ(meters.fltVal, static_cast<float>(miles * 1609.347));
+  EXPECT_EQ(EdgeValue(*network, u"Private", 0, 0).vt, VT_BOOL);
+}
+
+TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
+  const auto network = Open("levels-three");
+  Counted<CEdgeSourceI> edges;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetEdgeSource(0, &edges), S_OK);
+  std::set<int32_t> classes;
+  for (DirectedEdge edge = 0; edge < edges->GetDirectedEdgeCount(); ++edge) {
+    const Variant road_class = EdgeValue(*network, u"RoadClass", 0, edge);
+    ASSERT_EQ(road_class.vt, VT_I4);
+    classes.insert(road_class.lVal);
+  }
+  // Highways, major roads, and the rest.
+  EXPECT_THAT(classes, ElementsAre(1, 2, 6));
+}
+
+TEST_F(SampleNetworkTest, EdgeSourcesNameTheFieldsOfTheirStreetNames) {
+  const auto network = Open("levels-three");
+  for (int32_t level = 0; level < 3; ++level) {
+    const auto source = Ask(network, &INetworkDataset::GetSource, level);
+    const auto directions = Ask(source, &INetworkSource::GetNetworkSourceDirections);
+    ASSERT_TRUE(directions) << level;
+    const auto names = Ask(directions, &INetworkSourceDirections::GetStreetNameFields);
+    ASSERT_EQ(Ask(names, &IArray::GetCount), 1);
+    const auto first = Ask(names, &IArray::GetElement, 0).As<IStreetNameFields>();
+    EXPECT_EQ(Ask(first, &IStreetNameFields::GetStreetNameFieldName), u"NAME");
+    EXPECT_EQ(Ask(first, &IStreetNameFields::GetPriority), 1);
+    // Length and Time are read otherwise; nothing else is mapped.
+    EXPECT_FALSE(Ask(directions, &INetworkSourceDirections::GetAttributeFieldMappings));
+  }
+  const auto junctions = Ask(network, &INetworkDataset::GetSource, 3);
+  EXPECT_FALSE(Ask(junctions, &INetworkSource::GetNetworkSourceDirections));
+}
+
+TEST_F(SampleNetworkTest, NumberedMappingsGiveFurtherStreetNamesByPriority) {
+  const auto network = OpenCopy("levels-three", R"(<jvx:Param name="name" value="StreetName" />)",
+                                R"(<jvx:Param name="name" value="StreetName" />
+                                   <jvx:Param name="name1" value="RoadType" />
+                                   <jvx:Param name="prefix1" value="StreetName" />
+                                   <jvx:Param name="kind" value="RoadType" />
+                                   <jvx:Param name="nowhere" value="Speed" />)");
+  const auto directions = Ask(Ask(network, &INetworkDataset::GetSource, 0),
+                              &INetworkSource::GetNetworkSourceDirections);
+  const auto names = Ask(directions, &INetworkSourceDirections::GetStreetNameFields);
+  ASSERT_EQ(Ask(names, &IArray::GetCount), 2);
+  const auto second = Ask(names, &IArray::GetElement, 1).As<IStreetNameFields>();
+  EXPECT_EQ(Ask(second, &IStreetNameFields::GetStreetNameFieldName), u"TYPE");
+  EXPECT_EQ(Ask(second, &IStreetNameFields::GetPrefixFieldName), u"NAME");
+  EXPECT_EQ(Ask(second, &IStreetNameFields::GetPriority), 2);
+  const auto first = Ask(names, &IArray::GetElement, 0).As<IStreetNameFields>();
+  EXPECT_EQ(Ask(first, &IStreetNameFields::GetPrefixFieldName), u"");
+
+  // What is left over and names a field is quoted as it is.
+  const auto mappings = Ask(directions, &INetworkSourceDirections::GetAttributeFieldMappings);
+  ASSERT_EQ(Ask(mappings, &IArray::GetCount), 1);
+  const auto kind = Ask(mappings, &IArray::GetElement, 0).As<IAttributeFieldMapping>();
+  EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetAttributeName), u"kind");
+  EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetFieldName, 2), u"TYPE");
+}
+
+ComPtr<IShields> EdgeShields(INetworkDataset& network, int32_t source = 0) {
+  const auto directions = Ask(Ask(&network, &INetworkDataset::GetSource, source),
+                              &INetworkSource::GetNetworkSourceDirections);
+  const auto shields = Ask(directions, &INetworkSourceDirections::GetShields);
+  return shields ? shields.As<IShields>() : nullptr;
+}
+
+constexpr std::string_view kStreetNameDef = R"(<jvx:FieldDef name="StreetName" )";
+constexpr std::string_view kStreetNameMapping = R"(<jvx:Param name="name" value="StreetName" />)";
+
+TEST_F(SampleNetworkTest, ACombinedShieldFieldIsTakenAsItIs) {
+  const auto network = OpenCopy("levels-three", Edits{{kStreetNameMapping, R"(
+      <jvx:Param name="name" value="StreetName" /><jvx:Param name="shield" value="StreetName" />)"}});
+  const auto shields = EdgeShields(*network);
+  ASSERT_TRUE(shields);
+  EXPECT_TRUE(Ask(shields, &IShields::GetUseCombinedField));
+  EXPECT_EQ(Ask(shields, &IShields::GetCombinedFieldName), u"NAME");
+  EXPECT_EQ(Ask(shields, &IShields::GetShieldTypeFieldName), u"");
+  // On the upper levels the same mapping names the field of their own table.
+  EXPECT_EQ(Ask(EdgeShields(*network, 1), &IShields::GetCombinedFieldName), u"NAME");
+  // The shields are no attribute of directions.
+  EXPECT_FALSE(Ask(Ask(Ask(network, &INetworkDataset::GetSource, 0),
+                       &INetworkSource::GetNetworkSourceDirections),
+                   &INetworkSourceDirections::GetAttributeFieldMappings));
+}
+
+TEST_F(SampleNetworkTest, ShieldTypesAreDescribedByTheirLookupTable) {
+  kit::WriteTable(folder_ / "kinds.jvx",
+                  {.fields = {{"KEY", kit::FieldType::kText}, {"TEXT", kit::FieldType::kText}},
+                   .rows = {{"highway", "Highway"}, {"*", "Any road"}, {"major", "Major road"}}});
+  const std::string_view type_def =
+      R"(<jvx:FieldDef name="Shield" type="String" value="kinds.TEXT WHERE kinds.KEY = RoadType" />
+         <jvx:FieldDef name="StreetName" )";
+  const std::string_view mappings = R"(<jvx:Param name="name" value="StreetName" />
+      <jvx:Param name="shield_num" value="StreetName" /><jvx:Param name="shield" value="Shield" />)";
+  const auto network = OpenCopy("levels-three", Edits{{"</net:Sources>", R"(</net:Sources>
+          <net:Tables><jvx:TableDef id="Kinds" href="kinds.jvx" /></net:Tables>)"},
+                                                      {kStreetNameDef, type_def},
+                                                      {kStreetNameMapping, mappings}});
+  const auto shields = EdgeShields(*network);
+  ASSERT_TRUE(shields);
+  EXPECT_FALSE(Ask(shields, &IShields::GetUseCombinedField));
+  EXPECT_EQ(Ask(shields, &IShields::GetShieldTypeFieldName), u"TYPE");
+  EXPECT_EQ(Ask(shields, &IShields::GetShieldNumberFieldName), u"NAME");
+  ASSERT_EQ(Ask(shields, &IShields::GetShieldDescriptionCount), 2);
+  Bstr type;
+  Bstr text;
+  ASSERT_EQ(shields->GetShieldDescription(1, type.Put(), text.Put()), S_OK);
+  EXPECT_EQ(type.view(), u"major");
+  EXPECT_EQ(text.view(), u"Major road");
+  // Level 1 has no Shield definition: its shields fail, and its directions stand without them.
+  EXPECT_FALSE(EdgeShields(*network, 1));
+  const auto upper = Ask(Ask(network, &INetworkDataset::GetSource, 1),
+                         &INetworkSource::GetNetworkSourceDirections);
+  ASSERT_TRUE(upper);
+  EXPECT_EQ(Ask(Ask(upper, &INetworkSourceDirections::GetStreetNameFields), &IArray::GetCount), 1);
+}
+
+TEST_F(SampleNetworkTest, NamedZonesConvertWithDaylightSaving) {
+  const auto query = Open("timed-named-zone").As<INetworkQuery2>();
+  constexpr double kHour = 1.0 / 24;
+  const struct {
+    uint32_t zone;
+    double local;
+    double utc;
+  } kCases[] = {
+      {1, 45488.5, 45488.5 - 2 * kHour},  // summer
+      {1, 45306.5, 45306.5 - kHour},      // winter
+      {0, 45488.5, 45488.5},              // the first zone is never converted
+  };
+  for (const auto& c : kCases) {
+    EXPECT_NEAR(Ask(query, &INetworkQuery2::ZoneLocalToUtc, c.zone, c.local), c.utc, 1e-9);
+    EXPECT_NEAR(Ask(query, &INetworkQuery2::ZoneUtcToLocal, c.zone, c.utc), c.local, 1e-9);
+  }
+  uint8_t in_use = 0;
+  uint32_t state = 0;
+  ASSERT_EQ(query.As<IJVXNetworkHelper>()->GetTimeZoneState(&in_use, &state), S_OK);
+  EXPECT_EQ(in_use, 1);
+  EXPECT_EQ(state, 4u);
+}
+
+TEST_F(SampleNetworkTest, ZonesWithoutNamesLeaveTimesAsTheyAre) {
+  const auto query = Open("timed-unnamed-zones").As<INetworkQuery2>();
+  EXPECT_EQ(Ask(query, &INetworkQuery2::ZoneLocalToUtc, 1u, 45488.5), 45488.5);
+  const auto element = MakeCom<RecordingJunction>();
+  uint32_t zone = 0;
+  EXPECT_EQ(query->GetElementTimeZone(element->element(), &zone), kErrorTimeZonesNotInUse);
+  EXPECT_EQ(query->GetElementTimeZone(nullptr, &zone), E_INVALIDARG);
+}
+
+TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
+  const auto network = OpenCopy(
+      "weights-first-format",
+      R"(<jvx:FieldDef name="Private" type="Boolean" value="streets.PRIVATE" usagetype="restriction" />)",
+      R"(<jvx:FieldDef name="Height" type="Float" value="3.5" usagetype="restrictionminallowed" />
+         <jvx:FieldDef name="Weight" type="Float" value="2.5" usagetype="restrictionmaxallowed" />)");
+  const auto restricted = [&](std::u16string_view name) {
+    const Variant value = EdgeValue(*network, name, 0, 0);
+    EXPECT_EQ(value.vt, VT_BOOL);
+    return value.boolVal == VARIANT_TRUE;
+  };
+  const auto limit = [&](const char16_t* name) {
+    const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, name);
+    const auto parameters =
+        Ask(attribute.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+    EXPECT_EQ(Ask(parameters, &IArray::GetCount), 1);
+    return Ask(parameters, &IArray::GetElement, 0).As<INetworkAttributeParameter>();
+  };
+  // A limit that is not set restricts nothing.
+  EXPECT_FALSE(restricted(u"Height"));
+  EXPECT_FALSE(restricted(u"Weight"));
+  const auto height = limit(u"Height");
+  const auto weight = limit(u"Weight");
+  for (const auto& [value, height_restricted, weight_restricted] :
+       {std::tuple{3.0, true, true}, {3.5, false, true}, {2.0, true, false}, {2.5, true, false}}) {
+    ASSERT_EQ(height->PutValue(Variant(value)), S_OK);
+    ASSERT_EQ(weight->PutValue(Variant(value)), S_OK);
+    EXPECT_EQ(restricted(u"Height"), height_restricted) << value;
+    EXPECT_EQ(restricted(u"Weight"), weight_restricted) << value;
+  }
+}
+
+TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
+  EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(name="Length")", R"(name="Distance")")), E_FAIL);
+  EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",
+                               R"(<jvx:TableDef id="roads")")),
+            E_FAIL);
+}
+
+TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
+  const auto network = Open("turns-two-edge");
+  Counted<CTurnSourceI> turns;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetTurnSource(&turns), S_OK);
+  ASSERT_EQ(turns->GetSourceState(), TurnSourceState::kCurrent);
+  std::set<uint32_t> oids;
+  const Counted<CTurnEnumI> all = turns->GetTurnEnum();
+  while (const std::optional<TurnRecord> turn = all->Next()) oids.insert(turns->GetTurnOID(*turn));
+  ASSERT_FALSE(oids.empty());
+  uint32_t found = 0;
+  for (const uint32_t oid : oids) {
+    const Counted<CTurnEnumI> of_feature =
+        turns->GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource);
+    while (const std::optional<TurnRecord> turn = of_feature->Next()) {
+      EXPECT_EQ(turns->GetTurnOID(*turn), oid);
+      ++found;
+    }
+  }
+  EXPECT_GT(found, 0u);
+  EXPECT_EQ(Ask(Ask(network, &INetworkDataset::GetSourceByID, 1024u), &INetworkSource::GetName),
+            u"JVX Turn Source");
+}
+
+TEST_F(SampleNetworkTest, TheDataElementDescribesHierarchyAndDirections) {
+  const auto network = Open("levels-three");
+  const auto data =
+      Ask(network.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement).As<IDataElement>();
+  EXPECT_EQ(Ask(data, &IDataElement::GetName), u"town");
+  EXPECT_EQ(Ask(data, &IDataElement::GetDatasetType), DatasetType::kNetworkDataset);
+  const auto element = data.As<INetworkDescriptionElement>();
+  EXPECT_EQ(Ask(element, &INetworkDescriptionElement::GetHierarchyLevelCount), 3);
+  EXPECT_EQ(Ask(Ask(element, &INetworkDescriptionElement::GetHierarchyAttribute),
+                &INetworkAttribute::GetName),
+            u"Hierarchy");
+  int32_t low = 0;
+  int32_t high = 0;
+  ASSERT_EQ(element->GetHierarchyRange(2, &low, &high), S_OK);
+  EXPECT_EQ(std::pair(low, high), std::pair(2, 2));
+  EXPECT_EQ(Ask(Ask(element, &INetworkDescriptionElement::GetSources), &IArray::GetCount), 5);
+
+  const auto directions =
+      Ask(element, &INetworkDescriptionElement::GetNetworkDirections).As<INetworkDirections>();
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetLengthAttributeName), u"Length");
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetTimeAttributeName), u"Time");
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetRoadClassAttributeName), u"RoadClass");
+  // Lengths in meters are reported in kilometers.
+  EXPECT_EQ(Ask(directions, &INetworkDirections::GetDefaultOutputLengthUnits), 10);
+  EXPECT_EQ(Ask(directions.As<ISignposts>(), &ISignposts::GetSignpostFeatureClassName), u"");
+
+  const auto zoned =
+      Ask(Open("timed-named-zone").As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+          .As<INetworkDescriptionElement>();
+  EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneAttributeName), u"TimeZoneID");
+  EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneTableName), u"timezones.jvx");
+}
+
+TEST_F(SampleNetworkTest, SignpostsAreNamedRelativeToTheDescription) {
+  folder_.Write("Signposts.jvx", "");
+  const auto network = OpenCopy("levels-three", "<dd:RoadGroups>", R"(<dd:Landmarks>
+        <dd:Landmark type="signposts"><jvx:Param name="table" value="Signs" /></dd:Landmark>
+      </dd:Landmarks>
+      <dd:Tables><jvx:TableDef id="signs" href="Signposts.jvx" /></dd:Tables>
+      <dd:RoadGroups>)");
+  const auto directions =
+      Ask(Ask(network.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+              .As<INetworkDescriptionElement>(),
+          &INetworkDescriptionElement::GetNetworkDirections)
+          .As<ISignposts>();
+  EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostFeatureClassName), u"Signposts.jvx:Signposts");
+  EXPECT_EQ(Ask(directions, &ISignposts::GetSignpostStreetsTableName), u"Signpostsq.jvx");
+}
+
+TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
+  kit::TempFolder feed;
+  feed.Write("window.csv", "45299,45300\n");
+  feed.Write("speeds.csv", "0,45299,45299.5,42\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  const WrittenNetwork written(kit::DrawNetwork("A---B"),
+                               {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  EXPECT_THAT(AttributeNames(*network), ::testing::Contains(u"TrafficTime"));
+
+  const auto query = network.As<INetworkQuery3>();
+  double start = -1;
+  double end = -1;
+  ASSERT_EQ(query->GetTrafficWindow(0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, 45299);
+  EXPECT_EQ(end, 45300);
+  EXPECT_EQ(query->GetTrafficWindow(0, 0, nullptr, &end), E_POINTER);
+
+  // Without a feed the window is left as it was.
+  const auto quiet = Open("smallest").As<INetworkQuery3>();
+  ASSERT_EQ(quiet->GetTrafficWindow(0, 0, &start, &end), S_OK);
+  EXPECT_EQ(start, 45299);
+  EXPECT_THAT(AttributeNames(*quiet.As<INetworkDataset>()),
+              ::testing::Not(::testing::Contains(u"TrafficTime")));
+}
+
+TEST_F(SampleNetworkTest, CopyIntoAnotherFolderTakesTheTablesBesideTheDescription) {
+  const auto dataset = OpenCopy("levels-three").As<IDataset>();
+  kit::TempFolder other;
+  const auto target = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), other.path().string());
+  ComPtr<IDataset> copy;
+  ASSERT_EQ(dataset->Copy(u"town", target.get(), copy.Put()), S_OK);
+  for (const char* name : {"town.rs", "town.rsx/level2.tpc", "streets.jvx", "junctions.jvx"}) {
+    EXPECT_TRUE(std::filesystem::exists(other / name)) << name;
+  }
+  EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
+  EXPECT_FALSE(IsSameObject(copy.get(), dataset.get()));
+  EXPECT_EQ(
+      kit::WindowsPath(other.path()) + u"\\town",
+      Ask(Ask(copy.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement).As<IDataElement>(),
+          &IDataElement::GetCatalogPath));
+}
+
+// Cost attributes take the ids from 50 up to those of the restrictions, which begin at 100.
+TEST_F(SampleNetworkTest, FiftyCostWeightsFitTheirIdsAndOneMoreDoesNot) {
+  const auto with_costs = [](int count) {
+    std::string fields;
+    for (int i = 0; i < count; ++i) {
+      fields += R"(<jvx:FieldDef name="Cost)" + std::to_string(i) +
+                R"(" type="Float" value="1" units="miles" usagetype="cost" />)";
+    }
+    return fields + R"(<jvx:FieldDef name="Length" )";
+  };
+  const auto fifty = OpenCopy("smallest", R"(<jvx:FieldDef name="Length" )", with_costs(50));
+  EXPECT_EQ(Ask(Ask(fifty, &INetworkDataset::GetAttributeByID, 99), &INetworkAttribute::GetName),
+            u"Cost49");
+  workspace_ = nullptr;
+  EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(<jvx:FieldDef name="Length" )", with_costs(51))),
+            E_FAIL);
+}
+
+TEST_F(SampleNetworkTest, TheNativeTypeIsTheWorkspacesForNetworks) {
+  const auto network = Open("smallest");
+  const auto type = Ask(network.As<INativeTypeInfo>(), &INativeTypeInfo::GetNativeType);
+  EXPECT_EQ(Ask(type, &INativeType::GetDescription),
+            workspace_->KindText(DatasetType::kNetworkDataset));
+}
+
+}  // namespace
+}  // namespace jvx

@@ -1,0 +1,176 @@
+// Tables whose files break off, whose reads fail or whose memory runs out, read through the host:
+// each gives either a failure or the whole, right answer, and leaves no object behind.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "com/module_state.h"
+#include "host/objects/classes.h"
+#include "host/objects/cursor.h"
+#include "host/objects/data_source.h"
+#include "kit/sample_tables.h"
+#include "kit/samples.h"
+#include "kit/temp_folder.h"
+#include "platform/com/com_error.h"
+#include "platform/file_spy.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "plugin/failing_allocations.h"
+#include "plugin/seen_as_host.h"
+#include "plugin/workspace/factory.h"
+
+namespace jvx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A sample table with all its companions, copied under the name "t".
+struct TableSet {
+  std::string sample;
+  std::u16string where;  // a query that an index of the table answers; empty for none
+};
+
+const TableSet kTableSets[] = {
+    {"f1_polyline", u""},
+    {"f2_polyline", u""},
+    {"f2_index_raw32", u"KEY = 1147"},
+};
+
+std::vector<std::string> CopyTableSet(const std::string& sample, const kit::TempFolder& folder) {
+  const fs::path samples = kit::SamplesFolder() / "tables";
+  for (const char* extension : {".jvx", ".jvi", ".prj"}) {
+    if (fs::exists(samples / (sample + extension))) {
+      fs::copy_file(samples / (sample + extension), folder / (std::string("t") + extension));
+    }
+  }
+  if (fs::exists(samples / (sample + ".idi"))) {
+    std::string descriptor = kit::ReadFile(samples / (sample + ".idi"));
+    const std::string index_folder = sample + ".idx";
+    descriptor.replace(descriptor.find(index_folder), index_folder.size(), "t.idx");
+    folder.Write("t.idi", descriptor);
+    fs::copy(samples / index_folder, folder / "t.idx");
+  }
+  folder.Write("t.jvx.xml", "<metadata/>");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry, folder.path()).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// What the host gets of the table "t" in a folder, or the failure.
+struct Answer {
+  HRESULT result = S_OK;
+  kit::SeenTable all;
+  std::vector<uint32_t> found;  // by the set's query
+};
+
+Answer Read(const fs::path& folder, std::u16string_view where) {
+  Answer answer;
+  answer.result = CatchComErrors([&] {
+    const auto factory = MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
+    const auto table =
+        host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder.string(), std::nullopt)
+            ->OpenClass(u"t");
+    answer.all = SeeAsHost(*table);
+    if (!where.empty()) {
+      for (host::Cursor cursor(*table, {.where = std::u16string(where)}); cursor.Next();) {
+        answer.found.push_back(cursor.object_id());
+      }
+    }
+    return S_OK;
+  });
+  return answer;
+}
+
+class DamagedTable : public ::testing::TestWithParam<TableSet> {
+ protected:
+  DamagedTable() {
+    host::RegisterHostClasses();
+    files_ = CopyTableSet(GetParam().sample, folder_);
+    intact_ = Read(folder_.path(), GetParam().where);
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(intact_.result, S_OK);
+    ASSERT_EQ(kit::FirstDifference(kit::ExpectedSampleTable(GetParam().sample), intact_.all), "");
+    if (!GetParam().where.empty()) {
+      ASSERT_FALSE(intact_.found.empty());
+    }
+  }
+
+  // A failure, or what the intact files give; and no object outlives the reading.
+  void ExpectFailureOrTheWholeAnswer(const Answer& answer) const {
+    if (SUCCEEDED(answer.result)) {
+      EXPECT_EQ(kit::FirstDifference(intact_.all, answer.all), "");
+      EXPECT_EQ(answer.found, intact_.found);
+    }
+    EXPECT_EQ(LiveObjectCount(), 0);
+  }
+
+  kit::TempFolder folder_;
+  std::vector<std::string> files_;
+  Answer intact_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, DamagedTable, ::testing::ValuesIn(kTableSets),
+                         [](const auto& info) { return info.param.sample; });
+
+TEST_P(DamagedTable, ReadsEachFileCutAtEachLengthWhollyOrFails) {
+  for (const std::string& name : files_) {
+    const fs::path path = folder_ / name;
+    const std::string bytes = kit::ReadFile(path);
+    const size_t step = std::max<size_t>(1, bytes.size() / 400);
+    size_t failures = 0;
+    for (size_t length = 0; length < bytes.size(); length += step) {
+      SCOPED_TRACE(name + " cut at " + std::to_string(length));
+      kit::WriteFile(path, bytes.substr(0, length));
+      const Answer answer = Read(folder_.path(), GetParam().where);
+      ExpectFailureOrTheWholeAnswer(answer);
+      failures += FAILED(answer.result);
+      if (HasFailure()) return;
+    }
+    kit::WriteFile(path, bytes);
+    // What the table cannot do without must not go unnoticed.
+    if (name == "t.jvx") {
+      EXPECT_GT(failures, 0u);
+    }
+  }
+}
+
+TEST_P(DamagedTable, FailsWhenAnyReadFails) {
+  FileSpy spy(FileOperation::kRead);
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("read " + std::to_string(n));
+    spy.FailNth(n);
+    const Answer answer = Read(folder_.path(), GetParam().where);
+    ExpectFailureOrTheWholeAnswer(answer);
+    if (HasFailure() || !spy.has_failed()) {
+      EXPECT_EQ(answer.result, S_OK);
+      break;
+    }
+  }
+}
+
+TEST_P(DamagedTable, FailsWhenAnyAllocationFails) {
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    Answer answer;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      answer = Read(folder_.path(), GetParam().where);
+      failed = allocations.has_failed();
+    }
+    ExpectFailureOrTheWholeAnswer(answer);
+    if (HasFailure() || !failed) {
+      EXPECT_EQ(answer.result, S_OK);
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jvx
