@@ -88,25 +88,23 @@ void JVXNetworkDataset::BuildNetworkDescription() {
   }
 }
 
-// The speed that live traffic is measured against: the first of the two weights that every level
-// has, with time-dependent values along the edges.
+// The seconds for which traffic values hold: the time step of the first of the two speed weights
+// that has time-dependent values along the edges and that every level has.
 std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() {
   traffic_speed_weights_.clear();
   CNetworkLevelI& first = *network_->BorrowLevel(0);
   for (const std::u16string_view name : {u"BaselineTrafficSpeed", u"StaticSpeed"}) {
     const std::optional<uint32_t> index = first.FindWeight(name);
     if (!index) continue;
-    // The speed counts only where a time-dependent evaluator serves it: its time step, in seconds,
-    // is the traffic data's first value.
     const CNetWeightInfoI& weight = *first.GetWeight(*index);
-    const uint32_t step = weight.GetTimeStep(ElementKind::kEdge);
-    if (!weight.HasTimeDependentEvaluator(ElementKind::kEdge) || step == kNoTimeStep) continue;
-    const double value = step;
+    if (!weight.HasTimeDependentEvaluator(ElementKind::kEdge)) continue;
+    const uint32_t value = weight.GetTimeStep(ElementKind::kEdge);
+    if (value == kNoTimeStep) continue;
     std::vector<uint32_t> weights = {*index};
     for (uint32_t l = 1; l < network_->GetLevelCount(); ++l) {
-      const std::optional<uint32_t> weight = network_->BorrowLevel(l)->FindWeight(name);
-      if (!weight) return std::nullopt;
-      weights.push_back(*weight);
+      const std::optional<uint32_t> on_level = network_->BorrowLevel(l)->FindWeight(name);
+      if (!on_level) return std::nullopt;
+      weights.push_back(*on_level);
     }
     traffic_speed_weights_ = std::move(weights);
     return value;
