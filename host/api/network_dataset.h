@@ -118,7 +118,8 @@ struct IEnumTrafficNetworkEdge : IUnknown {
   virtual HRESULT Next(int32_t* eid) = 0;
   // Of the current edge in `direction`, 1 along or 2 against: whether it has traffic, whether that
   // traffic is live, whether the live value is the one in use, and its speed as a share of the
-  // stored speed, at most 1. E_FAIL before the first next and after the last.
+  // stored speed, at most 1. E_FAIL before the first next; once the list is done, the last feature
+  // stays the current one.
   virtual HRESULT QueryTrafficState(int32_t direction, VARIANT_BOOL* traffic, VARIANT_BOOL* live,
                                     VARIANT_BOOL* live_in_use, double* ratio) = 0;
 };

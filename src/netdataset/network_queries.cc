@@ -320,6 +320,7 @@ HRESULT JVXNetworkDataset::ReservedImpl2() {
 HRESULT JVXNetworkDataset::QueryTrafficEdges(uint32_t source_id, ILongArray* oids,
                                              int32_t attribute, ITimeQuery* query,
                                              IEnumTrafficNetworkEdge** out) {
+  if (out) *out = nullptr;
   const HRESULT result = Guard([&] {
     NetworkLevelRecord& level = EdgeLevel(source_id);
     Attribute(attribute);
@@ -332,7 +333,6 @@ HRESULT JVXNetworkDataset::QueryTrafficEdges(uint32_t source_id, ILongArray* oid
     double date = Ask(time, &ITime::GetDate);
     if (!IsQueryTime(date)) ThrowComError(E_INVALIDARG);
     if (!out) ThrowComError(E_POINTER);
-    *out = nullptr;
 
     // The traffic of a time told in a zone is read in UTC, on a copy of the host's time.
     if (const ComPtr<ITimeReference> zone = Ask(query, &ITimeQuery::GetTimeReference);
