@@ -701,14 +701,16 @@ class LiveTrafficTest : public SampleNetworkTest {
   static constexpr double kNoon = 45299.5;    // 2024-01-08 12:00, in the feed's window
   static constexpr double kStoredSpeed = 36;  // of every street of the drawing
 
-  ComPtr<INetworkDataset> OpenWithFeed(const std::string& speeds, std::string_view unit = {}) {
+  ComPtr<INetworkDataset> OpenWithFeed(const std::string& speeds, std::string_view unit = {},
+                                       std::vector<kit::TimeZone> zones = {}) {
     feed_.Write("window.csv", "45299,45300\n");
     feed_.Write("speeds.csv", speeds);
     if (!unit.empty()) feed_.Write("unit.csv", std::string(unit) + "\n");
     const std::u16string url = kit::WindowsPath(feed_.path());
     written_.emplace(
         kit::DrawNetwork("A---B---C", {.upper_levels = {{"ABC"}}}),
-        kit::NetworkLayout{.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+        kit::NetworkLayout{.time_zones = std::move(zones),
+                           .feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
     return OpenIn(written_->folder.path(),
                   FileSystemPath(written_->paths.description).GetBaseName());
   }
@@ -850,6 +852,22 @@ TEST_F(LiveTrafficTest, EdgesHaveLiveStatesOnlyOnceTheWindowIsAskedFor) {
   for (const auto& time : {QueryAt(45300.02), QueryAt(45300.02, 60)}) {
     ASSERT_EQ(traffic->QueryTrafficEdges(0, Oids({ab}).get(), id, time.get(), edges.Put()), S_OK);
     EXPECT_EQ(edges->Next(&eid), S_FALSE);
+  }
+}
+
+TEST_F(LiveTrafficTest, ATimeToldInAZoneIsReadInUtcWhereZonesAreInUse) {
+  const auto network = OpenWithFeed("0,45299,45300,18\n", {}, {{.name = "UTC"}});
+  MoveToWindow(network);
+  const auto traffic = network.As<INetworkQueryImpl>();
+  const int32_t id = AttributeId(*network, u"TrafficTime");
+  const auto ab = Oids({LevelOids(network, 0)[0]});
+  // Twenty minutes past the end of the window; told an hour east of UTC, forty minutes before it.
+  for (const auto& [time, inside] :
+       {std::pair(QueryAt(45300.014), false), std::pair(QueryAt(45300.014, 60), true)}) {
+    ComPtr<IEnumTrafficNetworkEdge> edges;
+    ASSERT_EQ(traffic->QueryTrafficEdges(0, ab.get(), id, time.get(), edges.Put()), S_OK);
+    int32_t eid = 0;
+    EXPECT_EQ(edges->Next(&eid), inside ? S_OK : S_FALSE) << inside;
   }
 }
 
