@@ -95,4 +95,17 @@ Counted<CCTBrowserI> MakeRewoundBrowser(Counted<CTurnsFileI> file, uint32_t leve
 Counted<CCTBrowserI> MakeSimpleBrowser(Counted<CTurnsFileI> file, uint32_t level, uint32_t row,
                                        uint32_t count, DirectedEdge key);
 
+// The same as MakeBrowser and MakeSimpleBrowser, into a slot that the caller keeps: the browser
+// that the slot holds is set up again, with the room that it has, while nobody else holds it;
+// otherwise a new one takes its place.
+const Counted<CCTBrowserI>& ReuseBrowser(Counted<CCTBrowserI>& slot,
+                                         const Counted<CTurnsFileI>& file, uint32_t level,
+                                         uint32_t row, uint32_t count);
+const Counted<CCTBrowserI>& ReuseSimpleBrowser(Counted<CCTBrowserI>& slot,
+                                               const Counted<CTurnsFileI>& file, uint32_t level,
+                                               uint32_t row, uint32_t count, DirectedEdge key);
+// Lets the browser of a slot that nobody else holds drop the rows that it has read, and so their
+// blocks, while it keeps its room.
+void ReleaseRows(Counted<CCTBrowserI>& slot);
+
 }  // namespace jvx

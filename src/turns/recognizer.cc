@@ -200,9 +200,10 @@ std::optional<TurnRecord> CTurnRecognizer::Recognize(uint32_t level, DirectedEdg
   candidates_.clear();
   CollectCandidates(level, edge, candidates_);
   matching_.clear();  // what was not taken holds its rows' blocks
-  if (candidates_.empty()) return std::nullopt;
-  const TurnRecord record = browsers_->GetRecord(*candidates_.front());
+  std::optional<TurnRecord> record;
+  if (!candidates_.empty()) record = browsers_->GetRecord(*candidates_.front());
   candidates_.clear();  // the browsers go, the room stays
+  pairs_.ReleaseRows();
   return record;
 }
 
