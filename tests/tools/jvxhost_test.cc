@@ -462,4 +462,25 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
   }
 }
 
+// The trip of the tour: across town at night, and slower at rush hour, when it leaves the main
+// roads.
+TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const auto trip = [&](const std::string& at) {
+    const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to",
+                                     "43", "--cost", "TrafficTime", "--at", at, "--json"});
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    return json::parse(outcome.out);
+  };
+  const json night = trip("2026-04-20T03:00:00");
+  const json rush_hour = trip("2026-04-20T08:00:00");
+  ASSERT_TRUE(night["total"].is_number());
+  ASSERT_TRUE(rush_hour["total"].is_number());
+  EXPECT_GT(rush_hour["total"].get<double>(), night["total"].get<double>());
+  EXPECT_NE(rush_hour["streets"], night["streets"]);
+  // Any hour outside the rush hours gives the same answer.
+  EXPECT_EQ(trip("2026-04-20T23:00:00"), night);
+}
+
 }  // namespace
