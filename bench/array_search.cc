@@ -26,7 +26,13 @@ constexpr double kUnreached = std::numeric_limits<double>::infinity();
 class EdgeSearch {
  public:
   explicit EdgeSearch(const GridArrays& arrays)
-      : arrays_(arrays), labels_(arrays.heads.size(), kUnreached) {}
+      : arrays_(arrays), labels_(arrays.heads.size(), kUnreached) {
+    // Each entry of a star carries what relaxing its edge needs, so that a relaxation reads one
+    // place; an edge that "OneWay" closes costs infinity and is never labelled.
+    for (const uint32_t edge : arrays.star_edges) {
+      arcs_.push_back({edge, arrays.open[edge] ? arrays.metres[edge] : kUnreached});
+    }
+  }
 
   // Returns the count of relaxed edges.
   uint64_t Run(uint32_t source) {
@@ -35,7 +41,7 @@ class EdgeSearch {
     uint64_t relaxed = 0;
     for (uint32_t i = arrays_.star_starts[source]; i < arrays_.star_starts[source + 1]; ++i) {
       ++relaxed;
-      Relax(arrays_.star_edges[i], arrays_.metres[arrays_.star_edges[i]]);
+      Relax(arcs_[i].edge, arcs_[i].metres);
     }
     while (!queue_.empty()) {
       const auto [label, edge] = queue_.top();
@@ -45,10 +51,12 @@ class EdgeSearch {
       const uint32_t* banned = arrays_.banned_next.data() + arrays_.banned_starts[edge];
       const uint32_t* banned_end = arrays_.banned_next.data() + arrays_.banned_starts[edge + 1];
       for (uint32_t i = arrays_.star_starts[head]; i < arrays_.star_starts[head + 1]; ++i) {
-        const uint32_t next = arrays_.star_edges[i];
-        if (std::find(banned, banned_end, next) != banned_end) continue;
+        const Arc& arc = arcs_[i];
+        if (banned != banned_end && std::find(banned, banned_end, arc.edge) != banned_end) {
+          continue;
+        }
         ++relaxed;
-        Relax(next, label + arrays_.metres[next]);
+        Relax(arc.edge, label + arc.metres);
       }
     }
     return relaxed;
@@ -65,14 +73,20 @@ class EdgeSearch {
 
  private:
   void Relax(uint32_t edge, double label) {
-    if (!arrays_.open[edge] || label >= labels_[edge]) return;
+    if (label >= labels_[edge]) return;
     if (labels_[edge] == kUnreached) reached_.push_back(edge);
     labels_[edge] = label;
     queue_.push({label, edge});
   }
 
+  struct Arc {
+    uint32_t edge;
+    double metres;
+  };
   using Entry = std::pair<double, uint32_t>;
+
   const GridArrays& arrays_;
+  std::vector<Arc> arcs_;  // by the entries of the stars
   std::vector<double> labels_;
   std::vector<uint32_t> reached_;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue_;

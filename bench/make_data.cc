@@ -25,10 +25,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     const auto records = static_cast<uint32_t>(std::stoul(argv[2]));
     const auto side = static_cast<uint32_t>(std::stoul(argv[3]));
-    std::filesystem::create_directories(folder / "network");
-
+    std::filesystem::create_directories(folder);
     kit::WriteTable(folder / "streets.jvx", bench::StreetTable(records), bench::StreetIndexes());
     if (table_only) return 0;
+
+    std::filesystem::create_directories(folder / "network");
     bench::WriteStreetStore((folder / "streets.sqlite").string(), records);
 
     const kit::Network network(bench::GridNetwork(side));

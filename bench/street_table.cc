@@ -1,5 +1,6 @@
 #include "bench/street_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 

@@ -25,10 +25,25 @@ inline constexpr HRESULT kErrorBadSourceId = MakeHResult(0x80042262);
 inline constexpr HRESULT kErrorParameterCountMismatch = MakeHResult(0x80042263);
 // An id beyond the elements of its kind, or an EID that names no such element.
 inline constexpr HRESULT kErrorBadElementId = MakeHResult(0x80042271);
+// A direction that does not fit the kind of element.
+inline constexpr HRESULT kErrorBadDirectionForType = MakeHResult(0x80042272);
 inline constexpr HRESULT kErrorElementNotBound = MakeHResult(0x8004227B);
 inline constexpr HRESULT kErrorSourceNameNotFound = MakeHResult(0x80042281);
 inline constexpr HRESULT kErrorAttributeIdNotMapped = MakeHResult(0x80042289);
+// Two settings of a forward star that it never takes.
+inline constexpr HRESULT kErrorReservedSetting1 = MakeHResult(0x800422C7);
+inline constexpr HRESULT kErrorReservedSetting2 = MakeHResult(0x800422C8);
+// An attribute whose usage type does not fit the operation.
+inline constexpr HRESULT kErrorUsageTypeNotAllowed = MakeHResult(0x800422C9);
+// A stretch of an edge that the kind of adjustment does not allow.
+inline constexpr HRESULT kErrorAdjustmentRangeNotAllowed = MakeHResult(0x800422CA);
+inline constexpr HRESULT kErrorAdjustmentValueType = MakeHResult(0x800422CB);
+// Positions out of order, outside 0 to 1, or not numbers.
+inline constexpr HRESULT kErrorBadPositions = MakeHResult(0x800422CC);
 inline constexpr HRESULT kErrorTimeZonesNotInUse = MakeHResult(0x800422D8);
+// The arriving edge of a forward-star query does not end at its junction.
+inline constexpr HRESULT kErrorEdgeNotAtJunctionForward = MakeHResult(0x800422DC);
+inline constexpr HRESULT kErrorEdgeNotAtJunctionBackward = MakeHResult(0x800422DD);
 inline constexpr HRESULT kErrorNoGeometryField = MakeHResult(0x80041956);
 inline constexpr HRESULT kErrorEidOutOfRange = MakeHResult(0x80044020);
 // The live traffic feed cannot tell the time span that it has speeds for.

@@ -93,6 +93,28 @@ struct INetworkSourceDirections : IUnknown {
   virtual HRESULT PutAttributeFieldMappings(IArray* mappings) = 0;
 };
 
+inline constexpr GUID kShieldsClass = MakeGuid("F2D646B4-F0D6-40B5-A798-823C1BFA4E99");
+
+// Where the road shields of a source are read: a type field and a number field, or one field that
+// holds both; and what each shield type stands for, when the types are looked up in a table.
+struct IShields : IUnknown {
+  static constexpr GUID kIid = MakeGuid("9E82750B-BDDC-40A1-9A63-FF699FFC55E1");
+
+  virtual HRESULT GetShieldTypeFieldName(BSTR* field) = 0;
+  virtual HRESULT PutShieldTypeFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetShieldNumberFieldName(BSTR* field) = 0;
+  virtual HRESULT PutShieldNumberFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetCombinedFieldName(BSTR* field) = 0;
+  virtual HRESULT PutCombinedFieldName(LPCOLESTR field) = 0;
+  virtual HRESULT GetUseCombinedField(VARIANT_BOOL* use) = 0;
+  virtual HRESULT PutUseCombinedField(VARIANT_BOOL use) = 0;
+  virtual HRESULT GetShieldDescriptionCount(int32_t* count) = 0;
+  // In the order in which they were added. kErrorIndexOutOfRange for an index out of range.
+  virtual HRESULT GetShieldDescription(int32_t index, BSTR* type, BSTR* description) = 0;
+  virtual HRESULT RemoveAllShieldDescriptions() = 0;
+  virtual HRESULT AddShieldDescription(LPCOLESTR type, LPCOLESTR description) = 0;
+};
+
 inline constexpr GUID kStreetNameFieldsClass = MakeGuid("FE4B2823-407B-418E-AB25-40D85767EA24");
 
 // The fields that hold the parts of one way to name a street. Empty names stand for no field.

@@ -3,7 +3,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "host/api/errors.h"
 #include "host/api/network_attributes.h"
 #include "host/objects/classes.h"
 #include "platform/com/calls.h"
@@ -42,6 +45,49 @@ class SourceDirections final : public Implements<ComObject, INetworkSourceDirect
   std::u16string admin_area_;
   ComPtr<IArray> street_names_;
   ComPtr<IArray> mappings_;
+};
+
+class Shields final : public Implements<ComObject, IShields> {
+ public:
+  HRESULT GetShieldTypeFieldName(BSTR* out) override { return HandOut(out, type_field_); }
+  HRESULT PutShieldTypeFieldName(LPCOLESTR field) override { return PutText(type_field_, field); }
+  HRESULT GetShieldNumberFieldName(BSTR* out) override { return HandOut(out, number_field_); }
+  HRESULT PutShieldNumberFieldName(LPCOLESTR field) override {
+    return PutText(number_field_, field);
+  }
+  HRESULT GetCombinedFieldName(BSTR* out) override { return HandOut(out, combined_field_); }
+  HRESULT PutCombinedFieldName(LPCOLESTR field) override { return PutText(combined_field_, field); }
+  HRESULT GetUseCombinedField(VARIANT_BOOL* out) override { return HandOut(out, use_combined_); }
+  HRESULT PutUseCombinedField(VARIANT_BOOL use) override {
+    use_combined_ = use != VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT GetShieldDescriptionCount(int32_t* out) override {
+    return HandOut(out, static_cast<int32_t>(descriptions_.size()));
+  }
+  HRESULT GetShieldDescription(int32_t index, BSTR* type, BSTR* description) override {
+    if (type == nullptr || description == nullptr) return E_POINTER;
+    if (index < 0 || static_cast<size_t>(index) >= descriptions_.size())
+      return kErrorIndexOutOfRange;
+    const auto& [key, text] = descriptions_[static_cast<size_t>(index)];
+    const HRESULT result = HandOut(type, key);
+    return FAILED(result) ? result : HandOut(description, text);
+  }
+  HRESULT RemoveAllShieldDescriptions() override {
+    descriptions_.clear();
+    return S_OK;
+  }
+  HRESULT AddShieldDescription(LPCOLESTR type, LPCOLESTR description) override {
+    descriptions_.emplace_back(TextOf(type), TextOf(description));
+    return S_OK;
+  }
+
+ private:
+  std::u16string type_field_;
+  std::u16string number_field_;
+  std::u16string combined_field_;
+  bool use_combined_ = false;
+  std::vector<std::pair<std::u16string, std::u16string>> descriptions_;
 };
 
 class StreetNameFields final : public Implements<ComObject, IStreetNameFields> {
@@ -103,6 +149,7 @@ class AttributeFieldMapping final : public Implements<ComObject, IAttributeField
 std::vector<HostClass> DirectionsClasses() {
   return {{kNetworkSourceDirectionsClass, CreateComObject<SourceDirections>},
           {kStreetNameFieldsClass, CreateComObject<StreetNameFields>},
+          {kShieldsClass, CreateComObject<Shields>},
           {kAttributeFieldMappingClass, CreateComObject<AttributeFieldMapping>}};
 }
 

@@ -15,6 +15,7 @@
 #include "host/core/machine_registry.h"
 #include "netdataset/host_turns_table.h"
 #include "netdataset/network_dataset.h"
+#include "netdataset/network_elements.h"
 #include "netdataset/realtime_traffic.h"
 #include "netdataset/source_tables.h"
 #include "network/description/directions_description.h"
@@ -106,7 +107,7 @@ NetworkDatasetServices StandardNetworkServices() {
                                            CStreetsNetDataSourceI&, uint32_t kilobytes) {
     return Counted<CTDEvaluatorFactoryI>(MakeFileEvaluatorFactory(description, kilobytes));
   };
-  return {.extensions = std::move(extensions)};
+  return {.extensions = std::move(extensions), .elements = StandardElementMakers()};
 }
 
 ComPtr<IDataset> OpenNetworkDataset(const NetworkDatasetRequest& request,

@@ -3,10 +3,12 @@
 // nothing; only the first test of a limited restriction looks its parameter up.
 
 #include <limits>
+#include <optional>
 
 #include "base/checked.h"
 #include "base/exception.h"
 #include "host/api/errors.h"
+#include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/network_dataset.h"
 #include "network/road_groups/road_group_calc.h"
 #include "network/services/edge_source.h"
@@ -19,26 +21,7 @@ namespace {
 
 // Engine values become the attribute's data type; 0x80042289 has been ruled out before.
 HRESULT StoreAttributeValueVariant(NetworkAttributeDataType type, double value, VARIANT* out) {
-  switch (type) {
-    case NetworkAttributeDataType::kInteger:
-      out->vt = VT_I4;
-      // Out of range (or NaN) the value cannot be told apart from the least one.
-      out->lVal = TruncateToInteger<int32_t>(value).value_or(std::numeric_limits<int32_t>::min());
-      return S_OK;
-    case NetworkAttributeDataType::kFloat:
-      out->vt = VT_R4;
-      out->fltVal = static_cast<float>(value);
-      return S_OK;
-    case NetworkAttributeDataType::kDouble:
-      out->vt = VT_R8;
-      out->dblVal = value;
-      return S_OK;
-    case NetworkAttributeDataType::kBoolean:
-      out->vt = VT_BOOL;
-      out->boolVal = ToVariantBool(value != 0.0);
-      return S_OK;
-  }
-  return E_INVALIDARG;
+  return jvx::StoreAttributeValueVariant(value, type, out);
 }
 
 void StoreBool(bool value, VARIANT* out) {
@@ -198,9 +181,16 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t weight = field.fields[source_id];
     const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
+    // The host's adjustments are in the unit of the attribute, which the weight's value reaches
+    // through the field's factor.
+    std::optional<AdjustmentReference> adjustments;
+    if (context) {
+      adjustments = *context;
+      adjustments->unit_factor = field.factor;
+    }
     const TimedValue result =
-        context ? level.edges->GetAdjustedEdgeValue(edge, weight, when, stretch, *context)
-                : level.edges->GetEdgeValue(edge, weight, when, stretch);
+        adjustments ? level.edges->GetAdjustedEdgeValue(edge, weight, when, stretch, *adjustments)
+                    : level.edges->GetEdgeValue(edge, weight, when, stretch);
     StoreValidity(result, validity);
     if (result.no_value) {
       value->vt = VT_NULL;

@@ -247,16 +247,33 @@ HRESULT JVXNetworkDataset::Delete() {
     } catch (const std::exception&) {
       return HolCoreUtil::ChainError(E_FAIL, IDataset::kIid);
     }
-    if (!DeleteFileW(description.text())) {
+    // Only a folder of the network's own, below the description's, goes with it: never the
+    // workspace folder or one outside it.
+    const FileSystemPath folder(data_folder);
+    const bool with_folder =
+        IsStrictlyBelow(data_folder, description.GetPath()) && folder.IsDirectory();
+    // Both are moved aside first and only then removed, so that a failure on the way leaves the
+    // network as it was. A read-only description would survive its folder.
+    if (File::IsReadOnly(description))
+      return HolCoreUtil::ChainError(kErrorFileAccess, IDataset::kIid);
+    const FileSystemPath description_aside = File::GetTempName(description);
+    if (!MoveFileW(description.text(), description_aside.text())) {
+      return HolCoreUtil::ChainError(kErrorFileAccess, IDataset::kIid);
+    }
+    const FileSystemPath folder_aside = with_folder ? File::GetTempName(folder) : FileSystemPath();
+    if (with_folder && !MoveFileW(folder.text(), folder_aside.text())) {
+      MoveFileW(description_aside.text(), description.text());
       return HolCoreUtil::ChainError(kErrorFileAccess, IDataset::kIid);
     }
     // A network without its description is of no further use, and its files cannot go while it
     // holds them.
     Close();
-    // Only a folder of the network's own, below the description's, goes with it: never the
-    // workspace folder or one outside it.
-    if (IsStrictlyBelow(data_folder, description.GetPath()) &&
-        !File::DeleteDirectory(FileSystemPath(data_folder))) {
+    if (with_folder && !File::DeleteDirectory(folder_aside)) {
+      MoveFileW(folder_aside.text(), folder.text());
+      MoveFileW(description_aside.text(), description.text());
+      return HolCoreUtil::ChainError(kErrorFileAccess, IDataset::kIid);
+    }
+    if (!DeleteFileW(description_aside.text())) {
       return HolCoreUtil::ChainError(kErrorFileAccess, IDataset::kIid);
     }
     return S_OK;

@@ -44,7 +44,7 @@ struct NetworkDatasetServices {
   NetworkElementMakers elements = {};
 };
 
-// The turns files, time zones and time-dependent files of the library, without elements.
+// The turns files, time zones, time-dependent files, elements and forward stars of the library.
 NetworkDatasetServices StandardNetworkServices();
 
 // One hierarchy level: its edge source, and the value that "Hierarchy" reports for its edges.

@@ -105,6 +105,7 @@ void CJVXNonTravEdgeColl::RemoveRange(uint32_t source_id, DirectedEdge edge, Fra
 TraversableGap CJVXNonTravEdgeColl::QueryWindow(uint32_t source_id, DirectedEdge edge,
                                                 double position) const {
   const Level& level = FindLevel(source_id);
+  CheckEdge(level, edge);
   if (level.closed.GetBit(edge)) return {position, position, false, false};
   const BarrierRanges* ranges = FindRanges(source_id, edge);
   return ranges ? ranges->QueryGap(position) : TraversableGap{};

@@ -6,6 +6,7 @@
 #include "base/text/compare.h"
 #include "base/text/number_text.h"
 #include "com/host_objects.h"
+#include "netdataset/shields.h"
 #include "network/description/directions_description.h"
 #include "network/description/network_description.h"
 #include "platform/com/calls.h"
@@ -130,17 +131,24 @@ int32_t CountOf(const ComPtr<IArray>& array) { return array ? Ask(array, &IArray
 
 }  // namespace
 
+std::optional<std::u16string_view> FindStringFieldValue(std::span<const FieldDefinition> fields,
+                                                        std::u16string_view name) {
+  const auto definition = std::find_if(fields.begin(), fields.end(), [&](const auto& field) {
+    return field.type == FormulaMode::kString && EqualsNoCase(field.name, name);
+  });
+  if (definition == fields.end()) return std::nullopt;
+  return definition->value;
+}
+
 std::optional<std::u16string> ResolveMappedField(std::span<const FieldDefinition> fields,
                                                  std::u16string_view table,
                                                  std::u16string_view name) {
   std::vector<std::u16string> seen;
   std::u16string current(name);
   while (true) {
-    const auto definition = std::find_if(fields.begin(), fields.end(), [&](const auto& field) {
-      return field.type == FormulaMode::kString && EqualsNoCase(field.name, current);
-    });
-    if (definition == fields.end()) return std::nullopt;
-    const std::optional<FieldReference> reference = ParseFieldReference(definition->value, table);
+    const std::optional<std::u16string_view> value = FindStringFieldValue(fields, current);
+    if (!value) return std::nullopt;
+    const std::optional<FieldReference> reference = ParseFieldReference(*value, table);
     if (!reference) return std::nullopt;
     if (reference->qualified) return reference->name;
     seen.push_back(std::move(current));
@@ -158,12 +166,21 @@ ComPtr<INetworkSourceDirections> BuildEdgeSourceDirections(const CNetworkDataDes
   const FieldList fields{level == 0 ? u"streets" : u"net", network.GetLevels()[level].attributes};
   const ComPtr<IArray> street_names = BuildStreetNameFields(fields, mappings);
 
+  // The shield mappings are used up even when the shields fail, so that they never become mere
+  // attributes; directions can do without the shields.
+  const auto shields = CreateHostInstance<IShields>(kShieldsClass);
+  const std::optional<std::u16string> number = mappings.Take(u"shield_num");
+  const std::optional<std::u16string> shield = mappings.Take(u"shield");
+  const HRESULT shields_result =
+      BuildShields(network, fields.fields, fields.table, number, shield, *shields);
+
   std::u16string admin_area;
   if (const auto attribute = directions.FindParam(u"crossadminborder", u"netattribute")) {
     if (const auto value = mappings.Take(*attribute)) admin_area = fields.Resolve(*value);
   }
   const auto result = CreateHostInstance<INetworkSourceDirections>(kNetworkSourceDirectionsClass);
   ThrowIfFailed(result->PutStreetNameFields(street_names.get()));
+  if (SUCCEEDED(shields_result)) ThrowIfFailed(result->PutShields(shields.As<IUnknown>().get()));
   if (!admin_area.empty()) ThrowIfFailed(result->PutAdminAreaFieldName(admin_area.c_str()));
   ComPtr<IArray> attributes;
   try {

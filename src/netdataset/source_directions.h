@@ -19,6 +19,10 @@ namespace jvx {
 class CDirDataDescriptor;
 class CNetworkDataDescriptor;
 
+// The value text of the first String field definition of that name, without regard to case.
+std::optional<std::u16string_view> FindStringFieldValue(std::span<const FieldDefinition> fields,
+                                                        std::u16string_view name);
+
 // The field of `table` that a mapped name stands for. A String field definition names a field of
 // the table, or another definition; a chain that comes back to a name it has passed names nothing.
 std::optional<std::u16string> ResolveMappedField(std::span<const FieldDefinition> fields,

@@ -21,6 +21,7 @@
 #include "kit/network/drawing.h"
 #include "kit/network/files/time_tables.h"
 #include "kit/samples.h"
+#include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_dataset.h"
@@ -29,6 +30,8 @@
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
+#include "platform/file_interceptor.h"
+#include "platform/last_error.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
@@ -65,14 +68,23 @@ class SampleNetworkTest : public ::testing::Test {
   // A copy of a sample that a test may change, with one text of its description replaced.
   ComPtr<INetworkDataset> OpenCopy(const char* sample, std::string_view text = {},
                                    std::string_view replacement = {}) {
+    if (text.empty()) return OpenCopy(sample, Edits{});
+    return OpenCopy(sample, Edits{{text, replacement}});
+  }
+  // The same with several texts replaced, each at its first occurrence.
+  using Edits = std::vector<std::pair<std::string_view, std::string_view>>;
+  ComPtr<INetworkDataset> OpenCopy(const char* sample, const Edits& edits) {
     std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
-    if (!text.empty()) {
+    if (!edits.empty()) {
       std::string description = kit::ReadFile(folder_ / "town.rs");
-      const size_t at = description.find(text);
-      EXPECT_NE(at, std::string::npos);
-      kit::WriteFile(folder_ / "town.rs", description.replace(at, text.size(), replacement));
+      for (const auto& [text, replacement] : edits) {
+        const size_t at = description.find(text);
+        EXPECT_NE(at, std::string::npos) << text;
+        if (at != std::string::npos) description.replace(at, text.size(), replacement);
+      }
+      kit::WriteFile(folder_ / "town.rs", description);
     }
     return OpenIn(folder_.path());
   }
@@ -216,6 +228,57 @@ TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
   EXPECT_EQ(kit::ReadFile(folder_ / "taken.rs"), "");
   EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
   EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
+}
+
+// Makes one kind of file operation fail on paths that contain a text, while it lives.
+class FailingFiles final : FileInterceptor {
+ public:
+  FailingFiles(FileOperation operation, std::u16string_view part)
+      : operation_(operation), part_(part), previous_(SetFileInterceptor(this)) {}
+  FailingFiles(const FailingFiles&) = delete;
+  FailingFiles& operator=(const FailingFiles&) = delete;
+  ~FailingFiles() { SetFileInterceptor(previous_); }
+
+  uint32_t Before(FileOperation operation, std::u16string_view path) override {
+    const bool fails = operation == operation_ && path.find(part_) != std::u16string_view::npos;
+    return fails ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+  }
+
+ private:
+  FileOperation operation_;
+  std::u16string part_;
+  FileInterceptor* previous_;
+};
+
+TEST_F(SampleNetworkTest, ADeleteThatFailsOnTheWayKeepsTheDescriptionAndItsFolder) {
+  const struct {
+    FileOperation operation;
+    const char16_t* path;
+    bool every_file;  // else those removed before the failure are gone
+  } kFailures[] = {
+      {FileOperation::kMove, u"town.rs", true},   // the description, moved aside
+      {FileOperation::kMove, u"town.rsx", true},  // the data folder, moved aside
+      {FileOperation::kDelete, u"level3.tpc", false},
+      {FileOperation::kRemoveFolder, u".tmp", false},
+  };
+  for (const auto& failure : kFailures) {
+    SCOPED_TRACE(ToUtf8(failure.path));
+    const auto dataset = OpenCopy("levels-three").As<IDataset>();
+    {
+      const FailingFiles failing(failure.operation, failure.path);
+      EXPECT_EQ(dataset->Delete(), kErrorFileAccess);
+    }
+    EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
+    if (failure.every_file) {
+      EXPECT_TRUE(Exists("town.rsx/streets.tpc") && Exists("town.rsx/level3.tpc"));
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    workspace_ = nullptr;
+  }
 }
 
 TEST_F(SampleNetworkTest, DeleteKeepsAFolderThatIsNotTheNetworksOwn) {
@@ -381,6 +444,64 @@ TEST_F(SampleNetworkTest, NumberedMappingsGiveFurtherStreetNamesByPriority) {
   const auto kind = Ask(mappings, &IArray::GetElement, 0).As<IAttributeFieldMapping>();
   EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetAttributeName), u"kind");
   EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetFieldName, 2), u"TYPE");
+}
+
+ComPtr<IShields> EdgeShields(INetworkDataset& network, int32_t source = 0) {
+  const auto directions = Ask(Ask(&network, &INetworkDataset::GetSource, source),
+                              &INetworkSource::GetNetworkSourceDirections);
+  const auto shields = Ask(directions, &INetworkSourceDirections::GetShields);
+  return shields ? shields.As<IShields>() : nullptr;
+}
+
+constexpr std::string_view kStreetNameDef = R"(<jvx:FieldDef name="StreetName" )";
+constexpr std::string_view kStreetNameMapping = R"(<jvx:Param name="name" value="StreetName" />)";
+
+TEST_F(SampleNetworkTest, ACombinedShieldFieldIsTakenAsItIs) {
+  const auto network = OpenCopy("levels-three", Edits{{kStreetNameMapping, R"(
+      <jvx:Param name="name" value="StreetName" /><jvx:Param name="shield" value="StreetName" />)"}});
+  const auto shields = EdgeShields(*network);
+  ASSERT_TRUE(shields);
+  EXPECT_TRUE(Ask(shields, &IShields::GetUseCombinedField));
+  EXPECT_EQ(Ask(shields, &IShields::GetCombinedFieldName), u"NAME");
+  EXPECT_EQ(Ask(shields, &IShields::GetShieldTypeFieldName), u"");
+  // On the upper levels the same mapping names the field of their own table.
+  EXPECT_EQ(Ask(EdgeShields(*network, 1), &IShields::GetCombinedFieldName), u"NAME");
+  // The shields are no attribute of directions.
+  EXPECT_FALSE(Ask(Ask(Ask(network, &INetworkDataset::GetSource, 0),
+                       &INetworkSource::GetNetworkSourceDirections),
+                   &INetworkSourceDirections::GetAttributeFieldMappings));
+}
+
+TEST_F(SampleNetworkTest, ShieldTypesAreDescribedByTheirLookupTable) {
+  kit::WriteTable(folder_ / "kinds.jvx",
+                  {.fields = {{"KEY", kit::FieldType::kText}, {"TEXT", kit::FieldType::kText}},
+                   .rows = {{"highway", "Highway"}, {"*", "Any road"}, {"major", "Major road"}}});
+  const std::string_view type_def =
+      R"(<jvx:FieldDef name="Shield" type="String" value="kinds.TEXT WHERE kinds.KEY = RoadType" />
+         <jvx:FieldDef name="StreetName" )";
+  const std::string_view mappings = R"(<jvx:Param name="name" value="StreetName" />
+      <jvx:Param name="shield_num" value="StreetName" /><jvx:Param name="shield" value="Shield" />)";
+  const auto network = OpenCopy("levels-three", Edits{{"</net:Sources>", R"(</net:Sources>
+          <net:Tables><jvx:TableDef id="Kinds" href="kinds.jvx" /></net:Tables>)"},
+                                                      {kStreetNameDef, type_def},
+                                                      {kStreetNameMapping, mappings}});
+  const auto shields = EdgeShields(*network);
+  ASSERT_TRUE(shields);
+  EXPECT_FALSE(Ask(shields, &IShields::GetUseCombinedField));
+  EXPECT_EQ(Ask(shields, &IShields::GetShieldTypeFieldName), u"TYPE");
+  EXPECT_EQ(Ask(shields, &IShields::GetShieldNumberFieldName), u"NAME");
+  ASSERT_EQ(Ask(shields, &IShields::GetShieldDescriptionCount), 2);
+  Bstr type;
+  Bstr text;
+  ASSERT_EQ(shields->GetShieldDescription(1, type.Put(), text.Put()), S_OK);
+  EXPECT_EQ(type.view(), u"major");
+  EXPECT_EQ(text.view(), u"Major road");
+  // Level 1 has no Shield definition: its shields fail, and its directions stand without them.
+  EXPECT_FALSE(EdgeShields(*network, 1));
+  const auto upper = Ask(Ask(network, &INetworkDataset::GetSource, 1),
+                         &INetworkSource::GetNetworkSourceDirections);
+  ASSERT_TRUE(upper);
+  EXPECT_EQ(Ask(Ask(upper, &INetworkSourceDirections::GetStreetNameFields), &IArray::GetCount), 1);
 }
 
 TEST_F(SampleNetworkTest, NamedZonesConvertWithDaylightSaving) {

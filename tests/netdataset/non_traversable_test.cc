@@ -110,6 +110,8 @@ TEST(NonTraversableEdges, RefusesUnknownLevelsAndEdges) {
   EXPECT_EQ(CodeOf([&] { edges.SetTraversable(2, 0, false); }), kErrorBadSourceId);
   EXPECT_EQ(CodeOf([&] { edges.SetTraversable(1, 4, false); }), E_INVALIDARG);
   EXPECT_EQ(CodeOf([&] { edges.QueryWindow(0x200, 0, 0.5); }), kErrorBadSourceId);
+  EXPECT_EQ(CodeOf([&] { edges.AddRange(0, 10, {0.1, 0.2}); }), E_INVALIDARG);
+  EXPECT_EQ(CodeOf([&] { edges.QueryWindow(0, 10, 0.5); }), E_INVALIDARG);
   EXPECT_EQ(CodeOf([&] { edges.GetAt(0); }), E_UNEXPECTED);
 }
 

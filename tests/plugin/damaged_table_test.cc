@@ -1,4 +1,4 @@
-// Tables whose files break off or whose reads fail, read through the host:
+// Tables whose files break off, whose reads fail or whose memory runs out, read through the host:
 // each gives either a failure or the whole, right answer, and leaves no object behind.
 
 #include <gmock/gmock.h>
@@ -16,6 +16,7 @@
 #include "platform/com/com_error.h"
 #include "platform/file_spy.h"
 #include "plugin/dataset/dataset_helper.h"
+#include "plugin/failing_allocations.h"
 #include "plugin/seen_as_host.h"
 #include "plugin/workspace/factory.h"
 
@@ -147,6 +148,24 @@ TEST_P(DamagedTable, FailsWhenAnyReadFails) {
     const Answer answer = Read(folder_.path(), GetParam().where);
     ExpectFailureOrTheWholeAnswer(answer);
     if (HasFailure() || !spy.has_failed()) {
+      EXPECT_EQ(answer.result, S_OK);
+      break;
+    }
+  }
+}
+
+TEST_P(DamagedTable, FailsWhenAnyAllocationFails) {
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    Answer answer;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      answer = Read(folder_.path(), GetParam().where);
+      failed = allocations.has_failed();
+    }
+    ExpectFailureOrTheWholeAnswer(answer);
+    if (HasFailure() || !failed) {
       EXPECT_EQ(answer.result, S_OK);
       break;
     }

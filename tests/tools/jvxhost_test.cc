@@ -1,12 +1,9 @@
 // Runs the program as a person or a script does, and reads what it prints.
 
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 
 #include "kit/example_town.h"
 #include "kit/network/generator.h"
@@ -17,6 +14,7 @@
 #include "kit/samples.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
+#include "tools/program.h"
 
 namespace {
 
@@ -29,42 +27,11 @@ using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::vector<std::string> errors;  // the lines of standard error
-};
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using tools_test::Lines;
+using tools_test::Outcome;
 
 Outcome Jvxhost(const std::vector<std::string>& arguments) {
-  const kit::TempFolder scratch;
-  std::string command = Quoted(JVXHOST);
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " 2>" + Quoted((scratch / "errors").string());
-
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) throw std::runtime_error("cannot run " + command);
-  char buffer[4096];
-  for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    outcome.out.append(buffer, read);
-  }
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.errors = Lines(kit::ReadFile(scratch / "errors"));
-  return outcome;
+  return tools_test::RunProgram(JVXHOST, arguments);
 }
 
 std::vector<json> Features(const Outcome& outcome) {

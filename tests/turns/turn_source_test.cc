@@ -472,6 +472,29 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
   }
 }
 
+// A turn of four streets whose middle two are streets of level 1 too. Read with its second edge
+// on level 1 and its ends on level 0, its twin is read on level 0, where its row is brought down
+// to. The turn FAB, which has no row on level 1, sets the rows of the two levels apart.
+TEST(TurnSource, BringsTheTwinOfATurnWithARaisedMiddleDownToItsEnds) {
+  const WrittenNetwork files(
+      kit::DrawNetwork("F---A---B---C---D---E",
+                       {.prohibited_turns = {"FAB", "ABCDE"}, .upper_levels = {{"BC", "CD"}}}));
+  const OpenTurns turns(files);
+  CTurnSourceI& source = *turns.source;
+  const kit::TurnRows rows(files.model);
+  const kit::Network& model = files.model;
+  const TurnRecord raised = {0, 1, 0, 1, *rows.Row(1, 1)};
+  ASSERT_THAT(AllTurns(source), testing::Contains(raised));
+
+  const TurnRecord twin = source.GetOrientedRecord(raised, TurnFlag::kEntryFirst);
+  ASSERT_NE(*rows.Row(1, 0, false), *rows.Row(1, 1, false));
+  EXPECT_EQ(twin, (TurnRecord{0, 0, 0, 0, *rows.Row(1, 0, false)}));
+  EXPECT_EQ(source.GetTurnFlag(twin), TurnFlag::kEntryFirst);
+  EXPECT_THAT(EdgesOf(source, twin),
+              ElementsAre(LevelEdge{0, model.Edge("AB")}, LevelEdge{0, model.Edge("BC")},
+                          LevelEdge{0, model.Edge("CD")}, LevelEdge{0, model.Edge("DE")}));
+}
+
 TEST(TurnSource, OfEverySampleNetworkWithTurns) {
   for (const char* name : {"turns-two-edge", "turns-three-edge", "levels-with-turns"}) {
     SCOPED_TRACE(name);

@@ -1,6 +1,8 @@
 // Measures how fast the library answers through the host: one thread, the clock started after the
 // dataset is open. Prints "rows=R seconds=S", and with --check also "digest=D", a digest of every
-// answer that the yardsticks in bench/ print too.
+// answer that the yardsticks in bench/ print too. With --threads T it does the same work on T
+// threads at once, each with its own workspace, and prints the rows of all and the time until the
+// last is done.
 //
 //   jvxbench FOLDER DATASET scan           every row: all fields and all vertices
 //   jvxbench FOLDER DATASET fetch N        N seeded random object ids, the same
@@ -9,11 +11,16 @@
 //   jvxbench FOLDER DATASET where TEXT     the matching rows, the same
 //   jvxbench FOLDER NETWORK search N       N shortest-path searches by "Length" with "OneWay"
 
+#include <barrier>
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "host/objects/data_source.h"
 #include "host/objects/text.h"
@@ -25,9 +32,11 @@ namespace {
 
 constexpr int kFailure = 1;
 constexpr int kWrongUsage = 2;
+constexpr uint32_t kMostThreads = 64;
 
 constexpr const char* kUsage =
     "usage: jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   [--check]\n"
+    "       jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   --threads T\n"
     "       jvxbench FOLDER NETWORK search N   [--check]\n";
 
 struct Arguments {
@@ -36,6 +45,7 @@ struct Arguments {
   uint32_t count = 0;
   std::string where;
   bool check = false;
+  uint32_t threads = 1;
 };
 
 // Reads every value and vertex of the current row, as a host that draws or exports it would.
@@ -96,45 +106,117 @@ class RowReader {
 
 using Clock = std::chrono::steady_clock;
 
-void Report(const RowReader& reader, Clock::time_point start, bool check) {
-  const std::chrono::duration<double> seconds = Clock::now() - start;
-  std::cout << jvxbench::ResultLine(reader.rows(), seconds.count()) << '\n';
-  if (check) std::cout << "digest=" << reader.digest() << '\n';
-}
-
-void RunTableCommand(host::Workspace& workspace, std::string_view command,
-                     const Arguments& arguments) {
-  const ComPtr<host::Table> table = workspace.OpenClass(host::FromUtf8(arguments.dataset));
-  RowReader reader(arguments.check);
-
-  if (command == "scan" || command == "where") {
-    const host::Query query = {.where = host::FromUtf8(arguments.where)};
-    const Clock::time_point start = Clock::now();
-    for (host::Cursor cursor(*table, query); cursor.Next();) reader.Read(cursor);
-    Report(reader, start, arguments.check);
-  } else if (command == "fetch") {
-    const uint32_t rows = Ask(table.get(), &ITable::GetRowCount);
-    if (rows == 0) throw std::runtime_error("the table has no rows");
-    // Object ids are record numbers.
-    const std::vector<uint32_t> ids = jvxbench::RandomIds(arguments.count, 0, rows - 1);
-    const Clock::time_point start = Clock::now();
-    for (const uint32_t id : ids) {
-      for (host::Cursor cursor(*table, {.object_id = id}); cursor.Next();) reader.Read(cursor);
+// One thread's share of the work: a workspace and table of its own, and the questions drawn before
+// the clock starts.
+class TableJob {
+ public:
+  TableJob(const ComPtr<IWorkspaceFactory>& factory, std::string_view command,
+           const Arguments& arguments)
+      : command_(command),
+        reader_(arguments.check),
+        workspace_(host::OpenWorkspace(factory, arguments.folder)),
+        table_(workspace_->OpenClass(host::FromUtf8(arguments.dataset))) {
+    if (command == "scan" || command == "where") {
+      where_ = host::FromUtf8(arguments.where);
+    } else if (command == "fetch") {
+      // The ids of a table are its record numbers only in the second format, so they are read:
+      // the n-th drawn number picks the n-th row's id.
+      std::vector<uint32_t> ids;
+      for (host::Cursor cursor(*table_, {.fields = {IdFieldName()}}); cursor.Next();) {
+        ids.push_back(cursor.object_id());
+      }
+      if (ids.empty()) throw std::runtime_error("the table has no rows");
+      for (const uint32_t row :
+           jvxbench::RandomIds(arguments.count, 0, static_cast<uint32_t>(ids.size() - 1))) {
+        ids_.push_back(ids[row]);
+      }
+    } else {
+      if (!table_->has_shape()) throw std::runtime_error("the table has no shapes");
+      const EnvelopeBounds extent =
+          Ask(Ask(table_.get(), &IGeoDataset::GetExtent), &IEnvelope::GetBounds);
+      boxes_ = jvxbench::RandomBoxes(arguments.count,
+                                     {extent.xmin, extent.ymin, extent.xmax, extent.ymax});
     }
-    Report(reader, start, arguments.check);
-  } else {
-    if (!table->has_shape()) throw std::runtime_error("the table has no shapes");
-    const EnvelopeBounds extent =
-        Ask(Ask(table.get(), &IGeoDataset::GetExtent), &IEnvelope::GetBounds);
-    const std::vector<jvxbench::Box> boxes = jvxbench::RandomBoxes(
-        arguments.count, {extent.xmin, extent.ymin, extent.xmax, extent.ymax});
-    const Clock::time_point start = Clock::now();
-    for (const jvxbench::Box& box : boxes) {
-      const host::Query query = {.box = EnvelopeBounds{box.xmin, box.ymin, box.xmax, box.ymax}};
-      for (host::Cursor cursor(*table, query); cursor.Next();) reader.Read(cursor);
-    }
-    Report(reader, start, arguments.check);
   }
+
+  // The timed part.
+  void Run() {
+    if (command_ == "scan" || command_ == "where") {
+      for (host::Cursor cursor(*table_, {.where = where_}); cursor.Next();) reader_.Read(cursor);
+    } else if (command_ == "fetch") {
+      for (const uint32_t id : ids_) {
+        for (host::Cursor cursor(*table_, {.object_id = id}); cursor.Next();) {
+          reader_.Read(cursor);
+        }
+      }
+    } else {
+      for (const jvxbench::Box& box : boxes_) {
+        const host::Query query = {.box = EnvelopeBounds{box.xmin, box.ymin, box.xmax, box.ymax}};
+        for (host::Cursor cursor(*table_, query); cursor.Next();) reader_.Read(cursor);
+      }
+    }
+  }
+
+  const RowReader& reader() const { return reader_; }
+
+ private:
+  std::u16string IdFieldName() const {
+    for (const host::FieldInfo& field : table_->fields()) {
+      if (field.type == HostFieldType::kObjectId) return field.name;
+    }
+    throw std::runtime_error("the table has no object ids");
+  }
+
+  std::string command_;
+  RowReader reader_;
+  ComPtr<host::Workspace> workspace_;
+  ComPtr<host::Table> table_;
+  std::u16string where_;
+  std::vector<uint32_t> ids_;
+  std::vector<jvxbench::Box> boxes_;
+};
+
+// Runs the same work on `threads` threads at once, each with its own workspace factory, and
+// times them from the moment that all have opened the table until the last is done. Prints the
+// rows of all of them. Throws what a thread threw.
+void RunOnThreads(const std::string& library, std::string_view command,
+                  const Arguments& arguments) {
+  std::barrier opened(static_cast<std::ptrdiff_t>(arguments.threads) + 1);
+  std::vector<std::exception_ptr> failures(arguments.threads);
+  std::vector<uint64_t> rows(arguments.threads);
+  std::vector<std::thread> threads;
+  // The threads load the data source one at a time: registering it from several at once can
+  // leave one of them without a workspace factory.
+  std::mutex loading;
+  for (uint32_t i = 0; i < arguments.threads; ++i) {
+    threads.emplace_back([&, i] {
+      std::optional<TableJob> job;
+      try {
+        const std::lock_guard lock(loading);
+        job.emplace(host::LoadDataSource(library), command, arguments);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+      opened.arrive_and_wait();
+      if (!job) return;
+      try {
+        job->Run();
+        rows[i] = job->reader().rows();
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  opened.arrive_and_wait();
+  const Clock::time_point start = Clock::now();
+  for (std::thread& thread : threads) thread.join();
+  const std::chrono::duration<double> seconds = Clock::now() - start;
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  uint64_t total = 0;
+  for (const uint64_t count : rows) total += count;
+  std::cout << jvxbench::ResultLine(total, seconds.count()) << '\n';
 }
 
 int Fail(std::string_view action, std::string_view subject, const std::exception& error) {
@@ -159,8 +241,16 @@ int Run(std::string_view command, const Arguments& arguments) {
     return Fail("cannot load", library, error);
   }
   try {
-    const ComPtr<host::Workspace> workspace = host::OpenWorkspace(factory, arguments.folder);
-    RunTableCommand(*workspace, command, arguments);
+    if (arguments.threads > 1) {
+      RunOnThreads(library, command, arguments);
+      return 0;
+    }
+    TableJob job(factory, command, arguments);
+    const Clock::time_point start = Clock::now();
+    job.Run();
+    const std::chrono::duration<double> seconds = Clock::now() - start;
+    std::cout << jvxbench::ResultLine(job.reader().rows(), seconds.count()) << '\n';
+    if (arguments.check) std::cout << "digest=" << job.reader().digest() << '\n';
   } catch (const std::exception& error) {
     return Fail("cannot measure", subject, error);
   }
@@ -175,6 +265,17 @@ int main(int argc, char** argv) {
   Arguments arguments;
   arguments.check = !words.empty() && words.back() == "--check";
   if (arguments.check) words.pop_back();
+  if (words.size() >= 2 && words[words.size() - 2] == "--threads") {
+    const std::string& text = words.back();
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), arguments.threads);
+    if (error != std::errc() || end != text.data() + text.size() || arguments.threads == 0 ||
+        arguments.threads > kMostThreads || arguments.check) {
+      std::cerr << kUsage;
+      return kWrongUsage;
+    }
+    words.resize(words.size() - 2);
+  }
   const std::string command = words.size() >= 3 ? words[2] : "";
   const bool takes_count = command == "fetch" || command == "window" || command == "search";
   const bool known = takes_count || command == "scan" || command == "where";

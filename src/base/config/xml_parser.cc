@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMException.hpp>
@@ -7,12 +9,14 @@
 #include <xercesc/framework/XMLErrorCodes.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "base/config/xml.h"
+#include "base/config/xml_memory.h"
 #include "base/exception.h"
 #include "base/file/file.h"
 #include "base/text/conversion.h"
@@ -67,7 +71,7 @@ bool EndsWithTag(std::span<const uint8_t> bytes) {
 // Good for one document, which it owns.
 class TolerantParser final : public xercesc::XercesDOMParser {
  public:
-  TolerantParser() {
+  explicit TolerantParser(xercesc::MemoryManager& memory) : XercesDOMParser(nullptr, &memory) {
     setValidationScheme(Val_Never);
     setDoNamespaces(false);
     setCreateEntityReferenceNodes(false);
@@ -158,10 +162,12 @@ class CRawDomXmlParserImpl final : public QXML::CRawDomXmlParserI {
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
     if (bytes.empty()) ThrowIMException(ErrorCode::kXml, path, u"the file is empty");
     try {
-      parser_ = std::make_unique<TolerantParser>();
+      parser_ = std::make_unique<TolerantParser>(memory_);
       return parser_->ParseBytes(bytes);
     } catch (const Refusal& refusal) {
       ThrowIMException(ErrorCode::kXml, path, refusal.message);
+    } catch (const xercesc::OutOfMemoryException&) {
+      throw std::bad_alloc();
     } catch (const xercesc::DOMException& exception) {
       ThrowIMException(ErrorCode::kXml, path,
                        exception.getMessage() ? exception.getMessage() : u"");
@@ -174,6 +180,7 @@ class CRawDomXmlParserImpl final : public QXML::CRawDomXmlParserI {
 
  private:
   std::shared_ptr<XercesPlatform> platform_ = XercesPlatform::Get();
+  XmlMemory memory_;  // frees what a parser that ran out of memory still holds
   std::unique_ptr<TolerantParser> parser_;
 };
 

@@ -1,0 +1,139 @@
+// The attribute values of single elements: what the dataset stores, with the adjustments of the
+// forward star that handed the element out, and for time-aware costs the wait that the restrictions
+// in use impose. A calculator lives on the stack for one question; failures throw ComError.
+
+#pragma once
+
+#include <cstdint>
+
+#include "netdataset/edge_attribute_evaluator.h"
+#include "netdataset/forward_star_context.h"
+#include "netdataset/network_helper.h"
+#include "network/junctions/macro_junction.h"
+#include "network/turn/record.h"
+#include "network/turn/source.h"
+
+namespace jvx {
+
+// Times at or beyond these carry no time.
+inline constexpr double kEarliestTime = -328351.0;        // 1001-01-01 00:00:00
+inline constexpr double kLatestTime = 2593953.999988426;  // 9001-12-31 23:59:59
+
+// The value of one element, whole, at a time.
+class CAttributeValueCalculatorI {
+ public:
+  virtual void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
+                     ValidityInterval* validity) = 0;
+
+ protected:
+  ~CAttributeValueCalculatorI() = default;
+};
+
+// A stretch of an edge: the evaluator over the forward star's adjustments where the edge has some,
+// else the dataset.
+class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
+ public:
+  // `context` may be null.
+  CEdgeBaseAttrCalculator(IJVXNetworkHelper& helper,
+                          const CForwardStarAdjustmentsContainer* context)
+      : helper_(helper), context_(context) {}
+
+  void SetElement(uint32_t source_id, DirectedEdge edge) {
+    source_id_ = source_id;
+    edge_ = edge;
+  }
+  void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
+             ValidityInterval* validity) override {
+    Value(attribute, when, 0, 1, value, validity);
+  }
+  void Value(int32_t attribute, const TimeQuery& when, double from, double to, VARIANT* value,
+             ValidityInterval* validity);
+  // The adjustments of the edge for the attribute; null for none.
+  const CEdgeAdjustments* FindEntry(int32_t attribute) const;
+
+ private:
+  IJVXNetworkHelper& helper_;
+  const CForwardStarAdjustmentsContainer* context_;
+  uint32_t source_id_ = 0;
+  DirectedEdge edge_ = 0;
+};
+
+class CJunctionAdjustmentsCalculator final : public CAttributeValueCalculatorI {
+ public:
+  CJunctionAdjustmentsCalculator(IJVXNetworkHelper& helper,
+                                 const ElementAdjustmentsContainer* adjustments)
+      : helper_(helper), adjustments_(adjustments) {}
+
+  void SetElement(uint32_t source_id, uint32_t eid, const MacroJunction& junction) {
+    source_id_ = source_id;
+    eid_ = eid;
+    junction_ = junction;
+  }
+  // The time is not used.
+  void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
+             ValidityInterval* validity) override;
+
+ private:
+  IJVXNetworkHelper& helper_;
+  const ElementAdjustmentsContainer* adjustments_;
+  uint32_t source_id_ = 0;
+  uint32_t eid_ = 0;
+  MacroJunction junction_;
+};
+
+class CTurnBaseAttrCalculator final : public CAttributeValueCalculatorI {
+ public:
+  CTurnBaseAttrCalculator(IJVXNetworkHelper& helper, const ElementAdjustmentsContainer* adjustments)
+      : helper_(helper), adjustments_(adjustments) {}
+
+  // A turn known only by its edges has EID TurnRecord::kNone and an empty record.
+  void SetElement(uint32_t source_id, uint32_t eid, const TurnRecord& turn) {
+    source_id_ = source_id;
+    eid_ = eid;
+    turn_ = turn;
+  }
+  void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
+             ValidityInterval* validity) override;
+
+ private:
+  IJVXNetworkHelper& helper_;
+  const ElementAdjustmentsContainer* adjustments_;
+  uint32_t source_id_ = 0;
+  uint32_t eid_ = TurnRecord::kNone;
+  TurnRecord turn_;
+};
+
+// Whether any of the restrictions holds for the element, without a time. 0x8000FFFF when one gives
+// no boolean.
+bool IsRestrictedByAttributes(CAttributeValueCalculatorI& element,
+                              const CAttributesCollection& restrictions);
+
+// The minutes that the restrictions keep a traveller waiting at the element, from `when` on (a
+// departure) or before it (an arrival). A restriction without end waits until kLatestTime.
+double RestrictionWaitMinutes(CAttributeValueCalculatorI& element,
+                              const CAttributesCollection& restrictions, const TimeQuery& when);
+
+// A value of an edge or a turn at a time, with the wait that the restrictions in use impose on a
+// time-aware attribute. `stretch` is null for a turn.
+class TimeAwareCalculator {
+ public:
+  TimeAwareCalculator(IJVXNetworkHelper& helper, const CAttributesCollection* restrictions)
+      : helper_(helper), restrictions_(restrictions) {}
+
+  void SetAttribute(int32_t attribute);
+  // `base` gives the element's value over a stretch (0 to 1 for a turn).
+  void Value(const TimeQuery& when, double from, double to,
+             void (*base)(void* element, int32_t attribute, const TimeQuery& when, double from,
+                          double to, VARIANT* value, ValidityInterval* validity),
+             void* element, CAttributeValueCalculatorI& whole, VARIANT* value,
+             ValidityInterval* validity);
+
+ private:
+  IJVXNetworkHelper& helper_;
+  const CAttributesCollection* restrictions_;
+  int32_t attribute_ = 0;
+  bool time_aware_ = false;
+  double units_per_minute_ = 1;
+};
+
+}  // namespace jvx

@@ -1,0 +1,284 @@
+// The host's view of one turn: a stored one, or a movement known only by its edges.
+
+#include "com/dispatch.h"
+#include "netdataset/attribute_calculators.h"
+#include "netdataset/element_base.h"
+#include "netdataset/network_elements.h"
+#include "network/services/edge_source.h"
+#include "platform/com/calls.h"
+#include "platform/com/com_error.h"
+#include "platform/com/dispatch_operation.h"
+
+namespace jvx {
+namespace {
+
+constexpr DispatchMember kTurnMembers[] = {
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetEID>(u"EID"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetElementType>(u"ElementType"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetSourceID>(u"SourceID"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetOID>(u"OID"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetAttributeValue>(u"AttributeValue"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetAttributeValueByName>(
+        u"AttributeValueByName"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetIsStoredTurn>(u"IsStoredTurn"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetAngle>(u"Angle"),
+    DispatchOperation<INetworkTurn2, &INetworkTurn2::GetEdgeCount>(u"EdgeCount"),
+};
+
+class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, IJVXNetworkTurn>,
+                             public JVXNetworkElementBase {
+ public:
+  static constexpr ClassIdentity kIdentity = {.name = u"JVXNetworkTurn",
+                                              .error_source = u"\"wexoJVXNetwork.JVXNetworkTurn\""};
+
+  JVXNetworkTurn(IJVXNetworkHelper& helper, Counted<CTurnSourceI> turns, uint32_t source_id)
+      : Dispatch(kIdentity, record()),
+        JVXNetworkElementBase(helper),
+        turns_(std::move(turns)),
+        turn_source_id_(source_id) {}
+
+  // INetworkElement
+  HRESULT GetEID(uint32_t* out) override { return AnswerId(eid_, out, INetworkElement::kIid); }
+  HRESULT GetElementType(NetworkElementType* out) override {
+    if (!out) return Chain(E_INVALIDARG, INetworkElement::kIid);
+    return HandOut(out, NetworkElementType::kTurn);
+  }
+  HRESULT GetSourceID(uint32_t* out) override {
+    return AnswerId(source_id_, out, INetworkElement::kIid);
+  }
+  HRESULT GetOID(uint32_t* out) override {
+    if (!out) return Chain(E_INVALIDARG, INetworkElement::kIid);
+    if (!bound()) return NotBound(INetworkElement::kIid);
+    if (!oid_) {
+      oid_ = TurnRecord::kNone;
+      Guard([&] {
+        oid_ = turns_->GetTurnOID(turn_);
+        return S_OK;
+      });
+    }
+    return HandOut(out, *oid_);
+  }
+  HRESULT GetAttributeValue(int32_t attribute, VARIANT* out) override {
+    return Chain(Value(attribute, {}, out), INetworkElement::kIid);
+  }
+  HRESULT GetAttributeValueByName(LPCOLESTR name, VARIANT* out) override {
+    if (!out) return Chain(E_INVALIDARG, INetworkElement::kIid);
+    if (!bound()) return NotBound(INetworkElement::kIid);
+    return Chain(Guard([&] { return Value(FindAttributeId(name), {}, out); }),
+                 INetworkElement::kIid);
+  }
+
+  // INetworkElement64
+  HRESULT GetEID64(int64_t* out) override {
+    uint32_t eid = 0;
+    return Widen(GetEID(&eid), eid, out);
+  }
+  HRESULT GetOID64(int64_t* out) override {
+    uint32_t oid = 0;
+    return Widen(GetOID(&oid), oid, out);
+  }
+
+  // INetworkTurn
+  HRESULT GetIsStoredTurn(int32_t* out) override {
+    if (!out) return Chain(E_INVALIDARG, INetworkTurn::kIid);
+    return HandOut(out, !bound() || eid_ != TurnRecord::kNone ? 1 : 0);
+  }
+  HRESULT QueryJunction(INetworkElement* junction) override {
+    if (!junction) return Chain(E_INVALIDARG, INetworkTurn::kIid);
+    if (!bound()) return NotBound(INetworkTurn::kIid);
+    return Chain(Guard([&] {
+                   ThrowIfFailed(ComputeEdges());
+                   if (edges_.empty()) return E_UNEXPECTED;
+                   Counted<CEdgeSourceI> edges;
+                   ThrowIfFailed(helper_->GetEdgeSource(edges_.front().level, &edges));
+                   const MacroEdgeEnds ends = edges->GetEdgeEnds(edges_.front().part.edge);
+                   const auto context = context_;
+                   ThrowIfFailed(helper_->BindJunctionElement(ends.from, junction));
+                   const auto binding = BindingOf<IJVXNetworkJunction>(junction);
+                   return binding ? binding->SetForwardStarContext(context) : E_NOINTERFACE;
+                 }),
+                 INetworkTurn::kIid);
+  }
+  HRESULT GetAngle(double* out) override {
+    if (!out) return Chain(E_INVALIDARG, INetworkTurn::kIid);
+    if (!bound()) return NotBound(INetworkTurn::kIid);
+    return Chain(Guard([&] {
+                   ThrowIfFailed(ComputeEdges());
+                   if (edges_.empty()) return E_UNEXPECTED;
+                   const auto azimuth = [&](const LevelEdgePart& part, bool to_end) {
+                     Counted<CEdgeSourceI> edges;
+                     ThrowIfFailed(helper_->GetEdgeSource(part.level, &edges));
+                     const std::optional<float> value = to_end
+                                                            ? edges->GetToAzimuth(part.part.edge)
+                                                            : edges->GetFromAzimuth(part.part.edge);
+                     return value.value_or(0.0F);
+                   };
+                   double angle = azimuth(edges_.back(), true) - azimuth(edges_.front(), false);
+                   if (angle >= 360) angle -= 360;
+                   if (angle < 0) angle += 360;
+                   return HandOut(out, angle);
+                 }),
+                 INetworkTurn::kIid);
+  }
+  HRESULT GetEdgeCount(int32_t* out) override {
+    if (!out) return Chain(E_INVALIDARG, INetworkTurn::kIid);
+    if (!bound()) return NotBound(INetworkTurn::kIid);
+    if (const HRESULT result = ComputeEdges(); FAILED(result)) {
+      return Chain(result, INetworkTurn::kIid);
+    }
+    return HandOut(out, static_cast<int32_t>(edges_.size()));
+  }
+  HRESULT QueryEdge(int32_t index, INetworkElement* edge) override {
+    if (!edge) return Chain(E_INVALIDARG, INetworkTurn::kIid);
+    if (!bound()) return NotBound(INetworkTurn::kIid);
+    if (const HRESULT result = ComputeEdges(); FAILED(result)) {
+      return Chain(result, INetworkTurn::kIid);
+    }
+    const int32_t count = static_cast<int32_t>(edges_.size());
+    if (index < 0 || index >= count) return Chain(kErrorIndexOutOfRange, INetworkTurn::kIid);
+    // The host counts from the other end.
+    const LevelEdgePart part = edges_[count - 1 - index];
+    const auto context = context_;
+    const HRESULT bound_result = helper_->BindEdgeElement(part.level, part.part, edge);
+    if (FAILED(bound_result)) return Chain(bound_result, INetworkTurn::kIid);
+    const auto binding = BindingOf<IJVXNetworkEdge>(edge);
+    return Chain(binding ? binding->SetForwardStarContext(context) : E_NOINTERFACE,
+                 INetworkTurn::kIid);
+  }
+
+  // INetworkTurn2
+  HRESULT GetAttributeValueAtTime(int32_t attribute, double time, NetworkTimeUsage usage,
+                                  VARIANT* out) override {
+    TimeQuery when;
+    if (const HRESULT result = TimeQueryOf(time, static_cast<int32_t>(usage), &when);
+        FAILED(result)) {
+      return Chain(result, INetworkTurn2::kIid);
+    }
+    if (!turn_.HasRow()) when = {};
+    return Chain(Value(attribute, when, out), INetworkTurn2::kIid);
+  }
+
+  // IJVXNetworkElement
+  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, ToVariantBool(bound())); }
+
+  // IJVXNetworkTurn
+  HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) override {
+    if (!source_id || !eid) return E_POINTER;
+    *source_id = source_id_;
+    *eid = eid_;
+    return S_OK;
+  }
+  HRESULT GetTimeZoneID(uint32_t* out) override {
+    if (!out) return E_POINTER;
+    return Guard([&] { return HandOut(out, Zone()); });
+  }
+  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) override {
+    context_ = context;
+    return S_OK;
+  }
+  HRESULT SetElementFromEdges(const CEdgeCursor* edges) override {
+    if (!edges) return E_INVALIDARG;
+    CEdgeCursor copy = *edges;  // may be this one's own
+    Reset();
+    edges_ = std::move(copy);
+    source_id_ = turn_source_id_;
+    edges_computed_ = true;
+    edges_result_ = S_OK;
+    return S_OK;
+  }
+  HRESULT SetElement(const TurnRecord& turn, uint32_t eid) override {
+    const TurnRecord record = turn;
+    Reset();
+    source_id_ = turn_source_id_;
+    eid_ = eid;
+    turn_ = record;
+    return S_OK;
+  }
+  HRESULT SetElementFromRecord(const TurnRecord& turn) override {
+    int32_t eid = -1;
+    if (const HRESULT result = Guard([&] {
+          eid = turns_->GetEID(turn);
+          return S_OK;
+        });
+        FAILED(result)) {
+      return result;
+    }
+    return SetElement(turn, static_cast<uint32_t>(eid));
+  }
+  HRESULT GetElementRecord(TurnRecord* out) override {
+    if (!out) return E_POINTER;
+    *out = turn_;
+    return S_OK;
+  }
+
+ private:
+  static ClassInfoRecord& record() {
+    static ClassInfoRecord info(kTurnMembers);
+    return info;
+  }
+
+  void Reset() {
+    ResetBase();
+    turn_ = {};
+    edges_.clear();
+    edges_computed_ = false;
+    edges_result_ = E_FAIL;
+    oid_.reset();
+  }
+
+  uint32_t Zone() {
+    if (!zone_) {
+      zone_ = turns_->HasTimeZones() && turn_.HasRow() ? turns_->GetTurnTimeZone(turn_)
+                                                       : kUnboundSourceId;
+    }
+    return *zone_;
+  }
+
+  HRESULT ComputeEdges() {
+    if (edges_computed_) return edges_result_;
+    edges_computed_ = true;
+    edges_result_ = Guard([&] {
+      turns_->GetTurnEdges(turn_, edges_);
+      return S_OK;
+    });
+    if (FAILED(edges_result_)) edges_.clear();
+    return edges_result_;
+  }
+
+  HRESULT Value(int32_t attribute, TimeQuery when, VARIANT* out) {
+    if (!out) return E_INVALIDARG;
+    if (!bound()) return kErrorElementNotBound;
+    return Guard([&] {
+      if (when.mode != TimeMode::kNoTime) when.time = ToUtc(Zone(), when.time);
+      const auto* adjustments = context_ ? context_->turn_adjustments().get() : nullptr;
+      CTurnBaseAttrCalculator base(*helper_, adjustments);
+      base.SetElement(source_id_, eid_, turn_);
+      TimeAwareCalculator timed(*helper_, context_ ? context_->restrictions().get() : nullptr);
+      timed.SetAttribute(attribute);
+      const auto whole = [](void* self, int32_t id, const TimeQuery& at, double, double,
+                            VARIANT* value, ValidityInterval* validity) {
+        static_cast<CTurnBaseAttrCalculator*>(self)->Value(id, at, value, validity);
+      };
+      ValidityInterval validity;
+      timed.Value(when, 0, 1, whole, &base, base, out, &validity);
+      return S_OK;
+    });
+  }
+
+  Counted<CTurnSourceI> turns_;
+  uint32_t turn_source_id_;
+  TurnRecord turn_;
+  CEdgeCursor edges_;
+  bool edges_computed_ = false;
+  HRESULT edges_result_ = E_FAIL;
+  std::optional<uint32_t> oid_;
+};
+
+}  // namespace
+
+ComPtr<IUnknown> MakeNetworkTurn(IJVXNetworkHelper& helper, Counted<CTurnSourceI> turns,
+                                 uint32_t source_id) {
+  return MakeCom<JVXNetworkTurn>(helper, std::move(turns), source_id).As<IUnknown>();
+}
+
+}  // namespace jvx

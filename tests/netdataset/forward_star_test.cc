@@ -1,0 +1,688 @@
+// The forward star and its elements through the host's interfaces: a host's shortest-path search
+// over the sample networks, and the settings that one search makes.
+
+#include "netdataset/forward_star.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <queue>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/ole_date.h"
+#include "com/module_state.h"
+#include "host/api/errors.h"
+#include "host/api/network_elements.h"
+#include "host/objects/classes.h"
+#include "host/objects/data_source.h"
+#include "host/objects/workspace.h"
+#include "kit/samples.h"
+#include "netdataset/network_dataset.h"
+#include "netdataset/network_helper.h"
+#include "network/services/edge_source.h"
+#include "platform/com/calls.h"
+#include "plugin/dataset/dataset_helper.h"
+#include "plugin/workspace/factory.h"
+#include "values/units.h"
+
+namespace jvx {
+namespace {
+
+constexpr int32_t kAlong = 1;
+constexpr int32_t kAgainst = 2;
+
+template <typename Interface>
+ComPtr<Interface> NewElement(INetworkQuery& query, NetworkElementType type) {
+  ComPtr<INetworkElement> element;
+  EXPECT_EQ(query.CreateNetworkElement(static_cast<int32_t>(type), element.Put()), S_OK);
+  return element.As<Interface>();
+}
+
+int32_t AttributeId(INetworkDataset& network, const char16_t* name) {
+  return Ask(Ask(&network, &INetworkDataset::GetAttributeByName, name), &INetworkAttribute::GetID);
+}
+
+double ValueOf(INetworkEdge2& edge, int32_t attribute, double from = 0, double to = 1) {
+  Variant value;
+  EXPECT_EQ(edge.GetAttributeValueOfPart(from, to, attribute, value.Put()), S_OK);
+  return value.ToDouble();
+}
+
+// The directed edge of a street, as a host finds it: along its shape from 0 to 1, against it from 1
+// to 0.
+uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, int32_t direction) {
+  const auto query = ComPtr<INetworkDataset>(&network).As<INetworkQuery>();
+  ComPtr<IEnumNetworkElement> edges;
+  EXPECT_EQ(query->QueryEdgesByOIDRange(0, oid, direction == kAlong ? 0 : 1,
+                                        direction == kAlong ? 1 : 0, edges.Put()),
+            S_OK);
+  const auto edge = Ask(edges, &IEnumNetworkElement::Next);
+  EXPECT_TRUE(edge);
+  EXPECT_EQ(Ask(edge.As<INetworkEdge>(), &INetworkEdge::GetDirection), direction);
+  EXPECT_FALSE(Ask(edges, &IEnumNetworkElement::Next));
+  return Ask(edge, &INetworkElement::GetEID);
+}
+
+uint32_t CountOf(IEnumNetworkElement& elements) {
+  uint32_t count = 0;
+  EXPECT_EQ(elements.Reset(), S_OK);
+  while (Ask(&elements, &IEnumNetworkElement::Next)) ++count;
+  return count;
+}
+
+// A search as a host makes it: labels by edge, direction and the edge at which a turn may have
+// begun, each with the cost to the end of its edge.
+class HostSearch {
+ public:
+  // A backward search starts at the destination and walks against the direction of travel.
+  HostSearch(INetworkDataset& network, const nlohmann::json& route, bool backward = false,
+             uint32_t hierarchy = 0)
+      : network_(network),
+        query_(ComPtr<INetworkDataset>(&network).As<INetworkQuery>()),
+        backward_(backward) {
+    ComPtr<INetworkForwardStar> star;
+    EXPECT_EQ(query_->CreateForwardStar(star.Put()), S_OK);
+    star_ = star.As<INetworkForwardStarEx>();
+    EXPECT_EQ(query_->CreateForwardStarAdjacencies(adjacencies_.Put()), S_OK);
+    cost_ = AttributeId(network, Wide(route["cost"]).c_str());
+    for (const auto& name : route["restrict"]) {
+      const auto attribute =
+          Ask(&network, &INetworkDataset::GetAttributeByName, Wide(name).c_str());
+      EXPECT_EQ(star_->AddRestrictionAttribute(attribute.get()), S_OK);
+    }
+    const std::string uturns = route["uturns"];
+    const BacktrackPolicy policy = uturns == "never"       ? BacktrackPolicy::kNever
+                                   : uturns == "dead-ends" ? BacktrackPolicy::kAtDeadEnds
+                                                           : BacktrackPolicy::kAlways;
+    EXPECT_EQ(star_->PutBacktrack(policy), S_OK);
+    if (backward) {
+      EXPECT_EQ(star_->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+    }
+    if (hierarchy > 0) {
+      const auto attribute = Ask(&network, &INetworkDataset::GetAttributeByName, u"Hierarchy");
+      EXPECT_EQ(star_->PutHierarchyAttribute(attribute.get()), S_OK);
+      EXPECT_EQ(star_->PutMaxTraversableHierarchyValue(hierarchy), S_OK);
+    }
+    if (route.contains("at")) {
+      const std::string at = route["at"];
+      DateParts parts;
+      EXPECT_EQ(std::sscanf(at.c_str(), "%d-%d-%dT%d:%d:%d", &parts.year, &parts.month, &parts.day,
+                            &parts.hour, &parts.minute, &parts.second),
+                6);
+      departure_ = OleDateFromParts(parts);
+      const auto units = static_cast<HostUnit>(Ask(
+          Ask(&network, &INetworkDataset::GetAttributeByID, cost_), &INetworkAttribute::GetUnits));
+      days_per_unit_ = ConvertHostUnits(units, 1, HostUnit::kDays).value_or(0);
+    }
+  }
+
+  std::optional<double> Route(uint32_t from_street, double p, uint32_t to_street, double q) {
+    goal_street_ = backward_ ? from_street : to_street;
+    for (const int32_t direction : {kAlong, kAgainst}) {
+      const auto edge =
+          Edge(EIDOfStreet(network_, backward_ ? to_street : from_street, direction), direction);
+      if (Restricted(*edge)) continue;
+      // Positions along the directed edge.
+      const double start = direction == kAlong ? p : 1 - p;
+      const double end = direction == kAlong ? q : 1 - q;
+      if (from_street == to_street && end >= start) Offer(Cost(*edge, start, end, 0));
+      int32_t participation = 0;
+      EXPECT_EQ(edge->GetTurnParticipationType(&participation), S_OK);
+      const std::optional<EdgeKey> exterior =
+          participation == 2 ? std::optional(Key(*edge)) : std::nullopt;
+      const double seed = backward_ ? Cost(*edge, 0, end, 0) : Cost(*edge, start, 1, 0);
+      Push({0, seed, Key(*edge), exterior, false, true});
+    }
+    goal_position_ = backward_ ? p : q;
+    while (!open_.empty()) {
+      const Label label = open_.top();
+      open_.pop();
+      if (best_ && label.start >= *best_) break;
+      if (!settled_.emplace(std::tuple(label.edge, label.exterior)).second) continue;
+      const auto edge = Edge(label.edge.first, label.edge.second);
+      Arrive(*edge, label);
+      if (!label.stop) Expand(*edge, label);
+    }
+    return best_;
+  }
+
+  // How many of the edges taken lie above level 0.
+  uint32_t upper_edges() const { return upper_edges_; }
+
+ private:
+  using EdgeKey = std::pair<uint32_t, int32_t>;
+  struct Label {
+    double start = 0;  // the cost where the edge begins, or the origin on a seed
+    double cost = 0;
+    EdgeKey edge;
+    std::optional<EdgeKey> exterior;
+    bool stop = false;  // the far junction may not be passed
+    bool seed = false;  // on the street of the origin, from the origin on
+
+    bool operator>(const Label& other) const { return start > other.start; }
+  };
+
+  static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
+
+  static EdgeKey Key(INetworkEdge2& edge) {
+    int32_t direction = 0;
+    EXPECT_EQ(edge.GetDirection(&direction), S_OK);
+    return {Ask(&edge, &INetworkElement::GetEID), direction};
+  }
+
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction) {
+    auto edge = NewElement<INetworkEdge2>(*query_, NetworkElementType::kEdge);
+    EXPECT_EQ(star_->QueryEdge(eid, direction, edge.get()), S_OK);
+    return edge;
+  }
+
+  bool Restricted(INetworkEdge2& edge) {
+    VARIANT_BOOL restricted = VARIANT_FALSE;
+    EXPECT_EQ(star_->IsRestricted(&edge, &restricted), S_OK);
+    return restricted != VARIANT_FALSE;
+  }
+
+  // Of a stretch of a directed edge, entered after `elapsed`; without a value, no way on.
+  double Cost(INetworkEdge2& edge, double from, double to, double elapsed) const {
+    Variant value;
+    if (departure_) {
+      EXPECT_EQ(edge.GetAttributeValueOfPartAtTime(from, to, cost_,
+                                                   *departure_ + elapsed * days_per_unit_,
+                                                   NetworkTimeUsage::kDeparture, value.Put()),
+                S_OK);
+    } else {
+      EXPECT_EQ(edge.GetAttributeValueOfPart(from, to, cost_, value.Put()), S_OK);
+    }
+    return value.vt == VT_NULL ? std::numeric_limits<double>::infinity() : value.ToDouble();
+  }
+
+  void Offer(double total) {
+    if (std::isinf(total)) return;
+    if (!best_ || total < *best_) best_ = total;
+  }
+  void Push(const Label& label) { open_.push(label); }
+
+  // A label on the destination's street ends there, part of the way along.
+  void Arrive(INetworkEdge2& edge, const Label& label) {
+    // A seed's own stretch to the goal has been offered already.
+    if (label.seed || Ask(&edge, &INetworkElement::GetSourceID) != 0 ||
+        Ask(&edge, &INetworkElement::GetOID) != goal_street_) {
+      return;
+    }
+    const double at = label.edge.second == kAlong ? goal_position_ : 1 - goal_position_;
+    Offer(label.start +
+          (backward_ ? Cost(edge, at, 1, label.start) : Cost(edge, 0, at, label.start)));
+  }
+
+  void Expand(INetworkEdge2& edge, const Label& label) {
+    auto junction = NewElement<INetworkJunction>(*query_, NetworkElementType::kJunction);
+    ASSERT_EQ(backward_ ? edge.QueryJunctions(junction.get(), nullptr)
+                        : edge.QueryJunctions(nullptr, junction.get()),
+              S_OK);
+    ComPtr<INetworkEdge2> exterior;
+    if (label.exterior) {
+      exterior = Edge(label.exterior->first, label.exterior->second);
+    }
+    ASSERT_EQ(star_->QueryAdjacencies(junction.get(), &edge, exterior.get(), adjacencies_.get()),
+              S_OK);
+    const uint32_t count = Ask(adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+    for (uint32_t i = 0; i < count; ++i) {
+      auto next = NewElement<INetworkEdge2>(*query_, NetworkElementType::kEdge);
+      double from = 0;
+      double to = 0;
+      ASSERT_EQ(adjacencies_->QueryEdge(static_cast<int32_t>(i), next.get(), &from, &to), S_OK);
+      auto far = NewElement<INetworkJunction>(*query_, NetworkElementType::kJunction);
+      VARIANT_BOOL stop = VARIANT_FALSE;
+      ASSERT_EQ(adjacencies_->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+      if (Ask(next, &INetworkElement::GetSourceID) > 0) ++upper_edges_;
+      int32_t participation = 0;
+      ASSERT_EQ(next->GetTurnParticipationType(&participation), S_OK);
+      std::optional<EdgeKey> after = label.exterior;
+      if (participation == 2) after = Key(*next);
+      if (participation == 0) after.reset();
+      Push({label.cost, label.cost + Cost(*next, from, to, label.cost), Key(*next), after,
+            stop != VARIANT_FALSE});
+    }
+  }
+
+  INetworkDataset& network_;
+  ComPtr<INetworkQuery> query_;
+  ComPtr<INetworkForwardStarEx> star_;
+  ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
+  bool backward_;
+  uint32_t upper_edges_ = 0;
+  uint32_t goal_street_ = 0;
+  double goal_position_ = 0;
+  int32_t cost_ = 0;
+  std::optional<double> departure_;  // local time
+  double days_per_unit_ = 0;
+  std::priority_queue<Label, std::vector<Label>, std::greater<>> open_;
+  std::set<std::tuple<EdgeKey, std::optional<EdgeKey>>> settled_;
+  std::optional<double> best_;
+};
+
+// The sample networks of the other writer, opened as a host opens them.
+class ForwardStarTest : public ::testing::Test {
+ protected:
+  ForwardStarTest() {
+    host::RegisterHostClasses();
+    factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{
+        .table = OpenTableDataset, .network = [](const NetworkDatasetRequest& request) {
+          return OpenNetworkDataset(request, StandardNetworkServices());
+        }});
+  }
+  ~ForwardStarTest() override {
+    workspace_ = nullptr;
+    factory_ = nullptr;
+    EXPECT_EQ(LiveObjectCount(), 0);
+  }
+
+  ComPtr<INetworkDataset> Open(const char* sample) {
+    const auto folder = kit::SamplesFolder() / "networks" / sample;
+    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
+    return workspace_->OpenNetwork(u"town").As<INetworkDataset>();
+  }
+
+  ComPtr<JVXWorkspaceFactory> factory_;
+  ComPtr<host::Workspace> workspace_;
+};
+
+// A host's list of doubles.
+class DoubleList final : public Implements<ComObject, IDoubleArray> {
+ public:
+  HRESULT GetCount(int32_t* out) override {
+    return HandOut(out, static_cast<int32_t>(values.size()));
+  }
+  HRESULT GetElement(int32_t index, double* out) override { return HandOut(out, values.at(index)); }
+  HRESULT Remove(int32_t index) override {
+    values.erase(values.begin() + index);
+    return S_OK;
+  }
+  HRESULT RemoveAll() override {
+    values.clear();
+    return S_OK;
+  }
+  HRESULT Insert(int32_t index, double value) override {
+    values.insert(values.begin() + index, value);
+    return S_OK;
+  }
+  HRESULT Add(double value) override {
+    values.push_back(value);
+    return S_OK;
+  }
+
+  std::vector<double> values;
+};
+
+// A forward star over a sample, with elements to bind.
+struct Walk {
+  explicit Walk(INetworkDataset& dataset)
+      : network(&dataset), query(ComPtr<INetworkDataset>(&dataset).As<INetworkQuery>()) {
+    ComPtr<INetworkForwardStar> made;
+    EXPECT_EQ(query->CreateForwardStar(made.Put()), S_OK);
+    star = made.As<INetworkForwardStarEx>();
+    EXPECT_EQ(query->CreateForwardStarAdjacencies(adjacencies.Put()), S_OK);
+  }
+
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction = kAlong) const {
+    auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
+    EXPECT_EQ(star->QueryEdge(eid, direction, edge.get()), S_OK);
+    return edge;
+  }
+  ComPtr<INetworkJunction> EndOf(INetworkEdge2& edge) const {
+    auto junction = NewElement<INetworkJunction>(*query, NetworkElementType::kJunction);
+    EXPECT_EQ(edge.QueryJunctions(nullptr, junction.get()), S_OK);
+    return junction;
+  }
+  // The EIDs and directions of the answer, in order.
+  std::vector<std::pair<uint32_t, int32_t>> Next(INetworkEdge2& arriving) const {
+    EXPECT_EQ(star->QueryAdjacencies(EndOf(arriving).get(), &arriving, nullptr, adjacencies.get()),
+              S_OK);
+    std::vector<std::pair<uint32_t, int32_t>> next;
+    for (uint32_t i = 0; i < Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount); ++i) {
+      auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
+      double from = 0;
+      double to = 0;
+      EXPECT_EQ(adjacencies->QueryEdge(static_cast<int32_t>(i), edge.get(), &from, &to), S_OK);
+      next.emplace_back(Ask(edge, &INetworkElement::GetEID),
+                        Ask(edge, &INetworkEdge::GetDirection));
+    }
+    return next;
+  }
+  bool Excluded() const { return Ask(adjacencies, &INetworkForwardStarAdjacencies::GetIsExcluded); }
+
+  INetworkDataset* network;
+  ComPtr<INetworkQuery> query;
+  ComPtr<INetworkForwardStarEx> star;
+  ComPtr<INetworkForwardStarAdjacencies> adjacencies;
+};
+
+std::pair<uint32_t, int32_t> Reverse(INetworkEdge2& edge) {
+  return {Ask(&edge, &INetworkElement::GetEID),
+          Ask(&edge, &INetworkEdge::GetDirection) == kAlong ? kAgainst : kAlong};
+}
+
+TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
+  const auto network = Open("levels-three");
+  const Walk walk(*network);
+  const uint32_t eids[] = {2, 19, 39};
+  for (uint32_t level = 0; level < 3; ++level) {
+    const auto edge = walk.Edge(eids[level]);
+    EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), level);
+    EXPECT_EQ(Ask(edge, &INetworkEdge2::IsUpperLevelEdge), level > 0);
+    // An upper edge is made of parts of level 0, each of which knows its own id.
+    const int32_t parts = Ask(edge, &INetworkEdge2::GetLowerPartCount);
+    EXPECT_EQ(parts == 0, level == 0);
+    if (parts > 0) {
+      auto lower = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+      ASSERT_EQ(edge->QueryLowerPart(0, lower.get()), S_OK);
+      EXPECT_EQ(Ask(lower, &INetworkElement::GetSourceID), 0u);
+    }
+  }
+  const auto unbound = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  uint32_t eid = 0;
+  EXPECT_EQ(unbound->GetEID(&eid), kErrorElementNotBound);
+  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetDirection), 0);
+  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetTurnCount), 0);
+
+  // The opposite of the opposite is the edge again.
+  const auto edge = walk.Edge(2);
+  auto opposite = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  ASSERT_EQ(edge->QueryOppositeEdge(opposite.get()), S_OK);
+  EXPECT_EQ(Ask(opposite, &INetworkEdge::GetDirection), kAgainst);
+  ASSERT_EQ(opposite->QueryOppositeEdge(opposite.get()), S_OK);
+  EXPECT_EQ(Ask(opposite, &INetworkEdge::GetDirection), kAlong);
+  EXPECT_EQ(Ask(opposite, &INetworkElement::GetEID), 2u);
+}
+
+TEST_F(ForwardStarTest, EnumeratorsListEachElementOnce) {
+  const auto network = Open("turns-two-edge");
+  const auto query = network.As<INetworkQuery>();
+  const auto count = [&](NetworkElementType type) {
+    return Ask(query, &INetworkQuery::GetElementCount, static_cast<int32_t>(type));
+  };
+  const auto edges = Ask(query, &INetworkQuery::QueryElementsByType,
+                         static_cast<int32_t>(NetworkElementType::kEdge));
+  EXPECT_EQ(CountOf(*edges), count(NetworkElementType::kEdge) / 2);
+  EXPECT_EQ(CountOf(*edges), count(NetworkElementType::kEdge) / 2);  // again after a reset
+  const auto junctions = Ask(query, &INetworkQuery::QueryElementsByType,
+                             static_cast<int32_t>(NetworkElementType::kJunction));
+  EXPECT_EQ(CountOf(*junctions), count(NetworkElementType::kJunction));
+  const auto turns = Ask(query, &INetworkQuery::QueryElementsByType,
+                         static_cast<int32_t>(NetworkElementType::kTurn));
+  EXPECT_EQ(CountOf(*turns), Ask(query, &INetworkQuery::GetTurnCount));
+  EXPECT_GT(CountOf(*turns), 0u);
+}
+
+TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  // Find a dead end and a junction with three or more streets, arriving along each edge.
+  std::optional<uint32_t> dead_end;
+  std::optional<uint32_t> crossing;
+  const uint32_t largest =
+      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+  for (uint32_t eid = 2; eid <= largest && !(dead_end && crossing); eid += 2) {
+    const auto edge = walk.Edge(eid);
+    const size_t count = walk.Next(*edge).size();
+    if (count == 1 && !dead_end) dead_end = eid;
+    if (count >= 4 && !crossing) crossing = eid;
+  }
+  ASSERT_TRUE(dead_end && crossing);
+
+  const auto at_dead_end = walk.Edge(*dead_end);
+  const auto at_crossing = walk.Edge(*crossing);
+  const auto expect_way_back = [&](BacktrackPolicy policy, INetworkEdge2& edge, bool back) {
+    ASSERT_EQ(walk.star->PutBacktrack(policy), S_OK);
+    const auto next = walk.Next(edge);
+    EXPECT_EQ(!next.empty() && next.back() == Reverse(edge), back);
+    EXPECT_EQ(std::count(next.begin(), next.end(), Reverse(edge)), back ? 1 : 0);
+    EXPECT_EQ(walk.Excluded(), !back);
+  };
+  expect_way_back(BacktrackPolicy::kAtDeadEnds, *at_dead_end, true);
+  expect_way_back(BacktrackPolicy::kAtDeadEnds, *at_crossing, false);
+  expect_way_back(BacktrackPolicy::kAtDeadEndsAndIntersections, *at_crossing, true);
+  expect_way_back(BacktrackPolicy::kNever, *at_dead_end, false);
+  EXPECT_EQ(walk.star->PutBacktrack(static_cast<BacktrackPolicy>(4)), E_INVALIDARG);
+
+  // An arriving edge that does not end at the junction.
+  const auto elsewhere = walk.EndOf(*at_dead_end);
+  EXPECT_EQ(walk.star->QueryAdjacencies(elsewhere.get(), at_crossing.get(), nullptr,
+                                        walk.adjacencies.get()),
+            kErrorEdgeNotAtJunctionForward);
+  ASSERT_EQ(walk.star->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+  EXPECT_EQ(walk.star->QueryAdjacencies(elsewhere.get(), at_crossing.get(), nullptr,
+                                        walk.adjacencies.get()),
+            kErrorEdgeNotAtJunctionBackward);
+}
+
+TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  const auto edge = walk.Edge(2);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.1, 0.2), S_OK);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.7, 0.9), S_OK);
+  double from = 0;
+  double to = 0;
+  VARIANT_BOOL to_start = VARIANT_TRUE;
+  VARIANT_BOOL to_end = VARIANT_TRUE;
+  ASSERT_EQ(walk.star->QueryTraversableRange(edge.get(), 0.5, &from, &to, &to_start, &to_end),
+            S_OK);
+  EXPECT_EQ(std::tuple(from, to, to_start, to_end),
+            std::tuple(0.2, 0.7, VARIANT_FALSE, VARIANT_FALSE));
+  EXPECT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.6, 0.5), kErrorBadPositions);
+  EXPECT_EQ(walk.star->AddEdgeBarrier(edge.get(), std::nan(""), 0.5), kErrorBadPositions);
+
+  // A search that enters a street before a barrier reaches only up to it, and not its far end.
+  const auto other = walk.Edge(4);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(other.get(), 0.35, 0.6), S_OK);
+  auto junction = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+  ASSERT_EQ(other->QueryJunctions(junction.get(), nullptr), S_OK);
+  ASSERT_EQ(walk.star->QueryAdjacencies(junction.get(), nullptr, nullptr, walk.adjacencies.get()),
+            S_OK);
+  bool found = false;
+  for (uint32_t i = 0; i < Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::GetCount); ++i) {
+    auto next = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+    ASSERT_EQ(walk.adjacencies->QueryEdge(static_cast<int32_t>(i), next.get(), &from, &to), S_OK);
+    if (Ask(next, &INetworkElement::GetEID) != 4 ||
+        Ask(next, &INetworkEdge::GetDirection) != kAlong) {
+      continue;
+    }
+    found = true;
+    EXPECT_EQ(std::pair(from, to), std::pair(0.0, 0.35));
+    auto far = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+    VARIANT_BOOL stop = VARIANT_FALSE;
+    ASSERT_EQ(walk.adjacencies->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+    EXPECT_EQ(stop, VARIANT_TRUE);
+  }
+  EXPECT_TRUE(found);
+
+  // Two halves close the street.
+  EXPECT_FALSE(Ask(walk.star, &INetworkForwardStarEx::IsRestricted, other.get()));
+  ASSERT_EQ(walk.star->AddEdgeBarrier(other.get(), 0.0, 0.5), S_OK);
+  ASSERT_EQ(walk.star->AddEdgeBarrier(other.get(), 0.5, 1.0), S_OK);
+  EXPECT_TRUE(Ask(walk.star, &INetworkForwardStarEx::IsRestricted, other.get()));
+  VARIANT_BOOL open = VARIANT_TRUE;
+  ASSERT_EQ(walk.star.As<INetworkForwardStarSetup>()->GetIsTraversable(other.get(), &open), S_OK);
+  EXPECT_EQ(open, VARIANT_FALSE);
+  ASSERT_EQ(walk.star->RemoveAllBarriers(), S_OK);
+  ASSERT_EQ(walk.star.As<INetworkForwardStarSetup>()->GetIsTraversable(other.get(), &open), S_OK);
+  EXPECT_EQ(open, VARIANT_TRUE);
+}
+
+TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
+  const auto network = Open("smallest");
+  const int32_t length = AttributeId(*network, u"Length");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  auto walk = std::make_unique<Walk>(*network);
+  const auto edge = walk->Edge(2);
+  const double plain = ValueOf(*edge, length);
+  ASSERT_GT(plain, 0);
+
+  ASSERT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.25, 0.75, attribute.get(),
+                                          AdjustmentKind::kScale, Variant(2.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5, 1e-6 * plain);
+  const double extra = plain / 10;
+  ASSERT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.5, 0.5, attribute.get(),
+                                          AdjustmentKind::kAdd, Variant(extra)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
+  EXPECT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.2, 1.0, attribute.get(),
+                                          AdjustmentKind::kReplace, Variant(1.0)),
+            kErrorAdjustmentRangeNotAllowed);
+  EXPECT_EQ(walk->star->AddEdgeAdjustment(edge.get(), 0.0, 1.0, attribute.get(),
+                                          AdjustmentKind::kReplace, Variant(true)),
+            kErrorAdjustmentValueType);
+
+  // A replaced restriction closes the edge for a search that uses it.
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  const auto other = walk->Edge(4);
+  ASSERT_EQ(walk->star->AddRestrictionAttribute(one_way.get()), S_OK);
+  EXPECT_FALSE(Ask(walk->star, &INetworkForwardStarEx::IsRestricted, other.get()));
+  EXPECT_EQ(walk->star->AddEdgeAdjustment(other.get(), 0, 1, one_way.get(), AdjustmentKind::kAdd,
+                                          Variant(true)),
+            kErrorUsageTypeNotAllowed);
+  ASSERT_EQ(walk->star->AddEdgeAdjustment(other.get(), 0, 1, one_way.get(),
+                                          AdjustmentKind::kReplace, Variant(true)),
+            S_OK);
+  EXPECT_TRUE(Ask(walk->star, &INetworkForwardStarEx::IsRestricted, other.get()));
+
+  const auto bounds = MakeCom<DoubleList>();
+  const auto impl = walk->star.As<INetworkForwardStarImpl>();
+  ASSERT_EQ(impl->QueryAdjustmentSegments(2, kAlong, length, bounds.get()), S_OK);
+  EXPECT_THAT(bounds->values,
+              ::testing::ElementsAre(0, 0.25, 0.25, 0.5, 0.5, 0.5, 0.5, 0.75, 0.75, 1));
+  ASSERT_EQ(impl->QueryAdjustmentSegments(4, kAlong, length, bounds.get()), S_FALSE);
+
+  // The edge keeps the star's adjustments alive.
+  walk.reset();
+  EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
+}
+
+TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
+  const auto network = Open("timed-closures");  // lengths in meters, stored in miles
+  const int32_t length = AttributeId(*network, u"Length");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const Walk walk(*network);
+  const auto edge = walk.Edge(2);
+  const double plain = ValueOf(*edge, length);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0.5, 0.5, attribute.get(),
+                                         AdjustmentKind::kAdd, Variant(100.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), plain + 100, 1e-3);
+  ASSERT_EQ(walk.star->RemoveAllAdjustments(), S_OK);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0, 1, attribute.get(),
+                                         AdjustmentKind::kReplace, Variant(250.0)),
+            S_OK);
+  EXPECT_NEAR(ValueOf(*edge, length), 250, 1e-3);
+}
+
+TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
+  const auto network = Open("levels-three");
+  const Walk walk(*network);
+  const auto setup = walk.star.As<INetworkForwardStarSetup>();
+  const auto junction = walk.EndOf(*walk.Edge(39));
+  const uint32_t eid = Ask(junction, &INetworkElement::GetEID);
+
+  ASSERT_EQ(setup->PutIsTraversable(junction.get(), VARIANT_FALSE), S_OK);
+  EXPECT_FALSE(Ask(setup, &INetworkForwardStarSetup::GetIsTraversable, junction.get()));
+  const auto closed = Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
+                          static_cast<uint32_t>(NetworkElementType::kJunction), 0u);
+  const auto listed = Ask(closed, &IEnumNetworkElement::Next);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(Ask(listed, &INetworkElement::GetEID), eid);
+  EXPECT_FALSE(Ask(closed, &IEnumNetworkElement::Next));
+
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  ASSERT_EQ(walk.star->AddJunctionAdjustment(junction.get(), length.get(), AdjustmentKind::kReplace,
+                                             Variant(5.0)),
+            S_OK);
+  Variant value;
+  ASSERT_EQ(junction->GetAttributeValue(Ask(length, &INetworkAttribute::GetID), value.Put()), S_OK);
+  EXPECT_EQ(value.ToDouble(), 5.0);
+
+  // Closed edges are listed by direction.
+  const auto against = walk.Edge(2, kAgainst);
+  ASSERT_EQ(walk.star->AddNonTraversableElement(against.get()), S_OK);
+  const auto edges = [&](uint32_t direction) {
+    return Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
+               static_cast<uint32_t>(NetworkElementType::kEdge), direction);
+  };
+  EXPECT_EQ(CountOf(*edges(kAgainst)), 1u);
+  EXPECT_EQ(CountOf(*edges(kAlong)), 0u);
+  ComPtr<IEnumNetworkElement> refused;
+  EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), 0,
+                                       refused.Put()),
+            kErrorBadDirectionForType);
+}
+
+TEST_F(ForwardStarTest, AHierarchicalSearchIsNeverShorter) {
+  std::ifstream file(kit::SamplesFolder() / "networks" / "levels-three" / "routes.expected.json");
+  const auto expected = nlohmann::json::parse(file);
+  const auto network = Open("levels-three");
+  int found = 0;
+  uint32_t upper_edges = 0;
+  for (const auto& route : expected["routes"]) {
+    if (route["total"].is_null()) continue;
+    SCOPED_TRACE(route.dump());
+    HostSearch search(*network, route, false, 3);
+    const std::optional<double> total =
+        search.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]);
+    upper_edges += search.upper_edges();
+    if (!total) continue;
+    ++found;
+    // Upper edges add their lengths up in another order.
+    EXPECT_GE(*total, route["total"].get<double>() * (1 - 1e-6));
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_GT(upper_edges, 0u);
+}
+
+TEST_F(ForwardStarTest, AHostSearchFindsTheExpectedRoutes) {
+  for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
+    const std::string sample = entry.path().filename().string();
+    SCOPED_TRACE(sample);
+    std::ifstream file(entry.path() / "routes.expected.json");
+    const auto expected = nlohmann::json::parse(file);
+    const auto network = Open(sample.c_str());
+    for (const auto& route : expected["routes"]) {
+      SCOPED_TRACE(route.dump());
+      HostSearch search(*network, route);
+      const std::optional<double> total =
+          search.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]);
+      const auto expect_total = [&](const std::optional<double>& found) {
+        if (route["total"].is_null()) {
+          EXPECT_FALSE(found);
+        } else {
+          ASSERT_TRUE(found);
+          // Lengths are stored in single precision.
+          EXPECT_NEAR(*found, route["total"].get<double>(), 1e-7 * *found);
+        }
+      };
+      expect_total(total);
+      // Backward, times would be times of arrival.
+      if (!route.contains("at")) {
+        SCOPED_TRACE("backward");
+        HostSearch back(*network, route, /*backward=*/true);
+        expect_total(
+            back.Route(route["from"][0], route["from"][1], route["to"][0], route["to"][1]));
+      }
+    }
+    workspace_ = nullptr;
+  }
+}
+
+}  // namespace
+}  // namespace jvx

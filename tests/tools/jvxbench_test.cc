@@ -1,0 +1,86 @@
+#include <gmock/gmock.h>
+
+#include "kit/table/table.h"
+#include "kit/temp_folder.h"
+#include "tools/program.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+using tools_test::Outcome;
+
+constexpr int kRows = 300;
+
+Outcome Jvxbench(const std::vector<std::string>& arguments) {
+  return tools_test::RunProgram(JVXBENCH, arguments);
+}
+
+// 300 streets in three blocks, along the x axis; LANES counts 0 to 3 over and over.
+void WriteStreets(const std::filesystem::path& folder, kit::Format format = kit::Format::k2) {
+  using enum kit::FieldType;
+  kit::Table table = {.format = format,
+                      .fields = {{"LANES", kInteger}, {"NAME", kText}, {"SHAPE", kPolyline}},
+                      .block_size = 128};
+  for (int i = 0; i < kRows; ++i) {
+    table.rows.push_back(
+        {i % 4, "Street " + std::to_string(i), kit::Line({{10 * i, 0}, {10 * i + 5, 5}})});
+  }
+  kit::WriteTable(folder / (format == kit::Format::k2 ? "streets.jvx" : "streets1.jvx"), table);
+}
+
+TEST(Jvxbench, CountsTheRowsOfEachCommand) {
+  const kit::TempFolder folder;
+  WriteStreets(folder.path());
+  WriteStreets(folder.path(), kit::Format::k1);
+  const std::string at = folder.path().string();
+  const std::pair<std::vector<std::string>, int> kCases[] = {
+      {{at, "streets", "scan"}, kRows},
+      {{at, "streets", "where", "LANES = 3"}, kRows / 4},
+      {{at, "streets", "fetch", "1000"}, 1000},   // ids repeat, and every one is found
+      {{at, "streets1", "fetch", "1000"}, 1000},  // whose ids are not record numbers
+      {{at, "streets", "fetch", "40", "--threads", "3"}, 120},
+      {{at, "streets", "scan", "--check"}, kRows},
+  };
+  for (const auto& [arguments, rows] : kCases) {
+    const Outcome outcome = Jvxbench(arguments);
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(arguments);
+    EXPECT_THAT(outcome.errors, IsEmpty());
+    EXPECT_THAT(outcome.out, StartsWith("rows=" + std::to_string(rows) + " seconds="))
+        << testing::PrintToString(arguments);
+  }
+  EXPECT_THAT(Jvxbench({at, "streets", "window", "50", "--check"}).out,
+              MatchesRegex("rows=[1-9][0-9]* seconds=[0-9.]+\ndigest=[0-9a-f]{16}\n"));
+}
+
+TEST(Jvxbench, AnswersWrongUsageWithStatus2AndAFailureWith1) {
+  const std::vector<std::string> kWrong[] = {
+      {},
+      {"a", "b", "frobnicate"},
+      {"a", "b", "scan", "x"},
+      {"a", "b", "fetch"},
+      {"a", "b", "fetch", "0"},
+      {"a", "b", "window", "3x"},
+      {"a", "b", "scan", "--threads", "0"},
+      {"a", "b", "scan", "--threads", "2", "--check"},
+  };
+  for (const auto& arguments : kWrong) {
+    const Outcome outcome = Jvxbench(arguments);
+    EXPECT_EQ(outcome.status, 2) << testing::PrintToString(arguments);
+    EXPECT_THAT(outcome.out, IsEmpty());
+  }
+
+  const kit::TempFolder folder;
+  WriteStreets(folder.path());
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{folder.path().string(), "missing", "scan"},
+        std::vector<std::string>{folder.path().string(), "network", "search", "3"}}) {
+    const Outcome outcome = Jvxbench(arguments);
+    EXPECT_EQ(outcome.status, 1) << testing::PrintToString(arguments);
+    EXPECT_THAT(outcome.errors, ElementsAre(StartsWith("jvxbench: cannot ")));
+  }
+}
+
+}  // namespace
