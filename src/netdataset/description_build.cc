@@ -11,6 +11,7 @@
 #include "network/description/network_description.h"
 #include "network/level/level.h"
 #include "network/network.h"
+#include "network/time/evaluator.h"
 #include "network/weights/info.h"
 #include "traffic/traffic_data.h"
 #include "values/units.h"
@@ -87,17 +88,17 @@ void JVXNetworkDataset::BuildNetworkDescription() {
   }
 }
 
-// The speed that live traffic is measured against: the first of the two weights that every level
-// has, with a value along the edges.
+// The seconds for which traffic values hold: the time step of the first of the two speed weights
+// that has time-dependent values along the edges and that every level has.
 std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() const {
   CNetworkLevelI& first = *network_->BorrowLevel(0);
   for (const std::u16string_view name : {u"BaselineTrafficSpeed", u"StaticSpeed"}) {
     const std::optional<uint32_t> index = first.FindWeight(name);
     if (!index) continue;
-    const std::optional<double> value = first.GetWeight(*index)->GetExtraValue();
-    if (!first.GetWeight(*index)->HasEvaluator(ElementKind::kEdge) || !value || *value == -1) {
-      continue;
-    }
+    const CNetWeightInfoI& weight = *first.GetWeight(*index);
+    if (!weight.HasTimeDependentEvaluator(ElementKind::kEdge)) continue;
+    const uint32_t value = weight.GetTimeStep(ElementKind::kEdge);
+    if (value == kNoTimeStep) continue;
     for (uint32_t l = 1; l < network_->GetLevelCount(); ++l) {
       if (!network_->BorrowLevel(l)->FindWeight(name)) return std::nullopt;
     }

@@ -67,6 +67,7 @@ class CTurnRecognizer : public CTurnRecognizerI {
   bool pairs_known_ = false;
   bool has_pairs_ = false;
   CTurnsCursor pairs_;
+  CCTBrowserCollection candidates_;  // of one question, kept for its room
   Counted<CTurnColl> results_;
 };
 
@@ -190,10 +191,12 @@ std::optional<TurnRecord> CTurnRecognizer::Recognize(uint32_t level, DirectedEdg
     wanted.second_edge = context_.second->edge;
   }
   browsers_->SetOptions(wanted);
-  CCTBrowserCollection candidates;
-  CollectCandidates(level, edge, candidates);
-  if (candidates.empty()) return std::nullopt;
-  return browsers_->GetRecord(*candidates.front());
+  candidates_.clear();
+  CollectCandidates(level, edge, candidates_);
+  if (candidates_.empty()) return std::nullopt;
+  const TurnRecord record = browsers_->GetRecord(*candidates_.front());
+  candidates_.clear();  // the browsers go, the room stays
+  return record;
 }
 
 Counted<const CTurnColl> CTurnRecognizer::RecognizeVariant(uint32_t level, DirectedEdge edge) {

@@ -425,6 +425,39 @@ TEST_F(ForwardStarTest, EnumeratorsListEachElementOnce) {
   EXPECT_GT(CountOf(*turns), 0u);
 }
 
+TEST_F(ForwardStarTest, ATurnOfAnAdjacencyListsItsEdgesInTheOrderOfTravel) {
+  const auto network = Open("turns-two-edge");
+  const Walk walk(*network);
+  const uint32_t largest =
+      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+  int turns = 0;
+  for (uint32_t eid = 2; eid <= largest; eid += 2) {
+    const auto arriving = walk.Edge(eid);
+    const auto next = walk.Next(*arriving);
+    for (size_t i = 0; i < next.size(); ++i) {
+      if (!Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::HasTurn,
+               static_cast<int32_t>(i))) {
+        continue;
+      }
+      auto turn = NewElement<INetworkTurn2>(*walk.query, NetworkElementType::kTurn);
+      ASSERT_EQ(walk.adjacencies->QueryTurn(static_cast<int32_t>(i), turn.get()), S_OK);
+      ++turns;
+      EXPECT_EQ(Ask(turn, &INetworkTurn::GetIsStoredTurn), 1);
+      const int32_t count = Ask(turn, &INetworkTurn::GetEdgeCount);
+      ASSERT_GE(count, 2);
+      auto edge = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+      ASSERT_EQ(turn->QueryEdge(count - 1, edge.get()), S_OK);
+      EXPECT_EQ(Ask(edge, &INetworkElement::GetEID), next[i].first);
+      ASSERT_EQ(turn->QueryEdge(0, edge.get()), S_OK);
+      EXPECT_EQ(Ask(edge, &INetworkElement::GetEID), eid);
+      const double angle = Ask(turn, &INetworkTurn::GetAngle);
+      EXPECT_TRUE(angle >= 0 && angle < 360) << angle;
+      EXPECT_EQ(turn->QueryEdge(count, edge.get()), kErrorIndexOutOfRange);
+    }
+  }
+  EXPECT_GT(turns, 0);
+}
+
 TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
   const auto network = Open("smallest");
   const Walk walk(*network);

@@ -598,6 +598,22 @@ TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
             u"JVX Turn Source");
 }
 
+TEST_F(SampleNetworkTest, TrafficDataTakeTheTimeStepOfTheTimedSpeeds) {
+  const auto traffic_of = [&](const char* sample) {
+    const auto element =
+        Ask(Open(sample).As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+            .As<INetworkDescriptionElement>();
+    const auto data = Ask(element, &INetworkDescriptionElement::GetTrafficData);
+    return data ? data.As<ITrafficData>() : nullptr;
+  };
+  const auto traffic = traffic_of("timed-named-zone");
+  ASSERT_TRUE(traffic);
+  EXPECT_EQ(Ask(traffic, &ITrafficData::GetTimeStep), 3600.0);
+  workspace_ = nullptr;
+  // Speeds that do not change with time give no traffic data.
+  EXPECT_FALSE(traffic_of("levels-three"));
+}
+
 TEST_F(SampleNetworkTest, TheDataElementDescribesHierarchyAndDirections) {
   const auto network = Open("levels-three");
   const auto data =

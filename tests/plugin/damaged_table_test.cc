@@ -35,6 +35,7 @@ const TableSet kTableSets[] = {
     {"f1_polyline", u""},
     {"f2_polyline", u""},
     {"f2_index_raw32", u"KEY = 1147"},
+    {"f2_index_postal_code", u"KEY = 'M15 8AW'"},
 };
 
 std::vector<std::string> CopyTableSet(const std::string& sample, const kit::TempFolder& folder) {
@@ -140,16 +141,20 @@ TEST_P(DamagedTable, ReadsEachFileCutAtEachLengthWhollyOrFails) {
   }
 }
 
-TEST_P(DamagedTable, FailsWhenAnyReadFails) {
-  FileSpy spy(FileOperation::kRead);
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE("read " + std::to_string(n));
-    spy.FailNth(n);
-    const Answer answer = Read(folder_.path(), GetParam().where);
-    ExpectFailureOrTheWholeAnswer(answer);
-    if (HasFailure() || !spy.has_failed()) {
-      EXPECT_EQ(answer.result, S_OK);
-      break;
+TEST_P(DamagedTable, FailsWhenAnyReadOrOtherFileOperationFails) {
+  // Reads alone, and then every operation: opening, sizing, asking for a file's status.
+  for (const std::optional<FileOperation> watched :
+       {std::optional(FileOperation::kRead), std::optional<FileOperation>()}) {
+    FileSpy spy(watched);
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE((watched ? "read " : "file operation ") + std::to_string(n));
+      spy.FailNth(n);
+      const Answer answer = Read(folder_.path(), GetParam().where);
+      ExpectFailureOrTheWholeAnswer(answer);
+      if (HasFailure() || !spy.has_failed()) {
+        EXPECT_EQ(answer.result, S_OK);
+        break;
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -463,6 +464,35 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
       EXPECT_EQ(EdgesOf(source, twin), edges);
       EXPECT_EQ(source.GetOrientedRecord(twin, TurnFlag::kExitFirst), turn);
     }
+    // Through the turns table a turn is found by its object id, with its records of every level.
+    // A turn that has a row on a level where no reading of it holds fails instead: one that
+    // leaves an upper edge in its middle, say.
+    int readable = 0;
+    for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
+      SCOPED_TRACE(oid);
+      std::vector<TurnRecord> same_turn;
+      std::copy_if(
+          all.begin(), all.end(), std::back_inserter(same_turn),
+          [&](const TurnRecord& turn) { return rows.TurnOf(turn.row, turn.data_level) == oid; });
+      bool every_row_read = true;
+      for (uint32_t level = 0; level < levels && rows.Row(oid, level); ++level) {
+        every_row_read &=
+            std::any_of(same_turn.begin(), same_turn.end(),
+                        [&](const TurnRecord& turn) { return turn.data_level == level; });
+      }
+      const auto by_oid = [&] {
+        CTurnColl turns;
+        AppendFromEnum(turns, *source.GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource));
+        return turns;
+      };
+      if (every_row_read) {
+        ++readable;
+        EXPECT_EQ(by_oid(), same_turn);
+      } else {
+        EXPECT_THAT(by_oid, FailsWith(ErrorCode::kCheckFailed));
+      }
+    }
+    EXPECT_GT(readable, static_cast<int>(model.model().turns.size()) / 2);
     std::vector<uint32_t> expected;
     for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
       expected.push_back(*rows.Row(oid));
