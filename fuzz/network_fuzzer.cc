@@ -1,5 +1,6 @@
-// A whole network: its description, tables, level files, weights and turns file. It is opened,
-// every star of every level is walked, plain and priced, and the turns are listed.
+// A whole network: its description, tables, level files, weights, turns file and time-dependent
+// files. It is opened, every star of every level is walked, plain and priced, weights are read
+// plain and at a time of day, and the turns are listed.
 //
 // The first file of the bundle is the description, and "streets.jvx" the first level's table.
 
@@ -10,6 +11,7 @@
 #include "fuzz/bundle.h"
 #include "network/open_network.h"
 #include "network/services/level_mapper.h"
+#include "traffic/evaluator_factories.h"
 #include "turns/turn_source.h"
 #include "turns/turns_database.h"
 
@@ -20,6 +22,17 @@ namespace {
 constexpr uint32_t kMaxJunctions = 400;
 constexpr uint32_t kMaxEdges = 800;
 constexpr uint32_t kMaxTurns = 400;
+// 2024-01-15 08:30 UTC, in days since 1899-12-30.
+constexpr double kMondayMorning = 45306.354166666664;
+
+NetworkExtensions Extensions() {
+  NetworkExtensions extensions = WithTurns({});
+  extensions.create_evaluator_factory = [](const CNetworkDataDescriptor& description,
+                                           CStreetsNetDataSourceI&, uint32_t cache_kilobytes) {
+    return Counted<CTDEvaluatorFactoryI>(MakeFileEvaluatorFactory(description, cache_kilobytes));
+  };
+  return extensions;
+}
 
 void WalkStars(CNetworkLevelI& level) {
   const uint32_t junctions = std::min(level.GetElementCount(ElementKind::kJunction), kMaxJunctions);
@@ -53,6 +66,7 @@ void ReadEdges(CNetworkLevelI& level) {
       level.MapToOtherLevel(edge);
       for (uint32_t weight = 0; weight < level.GetWeightCount(); ++weight) {
         level.GetWeightValue(edge, ElementKind::kEdge, weight);
+        level.EvaluateWeightAt(edge, ElementKind::kEdge, weight, kMondayMorning);
       }
     } catch (const CException&) {
     }
@@ -87,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const auto network = jvx::OpenNetwork({.description = folder.WindowsPath(files.front().name),
                                            .streets = folder.WindowsPath("streets.jvx")},
-                                          {.extensions = jvx::WithTurns({})});
+                                          {.extensions = jvx::Extensions()});
     for (uint32_t number = 0; number < network->GetLevelCount(); ++number) {
       jvx::CNetworkLevelI& level = *network->BorrowLevel(number);
       jvx::WalkStars(level);

@@ -136,24 +136,33 @@ void WriteProjections(const Corpus& corpus) {
   const std::string geographic =
       R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,298.257223563]],)"
       R"(PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+  // The methods that have transforms, and two that are read but have none.
   const std::vector<std::pair<std::string, std::string>> projected = {
-      {"Transverse_Mercator",
-       R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
-       R"(PARAMETER["Central_Meridian",9.0],PARAMETER["Scale_Factor",0.9996],)"
-       R"(PARAMETER["Latitude_Of_Origin",0.0],)"},
-      {"Lambert_Conformal_Conic",
-       R"(PARAMETER["Central_Meridian",-96.0],PARAMETER["Standard_Parallel_1",33.0],)"
-       R"(PARAMETER["Standard_Parallel_2",45.0],PARAMETER["Latitude_Of_Origin",39.0],)"},
-      {"Albers", R"(PARAMETER["Standard_Parallel_1",29.5],PARAMETER["Standard_Parallel_2",45.5],)"},
-      {"Mercator", R"(PARAMETER["Standard_Parallel_1",0.0],)"},
-      {"Robinson", R"(PARAMETER["Central_Meridian",0.0],)"},
-      {"Equidistant_Cylindrical", R"(PARAMETER["Standard_Parallel_1",60.0],)"},
+      {"Albers", R"(PARAMETER["Central_Meridian",1],PARAMETER["Standard_Parallel_1",20],)"
+                 R"(PARAMETER["Scale_Factor",2],)"},
+      {"Albers_Equal_Area_EPSG", R"(PARAMETER["Longitude of natural origin",1],)"
+                                 R"(PARAMETER["Latitude of natural origin",10],)"
+                                 R"(PARAMETER["Latitude of 1st standard parallel",20],)"
+                                 R"(PARAMETER["Latitude of 2nd standard parallel",30],)"},
+      {"Equidistant_Cylindrical", R"(PARAMETER["Central_Meridian",1],)"
+                                  R"(PARAMETER["Central_Parallel",2],)"
+                                  R"(PARAMETER["False_Easting",1000],)"},
+      {"Robinson", R"(PARAMETER["Central_Meridian",0],PARAMETER["False_Northing",2],)"},
+      {"Transverse_Mercator", R"(PARAMETER["Scale_Factor",0.9996],)"},
+      {"Lambert_Conformal_Conic", R"(PARAMETER["Standard_Parallel_1",33.0],)"},
   };
   corpus.Add("geographic", Pack({{"roads.prj", geographic}}));
   for (const auto& [method, parameters] : projected) {
     corpus.Add(method,
                Pack({{"roads.jvx.prj", R"(PROJCS["P",)" + geographic + R"(,PROJECTION[")" + method +
                                            R"("],)" + parameters + R"(UNIT["Meter",1.0]])"}}));
+  }
+  for (const auto& entry : fs::directory_iterator(kit::SamplesFolder() / "networks")) {
+    const fs::path text = entry.path() / "streets.prj";
+    if (fs::exists(text)) {
+      corpus.Add("sample-" + entry.path().filename().string(),
+                 Pack({{"roads.prj", kit::ReadFile(text)}}));
+    }
   }
   // Containers that hold a stored system.
   const auto bytes = [](auto... fields) {

@@ -1,5 +1,7 @@
 #include "host/objects/data_source.h"
 
+#include <mutex>
+
 #include "host/objects/classes.h"
 #include "platform/library.h"
 #include "platform/path.h"
@@ -30,6 +32,10 @@ GUID FindRegisteredClass(const GUID& category) {
 
 ComPtr<IWorkspaceFactory> LoadDataSource(std::string_view library_path) {
   RegisterHostClasses();
+  // Registration removes a class's keys before it writes them again, so a thread that registers
+  // while another registers or looks the factory up takes that thread's keys away.
+  static std::mutex loading;
+  const std::lock_guard lock(loading);
   // Held until the class table has its own hold, so that the library is loaded only once.
   const Library library(ToWindowsPath(library_path));
   ThrowIfFailed(library.Export<HRESULT()>("wexoDllRegisterServer")());

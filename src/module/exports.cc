@@ -1,10 +1,13 @@
-// The library's entry points. Loading it builds the class map; unloading it destroys the map, and
-// with the library's other statics every thread's data.
+// The library's entry points. Loading it starts the XML library and builds the class map;
+// unloading it destroys the map, with the library's other statics every thread's data, and stops
+// the XML library once no parser is left.
 
+#include "base/config/xml.h"
 #include "module/class_object_map.h"
 
 namespace {
 
+const jvx::XmlLibrary kXmlLibrary;
 const std::vector<jvx::ClassMapEntry> kClassObjectMap = jvx::MakeClassObjectMap();
 
 }  // namespace

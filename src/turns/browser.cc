@@ -64,9 +64,9 @@ class CCTBrowserIm final : public CCTBrowserI, public CountedObject {
   bool Up() override;
   std::optional<DirectedEdge> GetFirstEdge() override;
   std::optional<StretchF> GetEdgePart() override;
-  CEdgePosCollection GetEndEdgeParts() override;
+  void GetEndEdgeParts(CEdgePosCollection& parts) override;
   CEdgeCollection GetEndEdges() override;
-  CCTBrowserCollection Split() override;
+  void Split(CCTBrowserCollection& browsers) override;
 
   std::optional<uint32_t> GetRow() override {
     return IsDecided() ? std::optional(row_) : std::nullopt;
@@ -254,8 +254,8 @@ std::optional<StretchF> CCTBrowserIm::GetEdgePart() {
   return JoinRun(turn, first, step_, !OrientedFlag(turn));
 }
 
-CEdgePosCollection CCTBrowserIm::GetEndEdgeParts() {
-  CEdgePosCollection parts;
+void CCTBrowserIm::GetEndEdgeParts(CEdgePosCollection& parts) {
+  parts.clear();
   do {
     const CComplexTurnI& turn = Viewed();
     if (turn.GetCount() == 0) continue;
@@ -264,7 +264,6 @@ CEdgePosCollection CCTBrowserIm::GetEndEdgeParts() {
     if (edge == kNoEdge) continue;
     parts.push_back({edge, JoinRun(turn, last, 0 - step_, OrientedFlag(turn))});
   } while (AdvanceCandidate());
-  return parts;
 }
 
 CEdgeCollection CCTBrowserIm::GetEndEdges() {
@@ -280,9 +279,12 @@ CEdgeCollection CCTBrowserIm::GetEndEdges() {
   return edges;
 }
 
-CCTBrowserCollection CCTBrowserIm::Split() {
-  if (remaining_ == 0) return {Share<CCTBrowserI>(this)};
-  CCTBrowserCollection browsers;
+void CCTBrowserIm::Split(CCTBrowserCollection& browsers) {
+  browsers.clear();
+  if (remaining_ == 0) {
+    browsers.push_back(Share<CCTBrowserI>(this));
+    return;
+  }
   do {
     const CComplexTurnI& turn = Viewed();
     auto single = MakeCounted<CCTBrowserIm>(file_, level_, row_, 1);
@@ -297,7 +299,6 @@ CCTBrowserCollection CCTBrowserIm::Split() {
     ThrowIMExceptionIfFalse(single->GetCurrentRow() == turn.GetRow());
     browsers.push_back(std::move(single));
   } while (AdvanceCandidate());
-  return browsers;
 }
 
 std::optional<uint32_t> CCTBrowserIm::GetBaseRow() {
@@ -327,16 +328,22 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
   bool Down() override { return Full().Down(); }
   bool Up() override { return Full().Up(); }
   std::optional<DirectedEdge> GetFirstEdge() override { return Full().GetFirstEdge(); }
-  std::optional<StretchF> GetEdgePart() override { return Full().GetEdgePart(); }
-  CEdgePosCollection GetEndEdgeParts() override { return Full().GetEndEdgeParts(); }
+  std::optional<StretchF> GetEdgePart() override {
+    if (full_ || level_ != 0) return Full().GetEdgePart();
+    // Rows of level 0 carry no positions, so the part is the same for every first edge.
+    if (file_->ReadComplexTurn(level_, row_)->GetCount() == 0) return std::nullopt;
+    return StretchF{};
+  }
+  void GetEndEdgeParts(CEdgePosCollection& parts) override { Full().GetEndEdgeParts(parts); }
   CEdgeCollection GetEndEdges() override { return Full().GetEndEdges(); }
-  CCTBrowserCollection Split() override { return Full().Split(); }
+  void Split(CCTBrowserCollection& browsers) override { Full().Split(browsers); }
   std::optional<uint32_t> GetRow() override { return full_ ? full_->GetRow() : row_; }
   std::optional<uint32_t> GetCurrentRow() override { return Full().GetCurrentRow(); }
   Counted<CComplexTurnI> GetComplexTurn() override { return Full().GetComplexTurn(); }
   std::optional<uint32_t> GetBaseRow() override { return Full().GetBaseRow(); }
   uint32_t GetLevel() const override { return level_; }
-  uint32_t GetCurrentLevel() override { return Full().GetCurrentLevel(); }
+  // Until the row is read the view has not moved from the browser's level.
+  uint32_t GetCurrentLevel() override { return full_ ? full_->GetCurrentLevel() : level_; }
   Counted<CCTBrowserI> Clone() override {
     auto copy = MakeCounted<CCTSimpleBrowserIm>(file_, level_, row_, count_, key_);
     copy->full_ = Full().Clone();

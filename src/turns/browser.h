@@ -62,9 +62,10 @@ class CCTBrowserI {
   // These use the candidates up: afterwards the browser stands on the last one that agreed with the
   // walk. The last edges of the agreeing candidates, with their parts; the same edges once each;
   // and one browser for each, standing at its first edge (this one alone when none remain).
-  virtual CEdgePosCollection GetEndEdgeParts() = 0;
+  // The collections that the caller passes are emptied first, and keep their room.
+  virtual void GetEndEdgeParts(CEdgePosCollection& parts) = 0;
   virtual CEdgeCollection GetEndEdges() = 0;
-  virtual CCTBrowserCollection Split() = 0;
+  virtual void Split(CCTBrowserCollection& browsers) = 0;
 
   // The four are empty while the answer is still open: with candidates left, a view below the
   // browser's level and the viewed row not yet complete.

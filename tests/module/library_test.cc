@@ -9,6 +9,7 @@
 #include "host/api/network_attributes.h"
 #include "host/api/traffic.h"
 #include "host/objects/data_source.h"
+#include "kit/index/indexes.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "platform/com/activation.h"
@@ -85,6 +86,27 @@ TEST(Library, StaysLoadedWhileItsObjectsLiveAndThenUnloads) {
   workspace = nullptr;
   CoFreeUnusedLibraries();
   EXPECT_FALSE(Library::IsLoaded(kLibraryPath));
+}
+
+// The XML library that reads index descriptions starts with each load and stops with each unload.
+TEST(Library, ReadsIndexDescriptionsAgainAfterAReload) {
+  const kit::TempFolder folder;
+  kit::WriteTable(folder / "roads.jvx",
+                  {.fields = {{"N", kit::FieldType::kInteger}, {"SHAPE", kit::FieldType::kPoint}},
+                   .rows = {{1, kit::Point{1, 2}}, {2, kit::Point{3, 4}}}},
+                  {{.field = "N"}});
+  for (int load = 0; load < 2; ++load) {
+    {
+      const auto workspace =
+          host::OpenWorkspace(host::LoadDataSource(JVX_LIBRARY), folder.path().string());
+      host::Cursor cursor(*workspace->OpenClass(u"roads"), {.where = u"N = 2"});
+      ASSERT_TRUE(cursor.Next());
+      EXPECT_EQ(cursor.shape().points()[0], (host::Point{3, 4}));
+      EXPECT_FALSE(cursor.Next());
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(Library::IsLoaded(kLibraryPath));
+  }
 }
 
 TEST(Library, ServesTheHostsPersistedNetworkObjectsByClass) {

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -185,14 +184,10 @@ void RunOnThreads(const std::string& library, std::string_view command,
   std::vector<std::exception_ptr> failures(arguments.threads);
   std::vector<uint64_t> rows(arguments.threads);
   std::vector<std::thread> threads;
-  // The threads load the data source one at a time: registering it from several at once can
-  // leave one of them without a workspace factory.
-  std::mutex loading;
   for (uint32_t i = 0; i < arguments.threads; ++i) {
     threads.emplace_back([&, i] {
       std::optional<TableJob> job;
       try {
-        const std::lock_guard lock(loading);
         job.emplace(host::LoadDataSource(library), command, arguments);
       } catch (...) {
         failures[i] = std::current_exception();

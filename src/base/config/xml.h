@@ -48,6 +48,19 @@ class CDomXmlParse {
 
 }  // namespace QXML
 
+// Keeps the XML library started while it lives, so that no parser pays for starting it; the
+// library stops when the last of these and the last parser are gone. The module holds one while it
+// is loaded. When the start fails, this holds nothing and the next parser tries again.
+class XmlLibrary {
+ public:
+  XmlLibrary() noexcept;
+  XmlLibrary(const XmlLibrary&) = delete;
+  XmlLibrary& operator=(const XmlLibrary&) = delete;
+
+ private:
+  std::shared_ptr<const void> started_;
+};
+
 // Throws ErrorCode::kXml when the XML library cannot be started.
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateDomXmlParser();
 

@@ -32,7 +32,7 @@ constexpr size_t kMaxExpansions = 10'000;
 // How many expansions one reference may set off.
 constexpr size_t kMaxFanOut = 1'000;
 
-// Keeps the library started: from the first parser until the module unloads and no parser is left.
+// Keeps the library started: from the first holder until the module unloads and no holder is left.
 class XercesPlatform {
  public:
   static std::shared_ptr<XercesPlatform> Get() {
@@ -185,6 +185,13 @@ class CRawDomXmlParserImpl final : public QXML::CRawDomXmlParserI {
 };
 
 }  // namespace
+
+XmlLibrary::XmlLibrary() noexcept {
+  try {
+    started_ = XercesPlatform::Get();
+  } catch (...) {  // a parser made later reports it
+  }
+}
 
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateDomXmlParser() {
   try {
