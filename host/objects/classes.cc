@@ -9,9 +9,9 @@ void RegisterHostClasses() {
     std::list<ClassRegistration> registrations;
     for (const auto group :
          {CollectionClasses, DirectionsClasses, ExtensionClasses, GeometryClasses,
-          GeoprocessingClasses, NameClasses, NetworkDescriptionClasses, SchemaClasses,
-          SerializationClasses, SpatialReferenceClasses, TimeQueryClasses, TimeZoneClasses,
-          TrafficClasses, WorkspaceClasses}) {
+          GeoprocessingClasses, MetadataClasses, NameClasses, NetworkDescriptionClasses,
+          SchemaClasses, SerializationClasses, SpatialReferenceClasses, TimeQueryClasses,
+          TimeZoneClasses, TrafficClasses, WorkspaceClasses}) {
       for (const HostClass& entry : group()) {
         registrations.emplace_back(entry.clsid, MakeClassObject(entry.create));
       }

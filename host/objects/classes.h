@@ -22,6 +22,7 @@ std::vector<HostClass> DirectionsClasses();
 std::vector<HostClass> ExtensionClasses();
 std::vector<HostClass> GeometryClasses();
 std::vector<HostClass> GeoprocessingClasses();
+std::vector<HostClass> MetadataClasses();
 std::vector<HostClass> NameClasses();
 std::vector<HostClass> NetworkDescriptionClasses();
 std::vector<HostClass> SchemaClasses();

@@ -148,6 +148,21 @@ HRESULT Workspace::OpenTable(LPCOLESTR name, ITable** out) {
   });
 }
 
+WorkspaceMetadata& Workspace::OfferMetadataServices(uint32_t services) {
+  ComPtr<WorkspaceMetadata> part = MakeCom<WorkspaceMetadata>(services);
+  part->AggregateInto(controlling_unknown());
+  metadata_ = part.get();
+  metadata_part_ = ComPtr<IUnknown>::Adopt(part.Detach()->inner_unknown());
+  return *metadata_;
+}
+
+HRESULT Workspace::QueryOwnInterface(const GUID& iid, void** out) {
+  const HRESULT result =
+      Implements<Dataset, IWorkspace, ITableWorkspace>::QueryOwnInterface(iid, out);
+  if (result != E_NOINTERFACE || !metadata_part_) return result;
+  return metadata_part_->QueryInterface(iid, out);
+}
+
 std::vector<HostClass> WorkspaceClasses() {
   return {{kPlugInWorkspaceFactoryClass, CreateComObject<PlugInWorkspaceFactory>}};
 }

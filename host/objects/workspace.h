@@ -8,6 +8,7 @@
 
 #include "host/api/plugin_workspace.h"
 #include "host/objects/dataset.h"
+#include "host/objects/metadata.h"
 
 namespace host {
 
@@ -40,6 +41,12 @@ class Workspace final : public Implements<Dataset, IWorkspace, ITableWorkspace> 
   ComPtr<Table> OpenClass(std::u16string_view dataset, int32_t class_index = 0);
   ComPtr<IDataset> OpenNetwork(std::u16string_view name) const;
 
+  // From then on the workspace offers the chosen metadata services, as a part of itself; a later
+  // call replaces the earlier part. The part lives as long as the workspace.
+  WorkspaceMetadata& OfferMetadataServices(uint32_t services);
+  // Null until the services are offered.
+  WorkspaceMetadata* metadata() const { return metadata_; }
+
   std::u16string KindText(DatasetType type) const;
   // `container` is the feature dataset of a feature class.
   ComPtr<IDatasetName> MakeName(DatasetType type, std::u16string_view name,
@@ -60,12 +67,18 @@ class Workspace final : public Implements<Dataset, IWorkspace, ITableWorkspace> 
   // ITableWorkspace
   HRESULT OpenTable(LPCOLESTR name, ITable** out) override;
 
+ protected:
+  HRESULT QueryOwnInterface(const GUID& iid, void** out) override;
+
  private:
   ComPtr<IPlugInDatasetHelper> OpenDataset(std::u16string_view name) const;
 
   ComPtr<IPlugInWorkspaceFactoryHelper2> source_;
   ComPtr<IWorkspaceName> name_object_;
   ComPtr<IPlugInWorkspaceHelper> helper_;
+  // Counts the part itself; its interfaces would count the workspace.
+  ComPtr<IUnknown> metadata_part_;
+  WorkspaceMetadata* metadata_ = nullptr;
 };
 
 }  // namespace host

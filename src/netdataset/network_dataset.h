@@ -15,6 +15,7 @@
 
 #include "base/counted.h"
 #include "com/unknown.h"
+#include "host/api/metadata.h"
 #include "host/api/network_dataset.h"
 #include "host/api/network_description.h"
 #include "netdataset/attribute_names.h"
@@ -122,7 +123,8 @@ struct NetworkAttributeEntry {
 class JVXNetworkDataset final
     : public Implements<Unknown, IGeoDataset, IDataset, INetworkDataset, INetworkQuery3,
                         INetworkQuery64, INetworkQueryImpl, IFeatureClassContainer,
-                        IDatasetComponent2, IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
+                        IDatasetComponent2, IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo,
+                        IMetadata, IMetadataEdit> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkDataset", .error_source = u"\"wexoDataSourcesFile.JVXNetworkDataset\""};
@@ -237,6 +239,13 @@ class JVXNetworkDataset final
 
   // INativeTypeInfo: S_FALSE without a workspace.
   HRESULT GetNativeType(INativeType** out) override;
+
+  // IMetadata and IMetadataEdit: the dataset keeps no metadata itself, its host workspace does.
+  // A failing host call gives its code unchanged.
+  HRESULT GetMetadata(IPropertySet** out) override;
+  HRESULT SetMetadata(IPropertySet* metadata) override;
+  HRESULT SynchronizeMetadata(int32_t action, int32_t force) override;
+  HRESULT CanEditMetadata(VARIANT_BOOL* out) override;
 
   // IJVXNetworkHelper
   HRESULT GetNetworkLevelCount(uint32_t* out) override;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/text/conversion.h"
+#include "com/host_objects.h"
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
@@ -1034,6 +1035,131 @@ TEST_F(SampleNetworkTest, TheNativeTypeIsTheWorkspacesForNetworks) {
   EXPECT_EQ(Ask(type, &INativeType::GetDescription),
             workspace_->KindText(DatasetType::kNetworkDataset));
 }
+
+namespace metadata {
+
+// The host workspace that the dataset itself opened, with the chosen metadata services.
+host::WorkspaceMetadata& OfferServices(INetworkDataset& network, uint32_t services) {
+  const auto workspace = Ask(ComPtr(&network).As<IDataset>(), &IDataset::GetWorkspace);
+  return host::Workspace::From(workspace)->OfferMetadataServices(services);
+}
+
+TEST_F(SampleNetworkTest, MetadataGoesToTheServiceThatTheWorkspaceOffers) {
+  const auto network = Open("smallest");
+  const auto metadata = ComPtr(network).As<IMetadata>();
+  const auto edit = ComPtr(network).As<IMetadataEdit>();
+  const auto document = MakeCom<host::MetadataDocument>();
+  VARIANT_BOOL can = VARIANT_FALSE;
+
+  // None: nothing to read, editing allowed, nowhere to write.
+  auto& none = OfferServices(*network, host::kNoMetadataServices);
+  EXPECT_EQ(Ask(metadata, &IMetadata::GetMetadata), nullptr);
+  EXPECT_EQ(edit->CanEditMetadata(&can), S_OK);
+  EXPECT_EQ(can, VARIANT_TRUE);
+  EXPECT_EQ(metadata->SetMetadata(document.get()), E_NOINTERFACE);
+  EXPECT_EQ(metadata->SetMetadata(nullptr), E_POINTER);
+  EXPECT_TRUE(none.calls().empty());
+
+  // By type and name.
+  auto& by_type = OfferServices(*network, host::kDatasetMetadataStore | host::kDatasetMetadataEdit);
+  by_type.set_editable(false);
+  EXPECT_EQ(metadata->SetMetadata(document.get()), S_OK);
+  EXPECT_EQ(Ask(metadata, &IMetadata::GetMetadata).get(), document.get());
+  EXPECT_EQ(edit->CanEditMetadata(&can), S_OK);
+  EXPECT_EQ(can, VARIANT_FALSE);
+  EXPECT_THAT(by_type.calls(),
+              ElementsAre(u"SetDatasetMetadata town 19", u"GetDatasetMetadata town 19",
+                          u"CanEditDatasetMetadata town 19"));
+
+  // The name-object service wins over the other two, and its failures come back unchanged.
+  auto& named = OfferServices(*network, host::kDatasetMetadataStore | host::kDatasetMetadataEdit |
+                                            host::kNamedMetadataStore);
+  EXPECT_EQ(metadata->SetMetadata(document.get()), S_OK);
+  EXPECT_EQ(edit->CanEditMetadata(&can), S_OK);
+  named.set_result(E_NOTIMPL);
+  EXPECT_EQ(metadata->SetMetadata(document.get()), E_NOTIMPL);
+  EXPECT_THAT(named.calls(),
+              ElementsAre(u"SetNamedMetadata town 19", u"CanEditNamedMetadata town 19",
+                          u"SetNamedMetadata town 19"));
+  EXPECT_EQ(named.Stored(u"town").get(), document.get());
+}
+
+TEST_F(SampleNetworkTest, SynchronizingWritesTheFixedEntriesInTheSynchronizersOrder) {
+  const auto network = Open("smallest");
+  const auto metadata = ComPtr(network).As<IMetadata>();
+  auto& services = OfferServices(*network, host::kDatasetMetadataStore);
+
+  // Without a document, or with one that has no XML form.
+  EXPECT_EQ(metadata->SynchronizeMetadata(1, 0), E_NOINTERFACE);
+  services.Put(u"town", CreateHostInstance<IPropertySet>(kPropertySetClass).get());
+  EXPECT_EQ(metadata->SynchronizeMetadata(1, 0), E_NOINTERFACE);
+
+  const auto document = MakeCom<host::MetadataDocument>();
+  ASSERT_EQ(document->SetEntry(u"eainfo", u"old"), S_OK);
+  services.Put(u"town", document.get());
+
+  host::MetadataSynchronizer::set_update_needed(false);
+  EXPECT_EQ(metadata->SynchronizeMetadata(1, 0), S_FALSE);
+  EXPECT_EQ(document->entries().count(u"GeoForm"), 0U);
+  EXPECT_EQ(services.calls().size(), 3U);  // reads only
+
+  host::MetadataSynchronizer::set_update_needed(true);
+  EXPECT_EQ(metadata->SynchronizeMetadata(2, 1), S_OK);
+  const int32_t classes =
+      Ask(ComPtr(network).As<IFeatureClassContainer>(), &IFeatureClassContainer::GetClassCount);
+  std::vector<std::u16string> expected = {u"IsUpdateNeeded 2 1", u"BeginUpdate",
+                                          u"UpdateDataset object"};
+  for (int32_t i = 0; i < classes; ++i) {
+    const std::u16string index = FromUtf8(std::to_string(i));
+    expected.push_back(u"UpdateClass " + index + u" object");
+    expected.push_back(u"UpdateClassExtent " + index + u" object");
+  }
+  expected.insert(expected.end(), {u"UpdateAttributes", u"EndUpdate"});
+  EXPECT_THAT(host::MetadataSynchronizer::LastMade()->calls(), ElementsAreArray(expected));
+  host::MetadataSynchronizer::ForgetLastMade();
+
+  EXPECT_EQ(document->entries().count(u"eainfo"), 0U);
+  EXPECT_EQ(document->entries().at(u"DatasetName"), u"town");
+  EXPECT_EQ(document->entries().at(u"GeoForm"), u"vector digital data");
+  EXPECT_EQ(document->entries().count(u"NativeForm"), 1U);
+  EXPECT_EQ(services.calls().back(), u"SetDatasetMetadata town 19");
+}
+
+HRESULT Unavailable(IUnknown*, const GUID&, void** out) {
+  *out = nullptr;
+  return E_OUTOFMEMORY;
+}
+
+// A writer that cannot be told its action.
+class WriterWithoutAction final : public Implements<ComObject, IMetadataWriter> {
+ public:
+  HRESULT WriteEntry(IXmlPropertySet*, LPCOLESTR, LPCOLESTR) override { return S_OK; }
+};
+
+TEST_F(SampleNetworkTest, SynchronizingStopsAtWhatTheHostCannotMake) {
+  const auto network = Open("smallest");
+  const auto metadata = ComPtr(network).As<IMetadata>();
+  const auto document = MakeCom<host::MetadataDocument>();
+  OfferServices(*network, host::kDatasetMetadataStore).Put(u"town", document.get());
+
+  const struct {
+    GUID clsid;
+    CreateInstanceFunction create;
+    HRESULT expected;
+  } cases[] = {
+      {kMetadataSynchronizerClass, Unavailable, E_FAIL},
+      {kMetadataWriterClass, Unavailable, E_OUTOFMEMORY},
+      {kMetadataWriterClass, CreateComObject<WriterWithoutAction>, E_NOINTERFACE},
+  };
+  for (const auto& test : cases) {
+    const ClassRegistration replaced(test.clsid, MakeClassObject(test.create));
+    EXPECT_EQ(metadata->SynchronizeMetadata(1, 0), test.expected);
+    EXPECT_TRUE(document->entries().empty());
+  }
+  host::MetadataSynchronizer::ForgetLastMade();
+}
+
+}  // namespace metadata
 
 }  // namespace
 }  // namespace jvx
