@@ -1,6 +1,6 @@
 // The yardstick of jvxbench's searches: the same edge-labelled shortest-path search, by length
 // with one-way streets and prohibited turns, over plain arrays. Prints what jvxbench prints; R is
-// the count of relaxed edges.
+// the count of relaxed edges, those that one-way streets and turns leave open.
 //
 //   arraysearch ARRAYS N [--check]
 
@@ -40,6 +40,7 @@ class EdgeSearch {
     reached_.clear();
     uint64_t relaxed = 0;
     for (uint32_t i = arrays_.star_starts[source]; i < arrays_.star_starts[source + 1]; ++i) {
+      if (arcs_[i].metres == kUnreached) continue;
       ++relaxed;
       Relax(arcs_[i].edge, arcs_[i].metres);
     }
@@ -52,6 +53,7 @@ class EdgeSearch {
       const uint32_t* banned_end = arrays_.banned_next.data() + arrays_.banned_starts[edge + 1];
       for (uint32_t i = arrays_.star_starts[head]; i < arrays_.star_starts[head + 1]; ++i) {
         const Arc& arc = arcs_[i];
+        if (arc.metres == kUnreached) continue;
         if (banned != banned_end && std::find(banned, banned_end, arc.edge) != banned_end) {
           continue;
         }
@@ -65,7 +67,9 @@ class EdgeSearch {
   void AddTo(jvxbench::Digest& digest) const {
     for (const uint32_t edge : reached_) {
       if (labels_[edge] == kUnreached) continue;
-      digest.AddNumber(edge);
+      // As a host names the edge: its street's object id, which is its number in the network's
+      // model, and whether it runs against the street's shape.
+      digest.AddNumber(2.0 * (edge / 2) + (arrays_.along[edge] ? 0 : 1));
       digest.AddNumber(labels_[edge]);
       digest.EndRow();
     }

@@ -1,9 +1,11 @@
 #include "bench/grid_arrays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 
+#include "kit/network/builder/columns.h"
 #include "kit/network/generator.h"
 
 namespace bench {
@@ -29,6 +31,26 @@ void Read(std::ifstream& in, uint64_t bytes_left, std::vector<T>& values) {
   if (!in) throw std::runtime_error("a short arrays file");
 }
 
+// The lengths of the edges as a reader of the network gives them: the network stores miles to the
+// decimals that the writer picks, which the reader takes and converts to metres in single
+// precision. Both sides search by
+// these, and sums of them are exact, so that the labels agree to the millimetre whichever of two
+// equal paths is found.
+std::vector<double> StoredLengths(const kit::Network& network) {
+  const uint32_t edges = 2 * network.EdgeCount();
+  std::vector<double> miles;
+  for (uint32_t edge = 0; edge < edges; ++edge) {
+    miles.push_back(network.Value("Length", edge) / kit::kMetresPerMile);
+  }
+  const double power = std::pow(10.0, kit::DecimalsFor(miles));
+  std::vector<double> lengths;
+  for (const double value : miles) {
+    const double stored = static_cast<double>(std::llround(value * power)) * (1 / power);
+    lengths.push_back(static_cast<float>(static_cast<float>(stored) * kit::kMetresPerMile));
+  }
+  return lengths;
+}
+
 }  // namespace
 
 kit::NetworkModel GridNetwork(uint32_t side) {
@@ -48,10 +70,12 @@ GridArrays GridArrays::FromNetwork(const kit::Network& network) {
     arrays.star_edges.insert(arrays.star_edges.end(), star.begin(), star.end());
     arrays.star_starts.push_back(static_cast<uint32_t>(arrays.star_edges.size()));
   }
+  const std::vector<double> lengths = StoredLengths(network);
   for (uint32_t edge = 0; edge < edges; ++edge) {
     arrays.heads.push_back(network.Head(edge));
     arrays.open.push_back(network.IsOpen(edge) ? 1 : 0);
-    arrays.metres.push_back(network.Value("Length", edge));
+    arrays.along.push_back(network.IsAlong(edge) ? 1 : 0);
+    arrays.metres.push_back(lengths[edge]);
   }
   std::vector<std::vector<uint32_t>> banned(edges);
   for (const kit::Turn& turn : network.model().turns) {
@@ -72,6 +96,7 @@ void GridArrays::Save(const std::filesystem::path& path) const {
   Write(out, star_edges);
   Write(out, heads);
   Write(out, open);
+  Write(out, along);
   Write(out, metres);
   Write(out, banned_starts);
   Write(out, banned_next);
@@ -87,6 +112,7 @@ GridArrays GridArrays::Load(const std::filesystem::path& path) {
   Read(in, bytes, arrays.star_edges);
   Read(in, bytes, arrays.heads);
   Read(in, bytes, arrays.open);
+  Read(in, bytes, arrays.along);
   Read(in, bytes, arrays.metres);
   Read(in, bytes, arrays.banned_starts);
   Read(in, bytes, arrays.banned_next);
@@ -100,7 +126,8 @@ GridArrays GridArrays::Load(const std::filesystem::path& path) {
                      std::is_sorted(arrays.star_starts.begin(), arrays.star_starts.end()) &&
                      below(arrays.star_edges, edges) &&
                      below(arrays.heads, arrays.junction_count()) && arrays.open.size() == edges &&
-                     arrays.metres.size() == edges && arrays.banned_starts.size() == edges + 1 &&
+                     arrays.along.size() == edges && arrays.metres.size() == edges &&
+                     arrays.banned_starts.size() == edges + 1 &&
                      arrays.banned_starts.front() == 0 &&
                      arrays.banned_starts.back() == arrays.banned_next.size() &&
                      std::is_sorted(arrays.banned_starts.begin(), arrays.banned_starts.end()) &&

@@ -13,14 +13,15 @@ namespace bench {
 
 kit::NetworkModel GridNetwork(uint32_t side);
 
-// Directed edges as the kit numbers them. The edges that leave junction j are
-// star_edges[star_starts[j] .. star_starts[j + 1]), and the edges that may not follow edge e are
-// banned_next[banned_starts[e] .. banned_starts[e + 1]).
+// Directed edges as the kit numbers them: edges 2s and 2s + 1 are the two ways of street s. The
+// edges that leave junction j are star_edges[star_starts[j] .. star_starts[j + 1]), and the edges
+// that may not follow edge e are banned_next[banned_starts[e] .. banned_starts[e + 1]).
 struct GridArrays {
   std::vector<uint32_t> star_starts;
   std::vector<uint32_t> star_edges;
   std::vector<uint32_t> heads;
-  std::vector<uint8_t> open;  // "OneWay" allows travel along it
+  std::vector<uint8_t> open;   // "OneWay" allows travel along it
+  std::vector<uint8_t> along;  // it runs as its street's shape does
   std::vector<double> metres;
   std::vector<uint32_t> banned_starts;
   std::vector<uint32_t> banned_next;

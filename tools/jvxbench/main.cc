@@ -23,6 +23,7 @@
 
 #include "host/objects/data_source.h"
 #include "host/objects/text.h"
+#include "tools/jvxbench/edge_search.h"
 #include "tools/jvxbench/workload.h"
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/library.h"
@@ -214,6 +215,26 @@ void RunOnThreads(const std::string& library, std::string_view command,
   std::cout << jvxbench::ResultLine(total, seconds.count()) << '\n';
 }
 
+// The searches, from junctions drawn before the clock starts; the workspace and network are open
+// by then too.
+void Search(const ComPtr<IWorkspaceFactory>& factory, const Arguments& arguments) {
+  const ComPtr<host::Workspace> workspace = host::OpenWorkspace(factory, arguments.folder);
+  jvxbench::EdgeSearch search(
+      workspace->OpenNetwork(host::FromUtf8(arguments.dataset)).As<INetworkDataset>());
+  const std::vector<uint32_t> sources =
+      jvxbench::RandomJunctions(arguments.count, search.junction_count());
+  jvxbench::Digest digest;
+  uint64_t relaxed = 0;
+  const Clock::time_point start = Clock::now();
+  for (const uint32_t source : sources) {
+    relaxed += search.Run(source);
+    if (arguments.check) search.AddTo(digest);
+  }
+  const std::chrono::duration<double> seconds = Clock::now() - start;
+  std::cout << jvxbench::ResultLine(relaxed, seconds.count()) << '\n';
+  if (arguments.check) std::cout << "digest=" << digest.Text() << '\n';
+}
+
 int Fail(std::string_view action, std::string_view subject, const std::exception& error) {
   std::cout.flush();
   std::cerr << "jvxbench: " << jvxhost::FailureLine(action, subject, error, {}) << '\n';
@@ -222,12 +243,6 @@ int Fail(std::string_view action, std::string_view subject, const std::exception
 
 int Run(std::string_view command, const Arguments& arguments) {
   const std::string subject = arguments.folder + "/" + arguments.dataset;
-  if (command == "search") {
-    // The host reaches a network's edges only through its forward star, which the library does
-    // not offer yet; bench/run measures the plain arrays alone until it does.
-    return Fail("cannot search", subject,
-                std::runtime_error("the library offers no forward star of a network yet"));
-  }
   const std::string library = jvxhost::LibraryBesideProgram();
   ComPtr<IWorkspaceFactory> factory;
   try {
@@ -236,6 +251,10 @@ int Run(std::string_view command, const Arguments& arguments) {
     return Fail("cannot load", library, error);
   }
   try {
+    if (command == "search") {
+      Search(factory, arguments);
+      return 0;
+    }
     if (arguments.threads > 1) {
       RunOnThreads(library, command, arguments);
       return 0;
@@ -274,7 +293,8 @@ int main(int argc, char** argv) {
   const std::string command = words.size() >= 3 ? words[2] : "";
   const bool takes_count = command == "fetch" || command == "window" || command == "search";
   const bool known = takes_count || command == "scan" || command == "where";
-  if (!known || words.size() != (command == "scan" ? 3u : 4u)) {
+  if (!known || (command == "search" && arguments.threads > 1) ||
+      words.size() != (command == "scan" ? 3u : 4u)) {
     std::cerr << kUsage;
     return kWrongUsage;
   }
