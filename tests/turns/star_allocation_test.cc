@@ -13,10 +13,20 @@
 #include "turns/turn_source.h"
 #include "turns/turns_database.h"
 
+#if defined(__has_feature)
+#define SANITIZER(name) __has_feature(name)
+#else
+#define SANITIZER(name) 0
+#endif
+
 // This program's operator new counts its calls on each thread, so that a test sees what allocates.
+// The thread sanitizer brings an operator new of its own, and takes no other: there nothing counts.
 namespace {
+constexpr bool kCountsAllocations = !SANITIZER(thread_sanitizer);
 thread_local uint64_t allocations = 0;
 }  // namespace
+
+#if !SANITIZER(thread_sanitizer)
 
 void* operator new(std::size_t size) {
   ++allocations;
@@ -37,11 +47,13 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#endif
 
 namespace jvx {
 namespace {
 
 TEST(StarAllocation, NothingOnceTheBlocksAreCached) {
+  if (!kCountsAllocations) GTEST_SKIP() << "allocations are not counted here";
   const WrittenNetwork files(
       kit::GenerateNetwork({.seed = 7, .levels = 2, .turns = 60, .longest_turn = 4}));
   const kit::Network& model = files.model;
