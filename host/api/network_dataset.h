@@ -109,6 +109,35 @@ struct INetworkQuery3 : Extends<INetworkQuery2> {
   virtual HRESULT GetTrafficWindow(double reserved, double span, double* start, double* end) = 0;
 };
 
+// The edges of a list of features that carry traffic at a time, with the state of each direction.
+struct IEnumTrafficNetworkEdge : IUnknown {
+  static constexpr GUID kIid = kEnumTrafficNetworkEdgeIid;
+
+  virtual HRESULT Reset() = 0;
+  // The EID of the next feature's edge that carries traffic; -1 and S_FALSE at the end.
+  virtual HRESULT Next(int32_t* eid) = 0;
+  // Of the current edge in `direction`, 1 along or 2 against: whether it has traffic, whether that
+  // traffic is live, whether the live value is the one in use, and its speed as a share of the
+  // stored speed, at most 1. E_FAIL before the first next; once the list is done, the last feature
+  // stays the current one.
+  virtual HRESULT QueryTrafficState(int32_t direction, VARIANT_BOOL* traffic, VARIANT_BOOL* live,
+                                    VARIANT_BOOL* live_in_use, double* ratio) = 0;
+};
+
+struct ITimeQuery;
+
+struct INetworkQueryImpl : IUnknown {
+  static constexpr GUID kIid = MakeGuid("903192F8-0E91-4E83-AFFB-0E42FB1A1BCB");
+
+  // Both always fail with E_FAIL.
+  virtual HRESULT ReservedImpl1() = 0;
+  virtual HRESULT ReservedImpl2() = 0;
+  // The edges of level `source_id` of the features `oids` that have traffic for the traffic
+  // attribute at the query's time.
+  virtual HRESULT QueryTrafficEdges(uint32_t source_id, ILongArray* oids, int32_t attribute,
+                                    ITimeQuery* query, IEnumTrafficNetworkEdge** edges) = 0;
+};
+
 // INetworkQuery with 64-bit ids, of which the low 32 bits count.
 struct INetworkQuery64 : IUnknown {
   static constexpr GUID kIid = MakeGuid("7EE5E023-6EB5-4BEB-84CD-660F1046BC6F");

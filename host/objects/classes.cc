@@ -10,8 +10,8 @@ void RegisterHostClasses() {
     for (const auto group :
          {CollectionClasses, DirectionsClasses, ExtensionClasses, GeometryClasses,
           GeoprocessingClasses, NameClasses, NetworkDescriptionClasses, SchemaClasses,
-          SerializationClasses, SpatialReferenceClasses, TimeZoneClasses, TrafficClasses,
-          WorkspaceClasses}) {
+          SerializationClasses, SpatialReferenceClasses, TimeQueryClasses, TimeZoneClasses,
+          TrafficClasses, WorkspaceClasses}) {
       for (const HostClass& entry : group()) {
         registrations.emplace_back(entry.clsid, MakeClassObject(entry.create));
       }

@@ -27,6 +27,7 @@ std::vector<HostClass> NetworkDescriptionClasses();
 std::vector<HostClass> SchemaClasses();
 std::vector<HostClass> SerializationClasses();
 std::vector<HostClass> SpatialReferenceClasses();
+std::vector<HostClass> TimeQueryClasses();
 std::vector<HostClass> TimeZoneClasses();
 std::vector<HostClass> TrafficClasses();
 std::vector<HostClass> WorkspaceClasses();

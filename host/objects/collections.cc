@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/api/datasets.h"
+#include "host/api/network_dataset.h"
 #include "host/core/persistence.h"
 #include "host/objects/classes.h"
 #include "host/objects/host_object.h"
@@ -55,6 +56,22 @@ class Array final : public Implements<ComObject, IArray> {
 
  private:
   std::vector<ComPtr<IUnknown>> elements_;
+};
+
+// The host's arrays of integers, of 32 and of 64 bits.
+template <typename Interface, typename Value>
+class IntegerArray final : public Implements<ComObject, Interface> {
+ public:
+  HRESULT GetCount(int32_t* out) override { return HandOutCount(out, values_); }
+  HRESULT GetElement(int32_t index, Value* out) override {
+    return Answer(out, [&] { return *At(values_, index); });
+  }
+  HRESULT Add(Value value) override {
+    return Perform([&] { values_.push_back(value); });
+  }
+
+ private:
+  std::vector<Value> values_;
 };
 
 class DatasetTypeList final : public Implements<ComObject, IDatasetTypeList, IDatasetTypeListEdit> {
@@ -180,6 +197,8 @@ class PropertySet final
 std::vector<HostClass> CollectionClasses() {
   return {{kIdentifierClass, CreateComObject<Identifier>},
           {kArrayClass, CreateComObject<Array>},
+          {kLongArrayClass, CreateComObject<IntegerArray<ILongArray, int32_t>>},
+          {kInt64ArrayClass, CreateComObject<IntegerArray<IInt64Array, int64_t>>},
           {kDatasetTypeListClass, CreateComObject<DatasetTypeList>},
           {kPropertySetClass, CreateComObject<PropertySet>}};
 }

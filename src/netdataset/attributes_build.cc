@@ -172,6 +172,8 @@ std::optional<uint32_t> JVXNetworkDataset::BuildTurnFieldDef(uint32_t definition
           turns.GetSourceState() == TurnSourceState::kCurrent) {
         weight = turns.FindTurnWeight(l, attribute.field_name);
       }
+      // A weight that the level keeps for its edges alone gives its turns nothing to read.
+      if (weight && !weight->has_turn_values) weight.reset();
       field.fields.push_back(weight ? weight->index : AttributeFieldDef::kNoField);
       if (weight) {
         found_any = true;

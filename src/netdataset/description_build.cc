@@ -90,7 +90,8 @@ void JVXNetworkDataset::BuildNetworkDescription() {
 
 // The seconds for which traffic values hold: the time step of the first of the two speed weights
 // that has time-dependent values along the edges and that every level has.
-std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() const {
+std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() {
+  traffic_speed_weights_.clear();
   CNetworkLevelI& first = *network_->BorrowLevel(0);
   for (const std::u16string_view name : {u"BaselineTrafficSpeed", u"StaticSpeed"}) {
     const std::optional<uint32_t> index = first.FindWeight(name);
@@ -99,9 +100,13 @@ std::optional<double> JVXNetworkDataset::FindTrafficSpeedWeight() const {
     if (!weight.HasTimeDependentEvaluator(ElementKind::kEdge)) continue;
     const uint32_t value = weight.GetTimeStep(ElementKind::kEdge);
     if (value == kNoTimeStep) continue;
+    std::vector<uint32_t> weights = {*index};
     for (uint32_t l = 1; l < network_->GetLevelCount(); ++l) {
-      if (!network_->BorrowLevel(l)->FindWeight(name)) return std::nullopt;
+      const std::optional<uint32_t> on_level = network_->BorrowLevel(l)->FindWeight(name);
+      if (!on_level) return std::nullopt;
+      weights.push_back(*on_level);
     }
+    traffic_speed_weights_ = std::move(weights);
     return value;
   }
   return std::nullopt;

@@ -121,8 +121,8 @@ struct NetworkAttributeEntry {
 
 class JVXNetworkDataset final
     : public Implements<Unknown, IGeoDataset, IDataset, INetworkDataset, INetworkQuery3,
-                        INetworkQuery64, IFeatureClassContainer, IDatasetComponent2,
-                        IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
+                        INetworkQuery64, INetworkQueryImpl, IFeatureClassContainer,
+                        IDatasetComponent2, IJVXNetworkHelper, IJVXDatasetImpl, INativeTypeInfo> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkDataset", .error_source = u"\"wexoDataSourcesFile.JVXNetworkDataset\""};
@@ -199,6 +199,12 @@ class JVXNetworkDataset final
   HRESULT ZoneLocalToUtc(uint32_t zone, double local, double* out) override;
   HRESULT ZoneUtcToLocal(uint32_t zone, double utc, double* out) override;
   HRESULT GetTrafficWindow(double reserved, double span, double* start, double* end) override;
+
+  // INetworkQueryImpl
+  HRESULT ReservedImpl1() override;
+  HRESULT ReservedImpl2() override;
+  HRESULT QueryTrafficEdges(uint32_t source_id, ILongArray* oids, int32_t attribute,
+                            ITimeQuery* query, IEnumTrafficNetworkEdge** out) override;
 
   // INetworkQuery64
   HRESULT GetMaxEID(int32_t element_type, int64_t* out) override;
@@ -291,8 +297,9 @@ class JVXNetworkDataset final
   void FinishAttributeTables(IArray& attributes);
   void BuildNetworkSources();
   void BuildNetworkDescription();
-  // Empty when the network has no speed that live traffic is measured against.
-  std::optional<double> FindTrafficSpeedWeight() const;
+  // Empty when the network has no speed that live traffic is measured against; else the time step
+  // of its values, in seconds. Keeps the weight's index on each level.
+  std::optional<double> FindTrafficSpeedWeight();
   void BuildNetworkDirections();
   void SetupSignposts(ISignposts& signposts);
   // A table of the description's folder, through the host's workspaces. A code of 0 or more is
@@ -364,6 +371,7 @@ class JVXNetworkDataset final
   std::vector<AttributeUsageRecord> restrictions_;
   std::vector<uint32_t> marked_attributes_;
   uint32_t traffic_attribute_ = 0xFFFFFFFF;
+  std::vector<uint32_t> traffic_speed_weights_;  // by level; empty without a traffic speed
   Counted<CRoadGroupsComparer> comparer_;
   ComPtr<IArray> attributes_array_;
   ComPtr<IArray> sources_array_;

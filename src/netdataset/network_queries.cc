@@ -6,8 +6,10 @@
 #include "base/exception.h"
 #include "com/host_objects.h"
 #include "host/api/errors.h"
+#include "host/api/time_query.h"
 #include "host/core/services.h"
 #include "netdataset/network_dataset.h"
+#include "netdataset/traffic_edges.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_collection.h"
 #include "network/services/junction_source.h"
@@ -305,6 +307,51 @@ HRESULT JVXNetworkDataset::GetTrafficWindow(double reserved, double span, double
         RefreshTrafficTimeWindow(live_traffic_->refresher->holder(), reserved, span, start, end);
     return FAILED(result) ? HolCoreUtil::ChainError(result, INetworkQuery3::kIid) : result;
   });
+}
+
+HRESULT JVXNetworkDataset::ReservedImpl1() {
+  return HolCoreUtil::ChainError(E_FAIL, INetworkQueryImpl::kIid);
+}
+
+HRESULT JVXNetworkDataset::ReservedImpl2() {
+  return HolCoreUtil::ChainError(E_FAIL, INetworkQueryImpl::kIid);
+}
+
+HRESULT JVXNetworkDataset::QueryTrafficEdges(uint32_t source_id, ILongArray* oids,
+                                             int32_t attribute, ITimeQuery* query,
+                                             IEnumTrafficNetworkEdge** out) {
+  if (out) *out = nullptr;
+  const HRESULT result = Guard([&] {
+    NetworkLevelRecord& level = EdgeLevel(source_id);
+    Attribute(attribute);
+    if (static_cast<uint32_t>(attribute) != traffic_attribute_) {
+      ThrowComError(kErrorPropertyNotSettable);
+    }
+    if (!oids || !query) ThrowComError(E_INVALIDARG);
+    const ComPtr<ITime> time = Ask(query, &ITimeQuery::GetTime);
+    if (!time) ThrowComError(E_INVALIDARG);
+    double date = Ask(time, &ITime::GetDate);
+    if (!IsQueryTime(date)) ThrowComError(E_INVALIDARG);
+    if (!out) ThrowComError(E_POINTER);
+
+    // The traffic of a time told in a zone is read in UTC, on a copy of the host's time.
+    if (const ComPtr<ITimeReference> zone = Ask(query, &ITimeQuery::GetTimeReference);
+        zone && time_zones_in_use_) {
+      const ComPtr<ITime> utc = Ask(time.As<IClone>(), &IClone::Clone).As<ITime>();
+      ThrowIfFailed(zone->ToUtc(utc.get()));
+      date = Ask(utc, &ITime::GetDate);
+    }
+
+    // A level without the traffic speed has no traffic, and its enumerator no edges.
+    Counted<CNetworkLevelI> engine_level;
+    uint32_t weight = 0;
+    if (source_id < traffic_speed_weights_.size()) {
+      engine_level = network_->GetLevel(source_id);
+      weight = traffic_speed_weights_[source_id];
+    }
+    return HandOut(out, MakeTrafficEdgeEnum(level.edges, engine_level, weight, date, oids));
+  });
+  return FAILED(result) ? HolCoreUtil::ChainError(result, INetworkQueryImpl::kIid) : result;
 }
 
 HRESULT JVXNetworkDataset::GetMaxEID(int32_t element_type, int64_t* out) {

@@ -41,6 +41,23 @@ class CCTBrowserIm final : public CCTBrowserI, public CountedObject {
         step_(other.step_),
         path_(other.path_) {}
 
+  // Sets the browser up as new over other rows, keeping the room of its vectors.
+  void Reset(const Counted<CTurnsFileI>& file, uint32_t level, uint32_t row, uint32_t count) {
+    ThrowIMExceptionIfFalse(count > 0);
+    file_ = file;
+    level_ = level;
+    row_ = row;
+    remaining_ = count;
+    current_level_ = level;
+    stack_.clear();
+    view_ = 0xFFFFFFFF;
+    position_ = 1;
+    step_ = kForward;
+    path_.clear();
+  }
+
+  void ReleaseRows() { stack_.clear(); }
+
   void StartBrowser() {
     Counted<CComplexTurnI> turn = file_->ReadComplexTurn(level_, row_);
     --remaining_;
@@ -64,9 +81,9 @@ class CCTBrowserIm final : public CCTBrowserI, public CountedObject {
   bool Up() override;
   std::optional<DirectedEdge> GetFirstEdge() override;
   std::optional<StretchF> GetEdgePart() override;
-  CEdgePosCollection GetEndEdgeParts() override;
+  void GetEndEdgeParts(CEdgePosCollection& parts) override;
   CEdgeCollection GetEndEdges() override;
-  CCTBrowserCollection Split() override;
+  void Split(CCTBrowserCollection& browsers) override;
 
   std::optional<uint32_t> GetRow() override {
     return IsDecided() ? std::optional(row_) : std::nullopt;
@@ -254,8 +271,8 @@ std::optional<StretchF> CCTBrowserIm::GetEdgePart() {
   return JoinRun(turn, first, step_, !OrientedFlag(turn));
 }
 
-CEdgePosCollection CCTBrowserIm::GetEndEdgeParts() {
-  CEdgePosCollection parts;
+void CCTBrowserIm::GetEndEdgeParts(CEdgePosCollection& parts) {
+  parts.clear();
   do {
     const CComplexTurnI& turn = Viewed();
     if (turn.GetCount() == 0) continue;
@@ -264,7 +281,6 @@ CEdgePosCollection CCTBrowserIm::GetEndEdgeParts() {
     if (edge == kNoEdge) continue;
     parts.push_back({edge, JoinRun(turn, last, 0 - step_, OrientedFlag(turn))});
   } while (AdvanceCandidate());
-  return parts;
 }
 
 CEdgeCollection CCTBrowserIm::GetEndEdges() {
@@ -280,9 +296,12 @@ CEdgeCollection CCTBrowserIm::GetEndEdges() {
   return edges;
 }
 
-CCTBrowserCollection CCTBrowserIm::Split() {
-  if (remaining_ == 0) return {Share<CCTBrowserI>(this)};
-  CCTBrowserCollection browsers;
+void CCTBrowserIm::Split(CCTBrowserCollection& browsers) {
+  browsers.clear();
+  if (remaining_ == 0) {
+    browsers.push_back(Share<CCTBrowserI>(this));
+    return;
+  }
   do {
     const CComplexTurnI& turn = Viewed();
     auto single = MakeCounted<CCTBrowserIm>(file_, level_, row_, 1);
@@ -297,7 +316,6 @@ CCTBrowserCollection CCTBrowserIm::Split() {
     ThrowIMExceptionIfFalse(single->GetCurrentRow() == turn.GetRow());
     browsers.push_back(std::move(single));
   } while (AdvanceCandidate());
-  return browsers;
 }
 
 std::optional<uint32_t> CCTBrowserIm::GetBaseRow() {
@@ -317,7 +335,7 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
       : file_(std::move(file)), level_(level), row_(row), count_(count), key_(key) {}
 
   BrowserStep Step(DirectedEdge edge) override {
-    if (full_) return full_->Step(edge);
+    if (has_full_) return full_->Step(edge);
     return edge == key_ ? BrowserStep::kComplete : BrowserStep::kNoMatch;
   }
   BrowserStep StepPosition(float position) override { return Full().StepPosition(position); }
@@ -327,25 +345,50 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
   bool Down() override { return Full().Down(); }
   bool Up() override { return Full().Up(); }
   std::optional<DirectedEdge> GetFirstEdge() override { return Full().GetFirstEdge(); }
-  std::optional<StretchF> GetEdgePart() override { return Full().GetEdgePart(); }
-  CEdgePosCollection GetEndEdgeParts() override { return Full().GetEndEdgeParts(); }
+  std::optional<StretchF> GetEdgePart() override {
+    if (has_full_ || level_ != 0) return Full().GetEdgePart();
+    // Rows of level 0 carry no positions, so the part is the same for every first edge.
+    if (file_->ReadComplexTurn(level_, row_)->GetCount() == 0) return std::nullopt;
+    return StretchF{};
+  }
+  void GetEndEdgeParts(CEdgePosCollection& parts) override { Full().GetEndEdgeParts(parts); }
   CEdgeCollection GetEndEdges() override { return Full().GetEndEdges(); }
-  CCTBrowserCollection Split() override { return Full().Split(); }
-  std::optional<uint32_t> GetRow() override { return full_ ? full_->GetRow() : row_; }
+  void Split(CCTBrowserCollection& browsers) override { Full().Split(browsers); }
+  std::optional<uint32_t> GetRow() override { return has_full_ ? full_->GetRow() : row_; }
   std::optional<uint32_t> GetCurrentRow() override { return Full().GetCurrentRow(); }
   Counted<CComplexTurnI> GetComplexTurn() override { return Full().GetComplexTurn(); }
   std::optional<uint32_t> GetBaseRow() override { return Full().GetBaseRow(); }
   uint32_t GetLevel() const override { return level_; }
-  uint32_t GetCurrentLevel() override { return Full().GetCurrentLevel(); }
+  // Until the row is read the view has not moved from the browser's level.
+  uint32_t GetCurrentLevel() override { return has_full_ ? full_->GetCurrentLevel() : level_; }
   Counted<CCTBrowserI> Clone() override {
     auto copy = MakeCounted<CCTSimpleBrowserIm>(file_, level_, row_, count_, key_);
     copy->full_ = Full().Clone();
+    copy->has_full_ = true;
     return copy;
+  }
+
+  void Reset(const Counted<CTurnsFileI>& file, uint32_t level, uint32_t row, uint32_t count,
+             DirectedEdge key) {
+    file_ = file;
+    level_ = level;
+    row_ = row;
+    count_ = count;
+    key_ = key;
+    has_full_ = false;
+  }
+
+  void ReleaseRows() {
+    has_full_ = false;
+    jvx::ReleaseRows(full_);
   }
 
  private:
   CCTBrowserI& Full() {
-    if (!full_) full_ = MakeBrowser(file_, level_, row_, 1);
+    if (!has_full_) {
+      ReuseBrowser(full_, file_, level_, row_, 1);
+      has_full_ = true;
+    }
     return *full_;
   }
 
@@ -354,7 +397,10 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
   uint32_t row_;
   uint32_t count_;  // kept for clones
   DirectedEdge key_;
-  Counted<CCTBrowserI> full_;  // empty while the row has not been read
+  // The full browser once the row has been read. A browser that was set up again keeps its last
+  // one for reuse.
+  Counted<CCTBrowserI> full_;
+  bool has_full_ = false;
 };
 
 }  // namespace
@@ -377,6 +423,37 @@ Counted<CCTBrowserI> MakeRewoundBrowser(Counted<CTurnsFileI> file, uint32_t leve
   browser->StartBrowser();
   browser->Rewind();
   return browser;
+}
+
+const Counted<CCTBrowserI>& ReuseBrowser(Counted<CCTBrowserI>& slot,
+                                         const Counted<CTurnsFileI>& file, uint32_t level,
+                                         uint32_t row, uint32_t count) {
+  auto* browser = dynamic_cast<CCTBrowserIm*>(slot.get());
+  if (browser && slot.GetUnknown()->GetRefCount() == 1) {
+    browser->Reset(file, level, row, count);
+    browser->StartBrowser();
+  } else {
+    slot = MakeBrowser(file, level, row, count);
+  }
+  return slot;
+}
+
+const Counted<CCTBrowserI>& ReuseSimpleBrowser(Counted<CCTBrowserI>& slot,
+                                               const Counted<CTurnsFileI>& file, uint32_t level,
+                                               uint32_t row, uint32_t count, DirectedEdge key) {
+  auto* browser = dynamic_cast<CCTSimpleBrowserIm*>(slot.get());
+  if (browser && slot.GetUnknown()->GetRefCount() == 1) {
+    browser->Reset(file, level, row, count, key);
+  } else {
+    slot = MakeSimpleBrowser(file, level, row, count, key);
+  }
+  return slot;
+}
+
+void ReleaseRows(Counted<CCTBrowserI>& slot) {
+  if (!slot || slot.GetUnknown()->GetRefCount() > 1) return;
+  if (auto* browser = dynamic_cast<CCTBrowserIm*>(slot.get())) browser->ReleaseRows();
+  if (auto* browser = dynamic_cast<CCTSimpleBrowserIm*>(slot.get())) browser->ReleaseRows();
 }
 
 Counted<CCTBrowserI> MakeSimpleBrowser(Counted<CTurnsFileI> file, uint32_t level, uint32_t row,

@@ -62,9 +62,10 @@ class CCTBrowserI {
   // These use the candidates up: afterwards the browser stands on the last one that agreed with the
   // walk. The last edges of the agreeing candidates, with their parts; the same edges once each;
   // and one browser for each, standing at its first edge (this one alone when none remain).
-  virtual CEdgePosCollection GetEndEdgeParts() = 0;
+  // The collections that the caller passes are emptied first, and keep their room.
+  virtual void GetEndEdgeParts(CEdgePosCollection& parts) = 0;
   virtual CEdgeCollection GetEndEdges() = 0;
-  virtual CCTBrowserCollection Split() = 0;
+  virtual void Split(CCTBrowserCollection& browsers) = 0;
 
   // The four are empty while the answer is still open: with candidates left, a view below the
   // browser's level and the viewed row not yet complete.
@@ -93,5 +94,18 @@ Counted<CCTBrowserI> MakeRewoundBrowser(Counted<CTurnsFileI> file, uint32_t leve
 // A browser over a row of two edges that ends with `key`. It reads the row only when it must.
 Counted<CCTBrowserI> MakeSimpleBrowser(Counted<CTurnsFileI> file, uint32_t level, uint32_t row,
                                        uint32_t count, DirectedEdge key);
+
+// The same as MakeBrowser and MakeSimpleBrowser, into a slot that the caller keeps: the browser
+// that the slot holds is set up again, with the room that it has, while nobody else holds it;
+// otherwise a new one takes its place.
+const Counted<CCTBrowserI>& ReuseBrowser(Counted<CCTBrowserI>& slot,
+                                         const Counted<CTurnsFileI>& file, uint32_t level,
+                                         uint32_t row, uint32_t count);
+const Counted<CCTBrowserI>& ReuseSimpleBrowser(Counted<CCTBrowserI>& slot,
+                                               const Counted<CTurnsFileI>& file, uint32_t level,
+                                               uint32_t row, uint32_t count, DirectedEdge key);
+// Lets the browser of a slot that nobody else holds drop the rows that it has read, and so their
+// blocks, while it keeps its room.
+void ReleaseRows(Counted<CCTBrowserI>& slot);
 
 }  // namespace jvx

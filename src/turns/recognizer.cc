@@ -47,9 +47,10 @@ class CTurnRecognizer : public CTurnRecognizerI {
 
   // Whether the browser's edge on `level` is left at its end in the wanted direction.
   bool IsAtTurnEnd(bool wants_start, uint32_t level, CCTBrowserI& browser) const;
-  // The single rows of the browser whose last edge, raised to `level`, is `edge`.
-  CCTBrowserCollection SplitMatching(bool wants_start, uint32_t level, DirectedEdge edge,
-                                     CCTBrowserI& browser) const;
+  // The single rows of the browser whose last edge, raised to `level`, is `edge`. They are left
+  // in `matching_`, which the next call refills.
+  CCTBrowserCollection& SplitMatching(bool wants_start, uint32_t level, DirectedEdge edge,
+                                      CCTBrowserI& browser);
   void CollectCandidates(uint32_t level, DirectedEdge edge, CCTBrowserCollection& candidates);
   void CollectBelowTop(uint32_t level, DirectedEdge edge, CCTBrowserCollection& candidates);
   void CollectOnBottom(DirectedEdge edge, CCTBrowserCollection& candidates);
@@ -68,6 +69,9 @@ class CTurnRecognizer : public CTurnRecognizerI {
   bool has_pairs_ = false;
   CTurnsCursor pairs_;
   CCTBrowserCollection candidates_;  // of one question, kept for its room
+  CCTBrowserCollection split_;       // these three too
+  CCTBrowserCollection matching_;
+  CEdgePosCollection ends_;
   Counted<CTurnColl> results_;
 };
 
@@ -87,17 +91,18 @@ bool CTurnRecognizer::IsAtTurnEnd(bool wants_start, uint32_t level, CCTBrowserI&
   return wants_start ? IsAtStart(part->from) : IsAtEnd(part->to);
 }
 
-CCTBrowserCollection CTurnRecognizer::SplitMatching(bool wants_start, uint32_t level,
-                                                    DirectedEdge edge, CCTBrowserI& browser) const {
+CCTBrowserCollection& CTurnRecognizer::SplitMatching(bool wants_start, uint32_t level,
+                                                     DirectedEdge edge, CCTBrowserI& browser) {
   while (browser.GetCurrentLevel() > level) ThrowIMExceptionIfFalse(browser.Down());
   while (browser.GetCurrentLevel() < std::min(level, browser.GetLevel())) {
     ThrowIMExceptionIfFalse(browser.Up());
   }
-  CCTBrowserCollection matching;
-  for (Counted<CCTBrowserI>& single : browser.Split()) {
-    const CEdgePosCollection ends = single->GetEndEdgeParts();
-    if (ends.empty()) continue;
-    const TurnEdgePart& end = ends.front();
+  matching_.clear();
+  browser.Split(split_);
+  for (Counted<CCTBrowserI>& single : split_) {
+    single->GetEndEdgeParts(ends_);
+    if (ends_.empty()) continue;
+    const TurnEdgePart& end = ends_.front();
     if (!(wants_start ? IsAtEnd(end.part.to) : IsAtStart(end.part.from))) continue;
     uint32_t raised_level = single->GetCurrentLevel();
     DirectedEdge raised = end.edge;
@@ -107,9 +112,10 @@ CCTBrowserCollection CTurnRecognizer::SplitMatching(bool wants_start, uint32_t l
       if (!upper) break;
       raised = upper->edge;
     }
-    if (raised_level == level && raised == edge) matching.push_back(std::move(single));
+    if (raised_level == level && raised == edge) matching_.push_back(std::move(single));
   }
-  return matching;
+  split_.clear();
+  return matching_;
 }
 
 void CTurnRecognizer::CollectCandidates(uint32_t level, DirectedEdge edge,
@@ -193,9 +199,11 @@ std::optional<TurnRecord> CTurnRecognizer::Recognize(uint32_t level, DirectedEdg
   browsers_->SetOptions(wanted);
   candidates_.clear();
   CollectCandidates(level, edge, candidates_);
-  if (candidates_.empty()) return std::nullopt;
-  const TurnRecord record = browsers_->GetRecord(*candidates_.front());
+  matching_.clear();  // what was not taken holds its rows' blocks
+  std::optional<TurnRecord> record;
+  if (!candidates_.empty()) record = browsers_->GetRecord(*candidates_.front());
   candidates_.clear();  // the browsers go, the room stays
+  pairs_.ReleaseRows();
   return record;
 }
 

@@ -389,11 +389,17 @@ CTurnsCursor::Found CTurnsCursor::GetBrowser(DirectedEdge edge) const {
   for (const Entry& entry : entries_) {
     if (entry.partner != edge) continue;
     if (entry.kind == Kind::kSimple) {
-      return {entry.kind, MakeSimpleBrowser(file_, level_, entry.row, entry.count, key_)};
+      return {entry.kind,
+              ReuseSimpleBrowser(simple_browser_, file_, level_, entry.row, entry.count, key_)};
     }
-    return {entry.kind, MakeBrowser(file_, level_, entry.row, entry.count)};
+    return {entry.kind, ReuseBrowser(browser_, file_, level_, entry.row, entry.count)};
   }
   return {};
+}
+
+void CTurnsCursor::ReleaseRows() const {
+  jvx::ReleaseRows(simple_browser_);
+  jvx::ReleaseRows(browser_);
 }
 
 std::vector<std::unique_ptr<CTurnsIndexI>> ReadTurnsIndexes(const Counted<CTurnsFileI>& file) {

@@ -33,8 +33,11 @@ class CTurnsCursor {
     Counted<CCTBrowserI> browser = {};
   };
 
-  // The browser of the first entry whose partner is `edge`; kind kNone without one.
+  // The browser of the first entry whose partner is `edge`; kind kNone without one. The cursor
+  // keeps the browsers that it hands out, and sets them up again once they are released.
   Found GetBrowser(DirectedEdge edge) const;
+  // Lets the browsers that it keeps drop the rows that they have read.
+  void ReleaseRows() const;
 
  private:
   friend class CTurnsIndexIm;
@@ -43,6 +46,8 @@ class CTurnsCursor {
   uint32_t level_ = 0;
   DirectedEdge key_ = 0;
   std::vector<Entry> entries_;
+  mutable Counted<CCTBrowserI> simple_browser_;
+  mutable Counted<CCTBrowserI> browser_;
 };
 
 // Which end of a turn a single-elements record describes: the twin with the set flag starts on

@@ -5,6 +5,8 @@
 
 #include "kit/index/indexes.h"
 #include "kit/network/model.h"
+#include "kit/network/network.h"
+#include "kit/network/writer.h"
 #include "kit/temp_folder.h"
 
 namespace kit {
@@ -130,6 +132,19 @@ void WriteExampleTown(const std::filesystem::path& folder) {
   WritePlaces(folder, town);
   WriteParks(folder);
   WriteEvents(folder);
+}
+
+void WriteExampleTownNetwork(const std::filesystem::path& folder) {
+  constexpr double kRushHourShare = 1.0 / 3;
+  std::filesystem::create_directories(folder);
+  NetworkModel town = GenerateNetwork(kExampleTown);
+  for (uint32_t s = 0; s < town.streets.size(); ++s) {
+    Street& street = town.streets[s];
+    if (street.kind != RoadKind::kHighway && street.kind != RoadKind::kMajorRoad) continue;
+    street.hourly_speeds.assign(24, town.Speed(s));
+    for (const int hour : {7, 8, 16, 17}) street.hourly_speeds[hour] *= kRushHourShare;
+  }
+  WriteNetwork(folder, Network(std::move(town)));
 }
 
 }  // namespace kit

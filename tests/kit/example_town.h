@@ -21,4 +21,9 @@ inline constexpr Town kExampleTown = {.seed = 5, .columns = 6, .rows = 5, .missi
 // Writes the files into the folder, which is made when it is missing.
 void WriteExampleTown(const std::filesystem::path& folder);
 
+// The same streets as a network "town", in a folder of its own, as its files would clash with the
+// tables. Its "TrafficTime" has hourly speeds: the highways and major roads slow to a third in the
+// rush hours, 7:00 to 9:00 and 16:00 to 18:00.
+void WriteExampleTownNetwork(const std::filesystem::path& folder);
+
 }  // namespace kit

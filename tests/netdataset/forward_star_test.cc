@@ -458,6 +458,47 @@ TEST_F(ForwardStarTest, ATurnOfAnAdjacencyListsItsEdgesInTheOrderOfTravel) {
   EXPECT_GT(turns, 0);
 }
 
+TEST_F(ForwardStarTest, AStoredTurnWithoutTheWeightCostsNothing) {
+  // Their turns keep only ids, while their levels hold "Length" and "Time" for edges.
+  for (const char* sample : {"turns-two-edge", "turns-three-edge", "levels-with-turns"}) {
+    SCOPED_TRACE(sample);
+    const auto network = Open(sample);
+    const Walk walk(*network);
+    const int32_t costs[] = {AttributeId(*network, u"Length"), AttributeId(*network, u"Time")};
+    const auto edges = Ask(walk.query, &INetworkQuery::QueryElementsByType,
+                           static_cast<int32_t>(NetworkElementType::kEdge));
+    ASSERT_EQ(edges->Reset(), S_OK);
+    int turns = 0;
+    while (const auto element = Ask(edges.get(), &IEnumNetworkElement::Next)) {
+      const uint32_t eid = Ask(element, &INetworkElement::GetEID);
+      for (const int32_t direction : {kAlong, kAgainst}) {
+        const auto arriving = walk.Edge(eid, direction);
+        const size_t count = walk.Next(*arriving).size();
+        for (size_t i = 0; i < count; ++i) {
+          const auto index = static_cast<int32_t>(i);
+          if (!Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::HasTurn, index)) continue;
+          auto turn = NewElement<INetworkTurn2>(*walk.query, NetworkElementType::kTurn);
+          ASSERT_EQ(walk.adjacencies->QueryTurn(index, turn.get()), S_OK);
+          ASSERT_NE(Ask(turn, &INetworkTurn::GetIsStoredTurn), 0);
+          ++turns;
+          for (const int32_t cost : costs) {
+            Variant plain;
+            ASSERT_EQ(turn->GetAttributeValue(cost, plain.Put()), S_OK) << cost;
+            EXPECT_EQ(plain.ToDouble(), 0) << cost;
+            Variant timed;
+            ASSERT_EQ(turn->GetAttributeValueAtTime(cost, 45299.3333, NetworkTimeUsage::kDeparture,
+                                                    timed.Put()),
+                      S_OK)
+                << cost;
+            EXPECT_EQ(timed.ToDouble(), 0) << cost;
+          }
+        }
+      }
+    }
+    EXPECT_GT(turns, 0);
+  }
+}
+
 TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
   const auto network = Open("smallest");
   const Walk walk(*network);

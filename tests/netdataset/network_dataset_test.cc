@@ -14,7 +14,11 @@
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
+#include "host/api/network_elements.h"
+#include "host/api/time_query.h"
+#include "host/api/traffic.h"
 #include "host/core/file_system_path.h"
+#include "host/core/services.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
@@ -688,6 +692,305 @@ TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
   EXPECT_EQ(start, 45299);
   EXPECT_THAT(AttributeNames(*quiet.As<INetworkDataset>()),
               ::testing::Not(::testing::Contains(u"TrafficTime")));
+}
+
+// Live speeds of street AB (feed keys 0 along and 1 against) and, on the level above, of the edge
+// that covers AB and BC (keys 0 to 3).
+class LiveTrafficTest : public SampleNetworkTest {
+ protected:
+  static constexpr double kNoon = 45299.5;    // 2024-01-08 12:00, in the feed's window
+  static constexpr double kStoredSpeed = 36;  // of every street of the drawing
+
+  ComPtr<INetworkDataset> OpenWithFeed(const std::string& speeds, std::string_view unit = {},
+                                       std::vector<kit::TimeZone> zones = {}) {
+    feed_.Write("window.csv", "45299,45300\n");
+    feed_.Write("speeds.csv", speeds);
+    if (!unit.empty()) feed_.Write("unit.csv", std::string(unit) + "\n");
+    const std::u16string url = kit::WindowsPath(feed_.path());
+    written_.emplace(
+        kit::DrawNetwork("A---B---C", {.upper_levels = {{"ABC"}}}),
+        kit::NetworkLayout{.time_zones = std::move(zones),
+                           .feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+    return OpenIn(written_->folder.path(),
+                  FileSystemPath(written_->paths.description).GetBaseName());
+  }
+
+  static int32_t AttributeId(INetworkDataset& network, std::u16string_view name) {
+    const auto attribute =
+        Ask(&network, &INetworkDataset::GetAttributeByName, std::u16string(name).c_str());
+    return Ask(attribute, &INetworkAttribute::GetID);
+  }
+
+  // A query at `date`, told in a zone `bias` minutes east of UTC when there is one.
+  static ComPtr<ITimeQuery> QueryAt(double date, std::optional<int32_t> bias = {}) {
+    const auto time = CreateHostInstance<ITime>(kTimeClass);
+    EXPECT_EQ(time->PutDate(date), S_OK);
+    const auto query = CreateHostInstance<ITimeQuery>(kTimeQueryClass);
+    EXPECT_EQ(query->PutTime(time.get()), S_OK);
+    if (bias) {
+      const auto zone = CreateHostInstance<ITimeReference>(kFixedTimeReferenceClass);
+      EXPECT_EQ(zone->PutBias(*bias), S_OK);
+      EXPECT_EQ(query->PutTimeReference(zone.get()), S_OK);
+    }
+    return query;
+  }
+
+  static ComPtr<ILongArray> Oids(std::initializer_list<int32_t> oids) {
+    const auto array = CreateHostInstance<ILongArray>(kLongArrayClass);
+    for (const int32_t oid : oids) EXPECT_EQ(array->Add(oid), S_OK);
+    return array;
+  }
+
+  // The OIDs of the level's edges, in the order in which the level lists them.
+  static std::vector<int32_t> LevelOids(const ComPtr<INetworkDataset>& network, uint32_t level) {
+    ComPtr<IEnumNetworkElement> edges;
+    EXPECT_EQ(network.As<INetworkQuery>()->QueryElementsBySource(level, edges.Put()), S_OK);
+    std::vector<int32_t> oids;
+    ComPtr<INetworkElement> edge;
+    while (edges->Next(edge.Put()) == S_OK) {
+      oids.push_back(static_cast<int32_t>(Ask(edge, &INetworkElement::GetOID)));
+    }
+    return oids;
+  }
+
+  struct DirectionState {
+    bool traffic = false;
+    bool live = false;
+    bool live_in_use = false;
+    double ratio = -1;
+  };
+  static DirectionState StateOf(IEnumTrafficNetworkEdge& edges, int32_t direction) {
+    VARIANT_BOOL traffic = VARIANT_FALSE;
+    VARIANT_BOOL live = VARIANT_FALSE;
+    VARIANT_BOOL in_use = VARIANT_FALSE;
+    DirectionState state;
+    EXPECT_EQ(edges.QueryTrafficState(direction, &traffic, &live, &in_use, &state.ratio), S_OK);
+    state.traffic = traffic == VARIANT_TRUE;
+    state.live = live == VARIANT_TRUE;
+    state.live_in_use = in_use == VARIANT_TRUE;
+    return state;
+  }
+
+  ComPtr<IEnumTrafficNetworkEdge> TrafficEdges(const ComPtr<INetworkDataset>& network,
+                                               uint32_t level, std::initializer_list<int32_t> oids,
+                                               double date = kNoon) {
+    ComPtr<IEnumTrafficNetworkEdge> edges;
+    EXPECT_EQ(network.As<INetworkQueryImpl>()->QueryTrafficEdges(
+                  level, Oids(oids).get(), AttributeId(*network, u"TrafficTime"),
+                  QueryAt(date).get(), edges.Put()),
+              S_OK);
+    return edges;
+  }
+
+  static void MoveToWindow(const ComPtr<INetworkDataset>& network) {
+    double start = 0;
+    double end = 0;
+    ASSERT_EQ(network.As<INetworkQuery3>()->GetTrafficWindow(0, 0, &start, &end), S_OK);
+  }
+
+  kit::TempFolder feed_;
+  std::optional<WrittenNetwork> written_;
+};
+
+TEST_F(LiveTrafficTest, EdgesHaveLiveStatesOnlyOnceTheWindowIsAskedFor) {
+  // AB along at half its stored speed, BC along at twice it.
+  const auto network = OpenWithFeed("0,45299,45300,18\n2,45299,45300,72\n");
+  const std::vector<int32_t> streets = LevelOids(network, 0);
+  ASSERT_EQ(streets.size(), 2u);
+  const int32_t ab = streets[0];
+  const int32_t bc = streets[1];
+  // The host learns for how long a live speed holds.
+  const auto data = Ask(Ask(network.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+                            .As<INetworkDescriptionElement>(),
+                        &INetworkDescriptionElement::GetTrafficData)
+                        .As<ITrafficData>();
+  EXPECT_EQ(Ask(data, &ITrafficData::GetTimeStep), 900);  // a quarter of an hour
+
+  // Before the first window there are no live values, and so no traffic at all.
+  int32_t eid = 0;
+  auto edges = TrafficEdges(network, 0, {ab, bc});
+  EXPECT_EQ(edges->Next(&eid), S_FALSE);
+  EXPECT_EQ(eid, -1);
+
+  MoveToWindow(network);
+  const auto query = network.As<INetworkQuery>();
+  ComPtr<INetworkElement> element;
+  ASSERT_EQ(
+      query->CreateNetworkElement(static_cast<int32_t>(NetworkElementType::kEdge), element.Put()),
+      S_OK);
+  // A key without an edge is passed over; the EID is that of the direction against the street,
+  // read last.
+  edges = TrafficEdges(network, 0, {9999, ab, bc});
+  for (const int32_t street : {ab, bc}) {
+    SCOPED_TRACE(street);
+    ASSERT_EQ(edges->Next(&eid), S_OK);
+    ASSERT_EQ(query->QueryEdgeByEID(static_cast<uint32_t>(eid), 2, element.get()), S_OK);
+    EXPECT_EQ(Ask(element, &INetworkElement::GetOID), static_cast<uint32_t>(street));
+    const auto along = StateOf(*edges, 1);
+    EXPECT_TRUE(along.traffic);
+    EXPECT_TRUE(along.live);
+    EXPECT_TRUE(along.live_in_use);
+    // A speed above the stored one counts as free flow.
+    EXPECT_DOUBLE_EQ(along.ratio, street == ab ? 0.5 : 1.0);
+    const auto against = StateOf(*edges, 2);
+    EXPECT_FALSE(against.traffic);
+    EXPECT_FALSE(against.live);
+    EXPECT_EQ(against.ratio, 0);
+  }
+  EXPECT_EQ(edges->Next(&eid), S_FALSE);
+  EXPECT_EQ(eid, -1);
+  // Reset goes back to the first.
+  ASSERT_EQ(edges->Reset(), S_OK);
+  ASSERT_EQ(edges->Next(&eid), S_OK);
+  ASSERT_EQ(query->QueryEdgeByEID(static_cast<uint32_t>(eid), 2, element.get()), S_OK);
+  EXPECT_EQ(Ask(element, &INetworkElement::GetOID), static_cast<uint32_t>(ab));
+
+  // Outside the feed's window there is no live value. A network without time zones reads the
+  // time as it is told, whatever zone the query names.
+  const auto traffic = network.As<INetworkQueryImpl>();
+  const int32_t id = AttributeId(*network, u"TrafficTime");
+  for (const auto& time : {QueryAt(45300.02), QueryAt(45300.02, 60)}) {
+    ASSERT_EQ(traffic->QueryTrafficEdges(0, Oids({ab}).get(), id, time.get(), edges.Put()), S_OK);
+    EXPECT_EQ(edges->Next(&eid), S_FALSE);
+  }
+}
+
+TEST_F(LiveTrafficTest, ATimeToldInAZoneIsReadInUtcWhereZonesAreInUse) {
+  const auto network = OpenWithFeed("0,45299,45300,18\n", {}, {{.name = "UTC"}});
+  MoveToWindow(network);
+  const auto traffic = network.As<INetworkQueryImpl>();
+  const int32_t id = AttributeId(*network, u"TrafficTime");
+  const auto ab = Oids({LevelOids(network, 0)[0]});
+  // Twenty minutes past the end of the window; told an hour east of UTC, forty minutes before it.
+  for (const auto& [time, inside] :
+       {std::pair(QueryAt(45300.014), false), std::pair(QueryAt(45300.014, 60), true)}) {
+    ComPtr<IEnumTrafficNetworkEdge> edges;
+    ASSERT_EQ(traffic->QueryTrafficEdges(0, ab.get(), id, time.get(), edges.Put()), S_OK);
+    int32_t eid = 0;
+    EXPECT_EQ(edges->Next(&eid), inside ? S_OK : S_FALSE) << inside;
+  }
+}
+
+TEST_F(LiveTrafficTest, AnUpperEdgeAveragesTheSpeedsOfTheEdgesThatItCovers) {
+  const auto network = OpenWithFeed("0,45299,45300,30\n2,45299,45300,15\n");
+  MoveToWindow(network);
+  const std::vector<int32_t> upper = LevelOids(network, 1);
+  ASSERT_EQ(upper.size(), 1u);
+  const auto edges = TrafficEdges(network, 1, {upper[0]});
+  int32_t eid = 0;
+  ASSERT_EQ(edges->Next(&eid), S_OK);
+  // Half of the way at 30 and half at 15 take as long as all of it at 20.
+  const auto along = StateOf(*edges, 1);
+  const auto against = StateOf(*edges, 2);
+  EXPECT_NE(along.traffic, against.traffic);
+  EXPECT_NEAR((along.traffic ? along : against).ratio, 20 / kStoredSpeed, 1e-6);
+}
+
+TEST_F(LiveTrafficTest, AFeedInKilometresGivesMiles) {
+  const auto network = OpenWithFeed("0,45299,45300,18\n", "31");
+  MoveToWindow(network);
+  const auto edges = TrafficEdges(network, 0, {LevelOids(network, 0)[0]});
+  int32_t eid = 0;
+  ASSERT_EQ(edges->Next(&eid), S_OK);
+  EXPECT_NEAR(StateOf(*edges, 1).ratio,
+              18 * ConvertUnits(1, HostUnit::kKilometers, HostUnit::kMiles) / kStoredSpeed, 1e-6);
+}
+
+TEST_F(LiveTrafficTest, TrafficQueriesRefuseWhatTheyCannotAnswer) {
+  const auto network = OpenWithFeed("0,45299,45300,42\n");
+  const auto query = network.As<INetworkQueryImpl>();
+  const int32_t traffic = AttributeId(*network, u"TrafficTime");
+  const auto oids = Oids({1});
+  const auto noon = QueryAt(kNoon);
+  ComPtr<IEnumTrafficNetworkEdge> edges;
+  struct Case {
+    uint32_t source;
+    ILongArray* oids;
+    int32_t attribute;
+    ITimeQuery* query;
+    IEnumTrafficNetworkEdge** out;
+    HRESULT expected;
+  };
+  const auto late = QueryAt(2958466.0);  // 10000-01-01
+  for (const Case& c : std::initializer_list<Case>{
+           {kJunctionSourceFlag, oids.get(), traffic, noon.get(), edges.Put(), kErrorBadSourceId},
+           {2, oids.get(), traffic, noon.get(), edges.Put(), kErrorBadSourceId},
+           {0, oids.get(), 9999, noon.get(), edges.Put(), kErrorAttributeIdNotMapped},
+           {0, oids.get(), AttributeId(*network, u"Length"), noon.get(), edges.Put(),
+            kErrorPropertyNotSettable},
+           {0, nullptr, traffic, noon.get(), edges.Put(), E_INVALIDARG},
+           {0, oids.get(), traffic, nullptr, edges.Put(), E_INVALIDARG},
+           {0, oids.get(), traffic, late.get(), edges.Put(), E_INVALIDARG},
+           {0, oids.get(), traffic, noon.get(), nullptr, E_POINTER},
+       }) {
+    EXPECT_EQ(query->QueryTrafficEdges(c.source, c.oids, c.attribute, c.query, c.out), c.expected)
+        << c.source << " " << c.attribute;
+    EXPECT_FALSE(edges);
+  }
+  EXPECT_EQ(query->ReservedImpl1(), E_FAIL);
+  EXPECT_EQ(query->ReservedImpl2(), E_FAIL);
+
+  edges = TrafficEdges(network, 0, {1});
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  double ratio = 0;
+  EXPECT_EQ(edges->QueryTrafficState(1, &flag, &flag, &flag, &ratio), E_FAIL);
+  int32_t eid = 0;
+  EXPECT_EQ(edges->Next(nullptr), E_POINTER);
+  // Once the walk has passed over the last key, that key is the current one, without traffic.
+  EXPECT_EQ(edges->Next(&eid), S_FALSE);
+  flag = VARIANT_TRUE;
+  EXPECT_EQ(edges->QueryTrafficState(1, &flag, &flag, &flag, &ratio), S_OK);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+  MoveToWindow(network);
+  edges = TrafficEdges(network, 0, {LevelOids(network, 0)[0]});
+  ASSERT_EQ(edges->Next(&eid), S_OK);
+  EXPECT_EQ(edges->QueryTrafficState(3, &flag, &flag, &flag, &ratio), E_INVALIDARG);
+  EXPECT_EQ(edges->QueryTrafficState(1, nullptr, &flag, &flag, &ratio), E_POINTER);
+}
+
+// A feed reader with one speed for every key over the whole window, that counts the values it is
+// asked for.
+class CountingFeedReader final : public Implements<ComObject, ITrafficFeedReader> {
+ public:
+  static inline int value_requests = 0;
+
+  HRESULT Open(LPCOLESTR, IPropertySet*) override { return S_OK; }
+  HRESULT GetTimeWindow(double, double, double* start, double* end) override {
+    *start = 45299;
+    *end = 45300;
+    return S_OK;
+  }
+  HRESULT GetValue(int32_t, double, float* value, double* valid_from, double* valid_to) override {
+    ++value_requests;
+    *value = 18;
+    *valid_from = 45299;
+    *valid_to = 45300;
+    return S_OK;
+  }
+  HRESULT GetSpeedUnit(int32_t* unit) override { return HandOut(unit, 0); }
+};
+
+TEST_F(LiveTrafficTest, TheFeedIsAskedOnceForAnEdgeAtOneTime) {
+  const ClassRegistration reader(kTrafficFeedReaderClass,
+                                 MakeClassObject(CreateComObject<CountingFeedReader>));
+  const auto network = OpenWithFeed("");
+  MoveToWindow(network);
+  const int32_t ab = LevelOids(network, 0)[0];
+  CountingFeedReader::value_requests = 0;
+  int32_t eid = 0;
+  ASSERT_EQ(TrafficEdges(network, 0, {ab})->Next(&eid), S_OK);
+  const int asked = CountingFeedReader::value_requests;
+  EXPECT_GT(asked, 0);
+  EXPECT_EQ(TrafficEdges(network, 0, {ab, ab}, kNoon + 0.1)->Next(&eid), S_OK);
+  EXPECT_EQ(CountingFeedReader::value_requests, asked);
+}
+
+TEST_F(LiveTrafficTest, AConfigurationWithoutItsFolderFailsTheOpen) {
+  const WrittenNetwork written(kit::DrawNetwork("A---B"),
+                               kit::NetworkLayout{.feed = "<RealtimeTraffic/>"});
+  EXPECT_EQ(RESULT_OF(OpenIn(written.folder.path(),
+                             FileSystemPath(written.paths.description).GetBaseName())),
+            E_FAIL);
 }
 
 TEST_F(SampleNetworkTest, CopyIntoAnotherFolderTakesTheTablesBesideTheDescription) {

@@ -10,7 +10,7 @@ namespace {
 std::atomic<int64_t> allocations_left = 0;
 std::atomic<bool> failed = false;
 
-void* Allocate(std::size_t size) {
+[[maybe_unused]] void* Allocate(std::size_t size) {
   if (allocations_left.load(std::memory_order_relaxed) > 0 &&
       allocations_left.fetch_sub(1, std::memory_order_relaxed) == 1) {
     failed.store(true, std::memory_order_relaxed);

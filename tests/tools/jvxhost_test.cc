@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "kit/example_town.h"
+#include "kit/network/generator.h"
 #include "kit/network/model.h"
+#include "kit/network/routes.h"
+#include "kit/network/writer.h"
 #include "kit/sample_tables.h"
 #include "kit/samples.h"
 #include "kit/table/table.h"
@@ -53,6 +57,14 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
       {"rows", ".", "a", "--limit", "-1"},
       {"rows", ".", "a", "--class", "-1"},
       {"rows", ".", "a", "--fields", ""},
+      {"route", ".", "town", "--from", "1"},
+      {"route", ".", "town", "--from", "1:x", "--to", "2"},
+      {"route", ".", "town", "--from", "1:1.5", "--to", "2"},
+      {"route", ".", "town", "--from", "-1", "--to", "2"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--uturns", "sometimes"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--at", "2024-02-30T08:00:00"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--at", "2024-01-08 08:00"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--restrict", "OneWay,,Private"},
   };
   for (const auto& arguments : kWrong) {
     const Outcome outcome = Jvxhost(arguments);
@@ -64,11 +76,13 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
 
 TEST(Jvxhost, ExplainsEachCommand) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> kHelp[] = {
-      {{"--help"}, {"list", "describe", "rows", "Exit status"}},
+      {{"--help"}, {"list", "describe", "rows", "route", "Exit status"}},
       {{"list", "--help"}, {"FOLDER", "names, kinds and sizes"}},
       {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference"}},
       {{"rows", "--help"},
        {"--class", "--fields", "--where", "--box", "--id", "--limit", "--json"}},
+      {{"route", "--help"},
+       {"NETWORK", "--from", "--to", "--cost", "--restrict", "--uturns", "--at", "--hierarchy"}},
   };
   for (const auto& [arguments, words] : kHelp) {
     const Outcome outcome = Jvxhost(arguments);
@@ -270,6 +284,170 @@ TEST(ExampleTown, IsListedDescribedAndQueried) {
     EXPECT_THAT(lines[i + 1], StartsWith(std::string(8 - std::to_string(inside[i]).size(), ' ') +
                                          std::to_string(inside[i]) + "  "));
   }
+}
+
+// The arguments of a route as the sample networks list them.
+std::vector<std::string> RouteArguments(const fs::path& folder, const json& route) {
+  const auto stop = [](const json& at) {
+    return std::to_string(at[0].get<uint32_t>()) + ":" + at[1].dump();
+  };
+  std::string restrictions;
+  for (const json& name : route["restrict"]) {
+    restrictions += (restrictions.empty() ? "" : ",") + name.get<std::string>();
+  }
+  std::vector<std::string> arguments = {
+      "route",      folder.string(),   "town",          "--from",      stop(route["from"]),
+      "--to",       stop(route["to"]), "--cost",        route["cost"], "--restrict",
+      restrictions, "--uturns",        route["uturns"], "--json"};
+  if (route.contains("at")) arguments.insert(arguments.end(), {"--at", route["at"]});
+  return arguments;
+}
+
+TEST(Jvxhost, DescribesANetworkBySourcesAndAttributes) {
+  const std::string folder = (kit::SamplesFolder() / "networks/levels-three").string();
+  const Outcome outcome = Jvxhost({"describe", folder, "town"});
+  ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+  EXPECT_THAT(outcome.out,
+              AllOf(StartsWith("town: JVX Network Dataset\n"),
+                    testing::ContainsRegex("\n  JVX Edge Source 3 +2  edges\n"),
+                    testing::ContainsRegex("\n  JVX Turn Source +1024  turns\n"),
+                    testing::ContainsRegex("\n  Length +cost +float +meters +no\n"),
+                    testing::ContainsRegex("\n  OneWay +restriction +boolean +yes\n")));
+}
+
+TEST(Jvxhost, RoutesEverySampleNetworkToItsExpectedTotal) {
+  size_t routes = 0;
+  for (const auto& entry : fs::directory_iterator(kit::SamplesFolder() / "networks")) {
+    const json expected = json::parse(kit::ReadFile(entry.path() / "routes.expected.json"));
+    for (const json& route : expected["routes"]) {
+      ++routes;
+      const Outcome outcome = Jvxhost(RouteArguments(entry.path(), route));
+      const std::string where = entry.path().filename().string() + " " + route.dump();
+      ASSERT_EQ(outcome.status, 0) << where << testing::PrintToString(outcome.errors);
+      const json answer = json::parse(outcome.out);
+      if (route["total"].is_null()) {
+        EXPECT_TRUE(answer["total"].is_null()) << where;
+        EXPECT_THAT(answer["streets"], IsEmpty()) << where;
+        continue;
+      }
+      ASSERT_TRUE(answer["total"].is_number()) << where;
+      const double total = route["total"];
+      EXPECT_NEAR(answer["total"].get<double>(), total, 1e-5 * std::max(1.0, std::abs(total)))
+          << where;
+      // From the first stop to the second.
+      const json& streets = answer["streets"];
+      ASSERT_THAT(streets, SizeIs(testing::Ge(1))) << where;
+      EXPECT_EQ(streets.front()["id"], route["from"][0]) << where;
+      EXPECT_NEAR(streets.front()["from"].get<double>(), route["from"][1].get<double>(), 1e-9);
+      EXPECT_EQ(streets.back()["id"], route["to"][0]) << where;
+      EXPECT_NEAR(streets.back()["to"].get<double>(), route["to"][1].get<double>(), 1e-9);
+    }
+  }
+  EXPECT_GT(routes, 300);
+}
+
+TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
+  const std::string folder = (kit::SamplesFolder() / "networks/smallest").string();
+  const json expected =
+      json::parse(kit::ReadFile(kit::SamplesFolder() / "networks/smallest/routes.expected.json"));
+  const auto found = std::find_if(expected["routes"].begin(), expected["routes"].end(),
+                                  [](const json& route) { return !route["total"].is_null(); });
+  ASSERT_NE(found, expected["routes"].end());
+  const json& route = *found;
+  std::vector<std::string> arguments = RouteArguments(folder, route);
+  arguments.pop_back();  // --json
+  const Outcome text = Jvxhost(arguments);
+  ASSERT_EQ(text.status, 0) << testing::PrintToString(text.errors);
+  const std::vector<std::string> lines = Lines(text.out);
+  ASSERT_THAT(lines, SizeIs(testing::Ge(3)));
+  EXPECT_THAT(lines.front(), testing::MatchesRegex(" *STREET +FROM +TO"));
+  EXPECT_THAT(lines.back(), StartsWith("total "));
+
+  const Outcome unknown =
+      Jvxhost({"route", folder, "town", "--from", "0", "--to", "1", "--cost", "Nothing"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_THAT(unknown.errors, ElementsAre(HasSubstr("Nothing")));
+}
+
+// Routes on generated towns against a search over their model: the same total on level 0, and with
+// the hierarchy a route that the model allows and that is never shorter.
+TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
+  for (const uint32_t seed : {3u, 8u}) {
+    const kit::Network network(
+        kit::GenerateNetwork({.seed = seed, .columns = 8, .rows = 7, .levels = 3, .turns = 12}));
+    const kit::TempFolder folder;
+    kit::WriteNetwork(folder.path(), network);
+    const kit::RouteRules rules = {.restrictions = {"OneWay", "TurnRestriction"}};
+    const auto streets = static_cast<uint32_t>(network.model().streets.size());
+    std::mt19937 random(seed);
+    for (int trip = 0; trip < 12; ++trip) {
+      const kit::Stop from = {static_cast<uint32_t>(random() % streets), (random() % 9 + 1) / 10.0};
+      const kit::Stop to = {static_cast<uint32_t>(random() % streets), (random() % 9 + 1) / 10.0};
+      if (from.street == to.street) continue;
+      const std::optional<kit::Route> best = kit::FindRoute(network, from, to, rules);
+      const std::string where = "seed " + std::to_string(seed) + " from " +
+                                std::to_string(from.street) + " to " + std::to_string(to.street);
+      std::vector<std::string> arguments = {
+          "route",
+          folder.path().string(),
+          "town",
+          "--from",
+          std::to_string(from.street) + ":" + std::to_string(from.position),
+          "--to",
+          std::to_string(to.street) + ":" + std::to_string(to.position),
+          "--restrict",
+          "OneWay,TurnRestriction",
+          "--json"};
+      const Outcome plain = Jvxhost(arguments);
+      ASSERT_EQ(plain.status, 0) << where << testing::PrintToString(plain.errors);
+      const json flat = json::parse(plain.out);
+      ASSERT_EQ(flat["total"].is_null(), !best) << where;
+      if (best) {
+        EXPECT_NEAR(flat["total"].get<double>(), best->total, 1e-6 * best->total) << where;
+      }
+
+      arguments.push_back("--hierarchy");
+      const Outcome upper = Jvxhost(arguments);
+      ASSERT_EQ(upper.status, 0) << where << testing::PrintToString(upper.errors);
+      const json answer = json::parse(upper.out);
+      if (answer["total"].is_null()) continue;
+      ASSERT_TRUE(best) << where << ": a route where the model has none";
+      // Engine lengths are floats.
+      EXPECT_GE(answer["total"].get<double>(), best->total * (1 - 1e-6)) << where;
+      // The streets as directed edges of the model, in the order of travel.
+      kit::Path path;
+      for (const json& street : answer["streets"]) {
+        const uint32_t along = network.model().EdgeAlong(street["id"]);
+        path.push_back(street["to"].get<double>() >= street["from"].get<double>() ? along
+                                                                                  : along ^ 1);
+      }
+      ASSERT_THAT(path, SizeIs(testing::Ge(1))) << where;
+      EXPECT_EQ(path.front() / 2, from.street) << where;
+      EXPECT_EQ(path.back() / 2, to.street) << where;
+      EXPECT_TRUE(kit::IsLegal(network, path, rules)) << where << " " << answer.dump();
+    }
+  }
+}
+
+// The trip of the tour: across town at night, and slower at rush hour, when it leaves the main
+// roads.
+TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const auto trip = [&](const std::string& at) {
+    const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to",
+                                     "43", "--cost", "TrafficTime", "--at", at, "--json"});
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    return json::parse(outcome.out);
+  };
+  const json night = trip("2026-04-20T03:00:00");
+  const json rush_hour = trip("2026-04-20T08:00:00");
+  ASSERT_TRUE(night["total"].is_number());
+  ASSERT_TRUE(rush_hour["total"].is_number());
+  EXPECT_GT(rush_hour["total"].get<double>(), night["total"].get<double>());
+  EXPECT_NE(rush_hour["streets"], night["streets"]);
+  // Any hour outside the rush hours gives the same answer.
+  EXPECT_EQ(trip("2026-04-20T23:00:00"), night);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Usage: write_example_town FOLDER
-// Writes the example town of the kit into FOLDER, for ./run to show.
+// Writes the example town of the kit into FOLDER, and its network into FOLDER/roads, for ./run to
+// show.
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "kit/example_town.h"
@@ -13,6 +15,7 @@ int main(int argc, char** argv) {
   }
   try {
     kit::WriteExampleTown(argv[1]);
+    kit::WriteExampleTownNetwork(std::filesystem::path(argv[1]) / "roads");
     return 0;
   } catch (const std::exception& error) {
     std::cerr << "write_example_town: " << error.what() << '\n';

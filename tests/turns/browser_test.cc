@@ -60,15 +60,20 @@ TEST(Browser, GivesEndsAndSplitsOverTheCandidatesLeft) {
       {.levels = {{.rows = {{true, {1, 2}}, {true, {1, 2}}, {true, {1, 2}}}}}});
   const auto fresh = [&] { return MakeBrowser(turns.file(), 0, 0, 3); };
   EXPECT_THAT(fresh()->GetEndEdges(), ElementsAre(2));
-  EXPECT_EQ(fresh()->GetEndEdgeParts().size(), 3u);
-  const CCTBrowserCollection split = fresh()->Split();
+  CEdgePosCollection parts = {{9, {}}};
+  fresh()->GetEndEdgeParts(parts);
+  EXPECT_EQ(parts.size(), 3u);
+  CCTBrowserCollection split = {fresh()};
+  fresh()->Split(split);
   ASSERT_EQ(split.size(), 3u);
   for (uint32_t row = 0; row < 3; ++row) {
     EXPECT_EQ(split[row]->GetRow(), row);
     EXPECT_EQ(split[row]->GetFirstEdge(), 1u);
   }
   const Counted<CCTBrowserI> alone = MakeBrowser(turns.file(), 0, 0, 1);
-  EXPECT_EQ(alone->Split().front().get(), alone.get());
+  alone->Split(split);
+  ASSERT_EQ(split.size(), 1u);
+  EXPECT_EQ(split.front().get(), alone.get());
 }
 
 TEST(Browser, StartsAnywhereInEitherDirection) {

@@ -32,7 +32,8 @@ int AskEverything(const TurnsFixture& turns) {
     for (uint32_t row = 0; row < std::min(rows, 200u); ++row) {
       ask([&] {
         if (const Counted<CCTBrowserI> browser = index.GetElementBrowser(row)) {
-          browser->GetEndEdgeParts();
+          CEdgePosCollection parts;
+          browser->GetEndEdgeParts(parts);
           while (browser->Down()) browser->GetBaseRow();
         }
       });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "host/api/network_dataset.h"
 #include "host/objects/text.h"
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/formatting.h"
@@ -140,6 +141,87 @@ void DescribeClass(host::Table& table, std::ostream& out) {
   PrintIndexes(table, out);
 }
 
+std::string ElementTypeName(NetworkElementType type) {
+  switch (type) {
+    case NetworkElementType::kJunction:
+      return "junctions";
+    case NetworkElementType::kEdge:
+      return "edges";
+    case NetworkElementType::kTurn:
+      return "turns";
+  }
+  return "type " + std::to_string(static_cast<int32_t>(type));
+}
+
+std::string UsageName(NetworkAttributeUsageType usage) {
+  switch (usage) {
+    case NetworkAttributeUsageType::kCost:
+      return "cost";
+    case NetworkAttributeUsageType::kDescriptor:
+      return "descriptor";
+    case NetworkAttributeUsageType::kRestriction:
+      return "restriction";
+    case NetworkAttributeUsageType::kHierarchy:
+      return "hierarchy";
+  }
+  return "usage " + std::to_string(static_cast<int32_t>(usage));
+}
+
+std::string DataTypeName(NetworkAttributeDataType type) {
+  switch (type) {
+    case NetworkAttributeDataType::kInteger:
+      return "integer";
+    case NetworkAttributeDataType::kFloat:
+      return "float";
+    case NetworkAttributeDataType::kDouble:
+      return "double";
+    case NetworkAttributeDataType::kBoolean:
+      return "boolean";
+  }
+  return "type " + std::to_string(static_cast<int32_t>(type));
+}
+
+bool IsNetwork(const host::Workspace& workspace, std::u16string_view name) {
+  const std::vector<host::DatasetSummary> networks =
+      workspace.ListDatasets(DatasetType::kNetworkDataset);
+  return std::any_of(networks.begin(), networks.end(), [&](const host::DatasetSummary& network) {
+    return network.type == DatasetType::kNetworkDataset && network.name == name;
+  });
+}
+
+// Its sources of elements and its attributes, as a solver would choose among them.
+void DescribeNetwork(const host::Workspace& workspace, std::u16string_view name,
+                     std::ostream& out) {
+  const auto network = workspace.OpenNetwork(name).As<INetworkDataset>();
+  out << ToUtf8(name) << ": " << ToUtf8(workspace.KindText(DatasetType::kNetworkDataset)) << "\n\n";
+  PrintProperty(out, "turns", Ask(network, &INetworkDataset::GetSupportsTurns) ? "yes" : "no");
+  out << '\n';
+
+  TextTable sources(out, {{"SOURCE"}, {"ID", TextTable::kRight}, {"ELEMENTS"}}, "  ");
+  for (uint32_t i = 0, count = Ask(network, &INetworkDataset::GetSourceCount); i < count; ++i) {
+    const auto source = Ask(network, &INetworkDataset::GetSource, static_cast<int32_t>(i));
+    sources.Add({ToUtf8(Ask(source, &INetworkSource::GetName)),
+                 std::to_string(Ask(source, &INetworkSource::GetID)),
+                 ElementTypeName(Ask(source, &INetworkSource::GetElementType))});
+  }
+  sources.Finish();
+  out << '\n';
+
+  TextTable attributes(out, {{"ATTRIBUTE"}, {"USAGE"}, {"TYPE"}, {"UNITS"}, {"BY DEFAULT"}}, "  ");
+  for (uint32_t i = 0, count = Ask(network, &INetworkDataset::GetAttributeCount); i < count; ++i) {
+    const auto attribute = Ask(network, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
+    const auto described = attribute.TryAs<INetworkAttribute2>();
+    attributes.Add(
+        {ToUtf8(Ask(attribute, &INetworkAttribute::GetName)),
+         UsageName(Ask(attribute, &INetworkAttribute::GetUsageType)),
+         DataTypeName(Ask(attribute, &INetworkAttribute::GetDataType)),
+         HostUnitName(Ask(attribute, &INetworkAttribute::GetUnits)),
+         described && Ask(described, &INetworkAttribute2::GetUseByDefault) ? "yes" : "no"});
+  }
+  attributes.Finish();
+  out.flush();
+}
+
 class RowTable {
  public:
   RowTable(const host::Table& table, const host::Cursor& cursor, std::ostream& out)
@@ -205,6 +287,7 @@ void ListDatasets(const host::Workspace& workspace, std::ostream& out) {
 }
 
 void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, std::ostream& out) {
+  if (IsNetwork(workspace, dataset)) return DescribeNetwork(workspace, dataset, out);
   ComPtr<host::Table> table = workspace.OpenClass(dataset);
   const int32_t class_count = Ask(table->helper(), &IPlugInDatasetHelper::GetClassCount);
   const auto info = table->helper().As<IPlugInDatasetInfo>();

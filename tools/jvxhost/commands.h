@@ -1,5 +1,5 @@
-// The three commands of the program. Each writes to `out` and throws ComError when the host or the
-// library fails; what was written before stays written.
+// The commands of the program that read tables. Each writes to `out` and throws ComError when the
+// host or the library fails; what was written before stays written.
 
 #pragma once
 
@@ -17,7 +17,7 @@ namespace jvxhost {
 void ListDatasets(const host::Workspace& workspace, std::ostream& out);
 
 // For each class of the dataset, or the table itself: shape type, extent, spatial reference, row
-// count, fields and indexes.
+// count, fields and indexes. For a network: its sources of elements and its attributes.
 void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, std::ostream& out);
 
 struct RowsRequest {

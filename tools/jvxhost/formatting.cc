@@ -37,6 +37,16 @@ CivilDate CivilFromDays(int64_t days) {
   return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
+// The inverse of CivilFromDays.
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146'097 + day_of_era - 719'468;
+}
+
 std::string Plural(size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
@@ -73,6 +83,53 @@ std::string FormatDate(double days, char between_date_and_time) {
                             static_cast<int>(milliseconds % 1000));
   }
   return {text.data(), static_cast<size_t>(length)};
+}
+
+std::optional<double> ParseDate(std::string_view text) {
+  int fields[6] = {};
+  constexpr size_t kWidths[6] = {4, 2, 2, 2, 2, 2};
+  constexpr char kAfter[6] = {'-', '-', 'T', ':', ':', '\0'};
+  size_t at = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    if (text.size() < at + kWidths[i]) return std::nullopt;
+    const char* begin = text.data() + at;
+    const auto [stop, error] = std::from_chars(begin, begin + kWidths[i], fields[i]);
+    if (error != std::errc() || stop != begin + kWidths[i]) return std::nullopt;
+    at += kWidths[i];
+    if (kAfter[i] != '\0') {
+      if (at >= text.size() || text[at] != kAfter[i]) return std::nullopt;
+      ++at;
+    }
+  }
+  if (at != text.size()) return std::nullopt;
+  const auto [year, month, day, hour, minute, second] = fields;
+  if (year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  const int64_t days = DaysFromCivil(year, month, day);
+  if (CivilFromDays(days).day != day) return std::nullopt;  // 31 April and the like
+  return static_cast<double>(days + kDaysBeforeUnixEpoch) +
+         (hour * 3600 + minute * 60 + second) / 86'400.0;
+}
+
+std::string HostUnitName(int32_t units) {
+  switch (units) {
+    case 5:
+      return "miles";
+    case 9:
+      return "meters";
+    case 10:
+      return "kilometers";
+    case 20:
+      return "seconds";
+    case 21:
+      return "minutes";
+    case 22:
+      return "hours";
+    case 23:
+      return "days";
+  }
+  return {};
 }
 
 std::string ShapeSummary(const host::Geometry& shape) {

@@ -11,7 +11,9 @@
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
+#include "tools/jvxhost/formatting.h"
 #include "tools/jvxhost/library.h"
+#include "tools/jvxhost/route.h"
 
 namespace {
 
@@ -33,6 +35,14 @@ struct Arguments {
   std::string id;
   std::string limit;
   bool json = false;
+  std::string from;
+  std::string to;
+  std::string cost = "Length";
+  std::string restrict;
+  bool restrict_given = false;  // an empty list asks for no restriction
+  std::string uturns = "always";
+  std::string at;
+  bool hierarchy = false;
 };
 
 // Decimal only, and the whole text: CLI11 would also take "010" as eight and "-1" as a large count.
@@ -82,6 +92,52 @@ jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
   return request;
 }
 
+// OID[:POS], the position 0.5 when left out.
+jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
+  const size_t colon = text.find(':');
+  jvxhost::RouteStop stop = {.street = ParseNumber<uint32_t>(text.substr(0, colon), option)};
+  if (colon != std::string::npos) {
+    stop.position = ParseNumber<double>(text.substr(colon + 1), option);
+    if (stop.position < 0 || stop.position > 1) {
+      throw UsageError(std::string(option) + ": " + text + " lies off the street: give 0 to 1");
+    }
+  }
+  return stop;
+}
+
+jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
+  jvxhost::RouteRequest request = {.network = host::FromUtf8(arguments.dataset),
+                                   .from = ParseStop(arguments.from, "--from"),
+                                   .to = ParseStop(arguments.to, "--to"),
+                                   .cost = host::FromUtf8(arguments.cost),
+                                   .hierarchy = arguments.hierarchy,
+                                   .json = arguments.json};
+  if (arguments.restrict_given) {
+    request.restrictions.emplace();
+    for (size_t at = 0; at < arguments.restrict.size();) {
+      const size_t comma = std::min(arguments.restrict.find(',', at), arguments.restrict.size());
+      if (comma == at) throw UsageError("--restrict: a name is empty in " + arguments.restrict);
+      request.restrictions->push_back(host::FromUtf8(arguments.restrict.substr(at, comma - at)));
+      at = comma + 1;
+    }
+  }
+  if (arguments.uturns == "always") {
+    request.u_turns = BacktrackPolicy::kAlways;
+  } else if (arguments.uturns == "never") {
+    request.u_turns = BacktrackPolicy::kNever;
+  } else if (arguments.uturns == "dead-ends") {
+    request.u_turns = BacktrackPolicy::kAtDeadEnds;
+  } else {
+    throw UsageError("--uturns: " + arguments.uturns + " is none of always, never, dead-ends");
+  }
+  if (!arguments.at.empty()) {
+    request.departure = jvxhost::ParseDate(arguments.at);
+    if (!request.departure)
+      throw UsageError("--at: " + arguments.at + " is no YYYY-MM-DDTHH:MM:SS");
+  }
+  return request;
+}
+
 int WrongUsage(const CLI::App& app, std::string_view message) {
   std::string command = "jvxhost";
   for (const CLI::App* subcommand : app.get_subcommands()) command += " " + subcommand->get_name();
@@ -121,12 +177,15 @@ int Run(const CLI::App& command, const Arguments& arguments) {
       jvxhost::ListDatasets(*workspace, std::cout);
     } else if (name == "describe") {
       jvxhost::DescribeDataset(*workspace, host::FromUtf8(arguments.dataset), std::cout);
+    } else if (name == "route") {
+      jvxhost::PrintRoute(*workspace, MakeRouteRequest(arguments), std::cout);
     } else {
       jvxhost::PrintRows(*workspace, MakeRowsRequest(arguments), std::cout);
     }
   } catch (const std::exception& error) {
     const std::string_view action = name == "list"       ? "cannot list the datasets of"
                                     : name == "describe" ? "cannot describe"
+                                    : name == "route"    ? "cannot route on"
                                                          : "cannot read the rows of";
     return Fail(action, name == "list" ? folder : dataset, error, windows_folder);
   }
@@ -184,10 +243,44 @@ int main(int argc, char** argv) {
   rows->add_flag("--json", arguments.json,
                  "One GeoJSON Feature a line, with the object id as its id");
 
+  CLI::App* route = app.add_subcommand(
+      "route", "The shortest route between two points of streets, and what it costs");
+  add_folder(route);
+  route->add_option("NETWORK", arguments.dataset, "A network of the folder: town")->required();
+  route
+      ->add_option("--from", arguments.from,
+                   "Where the route begins: a street's object id and "
+                   "a fraction along its shape, 0.5 when left out")
+      ->type_name("OID[:POS]")
+      ->required();
+  route->add_option("--to", arguments.to, "Where it ends, likewise")
+      ->type_name("OID[:POS]")
+      ->required();
+  route->add_option("--cost", arguments.cost, "The attribute that the route keeps low")
+      ->type_name("NAME")
+      ->capture_default_str();
+  CLI::Option* restrict =
+      route
+          ->add_option("--restrict", arguments.restrict,
+                       "Exactly these restrictions, none for an empty list; the network's "
+                       "default ones when left out")
+          ->expected(0, 1)
+          ->type_name("A,B");
+  route->add_option("--uturns", arguments.uturns, "Where the route may turn back")
+      ->type_name("always|never|dead-ends")
+      ->capture_default_str();
+  route->add_option("--at", arguments.at, "The local time of departure")
+      ->type_name("YYYY-MM-DDTHH:MM:SS");
+  route->add_flag("--hierarchy", arguments.hierarchy, "Use the levels of the network's hierarchy");
+  route->add_flag("--json", arguments.json,
+                  "{\"total\": number or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");
+
   try {
     app.parse(argc, argv);
     CLI::App* command = app.get_subcommands().front();
     if (command == rows) MakeRowsRequest(arguments);
+    arguments.restrict_given = restrict->count() > 0;
+    if (command == route) MakeRouteRequest(arguments);
     // The library stays loaded to the end, as in most hosts: unloading it first would gain
     // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
     // libraries that leave with it.
