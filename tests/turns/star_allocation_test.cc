@@ -20,13 +20,13 @@
 #endif
 
 // This program's operator new counts its calls on each thread, so that a test sees what allocates.
-// The thread sanitizer brings an operator new of its own, and takes no other: there nothing counts.
+// The thread sanitizer brings an operator new of its own and takes no other, so there the test is
+// left out.
+#if !SANITIZER(thread_sanitizer)
+
 namespace {
-constexpr bool kCountsAllocations = !SANITIZER(thread_sanitizer);
 thread_local uint64_t allocations = 0;
 }  // namespace
-
-#if !SANITIZER(thread_sanitizer)
 
 void* operator new(std::size_t size) {
   ++allocations;
@@ -47,13 +47,11 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-#endif
 
 namespace jvx {
 namespace {
 
 TEST(StarAllocation, NothingOnceTheBlocksAreCached) {
-  if (!kCountsAllocations) GTEST_SKIP() << "allocations are not counted here";
   const WrittenNetwork files(
       kit::GenerateNetwork({.seed = 7, .levels = 2, .turns = 60, .longest_turn = 4}));
   const kit::Network& model = files.model;
@@ -95,3 +93,5 @@ TEST(StarAllocation, NothingOnceTheBlocksAreCached) {
 
 }  // namespace
 }  // namespace jvx
+
+#endif
