@@ -69,7 +69,7 @@ class EdgeSearch {
       if (labels_[edge] == kUnreached) continue;
       // As a host names the edge: its street's object id, which is its number in the network's
       // model, and whether it runs against the street's shape.
-      digest.AddNumber(2.0 * (edge / 2) + (arrays_.along[edge] ? 0 : 1));
+      digest.AddNumber(static_cast<double>(edge - edge % 2 + (arrays_.along[edge] ? 0 : 1)));
       digest.AddNumber(labels_[edge]);
       digest.EndRow();
     }

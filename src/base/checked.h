@@ -38,7 +38,8 @@ template <std::integral T>
 std::optional<T> TruncateToInteger(double value) {
   // Both bounds are zero or a power of two, and so exact even for 64 bits.
   constexpr auto kLowest = static_cast<double>(std::numeric_limits<T>::min());
-  constexpr double kPastHighest = 2.0 * static_cast<double>(std::numeric_limits<T>::max() / 2 + 1);
+  constexpr double kPastHighest =
+      2.0 * static_cast<double>(T{1} << (std::numeric_limits<T>::digits - 1));
   if ((value >= kLowest || value > kLowest - 1) && value < kPastHighest) {
     return static_cast<T>(value);
   }

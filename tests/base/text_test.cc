@@ -68,6 +68,8 @@ TEST(String, ReplacesTrimsAndFollowsAGrowingCaseMapping) {
 }
 
 TEST(ThreadLocale, BelongsToOneThreadAndEndsWithIt) {
+  // A snapshot: this thread's names must still equal it after the others have run.
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
   const LocaleNames initial = GetThreadLocaleNames();
   std::thread([] {
     ASSERT_TRUE(SetThreadLocaleNames(u"ru", u"RU", u"no such code page"));

@@ -51,10 +51,11 @@ TEST(PlatformPaths, EveryPosixNameLeadsBackToItself) {
   EXPECT_EQ(ToWindowsPath("/no/such/Straße/😀"), u"Z:\\no\\such\\Straße\\😀");
   EXPECT_EQ(ToWindowsPath("/no/such/../."), u"Z:\\no");
   EXPECT_EQ(ToWindowsPath("/"), u"Z:\\");
-  for (const char* path : {"/",
-                           "/no/Stra\xDF"
-                           "e",
-                           "/no/..\\up", "/no/\xEF\x81\x9C", "/no/😀"}) {
+  // The byte escape ends where a hex digit would follow, hence the literal in two parts.
+  constexpr const char* kLatin1Name =
+      "/no/Stra\xDF"
+      "e";
+  for (const char* path : {"/", kLatin1Name, "/no/..\\up", "/no/\xEF\x81\x9C", "/no/😀"}) {
     EXPECT_EQ(ToPosixPath(ToWindowsPath(path)), path);
   }
   EXPECT_FALSE(ToPosixPath(u"C:\\tmp"));

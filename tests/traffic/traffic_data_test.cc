@@ -15,7 +15,6 @@
 namespace jvx {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
 class TrafficData : public ::testing::Test {

@@ -13,7 +13,6 @@ namespace jvx {
 namespace {
 
 using testing::ElementsAre;
-using testing::Optional;
 
 constexpr uint32_t kLevelTablesAt = 12;
 
