@@ -56,6 +56,26 @@ TEST_F(RealTimeFile, IndexFinderGivesTheLayerOfTheHour) {
   EXPECT_EQ(unmarked.valid_to, kUnboundedTime);
 }
 
+TEST_F(RealTimeFile, IndexFinderReadsThePeriodOfTheTime) {
+  // Hours of a day that start on day 45300; the index finder also serves the day before.
+  kit::RealTimeLevel level = HourlyLevel();
+  for (auto& layer : level.layers) {
+    layer.slice.start += 45300;
+    layer.slice.end += 45300;
+  }
+  const auto evaluator = Level0({.levels = {level}});
+  ASSERT_TRUE(evaluator);
+  for (const double day : {45299.0, 45300.0, 45302.0}) {
+    SCOPED_TRACE(day);
+    const TimedValue value = At(*evaluator, 21, day + 13.5 / 24);
+    EXPECT_FALSE(value.no_value);
+    EXPECT_DOUBLE_EQ(value.value, 0.5 * 213);
+    EXPECT_NEAR(value.valid_from, day + 13.0 / 24, 1e-9);
+    EXPECT_NEAR(value.valid_to, day + 14.0 / 24, 1e-9);
+  }
+  EXPECT_TRUE(At(*evaluator, 21, 45298.5).no_value);
+}
+
 TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {
   kit::RealTimeLevel level = HourlyLevel();
   const kit::RealTimeLayer unknown = {{.kind = 7, .skipped = "later"}, {{21, 999}}};
