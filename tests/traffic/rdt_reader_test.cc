@@ -6,6 +6,7 @@
 #include "base/exception.h"
 #include "kit/network/files/real_time.h"
 #include "kit/temp_folder.h"
+#include "traffic/evaluator_factories.h"
 #include "traffic/timed_fakes.h"
 
 namespace jvx {
@@ -74,6 +75,21 @@ TEST_F(RealTimeFile, IndexFinderReadsThePeriodOfTheTime) {
     EXPECT_NEAR(value.valid_to, day + 14.0 / 24, 1e-9);
   }
   EXPECT_TRUE(At(*evaluator, 21, 45298.5).no_value);
+}
+
+TEST_F(RealTimeFile, TheDomainsOfOneFileShareItsReader) {
+  const std::u16string path = folder_.Write("data.rdt", kit::Encode({.levels = {HourlyLevel()}}));
+  std::u16string shouted = path;
+  for (char16_t& c : shouted) c = c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
+  CRdtEvaluatorFactory files(1 << 20, kFileSourceKind);
+  files.AddFile(path, u"Speed", ElementKind::kEdge);
+  files.AddFile(shouted, u"Slowdown", ElementKind::kEdge);
+  NoWeights weights;
+  const auto speed = files.CreateEvaluator(0, u"SPEED", weights, nullptr, ElementKind::kEdge);
+  ASSERT_TRUE(speed);
+  EXPECT_EQ(files.CreateEvaluator(0, u"slowdown", weights, nullptr, ElementKind::kEdge), speed);
+  EXPECT_FALSE(files.HasAttribute(u"Speed", ElementKind::kTurn));
+  EXPECT_FALSE(files.CreateEvaluator(1, u"Speed", weights, nullptr, ElementKind::kEdge));
 }
 
 TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {
