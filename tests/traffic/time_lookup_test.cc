@@ -167,10 +167,28 @@ TEST(CompoundSets, OperandsThatNeverMeetGiveUp) {
       a.asked = 0;
       ASSERT_TRUE(set->Reset(monday));
       EXPECT_FALSE(forward ? set->Next() : set->Previous()) << forward;
-      EXPECT_GE(a.asked, CTDIntervalSetBase::kMaxAttempts);
-      EXPECT_LE(a.asked, CTDIntervalSetBase::kMaxAttempts + 1);
+      EXPECT_EQ(a.asked, CTDIntervalSetBase::kMaxAttempts);
     }
   }
+}
+
+TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
+  // Mondays that are the first of a month: 1 April and 1 July 2024.
+  CTDDayOfWeekSet mondays;
+  mondays.Init(2, 2);
+  CTDDayOfMonthSet firsts;
+  firsts.Init(1, 1);
+  CTDIntervalsOrSet both;
+  both.Init(mondays, firsts);
+  const TDCalendarDate may = TDCalendarDateFromTime(At(2024, 5, 15));
+  ASSERT_TRUE(both.Reset(may));
+  const std::optional<TDInterval> before = both.Previous();
+  ASSERT_TRUE(before);
+  ExpectNear(*before, {At(2024, 4, 1), At(2024, 4, 1, 23, 59, 59)});
+  ASSERT_TRUE(both.Reset(may));
+  const std::optional<TDInterval> after = both.Next();
+  ASSERT_TRUE(after);
+  ExpectNear(*after, {At(2024, 7, 1), At(2024, 7, 1, 23, 59, 59)});
 }
 
 struct SetCase {
