@@ -664,6 +664,52 @@ TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
   EXPECT_NEAR(ValueOf(*edge, length), 250, 1e-3);
 }
 
+TEST(StoreAttributeValueVariant, ConvertsByDataType) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  using Type = NetworkAttributeDataType;
+  struct Case {
+    double value;
+    Type type;
+    VARTYPE vt;
+    double expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {2.9, Type::kInteger, VT_I4, 2},
+           {-2.9, Type::kInteger, VT_I4, -2},
+           // What an integer cannot hold becomes its smallest value.
+           {kNaN, Type::kInteger, VT_I4, std::numeric_limits<int32_t>::min()},
+           {3e9, Type::kInteger, VT_I4, std::numeric_limits<int32_t>::min()},
+           {0.1, Type::kFloat, VT_R4, 0.1F},
+           {0.1, Type::kDouble, VT_R8, 0.1},
+           {0, Type::kBoolean, VT_BOOL, VARIANT_FALSE},
+           {kNaN, Type::kBoolean, VT_BOOL, VARIANT_TRUE},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << static_cast<int>(c.type));
+    Variant value;
+    ASSERT_EQ(StoreAttributeValueVariant(c.value, c.type, value.Put()), S_OK);
+    EXPECT_EQ(value.vt, c.vt);
+    switch (c.vt) {
+      case VT_I4:
+        EXPECT_EQ(value.lVal, c.expected);
+        break;
+      case VT_R4:
+        EXPECT_EQ(value.fltVal, c.expected);
+        break;
+      case VT_R8:
+        EXPECT_EQ(value.dblVal, c.expected);
+        break;
+      default:
+        EXPECT_EQ(value.boolVal, c.expected);
+    }
+  }
+  VARIANT untouched = {};
+  untouched.vt = VT_R8;
+  untouched.dblVal = 5;
+  EXPECT_EQ(StoreAttributeValueVariant(1, static_cast<Type>(7), &untouched), E_INVALIDARG);
+  EXPECT_EQ(untouched.vt, VT_R8);
+  EXPECT_EQ(untouched.dblVal, 5);
+}
+
 // The forward star's evaluator combines the adjusted stretches of an edge with the dataset's values
 // by the usage of the attribute, over ranges that may leave out their ends.
 TEST_F(ForwardStarTest, TheEdgeEvaluatorCombinesStretchesByUsage) {
