@@ -465,9 +465,10 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
       EXPECT_EQ(source.GetOrientedRecord(twin, TurnFlag::kExitFirst), turn);
     }
     // Through the turns table a turn is found by its object id, with its records of every level.
-    // A turn that has a row on a level where no reading of it holds fails instead: one that
-    // leaves an upper edge in its middle, say.
+    // A row on a level where no reading of it holds, as where the turn leaves an upper edge in its
+    // middle, adds none, and the turn's other rows still count.
     int readable = 0;
+    int partly_readable = 0;
     for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
       SCOPED_TRACE(oid);
       std::vector<TurnRecord> same_turn;
@@ -480,17 +481,13 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
             std::any_of(same_turn.begin(), same_turn.end(),
                         [&](const TurnRecord& turn) { return turn.data_level == level; });
       }
-      const auto by_oid = [&] {
-        CTurnColl turns;
-        AppendFromEnum(turns, *source.GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource));
-        return turns;
-      };
-      if (every_row_read) {
-        ++readable;
-        EXPECT_EQ(by_oid(), same_turn);
-      } else {
-        EXPECT_THAT(by_oid, FailsWith(ErrorCode::kCheckFailed));
-      }
+      ++(every_row_read ? readable : partly_readable);
+      CTurnColl by_oid;
+      AppendFromEnum(by_oid, *source.GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource));
+      EXPECT_EQ(by_oid, same_turn);
+    }
+    if (levels > 1) {
+      EXPECT_GT(partly_readable, 0);
     }
     EXPECT_GT(readable, static_cast<int>(model.model().turns.size()) / 2);
     std::vector<uint32_t> expected;
