@@ -1,5 +1,5 @@
-// Counts the test program's allocations, so that a test sees what allocates. A program that calls
-// AllocationCount gets an operator new that counts the calls of each thread.
+// Counts the test program's allocations, so that a test sees what allocates. A program that links
+// the target jvx_kit_allocation_count gets an operator new that counts the calls of each thread.
 //
 // The thread sanitizer brings an operator new of its own and takes no other. There nothing is
 // counted: kCountsAllocations is false, and a test leaves its count out.
