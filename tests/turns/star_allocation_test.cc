@@ -108,37 +108,46 @@ TEST_P(StarAllocation, NothingOnceTheBlocksAreCached) {
 
   uint64_t turn_steps = 0;
   uint64_t single_edge_turns = 0;
+  // From 1, `hierarchy` lets the star climb, and so the turns on the levels above meet the arrival
+  // from below; with every level, the star is asked on level 0 after an arrival from above.
   const auto ask = [&](uint32_t junction, StarDirection direction, DirectedEdge arrival,
-                       DirectedEdge exterior) {
+                       DirectedEdge exterior, int32_t hierarchy) {
     MacroJunction at = macro.MakeMacroJunction(level, junction);
     const auto found = junctions->BuildAdjacenciesAfterEdge(
-        at, {direction}, {.edge = {level, arrival}, .exterior_edge = LevelEdge{level, exterior}});
+        at, {direction, hierarchy},
+        {.edge = {level, arrival}, .exterior_edge = LevelEdge{level, exterior}});
     for (const CEdgeStack& stack : found->stacks()) {
-      turn_steps += stack.steps.at(0).is_turn;
+      for (const EdgeStep& step : stack.steps) turn_steps += step.is_turn;
       single_edge_turns += stack.single_edge_turns.size();
     }
   };
+  const auto levels = static_cast<int32_t>(star.levels);
+  const std::vector<int32_t> hierarchies = {0, levels - static_cast<int32_t>(level), levels};
   const auto walk = [&] {
-    for (uint32_t junction = 0; junction < model.JunctionCount(level); ++junction) {
-      for (const uint32_t leaving : model.Star(junction, level)) {
-        ask(junction, StarDirection::kForward, leaving ^ 1, leaving ^ 1);
-        ask(junction, StarDirection::kBackward, leaving, leaving);
+    for (const int32_t hierarchy : hierarchies) {
+      for (uint32_t junction = 0; junction < model.JunctionCount(level); ++junction) {
+        for (const uint32_t leaving : model.Star(junction, level)) {
+          ask(junction, StarDirection::kForward, leaving ^ 1, leaving ^ 1, hierarchy);
+          ask(junction, StarDirection::kBackward, leaving, leaving, hierarchy);
+        }
       }
-      // From the junction up through the levels, without an arrival.
+      // Longer turns are met after their middle edges.
+      for (const kit::Path& path : long_turns) {
+        const size_t n = path.size();
+        ask(model.Head(path[n - 2], level), StarDirection::kForward, path[n - 2], path[0],
+            hierarchy);
+        ask(model.Tail(path[1], level), StarDirection::kBackward, path[1], path[n - 1], hierarchy);
+      }
+    }
+    // From the junction up through the levels, without an arrival.
+    for (uint32_t junction = 0; junction < model.JunctionCount(level); ++junction) {
       for (const StarDirection direction : {StarDirection::kForward, StarDirection::kBackward}) {
         MacroJunction at = macro.MakeMacroJunction(level, junction);
-        const auto found =
-            junctions->BuildAdjacencies(at, {direction, static_cast<int32_t>(star.levels)});
+        const auto found = junctions->BuildAdjacencies(at, {direction, levels});
         for (const CEdgeStack& stack : found->stacks()) {
           single_edge_turns += stack.single_edge_turns.size();
         }
       }
-    }
-    // Longer turns are met after their middle edges.
-    for (const kit::Path& path : long_turns) {
-      const size_t n = path.size();
-      ask(model.Head(path[n - 2], level), StarDirection::kForward, path[n - 2], path[0]);
-      ask(model.Tail(path[1], level), StarDirection::kBackward, path[1], path[n - 1]);
     }
   };
   walk();
