@@ -24,6 +24,7 @@
 namespace jvx {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::IsEmpty;
@@ -488,6 +489,14 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
     }
     if (levels > 1) {
       EXPECT_GT(partly_readable, 0);
+    }
+    // So each turn is found at each of its edges, through the turns table as well.
+    CTurnColl at_edge;
+    for (const TurnRecord& turn : all) {
+      for (const LevelEdge& edge : EdgesOf(source, turn)) {
+        source.GetTurnsAtEdge(edge.level, edge.edge, at_edge);
+        EXPECT_THAT(at_edge, Contains(turn));
+      }
     }
     EXPECT_GT(readable, static_cast<int>(model.model().turns.size()) / 2);
     std::vector<uint32_t> expected;
