@@ -308,6 +308,7 @@ class CTurnsIndexIm final : public CTurnsIndexI {
       next_->second_elements_.Flush();
     }
     file_->FlushBlocks(level_);
+    pool_.ReleaseRows();  // so that the blocks go now
   }
 
  private:

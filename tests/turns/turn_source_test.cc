@@ -490,6 +490,19 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
     if (levels > 1) {
       EXPECT_GT(partly_readable, 0);
     }
+    // Above both its last edge and its middle a record moves to the turn's row on that level; on
+    // any other level only the level of its first edge changes.
+    for (const TurnRecord& turn : all) {
+      const uint32_t oid = rows.TurnOf(turn.row, turn.data_level);
+      for (uint32_t k = 0; k < levels; ++k) {
+        const bool above = k > turn.to_level && k > turn.via_level;
+        const TurnRecord moved =
+            above ? TurnRecord{turn.to_level, turn.via_level, k, k,
+                               rows.Row(oid, k).value_or(TurnRecord::kNone)}
+                  : TurnRecord{turn.to_level, turn.via_level, k, turn.data_level, turn.row};
+        EXPECT_EQ(source.GetRecordAtLevel(turn, k), moved) << k;
+      }
+    }
     // So each turn is found at each of its edges, through the turns table as well.
     CTurnColl at_edge;
     for (const TurnRecord& turn : all) {
