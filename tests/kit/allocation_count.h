@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
-#if defined(__has_feature)
+#if defined(__SANITIZE_THREAD__)
+#define JVX_KIT_THREAD_SANITIZER 1
+#elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define JVX_KIT_THREAD_SANITIZER 1
 #endif
