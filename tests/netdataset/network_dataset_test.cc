@@ -393,6 +393,28 @@ TEST_F(SampleNetworkTest, AttributesTakeTheirIdsUnitsAndKindsFromTheWeights) {
   EXPECT_EQ(EdgeValue(*network, u"Private", 0, 0).vt, VT_BOOL);
 }
 
+// The element types that use an attribute by default are those on which a restriction changes
+// over time: the timed closure's edges, and through it the times; never a static restriction's.
+TEST_F(SampleNetworkTest, ElementTypesUseByDefaultWhatChangesOverTime) {
+  const auto network = Open("timed-closures");
+  const auto used_on = [&](const char16_t* name) {
+    const auto attribute =
+        Ask(network, &INetworkDataset::GetAttributeByName, name).As<INetworkAttribute3>();
+    std::string types;
+    for (const auto& [type, letter] : {std::pair{NetworkElementType::kJunction, 'J'},
+                                       {NetworkElementType::kEdge, 'E'},
+                                       {NetworkElementType::kTurn, 'T'}}) {
+      if (Ask(attribute, &INetworkAttribute3::UseByDefaultForElementType, type)) types += letter;
+    }
+    return types;
+  };
+  EXPECT_EQ(used_on(u"TimedClosure"), "E");
+  EXPECT_EQ(used_on(u"OneWay"), "");
+  EXPECT_EQ(used_on(u"Time"), "E");
+  EXPECT_EQ(used_on(u"WalkTime"), "E");
+  EXPECT_EQ(used_on(u"Length"), "");
+}
+
 TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
   const auto network = Open("levels-three");
   Counted<CEdgeSourceI> edges;
@@ -1031,9 +1053,18 @@ TEST_F(SampleNetworkTest, FiftyCostWeightsFitTheirIdsAndOneMoreDoesNot) {
 
 TEST_F(SampleNetworkTest, TheNativeTypeIsTheWorkspacesForNetworks) {
   const auto network = Open("smallest");
-  const auto type = Ask(network.As<INativeTypeInfo>(), &INativeTypeInfo::GetNativeType);
+  const auto info = network.As<INativeTypeInfo>();
+  const auto type = Ask(info, &INativeTypeInfo::GetNativeType);
   EXPECT_EQ(Ask(type, &INativeType::GetDescription),
             workspace_->KindText(DatasetType::kNetworkDataset));
+
+  // The workspace that the dataset opened for itself is asked, not the plug-in behind it.
+  const auto own = Ask(network.As<IDataset>(), &IDataset::GetWorkspace);
+  host::Workspace::From(own)->set_offers_native_types(false);
+  ComPtr<INativeType> none;
+  EXPECT_EQ(info->GetNativeType(none.Put()), S_FALSE);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(info->GetNativeType(nullptr), E_POINTER);
 }
 
 namespace metadata {
