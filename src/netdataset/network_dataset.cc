@@ -481,8 +481,11 @@ HRESULT JVXNetworkDataset::GetDatasetID(int32_t* out) { return HandOut(out, data
 HRESULT JVXNetworkDataset::GetNativeType(INativeType** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!host_workspace_) return S_FALSE;
-  return workspace_.GetNativeType(DatasetType::kNetworkDataset, name_.c_str(), out);
+  ComPtr<IWorkspace> workspace;
+  if (FAILED(GetWorkspace(workspace.Put()))) return S_FALSE;
+  const auto native_types = workspace.TryAs<IWorkspaceNativeTypes>();
+  if (!native_types) return S_FALSE;
+  return native_types->GetNativeType(DatasetType::kNetworkDataset, name_.c_str(), out);
 }
 
 HRESULT JVXNetworkDataset::GetDatasetPath(BSTR* out) { return HandOut(out, streets_path_); }
