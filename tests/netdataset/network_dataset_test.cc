@@ -623,6 +623,25 @@ TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
   EXPECT_GT(found, 0u);
   EXPECT_EQ(Ask(Ask(network, &INetworkDataset::GetSourceByID, 1024u), &INetworkSource::GetName),
             u"JVX Turn Source");
+
+  // The host asks for the turns of one feature, or of several at once.
+  const auto query = network.As<INetworkQuery>();
+  const auto count = [](const ComPtr<IEnumNetworkElement>& elements) {
+    uint32_t turns = 0;
+    while (const auto turn = Ask(elements, &IEnumNetworkElement::Next)) {
+      EXPECT_EQ(Ask(turn, &INetworkElement::GetElementType), NetworkElementType::kTurn);
+      ++turns;
+    }
+    return turns;
+  };
+  const auto array = CreateHostInstance<ILongArray>(kLongArrayClass);
+  uint32_t one_by_one = 0;
+  for (const uint32_t oid : oids) {
+    ASSERT_EQ(array->Add(static_cast<int32_t>(oid)), S_OK);
+    one_by_one += count(Ask(query, &INetworkQuery::QueryElementsByOID, 1024u, oid));
+  }
+  EXPECT_EQ(one_by_one, found);
+  EXPECT_EQ(count(Ask(query, &INetworkQuery::QueryElementsByOIDs, 1024u, array.get())), found);
 }
 
 TEST_F(SampleNetworkTest, TrafficDataTakeTheTimeStepOfTheTimedSpeeds) {
