@@ -365,7 +365,7 @@ void JVXNetworkDataset::FinishAttributeTables(IArray& attributes) {
       const int32_t entry = attribute_ids_[definition.id];
       if (entry < 0) continue;
       (edges ? attributes_[entry].edge_field : attributes_[entry].turn_field) = f;
-      attributes_[entry].local_time = definition.id == kTimeAttributeId;
+      attributes_[entry].timeless = definition.id == kTimeAttributeId;
     }
   };
   link(edge_fields_, true);

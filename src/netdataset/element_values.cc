@@ -180,6 +180,7 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
     if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t weight = field.fields[source_id];
+    const TimeQuery at = entry.timeless ? TimeQuery{} : when;
     const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
     // The host's adjustments are in the unit of the attribute, which the weight's value reaches
     // through the field's factor.
@@ -189,8 +190,8 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
       adjustments->unit_factor = field.factor;
     }
     const TimedValue result =
-        adjustments ? level.edges->GetAdjustedEdgeValue(edge, weight, when, stretch, *adjustments)
-                    : level.edges->GetEdgeValue(edge, weight, when, stretch);
+        adjustments ? level.edges->GetAdjustedEdgeValue(edge, weight, at, stretch, *adjustments)
+                    : level.edges->GetEdgeValue(edge, weight, at, stretch);
     StoreValidity(result, validity);
     if (result.no_value) {
       value->vt = VT_NULL;
@@ -226,8 +227,8 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
       default:
         break;
     }
-    const TimedValue result =
-        level.edges->GetEdgeValue(edge, id, when, {span.from * kEdgeEnd, span.to * kEdgeEnd});
+    const TimedValue result = level.edges->GetEdgeValue(
+        edge, id, entry.timeless ? TimeQuery{} : when, {span.from * kEdgeEnd, span.to * kEdgeEnd});
     StoreValidity(result, validity);
     if (result.no_value) {
       if (field.usage >= 0) {

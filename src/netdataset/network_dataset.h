@@ -117,7 +117,7 @@ struct NetworkAttributeEntry {
   NetworkAttributeDataType data_type = NetworkAttributeDataType::kDouble;
   int32_t edge_field = -1;  // index into the edge field definitions, or -1
   int32_t turn_field = -1;
-  bool local_time = false;  // values are read in the element's local time
+  bool timeless = false;  // values are read without the query time: the time stays static
 };
 
 class JVXNetworkDataset final

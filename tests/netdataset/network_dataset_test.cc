@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ole_date.h"
 #include "base/text/conversion.h"
 #include "com/host_objects.h"
 #include "com/module_state.h"
@@ -642,6 +643,42 @@ TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
   }
   EXPECT_EQ(one_by_one, found);
   EXPECT_EQ(count(Ask(query, &INetworkQuery::QueryElementsByOIDs, 1024u, array.get())), found);
+}
+
+// Both read the same weight; only the traffic time follows the hourly speeds of the network.
+TEST_F(SampleNetworkTest, TimeStaysStaticAtATimeWhileTrafficTimeFollowsTheHours) {
+  const auto network = Open("timed-speeds");
+  const auto query = network.As<INetworkQuery>();
+  const int32_t time = Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Time"),
+                           &INetworkAttribute::GetID);
+  const int32_t traffic_time = Ask(
+      Ask(network, &INetworkDataset::GetAttributeByName, u"TrafficTime"), &INetworkAttribute::GetID);
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge))
+                        .As<INetworkEdge2>();
+  const auto at = [&](int32_t attribute, int hour) {
+    Variant value;
+    EXPECT_EQ(edge->GetAttributeValueOfPartAtTime(
+                  0, 1, attribute, *OleDateFromParts({.year = 2024, .month = 1, .day = 10, .hour = hour}),
+                  NetworkTimeUsage::kDeparture, value.Put()),
+              S_OK);
+    return value.ToDouble();
+  };
+  const auto plain = [&](int32_t attribute) {
+    Variant value;
+    EXPECT_EQ(edge->GetAttributeValueOfPart(0, 1, attribute, value.Put()), S_OK);
+    return value.ToDouble();
+  };
+  uint32_t changing = 0;
+  const uint32_t count = Ask(query, &INetworkQuery::GetElementCount,
+                             static_cast<int32_t>(NetworkElementType::kEdge));
+  for (uint32_t eid = 2; eid <= count + 1; eid += 2) {
+    ASSERT_EQ(query->QueryEdgeByEID(eid, 1, edge.As<INetworkElement>().get()), S_OK);
+    EXPECT_DOUBLE_EQ(at(time, 3), plain(time)) << eid;
+    EXPECT_DOUBLE_EQ(at(time, 8), plain(time)) << eid;
+    if (at(traffic_time, 3) != at(traffic_time, 8)) ++changing;
+  }
+  EXPECT_GT(changing, 0u);
 }
 
 TEST_F(SampleNetworkTest, TrafficDataTakeTheTimeStepOfTheTimedSpeeds) {
