@@ -649,19 +649,21 @@ TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
 TEST_F(SampleNetworkTest, TimeStaysStaticAtATimeWhileTrafficTimeFollowsTheHours) {
   const auto network = Open("timed-speeds");
   const auto query = network.As<INetworkQuery>();
-  const int32_t time = Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Time"),
-                           &INetworkAttribute::GetID);
-  const int32_t traffic_time = Ask(
-      Ask(network, &INetworkDataset::GetAttributeByName, u"TrafficTime"), &INetworkAttribute::GetID);
+  const int32_t time =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Time"), &INetworkAttribute::GetID);
+  const int32_t traffic_time =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"TrafficTime"),
+          &INetworkAttribute::GetID);
   const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
                         static_cast<int32_t>(NetworkElementType::kEdge))
                         .As<INetworkEdge2>();
   const auto at = [&](int32_t attribute, int hour) {
     Variant value;
-    EXPECT_EQ(edge->GetAttributeValueOfPartAtTime(
-                  0, 1, attribute, *OleDateFromParts({.year = 2024, .month = 1, .day = 10, .hour = hour}),
-                  NetworkTimeUsage::kDeparture, value.Put()),
-              S_OK);
+    EXPECT_EQ(
+        edge->GetAttributeValueOfPartAtTime(
+            0, 1, attribute, *OleDateFromParts({.year = 2024, .month = 1, .day = 10, .hour = hour}),
+            NetworkTimeUsage::kDeparture, value.Put()),
+        S_OK);
     return value.ToDouble();
   };
   const auto plain = [&](int32_t attribute) {
@@ -670,8 +672,8 @@ TEST_F(SampleNetworkTest, TimeStaysStaticAtATimeWhileTrafficTimeFollowsTheHours)
     return value.ToDouble();
   };
   uint32_t changing = 0;
-  const uint32_t count = Ask(query, &INetworkQuery::GetElementCount,
-                             static_cast<int32_t>(NetworkElementType::kEdge));
+  const uint32_t count =
+      Ask(query, &INetworkQuery::GetElementCount, static_cast<int32_t>(NetworkElementType::kEdge));
   for (uint32_t eid = 2; eid <= count + 1; eid += 2) {
     ASSERT_EQ(query->QueryEdgeByEID(eid, 1, edge.As<INetworkElement>().get()), S_OK);
     EXPECT_DOUBLE_EQ(at(time, 3), plain(time)) << eid;
@@ -679,6 +681,39 @@ TEST_F(SampleNetworkTest, TimeStaysStaticAtATimeWhileTrafficTimeFollowsTheHours)
     if (at(traffic_time, 3) != at(traffic_time, 8)) ++changing;
   }
   EXPECT_GT(changing, 0u);
+}
+
+// A network that stores a static time beside the time of its road-group speeds reads the static
+// one for as long as the speeds are the stored ones.
+TEST_F(SampleNetworkTest, TheStaticTimeStandsInWhileTheSpeedsAreTheStoredOnes) {
+  const WrittenNetwork written(
+      kit::DrawNetwork("A---B"),
+      {.speeds_table = true, .edit_description = [](kit::NetworkDescription& description) {
+         description.levels[0].fields.push_back({"statictime", "Float", "42", "seconds", "cost"});
+       }});
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  const auto seconds = [&] { return EdgeValue(*network, u"Time", 0, 0).ToDouble(); };
+  EXPECT_FLOAT_EQ(seconds(), 42);
+
+  const auto time = Ask(network, &INetworkDataset::GetAttributeByName, u"Time");
+  const auto speeds = Ask(time.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+  ASSERT_GT(Ask(speeds, &IArray::GetCount), 0);
+  const auto push = [&](const Variant& speed) {
+    for (int32_t i = 0; i < Ask(speeds, &IArray::GetCount); ++i) {
+      ASSERT_EQ(
+          Ask(speeds, &IArray::GetElement, i).As<INetworkAttributeParameter>()->PutValue(speed),
+          S_OK);
+    }
+    ASSERT_EQ(time.As<INetworkAttribute2>()->PushParameterValues(), S_OK);
+  };
+  push(Variant(5.0));
+  const double slow = seconds();
+  EXPECT_NE(slow, 42);
+  push(Variant(10.0));
+  EXPECT_FLOAT_EQ(seconds(), slow / 2);
+  push(Variant::Null());
+  EXPECT_FLOAT_EQ(seconds(), 42);
 }
 
 TEST_F(SampleNetworkTest, TrafficDataTakeTheTimeStepOfTheTimedSpeeds) {
