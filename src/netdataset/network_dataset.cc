@@ -221,6 +221,7 @@ void JVXNetworkDataset::Close() {
   junction_source_ = {};
   turn_source_ = {};
   zone_converter_ = nullptr;
+  time_zones_in_use_ = false;
   comparer_ = nullptr;
   live_traffic_.reset();
   network_ = nullptr;

@@ -223,6 +223,34 @@ TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamed
   EXPECT_TRUE(Exists("streets.jvx") && Exists("junctions.jvx"));
 }
 
+// What the host still holds of a deleted network answers, and uses nothing that went with it.
+TEST_F(SampleNetworkTest, ADeletedNetworkKeepsAnsweringWhatTheHostHolds) {
+  const auto network = OpenCopy("timed-named-zone");
+  const auto query = network.As<INetworkQuery2>();
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge))
+                        .As<INetworkEdge2>();
+  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.As<INetworkElement>().get()), S_OK);
+  const int32_t length =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Length"), &INetworkAttribute::GetID);
+  const auto star = Ask(query, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+  const auto junction = Ask(query, &INetworkQuery::CreateNetworkElement,
+                            static_cast<int32_t>(NetworkElementType::kJunction));
+  ASSERT_EQ(edge->QueryJunctions(nullptr, junction.get()), S_OK);
+  const auto adjacencies = Ask(query, &INetworkQuery::CreateForwardStarAdjacencies);
+  ASSERT_EQ(network.As<IDataset>()->Delete(), S_OK);
+
+  // The star holds the engine's levels itself, and goes on.
+  EXPECT_EQ(star->QueryAdjacencies(junction.get(), edge.get(), nullptr, adjacencies.get()), S_OK);
+
+  double utc = 0;
+  EXPECT_EQ(query->ZoneLocalToUtc(1, 45300.5, &utc), S_OK);
+  EXPECT_EQ(utc, 45300.5);
+  Variant value;
+  EXPECT_TRUE(FAILED(edge->GetAttributeValueOfPart(0, 1, length, value.Put())));
+  EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeCount)), E_UNEXPECTED);
+}
+
 TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
   const auto dataset = OpenCopy("levels-three").As<IDataset>();
   folder_.Write("taken.rs", "");
