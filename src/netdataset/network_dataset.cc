@@ -129,8 +129,8 @@ HRESULT JVXNetworkDataset::GetPropertyObject(IPropertySet** out) { return HandOu
 HRESULT JVXNetworkDataset::CanCopy(VARIANT_BOOL* out) { return HandOut(out, true); }
 
 HRESULT JVXNetworkDataset::Copy(LPCOLESTR new_name, IWorkspace* target, IDataset** out) {
+  if (out) *out = nullptr;
   if (TextOf(new_name).empty() || !target || !out) return E_POINTER;
-  *out = nullptr;
   if (!IsPlainName(new_name)) return E_INVALIDARG;
   return Guard([&]() -> HRESULT {
     WorkspaceType type{};

@@ -331,6 +331,9 @@ TEST_F(SampleNetworkTest, CopyWritesTheDescriptionAndItsDataFolderIntoTheTarget)
   EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
   EXPECT_EQ(dataset->Copy(u"../out", workspace_.get(), copy.Put()), E_INVALIDARG);
   EXPECT_EQ(dataset->Copy(u"village", workspace_.get(), copy.Put()), kErrorFileAccess);
+  IDataset* left = dataset.get();
+  EXPECT_EQ(dataset->Copy(u"", workspace_.get(), &left), E_POINTER);
+  EXPECT_EQ(left, nullptr);
 }
 
 TEST_F(SampleNetworkTest, EdgeIdsCarryTheirLevel) {
