@@ -236,6 +236,9 @@ TEST_F(PersistedObjects, AnArrayClonesComparesAndRoundTripsItsStream) {
                             Ask(clone.As<IArray>(), &IArray::GetElement, 0).get()));
   EXPECT_TRUE(Ask(ArrayOf({}).As<IClone>(), &IClone::IsEqual, ArrayOf({}).As<IClone>().get()));
   EXPECT_FALSE(Ask(array.As<IClone>(), &IClone::IsEqual, ArrayOf({}).As<IClone>().get()));
+  // Assigned to itself, an array keeps its elements.
+  EXPECT_EQ(array.As<IClone>()->Assign(array.As<IClone>().get()), S_OK);
+  EXPECT_TRUE(Ask(array.As<IClone>(), &IClone::IsEqual, clone.get()));
 
   const auto loaded = MakeCom<JVXNetworkAttributeParameterArray>();
   ASSERT_EQ(loaded->Load(Saved(array.As<IPersistStream>()).get()), S_OK);
