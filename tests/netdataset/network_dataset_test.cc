@@ -262,6 +262,13 @@ TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
   EXPECT_EQ(kit::ReadFile(folder_ / "taken.rs"), "");
   EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
   EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
+
+  // A data folder of that name, without its description, is not replaced either.
+  folder_.Write("other.rsx/keep.txt", "kept");
+  EXPECT_TRUE(FAILED(dataset->Rename(u"other")));
+  EXPECT_EQ(kit::ReadFile(folder_ / "other.rsx" / "keep.txt"), "kept");
+  EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx/level2.tpc"));
+  EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
 }
 
 // Makes one kind of file operation fail on paths that contain a text, while it lives.
@@ -334,6 +341,10 @@ TEST_F(SampleNetworkTest, CopyWritesTheDescriptionAndItsDataFolderIntoTheTarget)
   IDataset* left = dataset.get();
   EXPECT_EQ(dataset->Copy(u"", workspace_.get(), &left), E_POINTER);
   EXPECT_EQ(left, nullptr);
+
+  folder_.Write("hamlet.rsx/level2.tpc", "kept");
+  EXPECT_TRUE(FAILED(dataset->Copy(u"hamlet", workspace_.get(), copy.Put())));
+  EXPECT_EQ(kit::ReadFile(folder_ / "hamlet.rsx" / "level2.tpc"), "kept");
 }
 
 TEST_F(SampleNetworkTest, EdgeIdsCarryTheirLevel) {
