@@ -18,7 +18,6 @@ inline constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x5A;
 inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;  // "0" for a locale that has none
 
 constexpr LANGID LANGIDFROMLCID(LCID locale) { return static_cast<LANGID>(locale); }
-constexpr LANGID PRIMARYLANGID(LANGID language) { return language & 0x3FF; }
 
 // US English when the environment names no locale that has an id.
 LCID GetUserDefaultLCID();
