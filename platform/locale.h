@@ -29,5 +29,10 @@ int32_t GetLocaleInfoW(LCID locale, LCTYPE type, char16_t* buffer, int32_t size)
 // The ICU name, such as "de_DE". Empty for an unknown id.
 std::string LocaleNameOf(LCID locale);
 
+// The same in every locale: an ASCII capital letter becomes small, any other unit stays.
+constexpr char16_t AsciiLower(char16_t unit) {
+  return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+}
+
 // Orders two texts without regard to case, character by character.
 int32_t lstrcmpiW(std::u16string_view a, std::u16string_view b);

@@ -13,11 +13,6 @@ using LPCOLESTR = const char16_t*;
 
 constexpr std::u16string_view TextOf(LPCOLESTR text) { return text ? text : u""; }
 
-// Automation matches names and keywords without regard to the case of ASCII letters.
-constexpr char16_t AsciiLower(char16_t unit) {
-  return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
-}
-
 // Null when memory runs out.
 BSTR SysAllocString(std::u16string_view text);
 // Replaces `*target`, within its memory when the text fits. False, with `*target` unchanged, when

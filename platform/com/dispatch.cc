@@ -5,6 +5,7 @@
 
 #include "platform/com/calls.h"
 #include "platform/com/object.h"
+#include "platform/locale.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "platform/com/com_ptr.h"
 #include "platform/com/safe_array.h"
+#include "platform/locale.h"
 
 namespace {
 
