@@ -12,6 +12,8 @@ namespace jvxhost {
 namespace {
 
 constexpr double kNoWay = std::numeric_limits<double>::infinity();
+// Edges with EIDs below this are labelled through an array of four bytes for each directed edge.
+constexpr uint32_t kDenseEdges = 1u << 26;
 
 // The host's unit codes of time, as days.
 std::optional<double> DaysPerUnit(int32_t units) {
@@ -54,11 +56,15 @@ EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSetti
   if (settings_.departure) days_per_unit_ = DaysPerUnit(units_).value_or(0);
   SetUpStar();
   FindStreets();
+  const uint32_t max_eid =
+      Ask(query_, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+  if (max_eid < kDenseEdges) dense_.assign(2 * (size_t{max_eid} + 1), kNoStep);
 }
 
 void EdgeSearch::Clear() {
+  for (const Step& step : steps_) IndexOf(step.key) = kNoStep;
   steps_.clear();
-  labels_.clear();
+  sparse_.clear();
   open_ = {};
   relaxed_ = 0;
 }
@@ -192,18 +198,26 @@ uint32_t EdgeSearch::EndJunction(INetworkEdge2& edge, bool at_start) {
   return Ask(far_, &INetworkElement::GetOID);
 }
 
+uint32_t& EdgeSearch::IndexOf(const LabelKey& key) {
+  if (key.exterior.direction == 0 && key.edge.eid < dense_.size() / 2) {
+    return dense_[2 * size_t{key.edge.eid} + (key.edge.direction == kAgainst ? 1 : 0)];
+  }
+  return sparse_.try_emplace(key, kNoStep).first->second;
+}
+
 // A label replaces one of the same key only when it is cheaper, and none that is settled.
 std::optional<size_t> EdgeSearch::Label(const Step& step) {
-  const auto [found, fresh] = labels_.try_emplace(step.key, steps_.size());
-  if (fresh) {
+  uint32_t& index = IndexOf(step.key);
+  if (index == kNoStep) {
+    index = static_cast<uint32_t>(steps_.size());
     steps_.push_back(step);
   } else {
-    Step& known = steps_[found->second];
+    Step& known = steps_[index];
     if (known.settled || step.start >= known.start) return std::nullopt;
     known = step;
   }
-  open_.push({step.start, found->second});
-  return found->second;
+  open_.push({step.start, index});
+  return index;
 }
 
 void EdgeSearch::SeedJunction(uint32_t junction) {
@@ -232,8 +246,8 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior) {
     VARIANT_BOOL stop = VARIANT_FALSE;
     ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
     const LabelKey key = {KeyOf(*next_), ExteriorAfter(*next_, exterior)};
-    const auto known = labels_.find(key);
-    if (known != labels_.end() && steps_[known->second].settled) continue;
+    const uint32_t known = IndexOf(key);
+    if (known != kNoStep && steps_[known].settled) continue;
     const double begin = start + TurnCost(at, start);
     Label({.key = key,
            .from = from,

@@ -137,6 +137,8 @@ class EdgeSearch {
   // Labels the edges of the star that `adjacencies_` holds, after the step of that index (-1 for a
   // seed at a junction).
   void Offer(int64_t previous, double start, EdgeKey exterior);
+  // The index of the key's step, kNoStep for none yet.
+  uint32_t& IndexOf(const LabelKey& key);
   std::optional<size_t> Label(const Step& step);
   void Expand(size_t index);
 
@@ -158,8 +160,12 @@ class EdgeSearch {
   int32_t units_ = 0;
   double days_per_unit_ = 0;
 
+  static constexpr uint32_t kNoStep = 0xFFFFFFFF;
   std::vector<Step> steps_;
-  std::unordered_map<LabelKey, size_t, LabelHash> labels_;  // their steps
+  // The steps of the labels: those without an exterior edge by their edge's EID and direction
+  // where EIDs are dense enough, the others by their key.
+  std::vector<uint32_t> dense_;
+  std::unordered_map<LabelKey, uint32_t, LabelHash> sparse_;
   std::priority_queue<Open, std::vector<Open>, std::greater<>> open_;
   uint64_t relaxed_ = 0;
 };
