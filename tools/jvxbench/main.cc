@@ -10,6 +10,9 @@
 //                                          width and height, the same
 //   jvxbench FOLDER DATASET where TEXT     the matching rows, the same
 //   jvxbench FOLDER NETWORK search N       N shortest-path searches by "Length" with "OneWay"
+//
+// A search takes --cache-size S too: the network's cache size, as the library's machine setting
+// "CacheSize" gives it, in place of the default.
 
 #include <algorithm>
 #include <barrier>
@@ -28,6 +31,7 @@
 #include "host/objects/data_source.h"
 #include "host/objects/text.h"
 #include "platform/com/calls.h"
+#include "platform/registry.h"
 #include "tools/jvxbench/workload.h"
 #include "tools/jvxhost/edge_search.h"
 #include "tools/jvxhost/failure.h"
@@ -42,7 +46,7 @@ constexpr uint32_t kMostThreads = 64;
 constexpr const char* kUsage =
     "usage: jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   [--check]\n"
     "       jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   --threads T\n"
-    "       jvxbench FOLDER NETWORK search N   [--check]\n";
+    "       jvxbench FOLDER NETWORK search N   [--cache-size S] [--check]\n";
 
 struct Arguments {
   std::string folder;
@@ -51,6 +55,7 @@ struct Arguments {
   std::string where;
   bool check = false;
   uint32_t threads = 1;
+  uint32_t cache_size = 0;  // 0 for the library's default
 };
 
 // Reads every value and vertex of the current row, as a host that draws or exports it would.
@@ -253,6 +258,14 @@ void AddLabels(jvxhost::EdgeSearch& search, INetworkEdge2& edge, jvxbench::Diges
 // by then too. Each goes from a junction to every edge, by "Length", leaving out the ways that
 // "OneWay" closes and the prohibited turns, as the yardstick's arrays do.
 void Search(const ComPtr<IWorkspaceFactory>& factory, const Arguments& arguments) {
+  if (arguments.cache_size > 0) {
+    const std::optional<RegistryKey> settings =
+        RegistryKey(RegistryRoot::kLocalMachine).Create(u"SOFTWARE\\WEXO\\JVX\\Network");
+    if (!settings ||
+        !settings->SetValue(u"CacheSize", RegistryValue::Dword(arguments.cache_size))) {
+      throw std::runtime_error("cannot set the network's cache size");
+    }
+  }
   const ComPtr<host::Workspace> workspace = host::OpenWorkspace(factory, arguments.folder);
   jvxhost::EdgeSearch search(
       workspace->OpenNetwork(host::FromUtf8(arguments.dataset)).As<INetworkDataset>(),
@@ -321,12 +334,15 @@ int main(int argc, char** argv) {
   Arguments arguments;
   arguments.check = !words.empty() && words.back() == "--check";
   if (arguments.check) words.pop_back();
-  if (words.size() >= 2 && words[words.size() - 2] == "--threads") {
+  // The options with a number come last, before --check, in any order.
+  while (words.size() >= 2 &&
+         (words[words.size() - 2] == "--threads" || words[words.size() - 2] == "--cache-size")) {
+    const bool threads = words[words.size() - 2] == "--threads";
+    uint32_t& number = threads ? arguments.threads : arguments.cache_size;
     const std::string& text = words.back();
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), arguments.threads);
-    if (error != std::errc() || end != text.data() + text.size() || arguments.threads == 0 ||
-        arguments.threads > kMostThreads || arguments.check) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number == 0 ||
+        (threads && (number > kMostThreads || arguments.check))) {
       std::cerr << kUsage;
       return kWrongUsage;
     }
@@ -336,6 +352,7 @@ int main(int argc, char** argv) {
   const bool takes_count = command == "fetch" || command == "window" || command == "search";
   const bool known = takes_count || command == "scan" || command == "where";
   if (!known || (command == "search" && arguments.threads > 1) ||
+      (command != "search" && arguments.cache_size > 0) ||
       words.size() != (command == "scan" ? 3u : 4u)) {
     std::cerr << kUsage;
     return kWrongUsage;
