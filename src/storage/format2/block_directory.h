@@ -38,23 +38,9 @@ struct BlockEntryHead {
   return head;
 }
 
-// As BitReader::ReadVarLength(kAddressVarintWidth), each group read with its continuation bit.
-[[gnu::always_inline]] inline uint32_t ReadAddressVarint(BitReader& bits) {
-  constexpr uint32_t kGroupMask = (uint32_t{1} << kAddressVarintWidth) - 1;
-  uint32_t value = 0;
-  uint32_t shift = 0;
-  uint32_t group;
-  do {
-    group = bits.Read(kAddressVarintWidth + 1);
-    value |= (group & kGroupMask) << shift % 32;
-    shift += kAddressVarintWidth;
-  } while (group > kGroupMask);
-  return value;
-}
-
 [[gnu::always_inline]] inline uint32_t ReadMiniblockAddress(BitReader& bits) {
-  const uint32_t address = ReadAddressVarint(bits);
-  ReadAddressVarint(bits);  // a number that reading has no use for
+  const uint32_t address = bits.ReadVarLength(kAddressVarintWidth);
+  bits.ReadVarLength(kAddressVarintWidth);  // a number that reading has no use for
   return address;
 }
 
