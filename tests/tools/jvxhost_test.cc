@@ -6,6 +6,7 @@
 #include <random>
 
 #include "kit/example_town.h"
+#include "kit/network/drawing.h"
 #include "kit/network/generator.h"
 #include "kit/network/model.h"
 #include "kit/network/routes.h"
@@ -427,6 +428,29 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
       EXPECT_TRUE(kit::IsLegal(network, path, rules)) << where << " " << answer.dump();
     }
   }
+}
+
+// A U-turn at a dead end shows as two stretches of the street, one each way.
+TEST(Jvxhost, PrintsAUTurnAsTwoStretchesOfItsStreet) {
+  const kit::Network network(kit::DrawNetwork(R"(
+    A---B---C
+        |
+        D     )",
+                                              {.prohibited_turns = {"ABD"}}));
+  const kit::TempFolder folder;
+  kit::WriteNetwork(folder.path(), network);
+  const kit::NetworkModel& model = network.model();
+  const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from",
+                                   std::to_string(model.StreetNumber("AB")) + ":0.5", "--to",
+                                   std::to_string(model.StreetNumber("BD")) + ":0.5", "--json"});
+  ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+  const json answer = json::parse(outcome.out);
+  const auto stretch = [&](std::string_view ends, double from, double to) {
+    return json{{"id", model.StreetNumber(ends)}, {"from", from}, {"to", to}};
+  };
+  EXPECT_EQ(answer["streets"], json::array({stretch("AB", 0.5, 1), stretch("BC", 0, 1),
+                                            stretch("BC", 1, 0), stretch("BD", 0, 0.5)}));
+  EXPECT_NEAR(answer["total"].get<double>(), 1100, 1e-3);
 }
 
 // The trip of the tour: across town at night, and slower at rush hour, when it leaves the main

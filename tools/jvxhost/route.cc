@@ -370,7 +370,9 @@ class Search {
     const auto [start, end] = Span(edge);
     const RouteStreet street = {Ask(&edge, &INetworkElement::GetOID), start + from * (end - start),
                                 start + to * (end - start)};
-    if (!streets.empty() && streets.back().id == street.id && streets.back().to == street.from) {
+    // A stretch that goes on where the last one ended, in the same direction: not a U-turn.
+    if (!streets.empty() && streets.back().id == street.id && streets.back().to == street.from &&
+        (streets.back().to >= streets.back().from) == (street.to >= street.from)) {
       streets.back().to = street.to;
     } else {
       streets.push_back(street);
