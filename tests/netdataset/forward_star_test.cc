@@ -645,6 +645,39 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+// The stretch around a position that an amount of cost covers: in proportion on a plain edge, and
+// by bisection over the adjusted cost once the edge has adjustments.
+TEST_F(ForwardStarTest, PositionWindowFollowsTheAdjustedCost) {
+  const auto network = Open("smallest");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const Walk walk(*network);
+  const auto edge = walk.Edge(2);
+  const double plain = ValueOf(*edge, AttributeId(*network, u"Length"));
+  const auto window = [&](double position, double amount) {
+    std::pair<double, double> found = {-1, -1};
+    EXPECT_EQ(walk.star->QueryPositionWindow(edge.get(), attribute.get(), position, Variant(amount),
+                                             &found.first, &found.second),
+              S_OK);
+    return found;
+  };
+  const auto near = [](double from, double to) {
+    return ::testing::Pair(::testing::DoubleNear(from, 1e-6), ::testing::DoubleNear(to, 1e-6));
+  };
+  EXPECT_THAT(window(0.3, 0), near(0.3, 0.3));
+  EXPECT_THAT(window(0.5, plain / 4), near(0.25, 0.75));
+  EXPECT_THAT(window(0.5, plain), near(0, 1));
+
+  // Twice the cost beyond the middle.
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0.5, 1, attribute.get(),
+                                         AdjustmentKind::kScale, Variant(2.0)),
+            S_OK);
+  EXPECT_THAT(window(0.25, plain / 8), near(0.125, 0.375));
+  EXPECT_THAT(window(0.25, plain * 3 / 4), near(0, 0.75));
+  EXPECT_THAT(window(0.75, plain / 2), near(0.5, 1));
+  EXPECT_THAT(window(0.75, plain * 3 / 4), near(0.25, 1));
+  EXPECT_THAT(window(0.3, 0), near(0.3, 0.3));
+}
+
 TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
   const auto network = Open("timed-closures");  // lengths in meters, stored in miles
   const int32_t length = AttributeId(*network, u"Length");

@@ -371,9 +371,9 @@ TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
 }
 
 // Routes on generated towns against a search over their model: the same total on level 0, and with
-// the hierarchy a route that the model allows and that is never shorter.
+// the hierarchy a route that the model allows and that is never shorter, wherever it has one.
 TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
-  for (const uint32_t seed : {3u, 8u}) {
+  for (const uint32_t seed : {3u, 8u, 13u}) {
     const kit::Network network(
         kit::GenerateNetwork({.seed = seed, .columns = 8, .rows = 7, .levels = 3, .turns = 12}));
     const kit::TempFolder folder;
@@ -411,8 +411,8 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
       const Outcome upper = Jvxhost(arguments);
       ASSERT_EQ(upper.status, 0) << where << testing::PrintToString(upper.errors);
       const json answer = json::parse(upper.out);
-      if (answer["total"].is_null()) continue;
-      ASSERT_TRUE(best) << where << ": a route where the model has none";
+      ASSERT_EQ(answer["total"].is_null(), !best) << where;
+      if (!best) continue;
       // Engine lengths are floats.
       EXPECT_GE(answer["total"].get<double>(), best->total * (1 - 1e-6)) << where;
       // The streets as directed edges of the model, in the order of travel.
@@ -451,6 +451,46 @@ TEST(Jvxhost, PrintsAUTurnAsTwoStretchesOfItsStreet) {
   EXPECT_EQ(answer["streets"], json::array({stretch("AB", 0.5, 1), stretch("BC", 0, 1),
                                             stretch("BC", 1, 0), stretch("BD", 0, 0.5)}));
   EXPECT_NEAR(answer["total"].get<double>(), 1100, 1e-3);
+}
+
+// A street that the hierarchy leaves for a road of the level above, though it is shorter: up at the
+// first junction that the upper road leaves from, down where it arrives nearest the destination.
+TEST(Jvxhost, HierarchicalRouteTakesTheUpperRoadAndComesDownAtTheDestination) {
+  const kit::Network network(kit::DrawNetwork(R"(
+        B-------C
+        |       |
+    A---D-------E---F   )",
+                                              {.upper_levels = {{"DBCE"}}}));
+  const kit::TempFolder folder;
+  kit::WriteNetwork(folder.path(), network);
+  const kit::NetworkModel& model = network.model();
+  const auto route = [&](bool hierarchy) {
+    std::vector<std::string> arguments = {"route",
+                                          folder.path().string(),
+                                          "town",
+                                          "--from",
+                                          std::to_string(model.StreetNumber("AD")) + ":0.5",
+                                          "--to",
+                                          std::to_string(model.StreetNumber("EF")) + ":0.5",
+                                          "--json"};
+    if (hierarchy) arguments.push_back("--hierarchy");
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    std::vector<uint32_t> streets;
+    const json answer = json::parse(outcome.out);
+    for (const json& street : answer["streets"]) streets.push_back(street["id"]);
+    return std::make_pair(answer["total"].get<double>(), streets);
+  };
+  const auto numbers = [&](std::vector<std::string_view> ends) {
+    std::vector<uint32_t> streets;
+    for (const std::string_view end : ends) streets.push_back(model.StreetNumber(end));
+    return streets;
+  };
+  const auto [plain_total, plain] = route(false);
+  EXPECT_EQ(plain, numbers({"AD", "DE", "EF"}));
+  const auto [upper_total, upper] = route(true);
+  EXPECT_EQ(upper, numbers({"AD", "BD", "BC", "CE", "EF"}));
+  EXPECT_NEAR(upper_total - plain_total, 400, 1e-3);
 }
 
 // The trip of the tour: across town at night, and slower at rush hour, when it leaves the main

@@ -71,7 +71,25 @@ struct Step {
   double end = 0;
   bool stop = false;  // the far junction may not be passed
   bool seed = false;  // on the street of the origin, from the origin on
+  uint32_t level = 0;
+  uint32_t entry = 0;  // the junction at which an edge of a level above was joined, by object id
   int64_t previous = -1;
+};
+
+// An edge of a level above, joined from a street with an exterior street before it.
+struct JoinKey {
+  EdgeKey upper;
+  EdgeKey arriving;
+  EdgeKey exterior;
+
+  bool operator==(const JoinKey&) const = default;
+};
+
+struct JoinHash {
+  size_t operator()(const JoinKey& key) const {
+    const LabelHash hash;
+    return hash({key.upper, key.arriving}) ^ (hash({key.exterior, {}}) * 31);
+  }
 };
 
 // By the cost at the start of the edge, as the destination may lie anywhere along it.
@@ -91,7 +109,9 @@ class Search {
     edge_ = NewEdge();
     next_ = NewEdge();
     exterior_ = NewEdge();
+    check_exterior_ = NewEdge();
     junction_ = NewElement(NetworkElementType::kJunction);
+    check_junction_ = NewElement(NetworkElementType::kJunction);
     far_ = NewElement(NetworkElementType::kJunction);
     turn_ = NewElement(NetworkElementType::kTurn);
 
@@ -99,11 +119,17 @@ class Search {
     cost_ = Ask(cost, &INetworkAttribute::GetID);
     units_ = Ask(cost, &INetworkAttribute::GetUnits);
     if (request.departure) days_per_unit_ = DaysPerUnit(units_).value_or(0);
-    SetUpStar();
+    SetUpStar(*star_);
     FindStreets();
+    if (request.hierarchy) {
+      check_star_ = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+      SetUpStar(*check_star_);
+      check_adjacencies_ = Ask(query_, &INetworkQuery::CreateForwardStarAdjacencies);
+    }
   }
 
   RouteResult Run() {
+    if (request_.hierarchy) goal_junctions_ = GoalJunctions();
     Seed();
     while (!open_.empty()) {
       const Open top = open_.top();
@@ -136,9 +162,9 @@ class Search {
     return attribute;
   }
 
-  void SetUpStar() {
-    ThrowIfFailed(star_->PutBacktrack(request_.u_turns));
-    ThrowIfFailed(star_->PutIsForwardTraversal(VARIANT_TRUE));
+  void SetUpStar(INetworkForwardStarEx& star) {
+    ThrowIfFailed(star.PutBacktrack(request_.u_turns));
+    ThrowIfFailed(star.PutIsForwardTraversal(VARIANT_TRUE));
     if (request_.restrictions) {
       for (const std::u16string& name : *request_.restrictions) {
         const ComPtr<INetworkAttribute> attribute = Attribute(name);
@@ -146,7 +172,7 @@ class Search {
             NetworkAttributeUsageType::kRestriction) {
           throw ComError(E_INVALIDARG, u"\"" + name + u"\" is no restriction.");
         }
-        ThrowIfFailed(star_->AddRestrictionAttribute(attribute.get()));
+        ThrowIfFailed(star.AddRestrictionAttribute(attribute.get()));
       }
     } else {
       for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetAttributeCount); i < count;
@@ -157,22 +183,161 @@ class Search {
         if (Ask(attribute, &INetworkAttribute::GetUsageType) ==
                 NetworkAttributeUsageType::kRestriction &&
             described && Ask(described, &INetworkAttribute2::GetUseByDefault)) {
-          ThrowIfFailed(star_->AddRestrictionAttribute(attribute.get()));
+          ThrowIfFailed(star.AddRestrictionAttribute(attribute.get()));
         }
       }
     }
     if (request_.hierarchy) {
-      // Each level of the network is an edge source; the limit that lets the star start on the
-      // lowest hands out the edges of every level, and the search takes whichever is cheaper.
-      ThrowIfFailed(star_->PutHierarchyAttribute(Attribute(u"Hierarchy").get()));
+      // Each level of the network is an edge source. The limit that lets the star start on the
+      // lowest hands out each adjacency on every level that it reaches; Take chooses among them.
+      ThrowIfFailed(star.PutHierarchyAttribute(Attribute(u"Hierarchy").get()));
       uint32_t levels = 0;
       for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetSourceCount); i < count;
            ++i) {
         const auto source = Ask(network_, &INetworkDataset::GetSource, static_cast<int32_t>(i));
         if (Ask(source, &INetworkSource::GetElementType) == NetworkElementType::kEdge) ++levels;
       }
-      ThrowIfFailed(star_->PutMaxTraversableHierarchyValue(levels));
+      ThrowIfFailed(star.PutMaxTraversableHierarchyValue(levels));
+      top_ = levels == 0 ? 0 : levels - 1;
     }
+  }
+
+  // With the hierarchy, a route climbs freely, and keeps to the streets only until it is as far
+  // from the origin as the nearest junction from which an edge of the top level leaves. It comes
+  // down only at the junctions from which the destination lies nearer than from any junction at
+  // which such an edge arrives. It always goes on from the street by which it reached a junction,
+  // as the star tells turns on the level of the arrival alone, and the turns of a network are
+  // those of its streets: the streets of an edge above are checked as such before it is taken.
+
+  // A whole edge of the top level, which begins or ends at the junction of the query.
+  bool IsTopEdge(INetworkEdge2& edge, double from, double to) {
+    return top_ > 0 && from == 0 && to == 1 && Ask(&edge, &INetworkElement::GetSourceID) == top_ &&
+           MapsDown(edge, top_);
+  }
+
+  // A route can only be told as streets on a level whose edges know those below them, which a
+  // network need not store. The first edge of each level tells.
+  bool MapsDown(INetworkEdge2& edge, uint32_t level) {
+    if (level == streets_) return true;
+    if (level >= maps_down_.size()) maps_down_.resize(level + 1);
+    if (!maps_down_[level]) {
+      int32_t parts = 0;
+      maps_down_[level] = SUCCEEDED(edge.GetLowerPartCount(&parts)) && parts > 0;
+    }
+    return *maps_down_[level];
+  }
+
+  bool MayTake(const Step& step, uint32_t level, bool near_goal) const {
+    if (!request_.hierarchy || near_goal) return true;
+    if (level >= std::max(step.level, uint32_t{1})) return true;
+    return level == step.level && (!origin_radius_ || step.end < *origin_radius_);
+  }
+
+  // The junctions near the destination, by object id, found by a search back from it on the
+  // streets. That need not be legal, as the route itself is found forward.
+  std::unordered_set<uint32_t> GoalJunctions() {
+    const auto star = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+    SetUpStar(*star);
+    ThrowIfFailed(star->PutIsForwardTraversal(VARIANT_FALSE));
+    using Reached = std::pair<double, uint32_t>;  // cost, junction EID
+    std::priority_queue<Reached, std::vector<Reached>, std::greater<>> open;
+    for (const int32_t direction : {kAlong, kAgainst}) {
+      Bind(*edge_, StreetEdge(request_.to.street, direction));
+      if (Ask(star_, &INetworkForwardStarEx::IsRestricted, edge_.get())) continue;
+      ThrowIfFailed(edge_->QueryJunctions(junction_.get(), nullptr));
+      open.push({0, Ask(junction_, &INetworkElement::GetEID)});
+    }
+    std::unordered_set<uint32_t> settled;
+    std::unordered_set<uint32_t> junctions;
+    std::optional<double> radius;
+    while (!open.empty()) {
+      const auto [cost, eid] = open.top();
+      open.pop();
+      if (radius && cost > *radius) break;
+      if (!settled.insert(eid).second) continue;
+      ThrowIfFailed(star->QueryJunction(eid, junction_.get()));
+      junctions.insert(Ask(junction_, &INetworkElement::GetOID));
+      ThrowIfFailed(
+          star->QueryAdjacencies(junction_.get(), nullptr, nullptr, check_adjacencies_.get()));
+      for (uint32_t i = 0,
+                    count = Ask(check_adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+           i < count; ++i) {
+        const auto at = static_cast<int32_t>(i);
+        double from = 0;
+        double to = 1;
+        ThrowIfFailed(check_adjacencies_->QueryEdge(at, next_.get(), &from, &to));
+        if (!radius && IsTopEdge(*next_, from, to)) radius = cost;
+        if (Ask(next_, &INetworkElement::GetSourceID) != streets_) continue;
+        VARIANT_BOOL stop = VARIANT_FALSE;
+        ThrowIfFailed(check_adjacencies_->QueryToJunction(at, far_.get(), &stop));
+        const double length = PartCost(*next_, from, to, std::nullopt);
+        if (!std::isinf(length)) open.push({cost + length, Ask(far_, &INetworkElement::GetEID)});
+      }
+    }
+    return junctions;
+  }
+
+  // The streets of an edge of a level above in the order of travel, from the junction at which
+  // the search joined it.
+  std::vector<ComPtr<INetworkEdge2>> LowerParts(INetworkEdge2& edge,
+                                                std::optional<uint32_t> entry) {
+    std::vector<ComPtr<INetworkEdge2>> parts;
+    for (int32_t i = 0, count = Ask(&edge, &INetworkEdge2::GetLowerPartCount); i < count; ++i) {
+      parts.push_back(NewEdge());
+      ThrowIfFailed(edge.QueryLowerPart(i, parts.back().get()));
+    }
+    // The parts come in the order of the edge as stored; a way against it meets them backwards.
+    if (parts.size() > 1 && EndJunction(*parts[0], false) != EndJunction(*parts[1], true)) {
+      std::reverse(parts.begin(), parts.end());
+    }
+    if (entry) {
+      const auto first = std::find_if(parts.begin(), parts.end(), [&](const auto& part) {
+        return EndJunction(*part, true) == *entry;
+      });
+      if (first != parts.end()) parts.erase(parts.begin(), first);
+    }
+    return parts;
+  }
+
+  // Whether the streets of an edge above follow each other as the star allows, after `arriving`.
+  bool StreetsAllow(INetworkEdge2& upper, INetworkEdge2& arriving, EdgeKey exterior,
+                    uint32_t entry) {
+    const JoinKey join = {KeyOf(upper), KeyOf(arriving), exterior};
+    if (const auto known = joins_.find(join); known != joins_.end()) return known->second;
+    const std::vector<ComPtr<INetworkEdge2>> parts = LowerParts(upper, entry);
+    bool allowed = !parts.empty();
+    INetworkEdge2* before = &arriving;
+    for (size_t i = 0; allowed && i < parts.size(); ++i) {
+      allowed = Follows(*before, exterior, KeyOf(*parts[i]));
+      exterior = ExteriorAfter(*parts[i], exterior);
+      before = parts[i].get();
+    }
+    joins_.emplace(join, allowed);
+    return allowed;
+  }
+
+  // Whether the star offers the street `next` after `arriving`.
+  bool Follows(INetworkEdge2& arriving, EdgeKey exterior_key, EdgeKey next) {
+    ThrowIfFailed(arriving.QueryJunctions(nullptr, check_junction_.get()));
+    INetworkElement* exterior = nullptr;
+    if (exterior_key == KeyOf(arriving)) {
+      exterior = &arriving;
+    } else if (exterior_key.direction != 0) {
+      ThrowIfFailed(
+          check_star_->QueryEdge(exterior_key.eid, exterior_key.direction, check_exterior_.get()));
+      exterior = check_exterior_.get();
+    }
+    ThrowIfFailed(check_star_->QueryAdjacencies(check_junction_.get(), &arriving, exterior,
+                                                check_adjacencies_.get()));
+    const ComPtr<INetworkEdge2> edge = NewEdge();
+    for (uint32_t i = 0, count = Ask(check_adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+         i < count; ++i) {
+      double from = 0;
+      double to = 1;
+      ThrowIfFailed(check_adjacencies_->QueryEdge(static_cast<int32_t>(i), edge.get(), &from, &to));
+      if (Ask(edge, &INetworkElement::GetSourceID) == streets_ && KeyOf(*edge) == next) return true;
+    }
+    return false;
   }
 
   // The streets are the first edge source.
@@ -225,9 +390,14 @@ class Search {
   double TimeAt(double elapsed) const { return *request_.departure + elapsed * days_per_unit_; }
 
   double Cost(INetworkEdge2& edge, double from, double to, double elapsed) {
+    return PartCost(edge, from, to,
+                    request_.departure ? std::optional(TimeAt(elapsed)) : std::nullopt);
+  }
+
+  double PartCost(INetworkEdge2& edge, double from, double to, std::optional<double> at) {
     Variant value;
-    if (request_.departure) {
-      ThrowIfFailed(edge.GetAttributeValueOfPartAtTime(from, to, cost_, TimeAt(elapsed),
+    if (at) {
+      ThrowIfFailed(edge.GetAttributeValueOfPartAtTime(from, to, cost_, *at,
                                                        NetworkTimeUsage::kDeparture, value.Put()));
     } else {
       ThrowIfFailed(edge.GetAttributeValueOfPart(from, to, cost_, value.Put()));
@@ -282,7 +452,8 @@ class Search {
                                 .from = start,
                                 .start = 0,
                                 .end = Cost(*edge_, start, 1, 0),
-                                .seed = true});
+                                .seed = true,
+                                .level = streets_});
       if (request_.from.street == request_.to.street) {
         const double end = OnEdge(*edge_, request_.to.position);
         if (end >= start)
@@ -304,24 +475,48 @@ class Search {
   void Expand(const Step& step, size_t index) {
     if (std::isinf(step.end)) return;
     ThrowIfFailed(edge_->QueryJunctions(nullptr, junction_.get()));
+    if (step.level == streets_) return Take(step, index, *edge_, step.key.exterior);
+    const std::vector<ComPtr<INetworkEdge2>> parts = LowerParts(*edge_, step.entry);
+    if (parts.empty()) return;
+    EdgeKey exterior = step.key.exterior;
+    for (const ComPtr<INetworkEdge2>& part : parts) exterior = ExteriorAfter(*part, exterior);
+    Take(step, index, *parts.back(), exterior);
+  }
+
+  // Offers what the star lets the search take at the end of the street `arriving`.
+  void Take(const Step& step, size_t index, INetworkEdge2& arriving, EdgeKey exterior_key) {
     INetworkElement* exterior = nullptr;
-    if (step.key.exterior == step.key.edge) {
-      exterior = edge_.get();
-    } else if (step.key.exterior.direction != 0) {
-      Bind(*exterior_, step.key.exterior);
+    if (exterior_key == KeyOf(arriving)) {
+      exterior = &arriving;
+    } else if (exterior_key.direction != 0) {
+      Bind(*exterior_, exterior_key);
       exterior = exterior_.get();
     }
     ThrowIfFailed(
-        star_->QueryAdjacencies(junction_.get(), edge_.get(), exterior, adjacencies_.get()));
+        star_->QueryAdjacencies(junction_.get(), &arriving, exterior, adjacencies_.get()));
+    uint32_t junction = 0;
+    bool near_goal = false;
+    if (request_.hierarchy) {
+      junction = Ask(junction_, &INetworkElement::GetOID);
+      near_goal = goal_junctions_.contains(junction);
+    }
     const uint32_t count = Ask(adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
     for (uint32_t i = 0; i < count; ++i) {
       const auto at = static_cast<int32_t>(i);
       double from = 0;
       double to = 1;
       ThrowIfFailed(adjacencies_->QueryEdge(at, next_.get(), &from, &to));
+      const uint32_t level = Ask(next_, &INetworkElement::GetSourceID);
+      if (request_.hierarchy) {
+        if (!origin_radius_ && IsTopEdge(*next_, from, to)) origin_radius_ = step.end;
+        if (!MayTake(step, level, near_goal) || !MapsDown(*next_, level)) continue;
+        if (level != streets_ && !StreetsAllow(*next_, arriving, exterior_key, junction)) continue;
+      }
       VARIANT_BOOL stop = VARIANT_FALSE;
       ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
-      const LabelKey key = {KeyOf(*next_), ExteriorAfter(*next_, step.key.exterior)};
+      // An edge above keeps the exterior street before it, which its streets carry on.
+      const LabelKey key = {KeyOf(*next_),
+                            level == streets_ ? ExteriorAfter(*next_, exterior_key) : exterior_key};
       if (settled_.contains(key)) continue;
       const double start = step.end + TurnCost(at, step.end);
       Push({.key = key,
@@ -330,6 +525,8 @@ class Search {
             .start = start,
             .end = start + Cost(*next_, from, to, start),
             .stop = stop != VARIANT_FALSE,
+            .level = level,
+            .entry = junction,
             .previous = static_cast<int64_t>(index)});
     }
   }
@@ -346,24 +543,8 @@ class Search {
   void AddStreets(INetworkEdge2& edge, double from, double to, std::optional<uint32_t> entry,
                   std::vector<RouteStreet>& streets) {
     if (Ask(&edge, &INetworkEdge2::IsUpperLevelEdge)) {
-      std::vector<ComPtr<INetworkEdge2>> parts;
-      for (int32_t i = 0, count = Ask(&edge, &INetworkEdge2::GetLowerPartCount); i < count; ++i) {
-        parts.push_back(NewEdge());
-        ThrowIfFailed(edge.QueryLowerPart(i, parts.back().get()));
-      }
-      // The parts come in the order of the edge as stored; a way against it meets them backwards.
-      if (parts.size() > 1 && EndJunction(*parts[0], false) != EndJunction(*parts[1], true)) {
-        std::reverse(parts.begin(), parts.end());
-      }
-      auto first = parts.begin();
-      if (from > 0 && entry) {
-        first = std::find_if(parts.begin(), parts.end(), [&](const ComPtr<INetworkEdge2>& part) {
-          return EndJunction(*part, true) == *entry;
-        });
-        if (first == parts.end()) first = parts.begin();
-      }
-      for (auto part = first; part != parts.end(); ++part) {
-        AddStreets(**part, 0, 1, std::nullopt, streets);
+      for (const ComPtr<INetworkEdge2>& part : LowerParts(edge, from > 0 ? entry : std::nullopt)) {
+        AddStreets(*part, 0, 1, std::nullopt, streets);
       }
       return;
     }
@@ -412,6 +593,7 @@ class Search {
   ComPtr<INetworkElement> turn_;
 
   uint32_t streets_ = 0;
+  uint32_t top_ = 0;  // the highest level, with the hierarchy
   int32_t cost_ = 0;
   int32_t units_ = 0;
   double days_per_unit_ = 0;
@@ -420,6 +602,16 @@ class Search {
   std::priority_queue<Open, std::vector<Open>, std::greater<>> open_;
   std::unordered_set<LabelKey, LabelHash> settled_;
   std::optional<double> best_;
+
+  // With the hierarchy: a second star, which checks the streets of edges above.
+  ComPtr<INetworkForwardStarEx> check_star_;
+  ComPtr<INetworkForwardStarAdjacencies> check_adjacencies_;
+  ComPtr<INetworkEdge2> check_exterior_;
+  ComPtr<INetworkElement> check_junction_;
+  std::unordered_set<uint32_t> goal_junctions_;
+  std::optional<double> origin_radius_;
+  std::vector<std::optional<bool>> maps_down_;  // by level
+  std::unordered_map<JoinKey, bool, JoinHash> joins_;
   struct {
     int64_t step = -1;
     double from = 0;
@@ -432,7 +624,13 @@ std::string Position(double fraction) { return FormatNumber(std::round(fraction 
 }  // namespace
 
 RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
-  return Search(workspace.OpenNetwork(request.network).As<INetworkDataset>(), request).Run();
+  const auto network = workspace.OpenNetwork(request.network).As<INetworkDataset>();
+  RouteResult route = Search(network, request).Run();
+  if (route.total || !request.hierarchy) return route;
+  // The levels above need not reach every street that the lowest one does.
+  RouteRequest plain = request;
+  plain.hierarchy = false;
+  return Search(network, plain).Run();
 }
 
 void PrintRoute(host::Workspace& workspace, const RouteRequest& request, std::ostream& out) {
