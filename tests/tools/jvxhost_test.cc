@@ -378,10 +378,14 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
         kit::GenerateNetwork({.seed = seed, .columns = 8, .rows = 7, .levels = 3, .turns = 12}));
     const kit::TempFolder folder;
     kit::WriteNetwork(folder.path(), network);
-    const kit::RouteRules rules = {.restrictions = {"OneWay", "TurnRestriction"}};
     const auto streets = static_cast<uint32_t>(network.model().streets.size());
     std::mt19937 random(seed);
     for (int trip = 0; trip < 12; ++trip) {
+      // Every other trip without U-turns.
+      const bool u_turns = trip % 2 == 0;
+      const kit::RouteRules rules = {
+          .restrictions = {"OneWay", "TurnRestriction"},
+          .u_turns = u_turns ? kit::UTurns::kAlways : kit::UTurns::kNever};
       const kit::Stop from = {static_cast<uint32_t>(random() % streets), (random() % 9 + 1) / 10.0};
       const kit::Stop to = {static_cast<uint32_t>(random() % streets), (random() % 9 + 1) / 10.0};
       if (from.street == to.street) continue;
@@ -398,6 +402,8 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
           std::to_string(to.street) + ":" + std::to_string(to.position),
           "--restrict",
           "OneWay,TurnRestriction",
+          "--uturns",
+          u_turns ? "always" : "never",
           "--json"};
       const Outcome plain = Jvxhost(arguments);
       ASSERT_EQ(plain.status, 0) << where << testing::PrintToString(plain.errors);

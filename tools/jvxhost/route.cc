@@ -76,10 +76,10 @@ struct Step {
   int64_t previous = -1;
 };
 
-// An edge of a level above, joined from a street with an exterior street before it.
+// An edge of a level above, joined on its first street, with the exterior street after that one.
 struct JoinKey {
   EdgeKey upper;
-  EdgeKey arriving;
+  EdgeKey first;
   EdgeKey exterior;
 
   bool operator==(const JoinKey&) const = default;
@@ -88,7 +88,7 @@ struct JoinKey {
 struct JoinHash {
   size_t operator()(const JoinKey& key) const {
     const LabelHash hash;
-    return hash({key.upper, key.arriving}) ^ (hash({key.exterior, {}}) * 31);
+    return hash({key.upper, key.first}) ^ (hash({key.exterior, {}}) * 31);
   }
 };
 
@@ -299,18 +299,21 @@ class Search {
     return parts;
   }
 
-  // Whether the streets of an edge above follow each other as the star allows, after `arriving`.
-  bool StreetsAllow(INetworkEdge2& upper, INetworkEdge2& arriving, EdgeKey exterior,
-                    uint32_t entry) {
-    const JoinKey join = {KeyOf(upper), KeyOf(arriving), exterior};
-    if (const auto known = joins_.find(join); known != joins_.end()) return known->second;
+  // Whether the streets of an edge above follow each other as the star allows. The first is one
+  // that the star has just offered, with the exterior street before it.
+  bool StreetsAllow(INetworkEdge2& upper, EdgeKey exterior, uint32_t entry) {
     const std::vector<ComPtr<INetworkEdge2>> parts = LowerParts(upper, entry);
-    bool allowed = !parts.empty();
-    INetworkEdge2* before = &arriving;
-    for (size_t i = 0; allowed && i < parts.size(); ++i) {
-      allowed = Follows(*before, exterior, KeyOf(*parts[i]));
+    if (parts.empty() ||
+        std::find(offered_.begin(), offered_.end(), KeyOf(*parts[0])) == offered_.end()) {
+      return false;
+    }
+    exterior = ExteriorAfter(*parts[0], exterior);
+    const JoinKey join = {KeyOf(upper), KeyOf(*parts[0]), exterior};
+    if (const auto known = joins_.find(join); known != joins_.end()) return known->second;
+    bool allowed = true;
+    for (size_t i = 1; allowed && i < parts.size(); ++i) {
+      allowed = Follows(*parts[i - 1], exterior, KeyOf(*parts[i]));
       exterior = ExteriorAfter(*parts[i], exterior);
-      before = parts[i].get();
     }
     joins_.emplace(join, allowed);
     return allowed;
@@ -500,6 +503,7 @@ class Search {
       junction = Ask(junction_, &INetworkElement::GetOID);
       near_goal = goal_junctions_.contains(junction);
     }
+    offered_.clear();
     const uint32_t count = Ask(adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
     for (uint32_t i = 0; i < count; ++i) {
       const auto at = static_cast<int32_t>(i);
@@ -508,9 +512,11 @@ class Search {
       ThrowIfFailed(adjacencies_->QueryEdge(at, next_.get(), &from, &to));
       const uint32_t level = Ask(next_, &INetworkElement::GetSourceID);
       if (request_.hierarchy) {
+        // An adjacency lists its street before the edges above that it continues.
+        if (level == streets_) offered_.push_back(KeyOf(*next_));
         if (!origin_radius_ && IsTopEdge(*next_, from, to)) origin_radius_ = step.end;
         if (!MayTake(step, level, near_goal) || !MapsDown(*next_, level)) continue;
-        if (level != streets_ && !StreetsAllow(*next_, arriving, exterior_key, junction)) continue;
+        if (level != streets_ && !StreetsAllow(*next_, exterior_key, junction)) continue;
       }
       VARIANT_BOOL stop = VARIANT_FALSE;
       ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
@@ -612,6 +618,7 @@ class Search {
   std::optional<double> origin_radius_;
   std::vector<std::optional<bool>> maps_down_;  // by level
   std::unordered_map<JoinKey, bool, JoinHash> joins_;
+  std::vector<EdgeKey> offered_;  // the streets of the last query
   struct {
     int64_t step = -1;
     double from = 0;
