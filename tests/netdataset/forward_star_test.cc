@@ -406,6 +406,33 @@ TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
   EXPECT_EQ(Ask(opposite, &INetworkElement::GetEID), 2u);
 }
 
+// The element to fill may be the edge asked: it takes the part and keeps the star's adjustments.
+TEST_F(ForwardStarTest, AnEdgeFillsItselfWithItsLowerPartAndItsUpperEdge) {
+  const auto network = Open("levels-three");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const int32_t length = Ask(attribute, &INetworkAttribute::GetID);
+  const Walk walk(*network);
+  const auto upper = walk.Edge(39);
+  auto lower = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  ASSERT_EQ(upper->QueryLowerPart(0, lower.get()), S_OK);
+  const double plain = ValueOf(*lower, length);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(lower.get(), 0, 1, attribute.get(),
+                                         AdjustmentKind::kReplace, Variant(plain + 7)),
+            S_OK);
+
+  const auto edge = walk.Edge(39);
+  ASSERT_EQ(edge->QueryLowerPart(0, edge.get()), S_OK);
+  EXPECT_EQ(Ask(edge, &INetworkElement::GetEID), Ask(lower, &INetworkElement::GetEID));
+  EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), 0u);
+  EXPECT_NEAR(ValueOf(*edge, length), plain + 7, 1e-3);
+
+  double from = -1;
+  double to = -1;
+  ASSERT_EQ(edge->QueryUpperEdge(edge.get(), &from, &to), S_OK);
+  EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), 1u);
+  EXPECT_TRUE(from >= 0 && from < to && to <= 1);
+}
+
 TEST_F(ForwardStarTest, EnumeratorsListEachElementOnce) {
   const auto network = Open("turns-two-edge");
   const auto query = network.As<INetworkQuery>();
