@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +34,7 @@
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/parameter_array.h"
+#include "netdataset/traffic_edges.h"
 #include "network/open_network.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
@@ -695,6 +699,39 @@ TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
               ::testing::Not(::testing::Contains(u"TrafficTime")));
 }
 
+TEST(TrafficEdgeState, ComparesATimedSpeedThatHoldsWithTheStoredOne) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  constexpr uint32_t kFileAndLive = kFileSource | kLiveSource;
+  struct Case {
+    TimedValue value;
+    std::optional<float> stored;
+    TrafficEdgeState expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{.value = 18, .sources = kLiveSource}, 36, {true, true, true, 0.5}},
+           {{.value = 72, .sources = kFileAndLive}, 36, {true, true, true, 1}},
+           {{.value = 18, .sources = kFileSource}, 36, {true, false, false, 0.5}},
+           // Without a stored speed to compare with, the timed one counts as free flow.
+           {{.value = 18, .sources = kFileSource}, 0, {true, false, false, 1}},
+           {{.value = 18, .sources = kFileSource}, std::nullopt, {true, false, false, 1}},
+           {{.value = 18, .sources = kFileSource}, std::nanf(""), {true, false, false, 1}},
+           // Timed values that do not hold, or are no speed, are none.
+           {{.no_value = true, .sources = kLiveSource}, 36, {true, true, false, 0}},
+           {{.value = kNaN, .sources = kLiveSource}, 36, {true, true, false, 0}},
+           {{.value = kInfinity, .sources = kFileSource}, 36, {true, false, false, 0}},
+           // A static value is no traffic.
+           {{.value = 18, .sources = 1}, 36, {false, false, false, 0}},
+       }) {
+    const TrafficEdgeState state = TrafficEdgeStateOf(c.value, c.stored);
+    SCOPED_TRACE(testing::Message() << c.value.value << " " << c.value.sources);
+    EXPECT_EQ(state.traffic, c.expected.traffic);
+    EXPECT_EQ(state.live, c.expected.live);
+    EXPECT_EQ(state.live_in_use, c.expected.live_in_use);
+    EXPECT_EQ(state.ratio, c.expected.ratio);
+  }
+}
+
 // Live speeds of street AB (feed keys 0 along and 1 against) and, on the level above, of the edge
 // that covers AB and BC (keys 0 to 3).
 class LiveTrafficTest : public SampleNetworkTest {
@@ -895,6 +932,23 @@ TEST_F(LiveTrafficTest, AFeedInKilometresGivesMiles) {
   ASSERT_EQ(edges->Next(&eid), S_OK);
   EXPECT_NEAR(StateOf(*edges, 1).ratio,
               18 * ConvertUnits(1, HostUnit::kKilometers, HostUnit::kMiles) / kStoredSpeed, 1e-6);
+}
+
+TEST_F(LiveTrafficTest, ALevelWithoutATrafficSpeedHasNoTrafficEdges) {
+  // Its hourly speeds are the network's own, and no traffic speed.
+  const auto network = Open("timed-speeds");
+  const std::vector<int32_t> streets = LevelOids(network, 0);
+  ASSERT_FALSE(streets.empty());
+  const auto edges = TrafficEdges(network, 0, {streets.front(), streets.back()});
+  ASSERT_TRUE(edges);
+  int32_t eid = 0;
+  EXPECT_EQ(edges->Next(&eid), S_FALSE);
+  EXPECT_EQ(eid, -1);
+  EXPECT_EQ(edges->Reset(), S_OK);
+  EXPECT_EQ(edges->Next(&eid), S_FALSE);
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  double ratio = 0;
+  EXPECT_EQ(edges->QueryTrafficState(1, &flag, &flag, &flag, &ratio), E_FAIL);
 }
 
 TEST_F(LiveTrafficTest, TrafficQueriesRefuseWhatTheyCannotAnswer) {
