@@ -266,7 +266,7 @@ bool EdgeSearch::MapsDown(INetworkEdge2& edge, uint32_t level) {
 
 bool EdgeSearch::MayTake(uint32_t level, double reached, uint32_t next, bool near_goal) const {
   if (near_goal) return true;
-  if (next >= std::max(level, uint32_t{1})) return true;
+  if (next > streets_ && next >= level) return true;
   return next == level && (!origin_radius_ || reached < *origin_radius_);
 }
 
