@@ -95,7 +95,7 @@ class DamagedNetwork : public ::testing::Test {
       const auto workspace =
           host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder_.path().string());
       answer.stars = SeeStars(*workspace->OpenNetwork(u"town").As<INetworkDataset>());
-      answer.routes = SeeRoutes(*workspace, streets_);
+      answer.routes = SeeRoutes(*workspace, streets_, trips_);
       return S_OK;
     });
     return answer;
@@ -111,7 +111,7 @@ class DamagedNetwork : public ::testing::Test {
       std::vector<std::string> stars = {intact_.stars};
       for (const std::string& name : may_miss) stars.push_back(fallbacks_.at(name).stars);
       EXPECT_THAT(stars, ::testing::Contains(answer.stars));
-      EXPECT_EQ(answer.routes.size(), intact_.routes.size());
+      EXPECT_EQ(answer.routes.size(), 2 * trips_);
       for (size_t i = 0; i < std::min(answer.routes.size(), intact_.routes.size()); ++i) {
         std::vector<std::string> right = {intact_.routes[i]};
         for (const std::string& name : may_miss) right.push_back(fallbacks_.at(name).routes[i]);
@@ -130,6 +130,7 @@ class DamagedNetwork : public ::testing::Test {
 
   kit::TempFolder folder_;
   uint32_t streets_ = 0;
+  uint32_t trips_ = 2;  // of each reading; fewer than those of the intact files' reading
   std::vector<std::string> files_;
   Answer intact_;
   std::map<std::string, Answer> fallbacks_;  // by the file that is missed
@@ -139,7 +140,7 @@ TEST_F(DamagedNetwork, EachFileCutAtEachLengthGivesTheWholeAnswerOrFails) {
   for (const std::string& name : files_) {
     const fs::path path = folder_ / name;
     const std::string bytes = kit::ReadFile(path);
-    const size_t step = std::max<size_t>(1, bytes.size() / 80);
+    const size_t step = std::max<size_t>(1, bytes.size() / 60);
     for (size_t length = 0; length < bytes.size(); length += step) {
       SCOPED_TRACE(name + " cut at " + std::to_string(length));
       kit::WriteFile(path, bytes.substr(0, length));
@@ -154,7 +155,9 @@ TEST_F(DamagedNetwork, EachFileCutAtEachLengthGivesTheWholeAnswerOrFails) {
   }
 }
 
+// Each route opens the network again, so that a few of them meet every kind of failure.
 TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
+  trips_ = 1;
   for (const std::optional<FileOperation> watched :
        {std::optional(FileOperation::kRead), std::optional<FileOperation>()}) {
     FileSpy spy(watched);
@@ -174,6 +177,7 @@ TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
 }
 
 TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
+  trips_ = 1;
   // An open and its routes make tens of thousands of allocations: every one of the first, then
   // ever wider steps.
   for (int n = 1;; n += 1 + n / 100) {

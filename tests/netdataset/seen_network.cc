@@ -1,6 +1,8 @@
 #include "netdataset/seen_network.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "netdataset/network_dataset.h"
 #include "network/services/edge_source.h"
@@ -62,9 +64,13 @@ std::string SeeStars(INetworkDataset& network) {
   return seen;
 }
 
-std::vector<std::string> SeeRoutes(host::Workspace& workspace, uint32_t streets) {
+std::vector<std::string> SeeRoutes(host::Workspace& workspace, uint32_t streets, uint32_t trips) {
   std::vector<std::string> seen;
-  for (uint32_t trip = 0; trip < 6; ++trip) {
+  // The first two meet stored turns, and upper edges whose streets are found by junction, on the
+  // small networks of the tests.
+  constexpr uint32_t kTrips[] = {11, 5, 3, 8, 6, 7, 0, 1};
+  for (uint32_t i = 0; i < std::min<uint32_t>(trips, std::size(kTrips)); ++i) {
+    const uint32_t trip = kTrips[i];
     for (const bool hierarchy : {false, true}) {
       const jvxhost::RouteResult route = jvxhost::FindRoute(
           workspace, {.network = u"town",

@@ -20,7 +20,9 @@ ComPtr<JVXWorkspaceFactory> MakeNetworkWorkspaceFactory();
 std::string SeeStars(INetworkDataset& network);
 
 // Routes of the network "town" by time, which counts the turns and keeps to their restrictions,
-// between streets below `streets`: each on level 0, then through the levels. Throws ComError.
-std::vector<std::string> SeeRoutes(host::Workspace& workspace, uint32_t streets);
+// between streets below `streets`: for each of up to eight trips one on level 0, then one through
+// the levels. A longer list begins with a shorter one. Throws ComError.
+std::vector<std::string> SeeRoutes(host::Workspace& workspace, uint32_t streets,
+                                   uint32_t trips = 6);
 
 }  // namespace jvx

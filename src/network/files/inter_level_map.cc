@@ -1,6 +1,5 @@
 #include "network/files/inter_level_map.h"
 
-#include <span>
 #include <utility>
 
 #include "network/files/coded_values.h"
@@ -41,15 +40,7 @@ CIMapBlockReaderImpl::CIMapBlockReaderImpl(std::u16string_view path)
   if (block_count > 0) first_edges.front() = 0;
   first_edges_ = CBSearch(std::move(first_edges));
   blocks_ = {record_count, cracker, ReadWords(stream, block_count)};
-  // The stream pads the last word of the file with zeros, which would decode as records of a file
-  // cut short; the last byte of the last block must be there.
-  const uint32_t end = ReadUInt32FromStream(stream);
-  ThrowArchiveBadIndexIfFalse(end >= stream.GetByteAddress());
-  if (block_count > 0) {
-    uint8_t last = 0;
-    stream.SeekByte(end - 1);
-    ReadRawBytesFromStream(stream, std::span(&last, 1));
-  }
+  ReadEndOfBlocks(stream);
 }
 
 Counted<CInterMapReader> CIMapBlockReaderImpl::GetBlock(uint32_t block) const {
