@@ -28,6 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each route opens the network again. The first two trips meet stored turns and upper edges.
+constexpr uint32_t kTrips = 2;
+
 // What the host gets of the network "town" in a folder, as text, or the failure.
 struct Answer {
   HRESULT result = S_OK;
@@ -95,7 +98,7 @@ class DamagedNetwork : public ::testing::Test {
       const auto workspace =
           host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder_.path().string());
       answer.stars = SeeStars(*workspace->OpenNetwork(u"town").As<INetworkDataset>());
-      answer.routes = SeeRoutes(*workspace, streets_, trips_);
+      answer.routes = SeeRoutes(*workspace, streets_, kTrips);
       return S_OK;
     });
     return answer;
@@ -111,7 +114,7 @@ class DamagedNetwork : public ::testing::Test {
       std::vector<std::string> stars = {intact_.stars};
       for (const std::string& name : may_miss) stars.push_back(fallbacks_.at(name).stars);
       EXPECT_THAT(stars, ::testing::Contains(answer.stars));
-      EXPECT_EQ(answer.routes.size(), 2 * trips_);
+      EXPECT_EQ(answer.routes.size(), 2 * kTrips);
       for (size_t i = 0; i < std::min(answer.routes.size(), intact_.routes.size()); ++i) {
         std::vector<std::string> right = {intact_.routes[i]};
         for (const std::string& name : may_miss) right.push_back(fallbacks_.at(name).routes[i]);
@@ -130,7 +133,6 @@ class DamagedNetwork : public ::testing::Test {
 
   kit::TempFolder folder_;
   uint32_t streets_ = 0;
-  uint32_t trips_ = 2;  // of each reading; fewer than those of the intact files' reading
   std::vector<std::string> files_;
   Answer intact_;
   std::map<std::string, Answer> fallbacks_;  // by the file that is missed
@@ -140,8 +142,13 @@ TEST_F(DamagedNetwork, EachFileCutAtEachLengthGivesTheWholeAnswerOrFails) {
   for (const std::string& name : files_) {
     const fs::path path = folder_ / name;
     const std::string bytes = kit::ReadFile(path);
-    const size_t step = std::max<size_t>(1, bytes.size() / 60);
-    for (size_t length = 0; length < bytes.size(); length += step) {
+    // In steps, and at each length of the last two words, where the stream's padding begins.
+    const size_t step = std::max<size_t>(1, bytes.size() / 25);
+    const size_t tail = bytes.size() - std::min<size_t>(bytes.size(), 8);
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length < tail; length += step) lengths.push_back(length);
+    for (size_t length = tail; length < bytes.size(); ++length) lengths.push_back(length);
+    for (const size_t length : lengths) {
       SCOPED_TRACE(name + " cut at " + std::to_string(length));
       kit::WriteFile(path, bytes.substr(0, length));
       ExpectFailureOrTheWholeAnswer(Read(),
@@ -155,9 +162,7 @@ TEST_F(DamagedNetwork, EachFileCutAtEachLengthGivesTheWholeAnswerOrFails) {
   }
 }
 
-// Each route opens the network again, so that a few of them meet every kind of failure.
 TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
-  trips_ = 1;
   for (const std::optional<FileOperation> watched :
        {std::optional(FileOperation::kRead), std::optional<FileOperation>()}) {
     FileSpy spy(watched);
@@ -177,7 +182,6 @@ TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
 }
 
 TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
-  trips_ = 1;
   // An open and its routes make tens of thousands of allocations: every one of the first, then
   // ever wider steps.
   for (int n = 1;; n += 1 + n / 100) {

@@ -68,7 +68,7 @@ std::vector<std::string> SeeRoutes(host::Workspace& workspace, uint32_t streets,
   std::vector<std::string> seen;
   // The first two meet stored turns, and upper edges whose streets are found by junction, on the
   // small networks of the tests.
-  constexpr uint32_t kTrips[] = {11, 5, 3, 8, 6, 7, 0, 1};
+  constexpr uint32_t kTrips[] = {11, 7, 5, 3, 8, 6, 0, 1};
   for (uint32_t i = 0; i < std::min<uint32_t>(trips, std::size(kTrips)); ++i) {
     const uint32_t trip = kTrips[i];
     for (const bool hierarchy : {false, true}) {
