@@ -1,6 +1,7 @@
 #include "netdataset/traffic_edges.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "com/host_objects.h"
@@ -11,6 +12,12 @@
 
 namespace jvx {
 namespace {
+
+// Whether a timed value of the traffic speed comes from traffic data and can be compared.
+bool HoldsTrafficValue(const TimedValue& value) {
+  return (value.sources & (kFileSource | kLiveSource)) != 0 && !value.no_value &&
+         std::isfinite(value.value);
+}
 
 class JVXEnumTrafficNetworkEdge final : public Implements<Unknown, IEnumTrafficNetworkEdge> {
  public:
@@ -108,17 +115,23 @@ class JVXEnumTrafficNetworkEdge final : public Implements<Unknown, IEnumTrafficN
 
 }  // namespace
 
-TrafficEdgeState ReadEdgeTrafficState(CNetworkLevelI& level, uint32_t weight, DirectedEdge edge,
-                                      double time) {
-  const TimedValue value = level.EvaluateWeightAt(edge, ElementKind::kEdge, weight, time);
+TrafficEdgeState TrafficEdgeStateOf(const TimedValue& value, std::optional<float> stored) {
   TrafficEdgeState state;
   state.traffic = (value.sources & (kFileSource | kLiveSource)) != 0;
   state.live = (value.sources & kLiveSource) != 0;
-  if (!state.traffic || value.no_value) return state;
+  if (!HoldsTrafficValue(value)) return state;
   state.live_in_use = state.live;
-  const std::optional<float> stored = level.GetWeightValueF(edge, ElementKind::kEdge, weight);
-  state.ratio = stored && *stored != 0 ? std::min(value.value / *stored, 1.0) : 1.0;
+  state.ratio =
+      stored && *stored != 0 && std::isfinite(*stored) ? std::min(value.value / *stored, 1.0) : 1.0;
   return state;
+}
+
+TrafficEdgeState ReadEdgeTrafficState(CNetworkLevelI& level, uint32_t weight, DirectedEdge edge,
+                                      double time) {
+  const TimedValue value = level.EvaluateWeightAt(edge, ElementKind::kEdge, weight, time);
+  std::optional<float> stored;
+  if (HoldsTrafficValue(value)) stored = level.GetWeightValueF(edge, ElementKind::kEdge, weight);
+  return TrafficEdgeStateOf(value, stored);
 }
 
 ComPtr<IEnumTrafficNetworkEdge> MakeTrafficEdgeEnum(Counted<CEdgeSourceI> edges,

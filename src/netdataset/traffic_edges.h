@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/counted.h"
 #include "host/api/network_dataset.h"
 #include "network/level/level.h"
 #include "network/services/edge_source.h"
+#include "network/time/timed_value.h"
 #include "platform/com/com_ptr.h"
 
 namespace jvx {
@@ -20,6 +22,10 @@ struct TrafficEdgeState {
   bool live_in_use = false;  // and that value is the one that holds at the time
   double ratio = 0;          // the value in use over the stored one, at most 1
 };
+
+// What the timed value of the traffic speed tells of one direction of an edge, with `stored` the
+// plain value of the weight. A value that is not a number, or not finite, is none.
+TrafficEdgeState TrafficEdgeStateOf(const TimedValue& value, std::optional<float> stored);
 
 // The state of `edge` at the UTC time `time`. Throws what the level throws.
 TrafficEdgeState ReadEdgeTrafficState(CNetworkLevelI& level, uint32_t weight, DirectedEdge edge,

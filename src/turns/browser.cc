@@ -83,7 +83,7 @@ class CCTBrowserIm final : public CCTBrowserI, public CountedObject {
   std::optional<StretchF> GetEdgePart() override;
   void GetEndEdgeParts(CEdgePosCollection& parts) override;
   CEdgeCollection GetEndEdges() override;
-  void Split(CCTBrowserCollection& browsers) override;
+  void Split(CCTBrowserCollection& browsers, CCTBrowserPool& pool) override;
 
   std::optional<uint32_t> GetRow() override {
     return IsDecided() ? std::optional(row_) : std::nullopt;
@@ -296,7 +296,7 @@ CEdgeCollection CCTBrowserIm::GetEndEdges() {
   return edges;
 }
 
-void CCTBrowserIm::Split(CCTBrowserCollection& browsers) {
+void CCTBrowserIm::Split(CCTBrowserCollection& browsers, CCTBrowserPool& pool) {
   browsers.clear();
   if (remaining_ == 0) {
     browsers.push_back(Share<CCTBrowserI>(this));
@@ -304,17 +304,17 @@ void CCTBrowserIm::Split(CCTBrowserCollection& browsers) {
   }
   do {
     const CComplexTurnI& turn = Viewed();
-    auto single = MakeCounted<CCTBrowserIm>(file_, level_, row_, 1);
-    single->StartBrowser();
-    const CComplexTurnI& own = *single->stack_[0];
+    Counted<CCTBrowserI> taken = pool.Take(file_, level_, row_, 1);
+    auto& single = static_cast<CCTBrowserIm&>(*taken);
+    const CComplexTurnI& own = *single.stack_[0];
     uint32_t first = 0;
     while (first < own.GetCount() && EntryOf(own, first) == kNoEdge) ++first;
     ThrowIMExceptionIfFalse(first < own.GetCount());
     const TurnFlag direction = OrientedFlag(turn) ? TurnFlag::kExitFirst : TurnFlag::kEntryFirst;
-    ThrowIMExceptionIfFalse(single->SetStart(EntryOf(own, first), direction).has_value());
-    while (single->current_level_ > turn.GetLevel()) ThrowIMExceptionIfFalse(single->Down());
-    ThrowIMExceptionIfFalse(single->GetCurrentRow() == turn.GetRow());
-    browsers.push_back(std::move(single));
+    ThrowIMExceptionIfFalse(single.SetStart(EntryOf(own, first), direction).has_value());
+    while (single.current_level_ > turn.GetLevel()) ThrowIMExceptionIfFalse(single.Down());
+    ThrowIMExceptionIfFalse(single.GetCurrentRow() == turn.GetRow());
+    browsers.push_back(std::move(taken));
   } while (AdvanceCandidate());
 }
 
@@ -353,7 +353,9 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
   }
   void GetEndEdgeParts(CEdgePosCollection& parts) override { Full().GetEndEdgeParts(parts); }
   CEdgeCollection GetEndEdges() override { return Full().GetEndEdges(); }
-  void Split(CCTBrowserCollection& browsers) override { Full().Split(browsers); }
+  void Split(CCTBrowserCollection& browsers, CCTBrowserPool& pool) override {
+    Full().Split(browsers, pool);
+  }
   std::optional<uint32_t> GetRow() override { return has_full_ ? full_->GetRow() : row_; }
   std::optional<uint32_t> GetCurrentRow() override { return Full().GetCurrentRow(); }
   Counted<CComplexTurnI> GetComplexTurn() override { return Full().GetComplexTurn(); }
@@ -454,6 +456,36 @@ void ReleaseRows(Counted<CCTBrowserI>& slot) {
   if (!slot || slot.GetUnknown()->GetRefCount() > 1) return;
   if (auto* browser = dynamic_cast<CCTBrowserIm*>(slot.get())) browser->ReleaseRows();
   if (auto* browser = dynamic_cast<CCTSimpleBrowserIm*>(slot.get())) browser->ReleaseRows();
+}
+
+Counted<CCTBrowserI> CCTBrowserPool::Take(const Counted<CTurnsFileI>& file, uint32_t level,
+                                          uint32_t row, uint32_t count) {
+  taken_ = true;
+  for (size_t tried = 0; tried < browsers_.size(); ++tried) {
+    const Counted<CCTBrowserI>& slot = browsers_[next_];
+    next_ = (next_ + 1) % browsers_.size();
+    if (slot.GetUnknown()->GetRefCount() > 1) continue;
+    auto& browser = static_cast<CCTBrowserIm&>(*slot);
+    browser.Reset(file, level, row, count);
+    browser.StartBrowser();
+    return slot;
+  }
+  Counted<CCTBrowserI> browser = MakeBrowser(file, level, row, count);
+  if (browsers_.size() < capacity_) browsers_.push_back(browser);
+  return browser;
+}
+
+Counted<CCTBrowserI> CCTBrowserPool::TakeRewound(const Counted<CTurnsFileI>& file, uint32_t level,
+                                                 uint32_t row, uint32_t count) {
+  Counted<CCTBrowserI> browser = Take(file, level, row, count);
+  static_cast<CCTBrowserIm&>(*browser).Rewind();
+  return browser;
+}
+
+void CCTBrowserPool::ReleaseRows() {
+  if (!taken_) return;
+  taken_ = false;
+  for (Counted<CCTBrowserI>& browser : browsers_) jvx::ReleaseRows(browser);
 }
 
 Counted<CCTBrowserI> MakeSimpleBrowser(Counted<CTurnsFileI> file, uint32_t level, uint32_t row,

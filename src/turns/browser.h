@@ -16,6 +16,7 @@
 namespace jvx {
 
 class CCTBrowserI;
+class CCTBrowserPool;
 
 using CCTBrowserCollection = std::vector<Counted<CCTBrowserI>>;
 using CEdgeCollection = std::vector<DirectedEdge>;
@@ -61,11 +62,11 @@ class CCTBrowserI {
 
   // These use the candidates up: afterwards the browser stands on the last one that agreed with the
   // walk. The last edges of the agreeing candidates, with their parts; the same edges once each;
-  // and one browser for each, standing at its first edge (this one alone when none remain).
-  // The collections that the caller passes are emptied first, and keep their room.
+  // and one browser for each, standing at its first edge (this one alone when none remain), which
+  // `pool` gives. The collections that the caller passes are emptied first, and keep their room.
   virtual void GetEndEdgeParts(CEdgePosCollection& parts) = 0;
   virtual CEdgeCollection GetEndEdges() = 0;
-  virtual void Split(CCTBrowserCollection& browsers) = 0;
+  virtual void Split(CCTBrowserCollection& browsers, CCTBrowserPool& pool) = 0;
 
   // The four are empty while the answer is still open: with candidates left, a view below the
   // browser's level and the viewed row not yet complete.
@@ -107,5 +108,30 @@ const Counted<CCTBrowserI>& ReuseSimpleBrowser(Counted<CCTBrowserI>& slot,
 // Lets the browser of a slot that nobody else holds drop the rows that it has read, and so their
 // blocks, while it keeps its room.
 void ReleaseRows(Counted<CCTBrowserI>& slot);
+
+// Browsers for reuse, as MakeBrowser and MakeRewoundBrowser make them: one that nobody but the
+// pool holds any more is set up again, with the room that it has. A browser that is handed out
+// stays as it is while its holder keeps it. Beyond `capacity` browsers held at once, each further
+// one is made anew and not kept.
+class CCTBrowserPool {
+ public:
+  static constexpr size_t kDefaultCapacity = 32;
+
+  explicit CCTBrowserPool(size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+
+  Counted<CCTBrowserI> Take(const Counted<CTurnsFileI>& file, uint32_t level, uint32_t row,
+                            uint32_t count);
+  Counted<CCTBrowserI> TakeRewound(const Counted<CTurnsFileI>& file, uint32_t level, uint32_t row,
+                                   uint32_t count);
+  // Lets the browsers that nobody else holds drop the rows that they have read, and so their
+  // blocks. Cheap when nothing was taken since the last call.
+  void ReleaseRows();
+
+ private:
+  std::vector<Counted<CCTBrowserI>> browsers_;
+  size_t capacity_;
+  size_t next_ = 0;     // where the search for a free browser begins
+  bool taken_ = false;  // since the last ReleaseRows
+};
 
 }  // namespace jvx

@@ -54,6 +54,7 @@ class CTurnRecognizer : public CTurnRecognizerI {
   void CollectCandidates(uint32_t level, DirectedEdge edge, CCTBrowserCollection& candidates);
   void CollectBelowTop(uint32_t level, DirectedEdge edge, CCTBrowserCollection& candidates);
   void CollectOnBottom(DirectedEdge edge, CCTBrowserCollection& candidates);
+  void ReleaseRows();
   void AddIfWanted(Counted<CCTBrowserI> browser, CCTBrowserCollection& candidates) {
     if (Counted<CCTBrowserI> match = browsers_->Browse(std::move(browser))) {
       candidates.push_back(std::move(match));
@@ -71,7 +72,9 @@ class CTurnRecognizer : public CTurnRecognizerI {
   CCTBrowserCollection candidates_;  // of one question, kept for its room
   CCTBrowserCollection split_;       // these three too
   CCTBrowserCollection matching_;
+  CCTBrowserCollection listed_;
   CEdgePosCollection ends_;
+  CCTBrowserPool split_pool_;
   Counted<CTurnColl> results_;
 };
 
@@ -98,7 +101,7 @@ CCTBrowserCollection& CTurnRecognizer::SplitMatching(bool wants_start, uint32_t 
     ThrowIMExceptionIfFalse(browser.Up());
   }
   matching_.clear();
-  browser.Split(split_);
+  browser.Split(split_, split_pool_);
   for (Counted<CCTBrowserI>& single : split_) {
     single->GetEndEdgeParts(ends_);
     if (ends_.empty()) continue;
@@ -150,10 +153,10 @@ void CTurnRecognizer::CollectBelowTop(uint32_t level, DirectedEdge edge,
                                       CCTBrowserCollection& candidates) {
   const bool wants_start = WantsStart();
   const SingleElementKind kind = wants_start ? SingleElementKind::kStart : SingleElementKind::kEnd;
-  const std::optional<CCTBrowserCollection> above =
-      Index(level - 1).FindSingleElement(edge, wants_start ? 0.0f : 100.0f, kind);
-  if (!above) return;
-  for (const Counted<CCTBrowserI>& browser : *above) {
+  if (!Index(level - 1).FindSingleElement(edge, wants_start ? 0.0f : 100.0f, kind, listed_)) {
+    return;
+  }
+  for (const Counted<CCTBrowserI>& browser : listed_) {
     for (Counted<CCTBrowserI>& single :
          SplitMatching(wants_start, context_.last->level, context_.last->edge, *browser)) {
       if (IsAtTurnEnd(wants_start, level, *single)) AddIfWanted(std::move(single), candidates);
@@ -170,9 +173,8 @@ void CTurnRecognizer::CollectOnBottom(DirectedEdge edge, CCTBrowserCollection& c
   const DirectedEdge start_edge = backward ? context_.last->edge : edge;
   const uint32_t key_level = std::max(end_level, start_level);
   const DirectedEdge key = start_level > end_level ? start_edge : end_edge;
-  const std::optional<CCTBrowserCollection> listed = Index(key_level).FindFourth(key);
-  if (!listed) return;
-  for (const Counted<CCTBrowserI>& browser : *listed) {
+  if (!Index(key_level).FindFourth(key, listed_)) return;
+  for (const Counted<CCTBrowserI>& browser : listed_) {
     while (browser->GetCurrentLevel() > start_level) ThrowIMExceptionIfFalse(browser->Down());
     const std::optional<DirectedEdge> first = browser->GetFirstEdge();
     ThrowIMExceptionIfFalse(first.has_value());
@@ -199,26 +201,40 @@ std::optional<TurnRecord> CTurnRecognizer::Recognize(uint32_t level, DirectedEdg
   browsers_->SetOptions(wanted);
   candidates_.clear();
   CollectCandidates(level, edge, candidates_);
-  matching_.clear();  // what was not taken holds its rows' blocks
   std::optional<TurnRecord> record;
   if (!candidates_.empty()) record = browsers_->GetRecord(*candidates_.front());
-  candidates_.clear();  // the browsers go, the room stays
-  pairs_.ReleaseRows();
+  ReleaseRows();
   return record;
 }
 
 Counted<const CTurnColl> CTurnRecognizer::RecognizeVariant(uint32_t level, DirectedEdge edge) {
   if (!ready_) return nullptr;
   const SingleElementKind kind = WantsStart() ? SingleElementKind::kStart : SingleElementKind::kEnd;
-  const std::optional<CCTBrowserCollection> single = Index(level).GetBrowsers(edge, kind);
-  if (!single || single->empty()) return nullptr;
+  if (!Index(level).GetBrowsers(edge, kind, listed_) || listed_.empty()) {
+    ReleaseRows();
+    return nullptr;
+  }
   if (!results_ || results_.GetUnknown()->GetRefCount() > 1) results_ = MakeCounted<CTurnColl>();
   results_->clear();
   browsers_->SetOptions({level, edge, level, edge, level, edge});
-  for (const Counted<CCTBrowserI>& browser : *single) {
+  for (const Counted<CCTBrowserI>& browser : listed_) {
     results_->push_back(browsers_->GetRecord(*browser));
   }
+  ReleaseRows();
   return results_;
+}
+
+// What a question has left in the recognizer's collections, and the browsers kept for reuse, hold
+// rows and so their blocks: a block whose rows are all held makes a new row object for the next.
+void CTurnRecognizer::ReleaseRows() {
+  candidates_.clear();  // the browsers go, the room stays
+  matching_.clear();
+  listed_.clear();
+  pairs_.ReleaseRows();
+  split_pool_.ReleaseRows();
+  for (CTurnsIndexI* index : indexes_) {
+    if (index) index->ReleaseRows();
+  }
 }
 
 }  // namespace

@@ -203,9 +203,9 @@ class CTurnSource : public CTurnSourceI {
 void CTurnSource::AppendTurnsFromBottom(uint32_t row, CTurnColl& turns) {
   std::optional<uint32_t> level_row = row;
   for (uint32_t level = 0; level_row && level < network_->GetLevelCount(); ++level) {
+    // A row that no reading fits, as on a level where the turn leaves an edge in its middle, adds
+    // nothing; the turn's other rows still count.
     turns_->CollectTurnRecords(level, *level_row, records_);
-    // A row that gives no way to read it is inconsistent data.
-    ThrowIMExceptionIfFalse(!records_.empty());
     turns.insert(turns.end(), records_.begin(), records_.end());
     level_row = turns_->GetUpperRow(level, *level_row);
   }
@@ -223,11 +223,10 @@ Counted<CTurnEnumI> CTurnSource::GetTurnsByOID(uint32_t oid, uint32_t source) {
 
 void CTurnSource::GetTurnsAtEdge(uint32_t level, DirectedEdge edge, CTurnColl& turns) {
   turns.clear();
-  const std::optional<CCTBrowserCollection> listed =
-      RequireTurnsIndex(RequireAskedLevel(*network_, level)).FindFourth(edge);
-  if (!listed) return;
+  CCTBrowserCollection listed;
+  if (!RequireTurnsIndex(RequireAskedLevel(*network_, level)).FindFourth(edge, listed)) return;
   CTurnColl candidates;
-  for (const Counted<CCTBrowserI>& browser : *listed) {
+  for (const Counted<CCTBrowserI>& browser : listed) {
     const std::optional<uint32_t> row = browser->GetRow();
     ThrowIMExceptionIfFalse(row.has_value());
     candidates.clear();
@@ -255,6 +254,7 @@ void CTurnSource::GetTurnsAtJunction(MacroJunction& junction, CTurnColl& turns) 
   CJvxStarCursor star = mapper_->junction_service().QueryStar(
       junction, {.direction = StarDirection::kForward, .level = 0, .climb = true});
   CJvxEdgeStack stack;
+  CCTBrowserCollection listed;
   while (star.Next()) {
     star.GetEdgeStack(stack);
     for (const StarEdge& step : stack) {
@@ -263,10 +263,8 @@ void CTurnSource::GetTurnsAtJunction(MacroJunction& junction, CTurnColl& turns) 
           !level.HasTurnParticipation() || level.GetTurnParticipation(step.edge) ==
                                                static_cast<uint32_t>(TurnParticipation::kExterior);
       if (!exterior) continue;
-      const std::optional<CCTBrowserCollection> listed =
-          RequireTurnsIndex(level).FindFourth(step.edge);
-      if (!listed) continue;
-      for (const Counted<CCTBrowserI>& browser : *listed) {
+      if (!RequireTurnsIndex(level).FindFourth(step.edge, listed)) continue;
+      for (const Counted<CCTBrowserI>& browser : listed) {
         if (browser->GetFirstEdge() != step.edge) continue;
         const std::optional<StretchF> part = browser->GetEdgePart();
         if (!part || part->from != 0.0f) continue;
@@ -311,15 +309,17 @@ TurnRecord CTurnSource::GetOrientedRecord(const TurnRecord& turn, TurnFlag wante
   return {turn.from_level, 0, turn.to_level, top, lower.value_or(TurnRecord::kNone)};
 }
 
+// Above both the last edge and the middle, the turn moves to its row on that level. Otherwise only
+// its first edge's level changes, and the row stays where it is stored.
 TurnRecord CTurnSource::GetRecordAtLevel(const TurnRecord& turn, uint32_t level) {
   if (!turn.HasRow()) return {};
-  if (level <= turn.to_level || level <= turn.via_level) {
-    return {turn.to_level, turn.via_level, level, turn.data_level, turn.row};
+  if (level > turn.to_level && level > turn.via_level) {
+    std::optional<uint32_t> row = turn.row;
+    for (uint32_t k = turn.data_level; k < level && row; ++k) row = turns_->GetUpperRow(k, *row);
+    for (uint32_t k = turn.data_level; k > level && row; --k) row = turns_->GetLowerRow(k, *row);
+    return {turn.to_level, turn.via_level, level, level, row.value_or(TurnRecord::kNone)};
   }
-  std::optional<uint32_t> row = turn.row;
-  for (uint32_t k = turn.data_level; k < level && row; ++k) row = turns_->GetUpperRow(k, *row);
-  for (uint32_t k = turn.data_level; k > level && row; --k) row = turns_->GetLowerRow(k, *row);
-  return {turn.to_level, turn.via_level, level, level, row.value_or(TurnRecord::kNone)};
+  return {turn.to_level, turn.via_level, level, turn.data_level, turn.row};
 }
 
 TimedValue CTurnSource::GetTurnWeightValue(const TurnRecord& turn, uint32_t weight,

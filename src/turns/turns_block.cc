@@ -78,14 +78,18 @@ void CTurnsDataBlock::DecodeTurnsBlockUpper(CCompStream& stream, uint32_t entry_
 Counted<CComplexTurnI> CTurnsDataBlock::TakeComplexTurn(uint32_t row) {
   const uint32_t i = row - first_row_;
   CComplexTurn* turn = nullptr;
-  Counted<CComplexTurnI> held;
-  if (spare_[0].GetRefCount() == 0) {
-    turn = &spare_[0];
-  } else if (spare_[1].GetRefCount() == 0) {
-    turn = &spare_[1];
-  } else {
-    held = MakeCounted<CComplexTurn>(this, Residence::kHeap);
-    turn = static_cast<CComplexTurn*>(held.get());
+  for (CComplexTurn& spare : spare_) {
+    if (spare.GetRefCount() == 0) {
+      turn = &spare;
+      break;
+    }
+  }
+  for (size_t k = 0; !turn && k < more_spares_.size(); ++k) {
+    if (more_spares_[k]->GetRefCount() == 0) turn = more_spares_[k].get();
+  }
+  if (!turn) {
+    turn =
+        more_spares_.emplace_back(std::make_unique<CComplexTurn>(this, Residence::kEmbedded)).get();
   }
   turn->level_ = level_;
   turn->row_ = row;
@@ -94,7 +98,7 @@ Counted<CComplexTurnI> CTurnsDataBlock::TakeComplexTurn(uint32_t row) {
   turn->edges_ = edges_.data() + offsets_[i];
   turn->link_ = links_.empty() ? kNoTurnRow : links_[i];
   turn->positions_ = positions_.empty() ? nullptr : positions_.data() + offsets_[i];
-  return held ? held : turn->Share<CComplexTurnI>(turn);
+  return turn->Share<CComplexTurnI>(turn);
 }
 
 }  // namespace jvx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -62,8 +63,8 @@ class CTurnsDataBlock final : public CCacheableObject {
 
   uint32_t GetFirstRow() const { return first_row_; }
   uint32_t GetRowCount() const { return static_cast<uint32_t>(flags_.size()); }
-  // `row` must lie in the block. Uses one of two embedded rows while they are free, so that the
-  // common case allocates nothing.
+  // `row` must lie in the block. Uses a row object that nobody holds: one of two embedded ones, or
+  // one that the block made when more of its rows were held at once and keeps for the next time.
   Counted<CComplexTurnI> TakeComplexTurn(uint32_t row);
 
  private:
@@ -80,6 +81,7 @@ class CTurnsDataBlock final : public CCacheableObject {
   std::vector<uint32_t> links_;      // above level 0
   std::vector<StretchF> positions_;  // above level 0
   CComplexTurn spare_[2];
+  std::vector<std::unique_ptr<CComplexTurn>> more_spares_;
 };
 
 }  // namespace jvx

@@ -274,26 +274,28 @@ class CTurnsIndexIm final : public CTurnsIndexI {
     return true;
   }
 
-  std::optional<CCTBrowserCollection> FindSingleElement(DirectedEdge key, float position,
-                                                        SingleElementKind kind) override;
-  std::optional<CCTBrowserCollection> GetBrowsers(DirectedEdge key,
-                                                  SingleElementKind kind) override;
+  bool FindSingleElement(DirectedEdge key, float position, SingleElementKind kind,
+                         CCTBrowserCollection& browsers) override;
+  bool GetBrowsers(DirectedEdge key, SingleElementKind kind,
+                   CCTBrowserCollection& browsers) override;
 
-  std::optional<CCTBrowserCollection> FindFourth(DirectedEdge key) override {
+  bool FindFourth(DirectedEdge key, CCTBrowserCollection& browsers) override {
+    browsers.clear();
     Counted<CTurnsIndexBlock<ListRecord>> block;
     const auto records = lists_.Find(*file_, key, remembered_list_, block);
-    if (records.empty()) return std::nullopt;
-    CCTBrowserCollection browsers;
+    if (records.empty()) return false;
     for (const uint32_t row : block->RowsOf(records.front())) {
-      browsers.push_back(MakeBrowser(file_, level_, row, 1));
+      browsers.push_back(pool_.Take(file_, level_, row, 1));
     }
-    return browsers;
+    return true;
   }
 
   Counted<CCTBrowserI> GetElementBrowser(uint32_t row) override {
     if (row >= file_->GetRowCount(level_)) return nullptr;
-    return MakeBrowser(file_, level_, row, 1);
+    return pool_.Take(file_, level_, row, 1);
   }
+
+  void ReleaseRows() override { pool_.ReleaseRows(); }
 
   const Counted<CTurnsFileI>& GetTurnsFile() const override { return file_; }
 
@@ -306,6 +308,7 @@ class CTurnsIndexIm final : public CTurnsIndexI {
       next_->second_elements_.Flush();
     }
     file_->FlushBlocks(level_);
+    pool_.ReleaseRows();  // so that the blocks go now
   }
 
  private:
@@ -333,46 +336,47 @@ class CTurnsIndexIm final : public CTurnsIndexI {
   Remembered remembered_first_elements_;
   Remembered remembered_second_elements_;
   uint32_t remembered_list_ = kNoBlock;
+  std::vector<RowRange> rows_;  // of one question, kept for its room
+  CCTBrowserPool pool_;
 };
 
-std::optional<CCTBrowserCollection> CTurnsIndexIm::GetBrowsers(DirectedEdge key,
-                                                               SingleElementKind kind) {
-  std::vector<RowRange> rows;
+bool CTurnsIndexIm::GetBrowsers(DirectedEdge key, SingleElementKind kind,
+                                CCTBrowserCollection& browsers) {
+  browsers.clear();
+  rows_.clear();
   CollectSingleElements(
       second_elements_, remembered_second_elements_, key, kind, [](StretchF) { return true; },
-      rows);
-  if (rows.empty()) return std::nullopt;
-  CCTBrowserCollection browsers;
-  for (const RowRange range : rows) {
-    Counted<CCTBrowserI> browser = MakeRewoundBrowser(file_, level_, range.row, range.count);
+      rows_);
+  if (rows_.empty()) return false;
+  for (const RowRange range : rows_) {
+    Counted<CCTBrowserI> browser = pool_.TakeRewound(file_, level_, range.row, range.count);
     if (browser->Step(key) == BrowserStep::kComplete) browsers.push_back(std::move(browser));
   }
-  return browsers;
+  return true;
 }
 
-std::optional<CCTBrowserCollection> CTurnsIndexIm::FindSingleElement(DirectedEdge key,
-                                                                     float position,
-                                                                     SingleElementKind kind) {
-  if (!next_) return std::nullopt;
+bool CTurnsIndexIm::FindSingleElement(DirectedEdge key, float position, SingleElementKind kind,
+                                      CCTBrowserCollection& browsers) {
+  browsers.clear();
+  if (!next_) return false;
   const float ahead = position + kTurnTolerance;
   const float behind = position - kTurnTolerance;
   const bool start = kind == SingleElementKind::kStart;
-  std::vector<RowRange> rows;
+  rows_.clear();
   next_->CollectSingleElements(
       next_->second_elements_, next_->remembered_second_elements_, key, kind,
-      [&](StretchF part) { return start ? part.to > ahead : behind > part.to; }, rows);
+      [&](StretchF part) { return start ? part.to > ahead : behind > part.to; }, rows_);
   next_->CollectSingleElements(
       next_->first_elements_, next_->remembered_first_elements_, key, kind,
       [&](StretchF part) {
         return start ? ahead > part.from && part.to > ahead
                      : part.from > behind && behind > part.to;
       },
-      rows);
+      rows_);
 
-  CCTBrowserCollection browsers;
-  for (const RowRange range : rows) {
+  for (const RowRange range : rows_) {
     Counted<CCTBrowserI> browser =
-        MakeRewoundBrowser(next_->file_, next_->level_, range.row, range.count);
+        pool_.TakeRewound(next_->file_, next_->level_, range.row, range.count);
     BrowserStep step = browser->Step(key);
     if (step == BrowserStep::kPartial) {
       step = browser->StepPosition(position) == BrowserStep::kMatched ? BrowserStep::kMatched
@@ -380,9 +384,8 @@ std::optional<CCTBrowserCollection> CTurnsIndexIm::FindSingleElement(DirectedEdg
     }
     if (step != BrowserStep::kNoMatch) browsers.push_back(std::move(browser));
   }
-  if (browsers.empty()) return std::nullopt;
   for (const Counted<CCTBrowserI>& browser : browsers) ThrowIMExceptionIfFalse(browser->Down());
-  return browsers;
+  return !browsers.empty();
 }
 
 CTurnsCursor::Found CTurnsCursor::GetBrowser(DirectedEdge edge) const {

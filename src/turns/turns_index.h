@@ -61,18 +61,24 @@ class CTurnsIndexI {
   // Fills `cursor` with the first-section records of the key that have the flag. False, with the
   // cursor left as it was, when there are none. A cursor that is kept causes no allocation.
   virtual bool FindTurn(DirectedEdge key, TurnFlag flag, CTurnsCursor& cursor) = 0;
+  // These fill `browsers`, which they empty first and whose room they keep. The browsers come
+  // from a pool of the index, and are set up again once their holders have released them.
+  //
   // The turns of the next level up that lie on the key edge at the position, as browsers moved
-  // down to this level. Empty when there are none, and always on the top level.
-  virtual std::optional<CCTBrowserCollection> FindSingleElement(DirectedEdge key, float position,
-                                                                SingleElementKind kind) = 0;
+  // down to this level. False when there are none, and always on the top level.
+  virtual bool FindSingleElement(DirectedEdge key, float position, SingleElementKind kind,
+                                 CCTBrowserCollection& browsers) = 0;
   // The rows of this level that lie on the key edge alone, as browsers that have stepped onto it.
-  // Empty when the section has no record for the key and kind; the collection may be empty too.
-  virtual std::optional<CCTBrowserCollection> GetBrowsers(DirectedEdge key,
-                                                          SingleElementKind kind) = 0;
-  // A browser for each row that the key edge is part of; empty when the key has no record.
-  virtual std::optional<CCTBrowserCollection> FindFourth(DirectedEdge key) = 0;
+  // False when the section has no record for the key and kind; when true, there may be no browsers.
+  virtual bool GetBrowsers(DirectedEdge key, SingleElementKind kind,
+                           CCTBrowserCollection& browsers) = 0;
+  // A browser for each row that the key edge is part of; false when the key has no record.
+  virtual bool FindFourth(DirectedEdge key, CCTBrowserCollection& browsers) = 0;
   // Empty for a row not below the level's row count.
   virtual Counted<CCTBrowserI> GetElementBrowser(uint32_t row) = 0;
+  // Lets the browsers of the pool that nobody holds drop the rows that they have read, so that
+  // their blocks can go.
+  virtual void ReleaseRows() = 0;
   virtual const Counted<CTurnsFileI>& GetTurnsFile() const = 0;
   // Drops what this level's questions have decoded: section blocks, and the level's rows.
   virtual void FlushSections() = 0;

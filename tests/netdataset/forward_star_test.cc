@@ -28,6 +28,7 @@
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
 #include "kit/samples.h"
+#include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/network_helper.h"
 #include "network/services/edge_source.h"
@@ -645,6 +646,37 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+TEST_F(ForwardStarTest, AJunctionWithAReplacedRestrictionStopsTheWayThere) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
+  const auto arriving = walk.Edge(2);
+  // Whether the way stops at the far junction of each adjacency; the last far junction is kept.
+  auto far = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+  const auto stops = [&] {
+    walk.Next(*arriving);
+    std::vector<bool> stopped;
+    for (uint32_t i = 0; i < Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::GetCount);
+         ++i) {
+      VARIANT_BOOL stop = VARIANT_FALSE;
+      EXPECT_EQ(walk.adjacencies->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+      stopped.push_back(stop != VARIANT_FALSE);
+    }
+    return stopped;
+  };
+  const std::vector<bool> open = stops();
+  ASSERT_FALSE(open.empty());
+  EXPECT_THAT(open, ::testing::Each(false));
+
+  ASSERT_EQ(walk.star->AddJunctionAdjustment(far.get(), one_way.get(), AdjustmentKind::kReplace,
+                                             Variant(true)),
+            S_OK);
+  EXPECT_EQ(stops().back(), true);
+  ASSERT_EQ(walk.star->RemoveAllAdjustments(), S_OK);
+  EXPECT_EQ(stops(), open);
+}
+
 TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
   const auto network = Open("timed-closures");  // lengths in meters, stored in miles
   const int32_t length = AttributeId(*network, u"Length");
@@ -661,6 +693,142 @@ TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
                                          AdjustmentKind::kReplace, Variant(250.0)),
             S_OK);
   EXPECT_NEAR(ValueOf(*edge, length), 250, 1e-3);
+}
+
+TEST(StoreAttributeValueVariant, ConvertsByDataType) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  using Type = NetworkAttributeDataType;
+  struct Case {
+    double value;
+    Type type;
+    VARTYPE vt;
+    double expected;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {2.9, Type::kInteger, VT_I4, 2},
+           {-2.9, Type::kInteger, VT_I4, -2},
+           // What an integer cannot hold becomes its smallest value.
+           {kNaN, Type::kInteger, VT_I4, std::numeric_limits<int32_t>::min()},
+           {3e9, Type::kInteger, VT_I4, std::numeric_limits<int32_t>::min()},
+           {0.1, Type::kFloat, VT_R4, 0.1F},
+           {0.1, Type::kDouble, VT_R8, 0.1},
+           {0, Type::kBoolean, VT_BOOL, VARIANT_FALSE},
+           {kNaN, Type::kBoolean, VT_BOOL, VARIANT_TRUE},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << static_cast<int>(c.type));
+    Variant value;
+    ASSERT_EQ(StoreAttributeValueVariant(c.value, c.type, value.Put()), S_OK);
+    EXPECT_EQ(value.vt, c.vt);
+    switch (c.vt) {
+      case VT_I4:
+        EXPECT_EQ(value.lVal, c.expected);
+        break;
+      case VT_R4:
+        EXPECT_EQ(value.fltVal, c.expected);
+        break;
+      case VT_R8:
+        EXPECT_EQ(value.dblVal, c.expected);
+        break;
+      default:
+        EXPECT_EQ(value.boolVal, c.expected);
+    }
+  }
+  VARIANT untouched = {};
+  untouched.vt = VT_R8;
+  untouched.dblVal = 5;
+  EXPECT_EQ(StoreAttributeValueVariant(1, static_cast<Type>(7), &untouched), E_INVALIDARG);
+  EXPECT_EQ(untouched.vt, VT_R8);
+  EXPECT_EQ(untouched.dblVal, 5);
+}
+
+// The forward star's evaluator combines the adjusted stretches of an edge with the dataset's values
+// by the usage of the attribute, over ranges that may leave out their ends.
+TEST_F(ForwardStarTest, TheEdgeEvaluatorCombinesStretchesByUsage) {
+  const auto network = Open("smallest");
+  const auto helper = network.As<IJVXNetworkHelper>();
+  CEdgeAttributeEvaluator evaluator;
+  evaluator.Initialize(*helper);
+  uint32_t level = 0;
+  EdgePartRecord part;
+  ASSERT_EQ(helper->DecodeEdgeEID(4, kAlong, &level, &part), S_OK);  // a street both ways
+  Counted<CEdgeSourceI> edges;
+  ASSERT_EQ(helper->GetEdgeSource(level, &edges), S_OK);
+  const int32_t length = AttributeId(*network, u"Length");
+  const int32_t one_way = AttributeId(*network, u"OneWay");
+  const int32_t road_class = AttributeId(*network, u"RoadClass");
+  EdgeAdjustmentsContainer container(
+      static_cast<uint32_t>(std::max({length, one_way, road_class})) + 1,
+      AdjustmentSource{level, edges->GetDirectedEdgeCount()});
+  const auto value_of = [&](int32_t attribute, const CEdgeAdjustments& entry,
+                            const PositionRange& range) {
+    const AdjustmentReference reference = {.container = &container,
+                                           .attribute = static_cast<uint32_t>(attribute)};
+    const EdgeEvaluationContext context = {helper.get(), level, part.edge, attribute, &reference};
+    Variant value;
+    ValidityInterval validity;
+    evaluator.Evaluate(entry, context, {}, range, value.Put(), &validity);
+    return value;
+  };
+  const CEdgeAdjustments none;
+
+  // A cost goes to the network with the adjustments; an end left out takes off what lies at that
+  // very point.
+  CEdgeAdjustments& costs =
+      container.FindSource(level)->AddAdjustmentEntry(static_cast<uint32_t>(length), part.edge);
+  const double plain = value_of(length, costs, {}).ToDouble();
+  ASSERT_GT(plain, 0);
+  const double extra = plain / 10;
+  costs.AddRangeAdjustment(AdjustmentCode::kAdd, {0.5, 0.5}, extra);
+  struct CostCase {
+    PositionRange range;
+    double expected;
+  };
+  for (const CostCase& c : std::initializer_list<CostCase>{
+           {{0, true, 1, true}, plain + extra},
+           {{0, true, 0.5, true}, plain / 2 + extra},
+           {{0, true, 0.5, false}, plain / 2},
+           {{0.5, false, 1, true}, plain / 2},
+           {{0, false, 1, false}, plain + extra},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.range.from << c.range.from_inclusive << " " << c.range.to
+                                    << c.range.to_inclusive);
+    EXPECT_NEAR(value_of(length, costs, c.range).ToDouble(), c.expected, 1e-6 * plain);
+  }
+
+  // A restriction holds where a stretch that overlaps the range holds it.
+  ASSERT_FALSE(value_of(one_way, none, {}).ToDouble());
+  CEdgeAdjustments closed;
+  closed.AddRangeAdjustment(AdjustmentCode::kReplace, {0.4, 0.6}, 1);
+  struct RestrictionCase {
+    PositionRange range;
+    bool expected;
+  };
+  for (const RestrictionCase& c : std::initializer_list<RestrictionCase>{
+           {{0.5, true, 1, true}, true},
+           {{0, true, 0.4, true}, true},
+           {{0, true, 0.4, false}, false},
+           {{0.6, false, 1, true}, false},
+           {{0.7, true, 1, true}, false},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.range.from << c.range.from_inclusive << " " << c.range.to
+                                    << c.range.to_inclusive);
+    const Variant value = value_of(one_way, closed, c.range);
+    EXPECT_EQ(value.vt, VT_BOOL);
+    EXPECT_EQ(value.boolVal != VARIANT_FALSE, c.expected);
+  }
+
+  // A descriptor takes a replacement wherever it lies on the edge.
+  CEdgeAdjustments renamed;
+  renamed.AddRangeAdjustment(AdjustmentCode::kReplace, {0.8, 1}, 4);
+  EXPECT_EQ(value_of(road_class, renamed, {0, true, 0.2, true}).ToInt32(), 4);
+  EXPECT_NE(value_of(road_class, none, {0, true, 0.2, true}).ToInt32(), 4);
+
+  try {
+    value_of(9999, none, {});
+    ADD_FAILURE() << "an attribute that the dataset lacks";
+  } catch (const ComError& error) {
+    EXPECT_EQ(error.result(), kErrorParameterCountMismatch);
+  }
 }
 
 TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {

@@ -49,8 +49,14 @@ struct ZoneData {
 
 class TableZone final : public Implements<ComObject, ITimeZoneInfo> {
  public:
+  // The number of times that a zone's rules were worked through.
+  static inline int rules_asked = 0;
+
   explicit TableZone(ZoneData data) : data_(std::move(data)) {}
-  HRESULT GetBaseRule(ITimeZoneRule** rule) override { return Hand(data_.base, rule); }
+  HRESULT GetBaseRule(ITimeZoneRule** rule) override {
+    ++rules_asked;
+    return Hand(data_.base, rule);
+  }
   HRESULT GetYearRuleCount(int32_t* count) override {
     return *count = static_cast<int32_t>(data_.years.size()), S_OK;
   }
@@ -183,6 +189,26 @@ TEST_F(ComZones, YearRulesReplaceTheBaseRule) {
   EXPECT_NEAR(ToUtc(4, At(2030, 7, 1)), At(2030, 7, 1) - 2 * kHour, 1e-9);
   EXPECT_NEAR(ToUtc(4, At(2030, 1, 15)), At(2030, 1, 15) - 2 * kHour, 1e-9);
   EXPECT_NEAR(ToUtc(4, At(2031, 1, 15)), At(2031, 1, 15) - kHour, 1e-9);
+}
+
+TEST_F(ComZones, EachDirectionKeepsTheIntervalsOfFourWindows) {
+  // An interval reaches back to the last change of the offset, so summer days of five years.
+  const double days[] = {At(2020, 7, 1, 12), At(2021, 7, 1, 12), At(2022, 7, 1, 12),
+                         At(2023, 7, 1, 12), At(2024, 7, 1, 12)};
+  TableZone::rules_asked = 0;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(ToUtc(1, days[i]), days[i] - 2 * kHour, 1e-9);
+  EXPECT_EQ(TableZone::rules_asked, 4);
+  // The same computations gave the other direction its intervals.
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(ToLocal(1, days[i] - 2 * kHour), days[i], 1e-9);
+  EXPECT_EQ(TableZone::rules_asked, 4);
+
+  // A fifth window drops the oldest.
+  ToUtc(1, days[4]);
+  EXPECT_EQ(TableZone::rules_asked, 5);
+  EXPECT_NEAR(ToUtc(1, days[1]), days[1] - 2 * kHour, 1e-9);
+  EXPECT_EQ(TableZone::rules_asked, 5);
+  EXPECT_NEAR(ToUtc(1, days[0]), days[0] - 2 * kHour, 1e-9);
+  EXPECT_EQ(TableZone::rules_asked, 6);
 }
 
 TEST_F(ComZones, ZoneZeroAndUnknownZones) {

@@ -219,6 +219,19 @@ TEST_F(FeedCache, GivesAHyperedgeNoValueWhereACoveredEdgeHasNone) {
   EXPECT_EQ(found.valid_from, kFeedTime + 15 * kMinute);
 }
 
+TEST_F(FeedCache, GivesAHyperedgeNoValueWhereACoveredEdgeHasNoSpeed) {
+  // Edge 5 of level 1 is live on one half and has a stored speed of 0 on the other.
+  model_.covers[83] = {{8, 1, 0, 0.5}, {16, 1, 0.5, 1}};
+  model_.keys[{8, 1}] = 1;
+  model_.stored_speeds[16] = 0;
+  reader_->speeds[1] = QuarterHours({60});
+  // Edge 5 of level 2 covers nothing.
+  model_.covers[167] = {};
+  AdvanceWindow();
+  EXPECT_EQ(cache_.GetEdgeValue(83, 1, kFeedTime).status, TrafficLookupStatus::kNoValue);
+  EXPECT_EQ(cache_.GetEdgeValue(167, 1, kFeedTime).status, TrafficLookupStatus::kNoData);
+}
+
 TEST_F(FeedCache, StopsFollowingAFeedWhoseValidityNeverEnds) {
   model_.keys[{10, 1}] = 7;
   reader_->speeds[7] = {{-kUnboundedTime, kUnboundedTime, 45}};

@@ -6,6 +6,7 @@
 #include "base/exception.h"
 #include "kit/network/files/real_time.h"
 #include "kit/temp_folder.h"
+#include "traffic/evaluator_factories.h"
 #include "traffic/timed_fakes.h"
 
 namespace jvx {
@@ -54,6 +55,41 @@ TEST_F(RealTimeFile, IndexFinderGivesTheLayerOfTheHour) {
   EXPECT_TRUE(unmarked.no_value);
   EXPECT_EQ(unmarked.sources, 0u);
   EXPECT_EQ(unmarked.valid_to, kUnboundedTime);
+}
+
+TEST_F(RealTimeFile, IndexFinderReadsThePeriodOfTheTime) {
+  // Hours of a day that start on day 45300; the index finder also serves the day before.
+  kit::RealTimeLevel level = HourlyLevel();
+  for (auto& layer : level.layers) {
+    layer.slice.start += 45300;
+    layer.slice.end += 45300;
+  }
+  const auto evaluator = Level0({.levels = {level}});
+  ASSERT_TRUE(evaluator);
+  for (const double day : {45299.0, 45300.0, 45302.0}) {
+    SCOPED_TRACE(day);
+    const TimedValue value = At(*evaluator, 21, day + 13.5 / 24);
+    EXPECT_FALSE(value.no_value);
+    EXPECT_DOUBLE_EQ(value.value, 0.5 * 213);
+    EXPECT_NEAR(value.valid_from, day + 13.0 / 24, 1e-9);
+    EXPECT_NEAR(value.valid_to, day + 14.0 / 24, 1e-9);
+  }
+  EXPECT_TRUE(At(*evaluator, 21, 45298.5).no_value);
+}
+
+TEST_F(RealTimeFile, TheDomainsOfOneFileShareItsReader) {
+  const std::u16string path = folder_.Write("data.rdt", kit::Encode({.levels = {HourlyLevel()}}));
+  std::u16string shouted = path;
+  for (char16_t& c : shouted) c = c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
+  CRdtEvaluatorFactory files(1 << 20, kFileSourceKind);
+  files.AddFile(path, u"Speed", ElementKind::kEdge);
+  files.AddFile(shouted, u"Slowdown", ElementKind::kEdge);
+  NoWeights weights;
+  const auto speed = files.CreateEvaluator(0, u"SPEED", weights, nullptr, ElementKind::kEdge);
+  ASSERT_TRUE(speed);
+  EXPECT_EQ(files.CreateEvaluator(0, u"slowdown", weights, nullptr, ElementKind::kEdge), speed);
+  EXPECT_FALSE(files.HasAttribute(u"Speed", ElementKind::kTurn));
+  EXPECT_FALSE(files.CreateEvaluator(1, u"Speed", weights, nullptr, ElementKind::kEdge));
 }
 
 TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {

@@ -133,6 +133,64 @@ TEST(TimeLookup, NightOnWeekdaysDoesNotHoldAtNoon) {
   EXPECT_EQ(night->value, 1);
 }
 
+// Counts the intervals that a compound set asks of its operand.
+class CountingSet final : public CTDIntervalSetI {
+ public:
+  explicit CountingSet(CTDIntervalSetI& inner) : inner_(inner) {}
+  bool Reset(const TDCalendarDate& date) override { return inner_.Reset(date); }
+  std::optional<TDInterval> Next() override { return ++asked, inner_.Next(); }
+  std::optional<TDInterval> Previous() override { return ++asked, inner_.Previous(); }
+
+  uint32_t asked = 0;
+
+ private:
+  CTDIntervalSetI& inner_;
+};
+
+TEST(CompoundSets, OperandsThatNeverMeetGiveUp) {
+  CTDDayOfWeekSet mondays;
+  mondays.Init(2, 2);
+  CTDDayOfWeekSet tuesdays;
+  tuesdays.Init(3, 3);
+  CTDMinuteSet whole_days;
+  whole_days.Init(0, 0);
+  CountingSet a(mondays);
+  CTDIntervalsAndSet both;
+  both.Init(a, tuesdays);
+  CTDIntervalsOrSet spans;
+  spans.Init(a, tuesdays);
+  CTDIntervalsSubSet rest;
+  rest.Init(a, whole_days);
+  const TDCalendarDate monday = TDCalendarDateFromTime(At(2024, 1, 8, 12));
+  for (CTDIntervalSetI* set : std::initializer_list<CTDIntervalSetI*>{&both, &spans, &rest}) {
+    for (const bool forward : {true, false}) {
+      a.asked = 0;
+      ASSERT_TRUE(set->Reset(monday));
+      EXPECT_FALSE(forward ? set->Next() : set->Previous()) << forward;
+      EXPECT_EQ(a.asked, CTDIntervalSetBase::kMaxAttempts);
+    }
+  }
+}
+
+TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
+  // Mondays that are the first of a month: 1 April and 1 July 2024.
+  CTDDayOfWeekSet mondays;
+  mondays.Init(2, 2);
+  CTDDayOfMonthSet firsts;
+  firsts.Init(1, 1);
+  CTDIntervalsOrSet both;
+  both.Init(mondays, firsts);
+  const TDCalendarDate may = TDCalendarDateFromTime(At(2024, 5, 15));
+  ASSERT_TRUE(both.Reset(may));
+  const std::optional<TDInterval> before = both.Previous();
+  ASSERT_TRUE(before);
+  ExpectNear(*before, {At(2024, 4, 1), At(2024, 4, 1, 23, 59, 59)});
+  ASSERT_TRUE(both.Reset(may));
+  const std::optional<TDInterval> after = both.Next();
+  ASSERT_TRUE(after);
+  ExpectNear(*after, {At(2024, 7, 1), At(2024, 7, 1, 23, 59, 59)});
+}
+
 struct SetCase {
   const char* name;
   TimeRule start;

@@ -64,14 +64,15 @@ TEST(Browser, GivesEndsAndSplitsOverTheCandidatesLeft) {
   fresh()->GetEndEdgeParts(parts);
   EXPECT_EQ(parts.size(), 3u);
   CCTBrowserCollection split = {fresh()};
-  fresh()->Split(split);
+  CCTBrowserPool pool;
+  fresh()->Split(split, pool);
   ASSERT_EQ(split.size(), 3u);
   for (uint32_t row = 0; row < 3; ++row) {
     EXPECT_EQ(split[row]->GetRow(), row);
     EXPECT_EQ(split[row]->GetFirstEdge(), 1u);
   }
   const Counted<CCTBrowserI> alone = MakeBrowser(turns.file(), 0, 0, 1);
-  alone->Split(split);
+  alone->Split(split, pool);
   ASSERT_EQ(split.size(), 1u);
   EXPECT_EQ(split.front().get(), alone.get());
 }

@@ -45,10 +45,11 @@ int AskEverything(const TurnsFixture& turns) {
           if (index.FindTurn(key, flag, cursor)) cursor.GetBrowser(key ^ 1);
         }
       });
-      ask([&] { index.FindFourth(key); });
-      ask([&] { index.GetBrowsers(key, SingleElementKind::kStart); });
-      ask([&] { index.FindSingleElement(key, 0, SingleElementKind::kStart); });
-      ask([&] { index.FindSingleElement(key, 100, SingleElementKind::kEnd); });
+      CCTBrowserCollection found;
+      ask([&] { index.FindFourth(key, found); });
+      ask([&] { index.GetBrowsers(key, SingleElementKind::kStart, found); });
+      ask([&] { index.FindSingleElement(key, 0, SingleElementKind::kStart, found); });
+      ask([&] { index.FindSingleElement(key, 100, SingleElementKind::kEnd, found); });
     }
     database.FlushSections(level);
   }

@@ -24,6 +24,7 @@
 namespace jvx {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::IsEmpty;
@@ -465,9 +466,10 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
       EXPECT_EQ(source.GetOrientedRecord(twin, TurnFlag::kExitFirst), turn);
     }
     // Through the turns table a turn is found by its object id, with its records of every level.
-    // A turn that has a row on a level where no reading of it holds fails instead: one that
-    // leaves an upper edge in its middle, say.
+    // A row on a level where no reading of it holds, as where the turn leaves an upper edge in its
+    // middle, adds none, and the turn's other rows still count.
     int readable = 0;
+    int partly_readable = 0;
     for (uint32_t oid = 0; oid < model.model().turns.size(); ++oid) {
       SCOPED_TRACE(oid);
       std::vector<TurnRecord> same_turn;
@@ -480,16 +482,33 @@ TEST(TurnSource, EnumeratesEveryTurnOfAGeneratedNetworkOnEveryLevel) {
             std::any_of(same_turn.begin(), same_turn.end(),
                         [&](const TurnRecord& turn) { return turn.data_level == level; });
       }
-      const auto by_oid = [&] {
-        CTurnColl turns;
-        AppendFromEnum(turns, *source.GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource));
-        return turns;
-      };
-      if (every_row_read) {
-        ++readable;
-        EXPECT_EQ(by_oid(), same_turn);
-      } else {
-        EXPECT_THAT(by_oid, FailsWith(ErrorCode::kCheckFailed));
+      ++(every_row_read ? readable : partly_readable);
+      CTurnColl by_oid;
+      AppendFromEnum(by_oid, *source.GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource));
+      EXPECT_EQ(by_oid, same_turn);
+    }
+    if (levels > 1) {
+      EXPECT_GT(partly_readable, 0);
+    }
+    // Above both its last edge and its middle a record moves to the turn's row on that level; on
+    // any other level only the level of its first edge changes.
+    for (const TurnRecord& turn : all) {
+      const uint32_t oid = rows.TurnOf(turn.row, turn.data_level);
+      for (uint32_t k = 0; k < levels; ++k) {
+        const bool above = k > turn.to_level && k > turn.via_level;
+        const TurnRecord moved =
+            above ? TurnRecord{turn.to_level, turn.via_level, k, k,
+                               rows.Row(oid, k).value_or(TurnRecord::kNone)}
+                  : TurnRecord{turn.to_level, turn.via_level, k, turn.data_level, turn.row};
+        EXPECT_EQ(source.GetRecordAtLevel(turn, k), moved) << k;
+      }
+    }
+    // So each turn is found at each of its edges, through the turns table as well.
+    CTurnColl at_edge;
+    for (const TurnRecord& turn : all) {
+      for (const LevelEdge& edge : EdgesOf(source, turn)) {
+        source.GetTurnsAtEdge(edge.level, edge.edge, at_edge);
+        EXPECT_THAT(at_edge, Contains(turn));
       }
     }
     EXPECT_GT(readable, static_cast<int>(model.model().turns.size()) / 2);

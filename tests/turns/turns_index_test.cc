@@ -12,13 +12,13 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::Optional;
 
-// The rows of the browsers of a collection, and their levels.
-std::vector<uint32_t> RowsOf(const std::optional<CCTBrowserCollection>& browsers) {
+// The viewed rows of the browsers that a question has filled in; nothing when it answered false.
+std::optional<std::vector<uint32_t>> RowsOf(bool answered, const CCTBrowserCollection& browsers) {
+  if (!answered) return std::nullopt;
   std::vector<uint32_t> rows;
-  if (browsers) {
-    for (const Counted<CCTBrowserI>& browser : *browsers) rows.push_back(*browser->GetCurrentRow());
-  }
+  for (const Counted<CCTBrowserI>& browser : browsers) rows.push_back(*browser->GetCurrentRow());
   return rows;
 }
 
@@ -81,7 +81,8 @@ TEST(TurnIndex, RefusesBlocksThatBreakTheirOrder) {
   }
   kit::TurnsLevel overrun = Pairs();
   overrun.lists = {{4, {1, 2}, 3}};
-  EXPECT_THAT([&] { TurnsFixture({.levels = {overrun}}).index().FindFourth(4); },
+  CCTBrowserCollection found;
+  EXPECT_THAT([&] { TurnsFixture({.levels = {overrun}}).index().FindFourth(4, found); },
               FailsWith(ErrorCode::kCheckFailed));
 
   kit::TurnsLevel most = Pairs();
@@ -94,10 +95,14 @@ TEST(TurnIndex, ListsTheRowsOfAnEdgeInBothLayouts) {
   level.lists = {{10, {0}}, {12, {2, 5, 1}}, {14, {}}};
   for (const auto version : {kit::TurnsVersion::kCurrent, kit::TurnsVersion::kOlder}) {
     const TurnsFixture turns({.version = version, .levels = {level}, .records_per_block = 2});
-    EXPECT_THAT(RowsOf(turns.index().FindFourth(12)), ElementsAre(2, 5, 1));
-    EXPECT_THAT(RowsOf(turns.index().FindFourth(10)), ElementsAre(0));
-    EXPECT_THAT(RowsOf(turns.index().FindFourth(14)), IsEmpty());
-    EXPECT_FALSE(turns.index().FindFourth(11));
+    CCTBrowserCollection found;  // each question empties it first
+    const auto rows = [&](DirectedEdge key) {
+      return RowsOf(turns.index().FindFourth(key, found), found);
+    };
+    EXPECT_THAT(rows(12), Optional(ElementsAre(2, 5, 1)));
+    EXPECT_THAT(rows(10), Optional(ElementsAre(0)));
+    EXPECT_THAT(rows(14), Optional(IsEmpty()));
+    EXPECT_EQ(rows(11), std::nullopt);
   }
 }
 
@@ -111,28 +116,44 @@ kit::TurnsFile WithSingleElements() {
 
 TEST(TurnIndex, FindsTheTurnsOfTheLevelAboveByPosition) {
   const TurnsFixture turns(WithSingleElements());
+  CCTBrowserCollection found;
   const auto at = [&](DirectedEdge key, float position, SingleElementKind kind) {
-    return RowsOf(turns.index(0).FindSingleElement(key, position, kind));
+    return RowsOf(turns.index(0).FindSingleElement(key, position, kind, found), found);
   };
-  EXPECT_THAT(at(3, 30, SingleElementKind::kStart), ElementsAre(0));
-  EXPECT_THAT(at(3, 49.99995f, SingleElementKind::kStart), IsEmpty());
-  EXPECT_THAT(at(3, 30, SingleElementKind::kEnd), IsEmpty());
-  EXPECT_THAT(at(4, 30, SingleElementKind::kStart), ElementsAre(1));
-  EXPECT_THAT(at(4, 60, SingleElementKind::kStart), IsEmpty());
-  EXPECT_FALSE(turns.index(1).FindSingleElement(3, 30, SingleElementKind::kStart));
+  EXPECT_THAT(at(3, 30, SingleElementKind::kStart), Optional(ElementsAre(0)));
+  EXPECT_EQ(found.front()->GetCurrentLevel(), 0u);
+  EXPECT_EQ(at(3, 49.99995f, SingleElementKind::kStart), std::nullopt);
+  EXPECT_THAT(found, IsEmpty());
+  EXPECT_EQ(at(3, 30, SingleElementKind::kEnd), std::nullopt);
+  EXPECT_THAT(at(4, 30, SingleElementKind::kStart), Optional(ElementsAre(1)));
+  EXPECT_EQ(at(4, 60, SingleElementKind::kStart), std::nullopt);
+  EXPECT_FALSE(turns.index(1).FindSingleElement(3, 30, SingleElementKind::kStart, found));
 
-  const std::optional<CCTBrowserCollection> moved =
-      turns.index(0).FindSingleElement(3, 30, SingleElementKind::kStart);
-  EXPECT_EQ(moved->front()->GetCurrentLevel(), 0u);
-  EXPECT_THAT(RowsOf(turns.index(1).GetBrowsers(4, SingleElementKind::kStart)), ElementsAre(1));
-  EXPECT_FALSE(turns.index(1).GetBrowsers(4, SingleElementKind::kEnd));
-  EXPECT_FALSE(turns.index(1).GetBrowsers(3, SingleElementKind::kStart));
+  const auto single = [&](DirectedEdge key, SingleElementKind kind) {
+    return RowsOf(turns.index(1).GetBrowsers(key, kind, found), found);
+  };
+  EXPECT_THAT(single(4, SingleElementKind::kStart), Optional(ElementsAre(1)));
+  EXPECT_EQ(single(4, SingleElementKind::kEnd), std::nullopt);
+  EXPECT_EQ(single(3, SingleElementKind::kStart), std::nullopt);
 }
 
 TEST(TurnIndex, HandsOutOneRowAtATime) {
   const TurnsFixture turns({.levels = {Pairs()}});
   EXPECT_EQ(turns.index().GetElementBrowser(9)->GetRow(), 9u);
   EXPECT_FALSE(turns.index().GetElementBrowser(10));
+}
+
+TEST(TurnIndex, SetsUpABrowserAgainOnlyOnceItsHolderHasLetItGo) {
+  const TurnsFixture turns({.levels = {Pairs()}});
+  CTurnsIndexI& index = turns.index();
+  const Counted<CCTBrowserI> held = index.GetElementBrowser(9);
+  CCTBrowserI* const released = index.GetElementBrowser(3).get();
+  EXPECT_NE(released, held.get());
+  const Counted<CCTBrowserI> again = index.GetElementBrowser(4);
+  EXPECT_EQ(again.get(), released);
+  EXPECT_EQ(again->GetRow(), 4u);
+  EXPECT_EQ(held->GetRow(), 9u);
+  EXPECT_EQ(held->GetFirstEdge(), 19u);
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ std::optional<TDInterval> CTDIntervalsAndSet::PrevImpl() {
   return std::nullopt;
 }
 
-std::optional<TDInterval> CTDIntervalsOrSet::Span(std::optional<TDInterval> a) {
-  const bool forward = a.has_value();
-  for (uint32_t attempt = 0; attempt < kMaxAttempts && a; ++attempt) {
+std::optional<TDInterval> CTDIntervalsOrSet::Span(bool forward) {
+  for (uint32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    const std::optional<TDInterval> a = forward ? a_->Next() : a_->Previous();
+    if (!a) return std::nullopt;
     if (b_->Reset(TDCalendarDateFromTime(a->start))) {
       std::optional<TDInterval> b = b_->Next();
       if (b && a->start > b->start) b = b_->Next();
@@ -70,7 +71,6 @@ std::optional<TDInterval> CTDIntervalsOrSet::Span(std::optional<TDInterval> a) {
         if (c && c->start >= a->start) return TDInterval{b->start, c->end};
       }
     }
-    a = forward ? a_->Next() : a_->Previous();
   }
   return std::nullopt;
 }

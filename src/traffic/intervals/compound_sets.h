@@ -46,9 +46,10 @@ class CTDIntervalsOrSet final : public CTDIntervalSetBase {
 
  private:
   bool ResetImpl(const TDCalendarDate& date) override { return a_->Reset(date); }
-  std::optional<TDInterval> NextImpl() override { return Span(a_->Next()); }
-  std::optional<TDInterval> PrevImpl() override { return Span(a_->Previous()); }
-  std::optional<TDInterval> Span(std::optional<TDInterval> a);
+  std::optional<TDInterval> NextImpl() override { return Span(true); }
+  std::optional<TDInterval> PrevImpl() override { return Span(false); }
+  // Walks A in the direction asked until one of its intervals holds an interval of B.
+  std::optional<TDInterval> Span(bool forward);
 
   CTDIntervalSetI* a_ = nullptr;
   CTDIntervalSetI* b_ = nullptr;

@@ -55,7 +55,9 @@ class CRdtIndexLayerFinder final : public CRdtLayerFinderI {
       hit = {-1, -DBL_MAX, first_start_};
       return false;
     }
-    const double periods = first.PeriodsBefore(time);
+    // The first period starts one period before the first slice, so a time there has its layer
+    // in that period, and not in the next.
+    const double periods = first.IsPeriodic() ? std::floor((time - first.start) / first.period) : 0;
     const double offset = std::trunc((time - periods * first.period - first_start_) / length_);
     const double index = first.IsPeriodic() ? std::fmod(offset, count) : offset;
     if (!(index < count)) {

@@ -3,14 +3,13 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "kit/allocation_count.h"
 #include "kit/network/drawing.h"
 #include "kit/network/generator.h"
 #include "kit/temp_folder.h"
@@ -20,31 +19,6 @@
 #include "network/services/level_mapper.h"
 #include "network/services/scripted_turns.h"
 #include "network/services/sources.h"
-
-// This program's operator new counts its calls on each thread, so that a test sees what allocates.
-namespace {
-thread_local uint64_t allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept {
-  return operator new(size, nothrow);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace jvx {
 namespace {
@@ -403,9 +377,11 @@ TEST(JunctionLevel, AllocatesNothingOnceItsBlocksAreCached) {
     }
   };
   walk();
-  const uint64_t before = allocations;
+  const uint64_t before = kit::AllocationCount();
   walk();
-  EXPECT_EQ(allocations - before, 0u);
+  if (kit::kCountsAllocations) {
+    EXPECT_EQ(kit::AllocationCount() - before, 0u);
+  }
   EXPECT_GT(adjacencies, 0u);
 }
 
