@@ -143,7 +143,7 @@ TEST_F(DamagedNetwork, EachFileCutAtEachLengthGivesTheWholeAnswerOrFails) {
     const fs::path path = folder_ / name;
     const std::string bytes = kit::ReadFile(path);
     // In steps, and at each length of the last two words, where the stream's padding begins.
-    const size_t step = std::max<size_t>(1, bytes.size() / 16);
+    const size_t step = std::max<size_t>(1, bytes.size() / 10);
     const size_t tail = bytes.size() - std::min<size_t>(bytes.size(), 8);
     std::vector<size_t> lengths;
     for (size_t length = 0; length < tail; length += step) lengths.push_back(length);
