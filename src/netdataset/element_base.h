@@ -7,12 +7,15 @@
 #include <optional>
 
 #include "base/counted.h"
+#include "com/dispatch.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
 #include "host/core/services.h"
 #include "netdataset/forward_star_context.h"
 #include "netdataset/network_helper.h"
+#include "platform/com/calls.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/variant.h"
 
 namespace jvx {
 
@@ -64,6 +67,36 @@ class JVXNetworkElementBase {
   uint32_t eid_ = kUnboundSourceId;
   // Set once known: the zone, or kUnboundSourceId for none.
   std::optional<uint32_t> zone_;
+};
+
+// An element object that the host sees as `Element` and the library as `Binding`, with what every
+// kind of element answers alike.
+template <typename Element, typename Binding>
+class JVXNetworkElement : public Dispatch<Element, INetworkElement64, Binding>,
+                          public JVXNetworkElementBase {
+ public:
+  JVXNetworkElement(const ClassIdentity& identity, ClassInfoRecord& record,
+                    IJVXNetworkHelper& helper)
+      : Dispatch<Element, INetworkElement64, Binding>(identity, record),
+        JVXNetworkElementBase(helper) {}
+
+  // INetworkElement64
+  HRESULT GetEID64(int64_t* out) final {
+    uint32_t eid = 0;
+    return Widen(this->GetEID(&eid), eid, out);
+  }
+  HRESULT GetOID64(int64_t* out) final {
+    uint32_t oid = 0;
+    return Widen(this->GetOID(&oid), oid, out);
+  }
+
+  // IJVXNetworkElement
+  HRESULT IsEIDSet(VARIANT_BOOL* out) final { return HandOut(out, ToVariantBool(bound())); }
+
+  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) final {
+    context_ = context;
+    return S_OK;
+  }
 };
 
 // Gives an element that the library made the context of a forward star; empty clears it.

@@ -60,14 +60,13 @@ struct LowerEdgePart {
   EdgePartRecord part;
 };
 
-class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, IJVXNetworkEdge>,
-                             public JVXNetworkElementBase {
+class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetworkEdge> {
  public:
   static constexpr ClassIdentity kIdentity = {.name = u"JVXNetworkEdge",
                                               .error_source = u"\"wexoJVXNetwork.JVXNetworkEdge\""};
 
   explicit JVXNetworkEdge(IJVXNetworkHelper& helper)
-      : Dispatch(kIdentity, record()), JVXNetworkElementBase(helper) {}
+      : JVXNetworkElement(kIdentity, record(), helper) {}
 
   // INetworkElement
   HRESULT GetEID(uint32_t* out) override { return AnswerId(eid_, out, INetworkElement::kIid); }
@@ -90,16 +89,6 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
     if (!bound()) return NotBound(INetworkEdge::kIid);
     return Chain(Guard([&] { return GetAttributeValue(FindAttributeId(name), out); }),
                  INetworkEdge::kIid);
-  }
-
-  // INetworkElement64
-  HRESULT GetEID64(int64_t* out) override {
-    uint32_t eid = 0;
-    return Widen(GetEID(&eid), eid, out);
-  }
-  HRESULT GetOID64(int64_t* out) override {
-    uint32_t oid = 0;
-    return Widen(GetOID(&oid), oid, out);
   }
 
   // INetworkEdge
@@ -259,9 +248,6 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
                  INetworkEdge2::kIid);
   }
 
-  // IJVXNetworkElement
-  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, ToVariantBool(bound())); }
-
   // IJVXNetworkEdge
   HRESULT GetEngineIds(uint32_t* source_id, DirectedEdge* edge) override {
     if (!source_id || !edge) return E_POINTER;
@@ -272,10 +258,6 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
   HRESULT GetTimeZoneID(uint32_t* out) override {
     if (!out) return E_POINTER;
     return Guard([&] { return HandOut(out, Zone()); });
-  }
-  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) override {
-    context_ = context;
-    return S_OK;
   }
   HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
                      const EdgePartRecord& part) override {

@@ -24,17 +24,14 @@ constexpr DispatchMember kJunctionMembers[] = {
     DispatchOperation<INetworkJunction2, &INetworkJunction2::GetTurnCount>(u"TurnCount"),
 };
 
-class JVXNetworkJunction final
-    : public Dispatch<INetworkJunction2, INetworkElement64, IJVXNetworkJunction>,
-      public JVXNetworkElementBase {
+class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJVXNetworkJunction> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkJunction", .error_source = u"\"wexoJVXNetwork.JVXNetworkJunction\""};
 
   JVXNetworkJunction(IJVXNetworkHelper& helper, Counted<CJunctionSourceI> junctions,
                      uint32_t source_id)
-      : Dispatch(kIdentity, record()),
-        JVXNetworkElementBase(helper),
+      : JVXNetworkElement(kIdentity, record(), helper),
         junctions_(std::move(junctions)),
         junction_source_id_(source_id) {}
 
@@ -70,16 +67,6 @@ class JVXNetworkJunction final
     if (!bound()) return NotBound(INetworkJunction::kIid);
     return Chain(Guard([&] { return GetAttributeValue(FindAttributeId(name), out); }),
                  INetworkJunction::kIid);
-  }
-
-  // INetworkElement64
-  HRESULT GetEID64(int64_t* out) override {
-    uint32_t eid = 0;
-    return Widen(GetEID(&eid), eid, out);
-  }
-  HRESULT GetOID64(int64_t* out) override {
-    uint32_t oid = 0;
-    return Widen(GetOID(&oid), oid, out);
   }
 
   // INetworkJunction
@@ -147,9 +134,6 @@ class JVXNetworkJunction final
     return FAILED(result) ? HolCoreUtil::ChainError(result, INetworkJunction2::kIid) : result;
   }
 
-  // IJVXNetworkElement
-  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, ToVariantBool(bound())); }
-
   // IJVXNetworkJunction
   HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) override {
     if (!source_id || !eid) return E_POINTER;
@@ -166,10 +150,6 @@ class JVXNetworkJunction final
       }
       return HandOut(out, *zone_);
     });
-  }
-  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) override {
-    context_ = context;
-    return S_OK;
   }
   HRESULT SetElement(const MacroJunction& junction, uint32_t eid) override {
     const MacroJunction record = junction;  // may be this one's own

@@ -25,15 +25,13 @@ constexpr DispatchMember kTurnMembers[] = {
     DispatchOperation<INetworkTurn2, &INetworkTurn2::GetEdgeCount>(u"EdgeCount"),
 };
 
-class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, IJVXNetworkTurn>,
-                             public JVXNetworkElementBase {
+class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetworkTurn> {
  public:
   static constexpr ClassIdentity kIdentity = {.name = u"JVXNetworkTurn",
                                               .error_source = u"\"wexoJVXNetwork.JVXNetworkTurn\""};
 
   JVXNetworkTurn(IJVXNetworkHelper& helper, Counted<CTurnSourceI> turns, uint32_t source_id)
-      : Dispatch(kIdentity, record()),
-        JVXNetworkElementBase(helper),
+      : JVXNetworkElement(kIdentity, record(), helper),
         turns_(std::move(turns)),
         turn_source_id_(source_id) {}
 
@@ -66,16 +64,6 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     if (!bound()) return NotBound(INetworkElement::kIid);
     return Chain(Guard([&] { return Value(FindAttributeId(name), {}, out); }),
                  INetworkElement::kIid);
-  }
-
-  // INetworkElement64
-  HRESULT GetEID64(int64_t* out) override {
-    uint32_t eid = 0;
-    return Widen(GetEID(&eid), eid, out);
-  }
-  HRESULT GetOID64(int64_t* out) override {
-    uint32_t oid = 0;
-    return Widen(GetOID(&oid), oid, out);
   }
 
   // INetworkTurn
@@ -158,9 +146,6 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     return Chain(Value(attribute, when, out), INetworkTurn2::kIid);
   }
 
-  // IJVXNetworkElement
-  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, ToVariantBool(bound())); }
-
   // IJVXNetworkTurn
   HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) override {
     if (!source_id || !eid) return E_POINTER;
@@ -171,10 +156,6 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
   HRESULT GetTimeZoneID(uint32_t* out) override {
     if (!out) return E_POINTER;
     return Guard([&] { return HandOut(out, Zone()); });
-  }
-  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) override {
-    context_ = context;
-    return S_OK;
   }
   HRESULT SetElementFromEdges(const CEdgeCursor* edges) override {
     if (!edges) return E_INVALIDARG;
