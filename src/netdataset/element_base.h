@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "base/counted.h"
 #include "com/dispatch.h"
@@ -18,6 +19,42 @@
 #include "platform/com/variant.h"
 
 namespace jvx {
+
+// A list of an element's that is filled when it is first asked for. What filling it answered is
+// kept; a failure leaves the list empty.
+template <typename List>
+class ElementList {
+ public:
+  // `fill` adds to the list it is given and answers an HRESULT.
+  template <typename Fill>
+  HRESULT Compute(Fill fill) {
+    if (computed_) return result_;
+    computed_ = true;
+    list_.clear();
+    result_ = fill(list_);
+    if (FAILED(result_)) list_.clear();
+    return result_;
+  }
+  // A list that is known without filling.
+  void Set(List list) {
+    list_ = std::move(list);
+    computed_ = true;
+    result_ = S_OK;
+  }
+  // Filled again when next asked for.
+  void Forget() {
+    list_.clear();
+    computed_ = false;
+    result_ = E_FAIL;
+  }
+
+  const List& list() const { return list_; }
+
+ private:
+  List list_;
+  bool computed_ = false;
+  HRESULT result_ = E_FAIL;
+};
 
 class JVXNetworkElementBase {
  public:

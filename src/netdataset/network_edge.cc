@@ -132,7 +132,7 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
     if (!bound()) return HandOut(out, 0);
     const HRESULT result = ComputeTurns();
     return FAILED(result) ? Chain(result, INetworkEdge::kIid)
-                          : HandOut(out, static_cast<int32_t>(turns_.size()));
+                          : HandOut(out, static_cast<int32_t>(turns_.list().size()));
   }
   HRESULT QueryTurn(int32_t index, INetworkElement* turn) override {
     if (!turn) return E_POINTER;
@@ -140,11 +140,11 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
     if (const HRESULT result = ComputeTurns(); FAILED(result)) {
       return Chain(result, INetworkEdge::kIid);
     }
-    if (index < 0 || index >= static_cast<int32_t>(turns_.size())) {
+    if (index < 0 || index >= static_cast<int32_t>(turns_.list().size())) {
       return Chain(E_INVALIDARG, INetworkEdge::kIid);
     }
     const auto context = context_;
-    return Chain(Pass(context, helper_->BindTurnElementRecord(turns_[index], turn), turn),
+    return Chain(Pass(context, helper_->BindTurnElementRecord(turns_.list()[index], turn), turn),
                  INetworkEdge::kIid);
   }
   HRESULT QueryOppositeEdge(INetworkElement* edge) override {
@@ -275,7 +275,7 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
     eid_ = eid;
     direction_ = direction;
     part_ = bound_part;
-    turns_computed_ = false;
+    turns_.Forget();
     lower_parts_.reset();
     return S_OK;
   }
@@ -363,15 +363,12 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   }
 
   HRESULT ComputeTurns() {
-    if (turns_computed_) return turns_result_;
-    turns_computed_ = true;
-    turns_.clear();
-    turns_result_ = Guard([&] {
-      if (Participation() != TurnParticipation::kNone) edges_->GetTurnsOfEdge(part_.edge, turns_);
-      return S_OK;
+    return turns_.Compute([&](CTurnColl& turns) {
+      return Guard([&] {
+        if (Participation() != TurnParticipation::kNone) edges_->GetTurnsOfEdge(part_.edge, turns);
+        return S_OK;
+      });
     });
-    if (FAILED(turns_result_)) turns_.clear();
-    return turns_result_;
   }
 
   // The parts of level 0, reached level by level.
@@ -489,9 +486,7 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   Counted<CEdgeSourceI> edges_;
   EdgeDirection direction_ = static_cast<EdgeDirection>(0);
   EdgePartRecord part_;
-  CTurnColl turns_;
-  bool turns_computed_ = false;
-  HRESULT turns_result_ = E_FAIL;
+  ElementList<CTurnColl> turns_;
   std::optional<std::vector<LowerEdgePart>> lower_parts_;
 };
 

@@ -74,23 +74,23 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
     if (!out) return E_POINTER;
     if (!bound()) return NotBound(INetworkJunction::kIid);
     ComputeEdges();
-    return HandOut(out, static_cast<int32_t>(edges_.size()));
+    return HandOut(out, static_cast<int32_t>(edges_.list().size()));
   }
   HRESULT GetTurnCount(int32_t* out) override {
     if (!out) return E_POINTER;
     if (!bound()) return HandOut(out, 0);
     const HRESULT result = ComputeTurns();
     return FAILED(result) ? Chain(result, INetworkJunction::kIid)
-                          : HandOut(out, static_cast<int32_t>(turns_.size()));
+                          : HandOut(out, static_cast<int32_t>(turns_.list().size()));
   }
   HRESULT QueryEdge(int32_t index, VARIANT_BOOL as_stored, INetworkElement* edge) override {
     if (!edge) return E_POINTER;
     if (!bound()) return NotBound(INetworkJunction::kIid);
     ComputeEdges();
-    if (index < 0 || index >= static_cast<int32_t>(edges_.size())) {
+    if (index < 0 || index >= static_cast<int32_t>(edges_.list().size())) {
       return Chain(E_INVALIDARG, INetworkJunction::kIid);
     }
-    const LevelEdgePart found = edges_[index];
+    const LevelEdgePart found = edges_.list()[index];
     EdgePartRecord part = found.part;
     if (!as_stored) {
       part = {
@@ -105,10 +105,10 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
     if (const HRESULT result = ComputeTurns(); FAILED(result)) {
       return Chain(result, INetworkJunction::kIid);
     }
-    if (index < 0 || index >= static_cast<int32_t>(turns_.size())) {
+    if (index < 0 || index >= static_cast<int32_t>(turns_.list().size())) {
       return Chain(E_INVALIDARG, INetworkJunction::kIid);
     }
-    return Chain(Pass(helper_->BindTurnElementRecord(turns_[index], turn), turn),
+    return Chain(Pass(helper_->BindTurnElementRecord(turns_.list()[index], turn), turn),
                  INetworkJunction::kIid);
   }
   HRESULT QueryPoint(IPoint* point) override {
@@ -157,8 +157,8 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
     source_id_ = junction_source_id_;
     eid_ = eid;
     junction_ = record;
-    edges_computed_ = false;
-    turns_computed_ = false;
+    edges_.Forget();
+    turns_.Forget();
     return S_OK;
   }
   HRESULT SetElementFromRecord(const MacroJunction& junction) override {
@@ -189,38 +189,30 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
     return FAILED(bound) ? bound : PassForwardStarContext(context_, element);
   }
 
+  // A junction whose edges cannot be read has none.
   void ComputeEdges() {
-    if (edges_computed_) return;
-    edges_computed_ = true;
-    edges_.clear();
-    if (FAILED(Guard([&] {
-          junctions_->CollectStarLevels(junction_, edges_);
-          return S_OK;
-        }))) {
-      edges_.clear();
-    }
+    edges_.Compute([&](CEdgeCursor& edges) {
+      return Guard([&] {
+        junctions_->CollectStarLevels(junction_, edges);
+        return S_OK;
+      });
+    });
   }
 
   HRESULT ComputeTurns() {
-    if (turns_computed_) return turns_result_;
-    turns_computed_ = true;
-    turns_.clear();
-    turns_result_ = Guard([&] {
-      junctions_->GetTurnsAtJunction(junction_, turns_);
-      return S_OK;
+    return turns_.Compute([&](CTurnColl& turns) {
+      return Guard([&] {
+        junctions_->GetTurnsAtJunction(junction_, turns);
+        return S_OK;
+      });
     });
-    if (FAILED(turns_result_)) turns_.clear();
-    return turns_result_;
   }
 
   Counted<CJunctionSourceI> junctions_;
   uint32_t junction_source_id_;
   MacroJunction junction_;
-  CEdgeCursor edges_;
-  bool edges_computed_ = false;
-  CTurnColl turns_;
-  bool turns_computed_ = false;
-  HRESULT turns_result_ = E_FAIL;
+  ElementList<CEdgeCursor> edges_;
+  ElementList<CTurnColl> turns_;
 };
 
 }  // namespace

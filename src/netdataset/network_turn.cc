@@ -76,10 +76,11 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
     if (!bound()) return NotBound(INetworkTurn::kIid);
     return Chain(Guard([&] {
                    ThrowIfFailed(ComputeEdges());
-                   if (edges_.empty()) return E_UNEXPECTED;
+                   const CEdgeCursor& parts = edges_.list();
+                   if (parts.empty()) return E_UNEXPECTED;
                    Counted<CEdgeSourceI> edges;
-                   ThrowIfFailed(helper_->GetEdgeSource(edges_.front().level, &edges));
-                   const MacroEdgeEnds ends = edges->GetEdgeEnds(edges_.front().part.edge);
+                   ThrowIfFailed(helper_->GetEdgeSource(parts.front().level, &edges));
+                   const MacroEdgeEnds ends = edges->GetEdgeEnds(parts.front().part.edge);
                    const auto context = context_;
                    ThrowIfFailed(helper_->BindJunctionElement(ends.from, junction));
                    const auto binding = BindingOf<IJVXNetworkJunction>(junction);
@@ -92,7 +93,8 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
     if (!bound()) return NotBound(INetworkTurn::kIid);
     return Chain(Guard([&] {
                    ThrowIfFailed(ComputeEdges());
-                   if (edges_.empty()) return E_UNEXPECTED;
+                   const CEdgeCursor& parts = edges_.list();
+                   if (parts.empty()) return E_UNEXPECTED;
                    const auto azimuth = [&](const LevelEdgePart& part, bool to_end) {
                      Counted<CEdgeSourceI> edges;
                      ThrowIfFailed(helper_->GetEdgeSource(part.level, &edges));
@@ -101,7 +103,7 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
                                                             : edges->GetFromAzimuth(part.part.edge);
                      return value.value_or(0.0F);
                    };
-                   double angle = azimuth(edges_.back(), true) - azimuth(edges_.front(), false);
+                   double angle = azimuth(parts.back(), true) - azimuth(parts.front(), false);
                    if (angle >= 360) angle -= 360;
                    if (angle < 0) angle += 360;
                    return HandOut(out, angle);
@@ -114,7 +116,7 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
     if (const HRESULT result = ComputeEdges(); FAILED(result)) {
       return Chain(result, INetworkTurn::kIid);
     }
-    return HandOut(out, static_cast<int32_t>(edges_.size()));
+    return HandOut(out, static_cast<int32_t>(edges_.list().size()));
   }
   HRESULT QueryEdge(int32_t index, INetworkElement* edge) override {
     if (!edge) return Chain(E_INVALIDARG, INetworkTurn::kIid);
@@ -122,10 +124,10 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
     if (const HRESULT result = ComputeEdges(); FAILED(result)) {
       return Chain(result, INetworkTurn::kIid);
     }
-    const int32_t count = static_cast<int32_t>(edges_.size());
+    const int32_t count = static_cast<int32_t>(edges_.list().size());
     if (index < 0 || index >= count) return Chain(kErrorIndexOutOfRange, INetworkTurn::kIid);
     // The host counts from the other end.
-    const LevelEdgePart part = edges_[count - 1 - index];
+    const LevelEdgePart part = edges_.list()[count - 1 - index];
     const auto context = context_;
     const HRESULT bound_result = helper_->BindEdgeElement(part.level, part.part, edge);
     if (FAILED(bound_result)) return Chain(bound_result, INetworkTurn::kIid);
@@ -161,10 +163,8 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
     if (!edges) return E_INVALIDARG;
     CEdgeCursor copy = *edges;  // may be this one's own
     Reset();
-    edges_ = std::move(copy);
+    edges_.Set(std::move(copy));
     source_id_ = turn_source_id_;
-    edges_computed_ = true;
-    edges_result_ = S_OK;
     return S_OK;
   }
   HRESULT SetElement(const TurnRecord& turn, uint32_t eid) override {
@@ -201,9 +201,7 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
   void Reset() {
     ResetBase();
     turn_ = {};
-    edges_.clear();
-    edges_computed_ = false;
-    edges_result_ = E_FAIL;
+    edges_.Forget();
     oid_.reset();
   }
 
@@ -216,14 +214,12 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
   }
 
   HRESULT ComputeEdges() {
-    if (edges_computed_) return edges_result_;
-    edges_computed_ = true;
-    edges_result_ = Guard([&] {
-      turns_->GetTurnEdges(turn_, edges_);
-      return S_OK;
+    return edges_.Compute([&](CEdgeCursor& edges) {
+      return Guard([&] {
+        turns_->GetTurnEdges(turn_, edges);
+        return S_OK;
+      });
     });
-    if (FAILED(edges_result_)) edges_.clear();
-    return edges_result_;
   }
 
   HRESULT Value(int32_t attribute, TimeQuery when, VARIANT* out) {
@@ -249,9 +245,7 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
   Counted<CTurnSourceI> turns_;
   uint32_t turn_source_id_;
   TurnRecord turn_;
-  CEdgeCursor edges_;
-  bool edges_computed_ = false;
-  HRESULT edges_result_ = E_FAIL;
+  ElementList<CEdgeCursor> edges_;
   std::optional<uint32_t> oid_;
 };
 
