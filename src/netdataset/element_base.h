@@ -129,7 +129,6 @@ class JVXNetworkElement : public Dispatch<Element, INetworkElement64, Binding>,
 
   // IJVXNetworkElement
   HRESULT IsEIDSet(VARIANT_BOOL* out) final { return HandOut(out, ToVariantBool(bound())); }
-
   HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) final {
     context_ = context;
     return S_OK;
