@@ -12,6 +12,9 @@ class CZWordFileStream;
 
 static_assert(std::endian::native == std::endian::little, "stored numbers are copied as they are");
 
+// The number of bytes that hold `bits` bits, the last one perhaps in part.
+constexpr uint64_t BytesForBits(uint64_t bits) { return bits / 8 + (bits % 8 != 0); }
+
 // The lowest `count` bits of `bits`; `count` is below 64.
 constexpr uint64_t LowBits(uint64_t bits, uint32_t count) {
   return bits & ((uint64_t{1} << count) - 1);
@@ -87,7 +90,7 @@ class BitReader {
     return value;
   }
 
-  // Fills (count + 7) / 8 bytes; a last partial byte keeps its bits low.
+  // Fills BytesForBits(count) bytes; a last partial byte keeps its bits low.
   void ReadToBuffer(uint8_t* buffer, uint64_t count);
   void Skip(uint64_t count);
   void SeekByte(uint64_t address);
