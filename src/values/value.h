@@ -137,6 +137,8 @@ struct DateValue {
 };
 
 struct TimeValue {
+  static constexpr uint32_t kMillisecondsPerSecond = 1000;
+
   DateValue date = {};
   uint32_t hour = 0;
   uint32_t minute = 0;

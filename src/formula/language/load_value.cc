@@ -11,12 +11,13 @@ COperandValue FromFixedPt(FixedPt value) {
 }
 
 COperandValue FromTime(const TimeValue& time) {
-  return MakeDateTime({.year = time.date.year,
-                       .month = static_cast<int32_t>(time.date.month + 1),
-                       .day = static_cast<int32_t>(time.date.day + 1),
-                       .hour = static_cast<int32_t>(time.hour),
-                       .minute = static_cast<int32_t>(time.minute),
-                       .second = static_cast<int32_t>(time.milliseconds / 1000)});
+  return MakeDateTime(
+      {.year = time.date.year,
+       .month = static_cast<int32_t>(time.date.month + 1),
+       .day = static_cast<int32_t>(time.date.day + 1),
+       .hour = static_cast<int32_t>(time.hour),
+       .minute = static_cast<int32_t>(time.minute),
+       .second = static_cast<int32_t>(time.milliseconds / TimeValue::kMillisecondsPerSecond)});
 }
 
 COperandValue FromStored(const CRDataType& value) {

@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/checked.h"
+#include "base/ole_date.h"
 #include "host/api/errors.h"
 #include "host/core/services.h"
 #include "platform/com/error_info.h"
 #include "platform/com/safe_array.h"
-#include "platform/system_time.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "query/browse/id_list_browser.h"
 #include "query/where/query_processor.h"
@@ -19,24 +20,26 @@ namespace jvx {
 namespace {
 
 constexpr int32_t kLargestCoordinate = std::numeric_limits<int32_t>::max();
-constexpr double kDaysPerMillisecond = 1.1574074074074074e-8;
 
 }  // namespace
 
 std::optional<double> ToOleDate(const TimeValue& time) {
-  SYSTEMTIME parts;
-  parts.wYear = static_cast<uint16_t>(std::clamp(time.date.year, 0, 0xFFFF));
-  parts.wMonth = static_cast<uint16_t>(time.date.month + 1);
-  parts.wDay = static_cast<uint16_t>(time.date.day + 1);
-  parts.wHour = static_cast<uint16_t>(time.hour);
-  parts.wMinute = static_cast<uint16_t>(time.minute);
-  parts.wSecond = static_cast<uint16_t>(time.milliseconds / 1000);
-  double date = 0;
-  if (time.date.year != parts.wYear || time.date.month > 11 || time.date.day > 30 ||
-      !SystemTimeToVariantTime(&parts, &date)) {
-    return std::nullopt;
-  }
-  return date + (time.milliseconds % 1000) * kDaysPerMillisecond;
+  // A field that no calendar has stays out of range when it becomes a part.
+  const auto part = [](uint32_t field, int32_t offset) {
+    return std::in_range<int32_t>(field) ? static_cast<int32_t>(field) + offset : -1;
+  };
+  const std::optional<double> date =
+      OleDateFromParts({.year = time.date.year,
+                        .month = part(time.date.month, 1),
+                        .day = part(time.date.day, 1),
+                        .hour = part(time.hour, 0),
+                        .minute = part(time.minute, 0),
+                        .second = part(time.milliseconds / TimeValue::kMillisecondsPerSecond, 0)});
+  if (!date) return std::nullopt;
+  // Before the epoch the time of day counts away from zero too.
+  const double fraction =
+      (time.milliseconds % TimeValue::kMillisecondsPerSecond) * kOleDaysPerMillisecond;
+  return *date < 0 ? *date - fraction : *date + fraction;
 }
 
 namespace {
