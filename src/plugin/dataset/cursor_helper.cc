@@ -24,17 +24,7 @@ constexpr int32_t kLargestCoordinate = std::numeric_limits<int32_t>::max();
 }  // namespace
 
 std::optional<double> ToOleDate(const TimeValue& time) {
-  // A field that no calendar has stays out of range when it becomes a part.
-  const auto part = [](uint32_t field, int32_t offset) {
-    return std::in_range<int32_t>(field) ? static_cast<int32_t>(field) + offset : -1;
-  };
-  const std::optional<double> date =
-      OleDateFromParts({.year = time.date.year,
-                        .month = part(time.date.month, 1),
-                        .day = part(time.date.day, 1),
-                        .hour = part(time.hour, 0),
-                        .minute = part(time.minute, 0),
-                        .second = part(time.milliseconds / TimeValue::kMillisecondsPerSecond, 0)});
+  const std::optional<double> date = OleDateFromParts(DatePartsOf(time));
   if (!date) return std::nullopt;
   // Before the epoch the time of day counts away from zero too.
   const double fraction =
