@@ -112,10 +112,16 @@ HRESULT Replace(VARIANT* target, Variant value) {
 
 HRESULT VariantClear(VARIANT* value) {
   if (!value) return E_INVALIDARG;
-  const VARIANT old = std::exchange(*value, {});
-  if (old.vt == VT_BSTR) SysFreeString(old.bstrVal);
-  if (old.vt == VT_UNKNOWN && old.punkVal) old.punkVal->Release();
-  if (old.vt & VT_ARRAY) SafeArrayDestroy(old.parray);
+  // The type and the one member that it may own are read on their own: a copy of the whole value
+  // would read back, at once, what was stored a moment ago member by member, and wait for it.
+  const VARTYPE type = value->vt;
+  const BSTR text = type == VT_BSTR ? value->bstrVal : nullptr;
+  IUnknown* const object = type == VT_UNKNOWN ? value->punkVal : nullptr;
+  SAFEARRAY* const array = (type & VT_ARRAY) != 0 ? value->parray : nullptr;
+  *value = {};
+  if (text) SysFreeString(text);
+  if (object) object->Release();
+  if (array) SafeArrayDestroy(array);
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "com/unknown.h"
@@ -159,6 +160,7 @@ class JVXNetworkForwardStar final
                          return kErrorUsageTypeNotAllowed;
                        }
                        restrictions_->Add(ComPtr<INetworkAttribute>(attribute));
+                       boolean_restrictions_.reset();
                        return S_OK;
                      }));
   }
@@ -177,6 +179,7 @@ class JVXNetworkForwardStar final
   HRESULT RemoveRestrictionAttribute(int32_t index) override {
     return Guard([&] {
       restrictions_->RemoveAt(index);
+      boolean_restrictions_.reset();
       return S_OK;
     });
   }
@@ -345,6 +348,7 @@ class JVXNetworkForwardStar final
   }
   HRESULT RemoveAllRestrictionAttributes() override {
     restrictions_->RemoveAll();
+    boolean_restrictions_.reset();
     return S_OK;
   }
   HRESULT AddNonTraversableElement(INetworkElement* element) override {
@@ -625,9 +629,28 @@ class JVXNetworkForwardStar final
   bool IsJunctionTraversable(uint32_t eid) {
     if (!closed_junctions_->all_traversable() && closed_junctions_->IsClosed(eid)) return false;
     if (restrictions_->GetCount() == 0) return true;
+    // A junction holds the zero of each attribute's type until it is adjusted: no boolean
+    // restriction holds for it then.
+    const CSourceAdjustmentsT<CElementAdjustment>* adjusted =
+        context_->junction_adjustments()->FindSource(kJunctionSourceId);
+    if (adjusted && adjusted->empty() && AreRestrictionsBoolean()) return true;
     CJunctionAdjustmentsCalculator calculator(*helper_, context_->junction_adjustments().get());
     calculator.SetElement(kJunctionSourceId, eid, junctions_->GetJunctionFromEID(eid));
     return !IsRestrictedByAttributes(calculator, *restrictions_);
+  }
+
+  // Whether every restriction in use is a known attribute whose values are booleans.
+  bool AreRestrictionsBoolean() {
+    if (!boolean_restrictions_) {
+      boolean_restrictions_ =
+          std::all_of(restrictions_->ids().begin(), restrictions_->ids().end(), [&](int32_t id) {
+            ComPtr<INetworkAttribute> attribute;
+            return SUCCEEDED(helper_->GetAttributeByID(id, attribute.Put())) && attribute &&
+                   Ask(attribute, &INetworkAttribute::GetDataType) ==
+                       NetworkAttributeDataType::kBoolean;
+          });
+    }
+    return *boolean_restrictions_;
   }
 
   bool IsTurnTraversable(uint32_t eid) {
@@ -857,6 +880,7 @@ class JVXNetworkForwardStar final
   ComPtr<INetworkAttribute> hierarchy_;
   uint32_t hierarchy_limit_ = 0xFFFFFFFF;
   Counted<CAttributesCollection> restrictions_;
+  std::optional<bool> boolean_restrictions_;  // until the restrictions change
   Counted<CForwardStarAdjustmentsContainer> context_;
   Counted<CJunctionSourceI> junctions_;
   Counted<CTurnSourceI> turns_;

@@ -646,6 +646,37 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+TEST_F(ForwardStarTest, AJunctionWithAReplacedRestrictionStopsTheWayThere) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
+  const auto arriving = walk.Edge(2);
+  // Whether the way stops at the far junction of each adjacency; the last far junction is kept.
+  auto far = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+  const auto stops = [&] {
+    walk.Next(*arriving);
+    std::vector<bool> stopped;
+    for (uint32_t i = 0; i < Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::GetCount);
+         ++i) {
+      VARIANT_BOOL stop = VARIANT_FALSE;
+      EXPECT_EQ(walk.adjacencies->QueryToJunction(static_cast<int32_t>(i), far.get(), &stop), S_OK);
+      stopped.push_back(stop != VARIANT_FALSE);
+    }
+    return stopped;
+  };
+  const std::vector<bool> open = stops();
+  ASSERT_FALSE(open.empty());
+  EXPECT_THAT(open, ::testing::Each(false));
+
+  ASSERT_EQ(walk.star->AddJunctionAdjustment(far.get(), one_way.get(), AdjustmentKind::kReplace,
+                                             Variant(true)),
+            S_OK);
+  EXPECT_EQ(stops().back(), true);
+  ASSERT_EQ(walk.star->RemoveAllAdjustments(), S_OK);
+  EXPECT_EQ(stops(), open);
+}
+
 TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
   const auto network = Open("timed-closures");  // lengths in meters, stored in miles
   const int32_t length = AttributeId(*network, u"Length");

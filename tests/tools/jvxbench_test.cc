@@ -65,6 +65,8 @@ TEST(Jvxbench, AnswersWrongUsageWithStatus2AndAFailureWith1) {
       {"a", "b", "window", "3x"},
       {"a", "b", "scan", "--threads", "0"},
       {"a", "b", "scan", "--threads", "2", "--check"},
+      {"a", "b", "scan", "--cache-size", "100"},
+      {"a", "b", "search", "3", "--cache-size", "0"},
   };
   for (const auto& arguments : kWrong) {
     const Outcome outcome = Jvxbench(arguments);

@@ -10,21 +10,30 @@
 //                                          width and height, the same
 //   jvxbench FOLDER DATASET where TEXT     the matching rows, the same
 //   jvxbench FOLDER NETWORK search N       N shortest-path searches by "Length" with "OneWay"
+//
+// A search takes --cache-size S too: the network's cache size, as the library's machine setting
+// "CacheSize" gives it, in place of the default.
 
+#include <algorithm>
 #include <barrier>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/objects/data_source.h"
 #include "host/objects/text.h"
-#include "tools/jvxbench/edge_search.h"
+#include "platform/com/calls.h"
+#include "platform/registry.h"
 #include "tools/jvxbench/workload.h"
+#include "tools/jvxhost/edge_search.h"
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/library.h"
 
@@ -37,7 +46,7 @@ constexpr uint32_t kMostThreads = 64;
 constexpr const char* kUsage =
     "usage: jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   [--check]\n"
     "       jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   --threads T\n"
-    "       jvxbench FOLDER NETWORK search N   [--check]\n";
+    "       jvxbench FOLDER NETWORK search N   [--cache-size S] [--check]\n";
 
 struct Arguments {
   std::string folder;
@@ -46,6 +55,7 @@ struct Arguments {
   std::string where;
   bool check = false;
   uint32_t threads = 1;
+  uint32_t cache_size = 0;  // 0 for the library's default
 };
 
 // Reads every value and vertex of the current row, as a host that draws or exports it would.
@@ -215,20 +225,65 @@ void RunOnThreads(const std::string& library, std::string_view command,
   std::cout << jvxbench::ResultLine(total, seconds.count()) << '\n';
 }
 
+// The EIDs of the network's junctions in the order of their object ids, so that junction i is the
+// same one that the yardstick numbers i.
+std::vector<uint32_t> JunctionsByObjectId(INetworkQuery& query) {
+  std::vector<std::pair<uint32_t, uint32_t>> by_oid;
+  const auto elements = Ask(&query, &INetworkQuery::QueryElementsByType,
+                            static_cast<int32_t>(NetworkElementType::kJunction));
+  while (const auto element = Ask(elements, &IEnumNetworkElement::Next)) {
+    by_oid.emplace_back(Ask(element, &INetworkElement::GetOID),
+                        Ask(element, &INetworkElement::GetEID));
+  }
+  std::sort(by_oid.begin(), by_oid.end());
+  std::vector<uint32_t> junctions;
+  for (const auto& [oid, eid] : by_oid) junctions.push_back(eid);
+  return junctions;
+}
+
+// Each labelled edge of the last search, as its street's object id twice, plus 1 against the
+// street's shape, with the length at its end.
+void AddLabels(jvxhost::EdgeSearch& search, INetworkEdge2& edge, jvxbench::Digest& digest) {
+  for (const jvxhost::Step& step : search.steps()) {
+    if (std::isinf(step.end)) continue;
+    search.Bind(edge, step.key.edge);
+    digest.AddNumber(2.0 * Ask(&edge, &INetworkElement::GetOID) +
+                     (step.key.edge.direction == jvxhost::kAgainst ? 1 : 0));
+    digest.AddNumber(step.end);
+    digest.EndRow();
+  }
+}
+
 // The searches, from junctions drawn before the clock starts; the workspace and network are open
-// by then too.
+// by then too. Each goes from a junction to every edge, by "Length", leaving out the ways that
+// "OneWay" closes and the prohibited turns, as the yardstick's arrays do.
 void Search(const ComPtr<IWorkspaceFactory>& factory, const Arguments& arguments) {
+  if (arguments.cache_size > 0) {
+    const std::optional<RegistryKey> settings =
+        RegistryKey(RegistryRoot::kLocalMachine).Create(u"SOFTWARE\\WEXO\\JVX\\Network");
+    if (!settings ||
+        !settings->SetValue(u"CacheSize", RegistryValue::Dword(arguments.cache_size))) {
+      throw std::runtime_error("cannot set the network's cache size");
+    }
+  }
   const ComPtr<host::Workspace> workspace = host::OpenWorkspace(factory, arguments.folder);
-  jvxbench::EdgeSearch search(
-      workspace->OpenNetwork(host::FromUtf8(arguments.dataset)).As<INetworkDataset>());
+  jvxhost::EdgeSearch search(
+      workspace->OpenNetwork(host::FromUtf8(arguments.dataset)).As<INetworkDataset>(),
+      {.cost = u"Length",
+       .restrictions = std::vector<std::u16string>{u"OneWay", u"TurnRestriction"}});
+  const std::vector<uint32_t> junctions = JunctionsByObjectId(search.query());
   const std::vector<uint32_t> sources =
-      jvxbench::RandomJunctions(arguments.count, search.junction_count());
+      jvxbench::RandomJunctions(arguments.count, static_cast<uint32_t>(junctions.size()));
+  const ComPtr<INetworkEdge2> edge = search.NewEdge();
   jvxbench::Digest digest;
   uint64_t relaxed = 0;
   const Clock::time_point start = Clock::now();
   for (const uint32_t source : sources) {
-    relaxed += search.Run(source);
-    if (arguments.check) search.AddTo(digest);
+    search.Clear();
+    search.SeedJunction(junctions.at(source));
+    search.Run([](const jvxhost::Step&, size_t) { return true; });
+    relaxed += search.relaxed();
+    if (arguments.check) AddLabels(search, *edge, digest);
   }
   const std::chrono::duration<double> seconds = Clock::now() - start;
   std::cout << jvxbench::ResultLine(relaxed, seconds.count()) << '\n';
@@ -279,12 +334,15 @@ int main(int argc, char** argv) {
   Arguments arguments;
   arguments.check = !words.empty() && words.back() == "--check";
   if (arguments.check) words.pop_back();
-  if (words.size() >= 2 && words[words.size() - 2] == "--threads") {
+  // The options with a number come last, before --check, in any order.
+  while (words.size() >= 2 &&
+         (words[words.size() - 2] == "--threads" || words[words.size() - 2] == "--cache-size")) {
+    const bool threads = words[words.size() - 2] == "--threads";
+    uint32_t& number = threads ? arguments.threads : arguments.cache_size;
     const std::string& text = words.back();
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), arguments.threads);
-    if (error != std::errc() || end != text.data() + text.size() || arguments.threads == 0 ||
-        arguments.threads > kMostThreads || arguments.check) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || number == 0 ||
+        (threads && (number > kMostThreads || arguments.check))) {
       std::cerr << kUsage;
       return kWrongUsage;
     }
@@ -294,6 +352,7 @@ int main(int argc, char** argv) {
   const bool takes_count = command == "fetch" || command == "window" || command == "search";
   const bool known = takes_count || command == "scan" || command == "where";
   if (!known || (command == "search" && arguments.threads > 1) ||
+      (command != "search" && arguments.cache_size > 0) ||
       words.size() != (command == "scan" ? 3u : 4u)) {
     std::cerr << kUsage;
     return kWrongUsage;

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <limits>
-#include <queue>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "host/objects/text.h"
 #include "platform/com/calls.h"
+#include "tools/jvxhost/edge_search.h"
 #include "tools/jvxhost/formatting.h"
 #include "tools/jvxhost/text_table.h"
 #include "tools/jvxhost/values.h"
@@ -17,196 +13,32 @@
 namespace jvxhost {
 namespace {
 
-constexpr int32_t kAlong = 1;
-constexpr int32_t kAgainst = 2;
-constexpr double kNoWay = std::numeric_limits<double>::infinity();
-
-// The host's unit codes of time, as days.
-std::optional<double> DaysPerUnit(int32_t units) {
-  switch (units) {
-    case 20:
-      return 1.0 / 86'400;
-    case 21:
-      return 1.0 / 1'440;
-    case 22:
-      return 1.0 / 24;
-    case 23:
-      return 1.0;
-  }
-  return std::nullopt;
-}
-
-// A directed edge of any level.
-struct EdgeKey {
-  uint32_t eid = 0;
-  int32_t direction = 0;  // 0 for no edge
-
-  bool operator==(const EdgeKey&) const = default;
-};
-
-// A label is an edge reached with the edge at which a turn of several edges may have begun, as
-// the turn data tell them apart by that edge alone.
-struct LabelKey {
-  EdgeKey edge;
-  EdgeKey exterior;
-
-  bool operator==(const LabelKey&) const = default;
-};
-
-struct LabelHash {
-  size_t operator()(const LabelKey& key) const {
-    uint64_t word = (uint64_t{key.edge.eid} << 2 | static_cast<uint32_t>(key.edge.direction)) *
-                    0x9E3779B97F4A7C15ULL;
-    word ^= uint64_t{key.exterior.eid} << 2 | static_cast<uint32_t>(key.exterior.direction);
-    return std::hash<uint64_t>()(word * 0xC2B2AE3D27D4EB4FULL);
-  }
-};
-
-// Where the search has been: an edge, how much of it, what it cost to reach its start.
-struct Step {
-  LabelKey key;
-  double from = 0;  // fractions of the directed edge
-  double to = 1;
-  double start = 0;
-  double end = 0;
-  bool stop = false;  // the far junction may not be passed
-  bool seed = false;  // on the street of the origin, from the origin on
-  int64_t previous = -1;
-};
-
-// By the cost at the start of the edge, as the destination may lie anywhere along it.
-struct Open {
-  double start;
-  size_t step;
-
-  bool operator>(const Open& other) const { return start > other.start; }
-};
-
-class Search {
+class Route {
  public:
-  Search(const ComPtr<INetworkDataset>& network, const RouteRequest& request)
-      : network_(network), query_(network.As<INetworkQuery>()), request_(request) {
-    star_ = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
-    adjacencies_ = Ask(query_, &INetworkQuery::CreateForwardStarAdjacencies);
-    edge_ = NewEdge();
-    next_ = NewEdge();
-    exterior_ = NewEdge();
-    junction_ = NewElement(NetworkElementType::kJunction);
-    far_ = NewElement(NetworkElementType::kJunction);
-    turn_ = NewElement(NetworkElementType::kTurn);
-
-    const ComPtr<INetworkAttribute> cost = Attribute(request.cost);
-    cost_ = Ask(cost, &INetworkAttribute::GetID);
-    units_ = Ask(cost, &INetworkAttribute::GetUnits);
-    if (request.departure) days_per_unit_ = DaysPerUnit(units_).value_or(0);
-    SetUpStar();
-    FindStreets();
-  }
+  Route(const ComPtr<INetworkDataset>& network, const RouteRequest& request)
+      : search_(network, {.cost = request.cost,
+                          .restrictions = request.restrictions,
+                          .u_turns = request.u_turns,
+                          .departure = request.departure,
+                          .hierarchy = request.hierarchy}),
+        request_(request),
+        edge_(search_.NewEdge()) {}
 
   RouteResult Run() {
     Seed();
-    while (!open_.empty()) {
-      const Open top = open_.top();
-      open_.pop();
-      const Step step = steps_[top.step];
-      if (best_ && step.start >= *best_) break;
-      if (!settled_.insert(step.key).second) continue;
-      Bind(*edge_, step.key.edge);
-      Arrive(step, top.step);
-      if (!step.stop) Expand(step, top.step);
-    }
+    search_.Run([&](const Step& step, size_t index) {
+      if (best_ && step.start >= *best_) return false;
+      Arrive(step, index);
+      return true;
+    });
     return Result();
   }
 
  private:
-  ComPtr<INetworkElement> NewElement(NetworkElementType type) {
-    return Ask(query_, &INetworkQuery::CreateNetworkElement, static_cast<int32_t>(type));
-  }
-  ComPtr<INetworkEdge2> NewEdge() {
-    return NewElement(NetworkElementType::kEdge).As<INetworkEdge2>();
-  }
-
-  ComPtr<INetworkAttribute> Attribute(const std::u16string& name) {
-    ComPtr<INetworkAttribute> attribute;
-    const HRESULT found = network_->GetAttributeByName(Bstr(name).get(), attribute.Put());
-    if (FAILED(found) || !attribute) {
-      throw ComError(FAILED(found) ? found : E_INVALIDARG,
-                     u"The network has no attribute \"" + name + u"\".");
-    }
-    return attribute;
-  }
-
-  void SetUpStar() {
-    ThrowIfFailed(star_->PutBacktrack(request_.u_turns));
-    ThrowIfFailed(star_->PutIsForwardTraversal(VARIANT_TRUE));
-    if (request_.restrictions) {
-      for (const std::u16string& name : *request_.restrictions) {
-        const ComPtr<INetworkAttribute> attribute = Attribute(name);
-        if (Ask(attribute, &INetworkAttribute::GetUsageType) !=
-            NetworkAttributeUsageType::kRestriction) {
-          throw ComError(E_INVALIDARG, u"\"" + name + u"\" is no restriction.");
-        }
-        ThrowIfFailed(star_->AddRestrictionAttribute(attribute.get()));
-      }
-    } else {
-      for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetAttributeCount); i < count;
-           ++i) {
-        const auto attribute =
-            Ask(network_, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
-        const auto described = attribute.TryAs<INetworkAttribute2>();
-        if (Ask(attribute, &INetworkAttribute::GetUsageType) ==
-                NetworkAttributeUsageType::kRestriction &&
-            described && Ask(described, &INetworkAttribute2::GetUseByDefault)) {
-          ThrowIfFailed(star_->AddRestrictionAttribute(attribute.get()));
-        }
-      }
-    }
-    if (request_.hierarchy) {
-      // Each level of the network is an edge source; the limit that lets the star start on the
-      // lowest hands out the edges of every level, and the search takes whichever is cheaper.
-      ThrowIfFailed(star_->PutHierarchyAttribute(Attribute(u"Hierarchy").get()));
-      uint32_t levels = 0;
-      for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetSourceCount); i < count;
-           ++i) {
-        const auto source = Ask(network_, &INetworkDataset::GetSource, static_cast<int32_t>(i));
-        if (Ask(source, &INetworkSource::GetElementType) == NetworkElementType::kEdge) ++levels;
-      }
-      ThrowIfFailed(star_->PutMaxTraversableHierarchyValue(levels));
-    }
-  }
-
-  // The streets are the first edge source.
-  void FindStreets() {
-    for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetSourceCount); i < count; ++i) {
-      const auto source = Ask(network_, &INetworkDataset::GetSource, static_cast<int32_t>(i));
-      if (Ask(source, &INetworkSource::GetElementType) == NetworkElementType::kEdge) {
-        streets_ = static_cast<uint32_t>(Ask(source, &INetworkSource::GetID));
-        return;
-      }
-    }
-    throw ComError(E_FAIL, u"The network has no edges.");
-  }
-
-  void Bind(INetworkEdge2& edge, EdgeKey key) {
-    ThrowIfFailed(star_->QueryEdge(key.eid, key.direction, &edge));
-  }
-
-  static EdgeKey KeyOf(INetworkEdge2& edge) {
-    return {Ask(&edge, &INetworkElement::GetEID), Ask(&edge, &INetworkEdge::GetDirection)};
-  }
-
-  // The feature positions of the directed edge's ends.
-  static std::pair<double, double> Span(INetworkEdge2& edge) {
-    double from = 0;
-    double to = 0;
-    ThrowIfFailed(edge.QueryPositions(&from, &to));
-    return {from, to};
-  }
-
   // The level-0 edge of a street in the given direction, bound through the star.
   EdgeKey StreetEdge(uint32_t street, int32_t direction) {
-    const auto edges =
-        Ask(query_, &INetworkQuery::QueryEdgesByOIDAtPosition, streets_, street, 0.0, VARIANT_TRUE);
+    const auto edges = Ask(&search_.query(), &INetworkQuery::QueryEdgesByOIDAtPosition,
+                           search_.streets(), street, 0.0, VARIANT_TRUE);
     ComPtr<INetworkElement> first;
     ThrowIfFailed(edges->Next(first.Put()));
     if (!first) {
@@ -218,52 +50,8 @@ class Search {
 
   // The fraction of the directed edge at which a position of its street lies.
   static double OnEdge(INetworkEdge2& edge, double position) {
-    const auto [from, to] = Span(edge);
+    const auto [from, to] = EdgeSearch::Span(edge);
     return to == from ? 0 : (position - from) / (to - from);
-  }
-
-  double TimeAt(double elapsed) const { return *request_.departure + elapsed * days_per_unit_; }
-
-  double Cost(INetworkEdge2& edge, double from, double to, double elapsed) {
-    Variant value;
-    if (request_.departure) {
-      ThrowIfFailed(edge.GetAttributeValueOfPartAtTime(from, to, cost_, TimeAt(elapsed),
-                                                       NetworkTimeUsage::kDeparture, value.Put()));
-    } else {
-      ThrowIfFailed(edge.GetAttributeValueOfPart(from, to, cost_, value.Put()));
-    }
-    return value.vt == VT_NULL || value.vt == VT_EMPTY ? kNoWay : value.ToDouble();
-  }
-
-  // Only turns of the turn data have values; the others, and those without a value, cost nothing.
-  double TurnCost(int32_t index, double elapsed) {
-    if (!Ask(adjacencies_, &INetworkForwardStarAdjacencies::HasTurn, index)) return 0;
-    ThrowIfFailed(adjacencies_->QueryTurn(index, turn_.get()));
-    if (Ask(turn_.As<INetworkTurn>(), &INetworkTurn::GetIsStoredTurn) == 0) return 0;
-    Variant value;
-    if (request_.departure) {
-      ThrowIfFailed(turn_.As<INetworkTurn2>()->GetAttributeValueAtTime(
-          cost_, TimeAt(elapsed), NetworkTimeUsage::kDeparture, value.Put()));
-    } else {
-      ThrowIfFailed(turn_->GetAttributeValue(cost_, value.Put()));
-    }
-    return value.vt == VT_NULL || value.vt == VT_EMPTY ? 0 : value.ToDouble();
-  }
-
-  EdgeKey ExteriorAfter(INetworkEdge2& edge, EdgeKey before) {
-    switch (Ask(&edge, &INetworkEdge::GetTurnParticipationType)) {
-      case 0:
-        return {};
-      case 2:
-        return KeyOf(edge);
-    }
-    return before;
-  }
-
-  size_t Push(const Step& step) {
-    steps_.push_back(step);
-    open_.push({step.start, steps_.size() - 1});
-    return steps_.size() - 1;
   }
 
   void Offer(double total, int64_t step, double from, double to) {
@@ -274,71 +62,27 @@ class Search {
 
   void Seed() {
     for (const int32_t direction : {kAlong, kAgainst}) {
-      Bind(*edge_, StreetEdge(request_.from.street, direction));
-      if (Ask(star_, &INetworkForwardStarEx::IsRestricted, edge_.get())) continue;
+      search_.Bind(*edge_, StreetEdge(request_.from.street, direction));
       const double start = OnEdge(*edge_, request_.from.position);
-      const EdgeKey key = KeyOf(*edge_);
-      const size_t seed = Push({.key = {key, ExteriorAfter(*edge_, {})},
-                                .from = start,
-                                .start = 0,
-                                .end = Cost(*edge_, start, 1, 0),
-                                .seed = true});
-      if (request_.from.street == request_.to.street) {
+      const std::optional<size_t> seed = search_.SeedEdge(*edge_, start);
+      if (seed && request_.from.street == request_.to.street) {
         const double end = OnEdge(*edge_, request_.to.position);
-        if (end >= start)
-          Offer(Cost(*edge_, start, end, 0), static_cast<int64_t>(seed), start, end);
+        if (end >= start) {
+          Offer(search_.Cost(*edge_, start, end, 0), static_cast<int64_t>(*seed), start, end);
+        }
       }
     }
   }
 
   // A step on the destination's street ends there, part of the way along.
   void Arrive(const Step& step, size_t index) {
-    if (step.seed || Ask(edge_, &INetworkElement::GetSourceID) != streets_ ||
-        Ask(edge_, &INetworkElement::GetOID) != request_.to.street) {
+    INetworkEdge2& edge = search_.bound_edge();
+    if (step.seed || Ask(&edge, &INetworkElement::GetSourceID) != search_.streets() ||
+        Ask(&edge, &INetworkElement::GetOID) != request_.to.street) {
       return;
     }
-    const double at = OnEdge(*edge_, request_.to.position);
-    Offer(step.start + Cost(*edge_, 0, at, step.start), static_cast<int64_t>(index), 0, at);
-  }
-
-  void Expand(const Step& step, size_t index) {
-    if (std::isinf(step.end)) return;
-    ThrowIfFailed(edge_->QueryJunctions(nullptr, junction_.get()));
-    INetworkElement* exterior = nullptr;
-    if (step.key.exterior == step.key.edge) {
-      exterior = edge_.get();
-    } else if (step.key.exterior.direction != 0) {
-      Bind(*exterior_, step.key.exterior);
-      exterior = exterior_.get();
-    }
-    ThrowIfFailed(
-        star_->QueryAdjacencies(junction_.get(), edge_.get(), exterior, adjacencies_.get()));
-    const uint32_t count = Ask(adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
-    for (uint32_t i = 0; i < count; ++i) {
-      const auto at = static_cast<int32_t>(i);
-      double from = 0;
-      double to = 1;
-      ThrowIfFailed(adjacencies_->QueryEdge(at, next_.get(), &from, &to));
-      VARIANT_BOOL stop = VARIANT_FALSE;
-      ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
-      const LabelKey key = {KeyOf(*next_), ExteriorAfter(*next_, step.key.exterior)};
-      if (settled_.contains(key)) continue;
-      const double start = step.end + TurnCost(at, step.end);
-      Push({.key = key,
-            .from = from,
-            .to = to,
-            .start = start,
-            .end = start + Cost(*next_, from, to, start),
-            .stop = stop != VARIANT_FALSE,
-            .previous = static_cast<int64_t>(index)});
-    }
-  }
-
-  // The object id of the junction at one end of an edge, which is the same on every level.
-  uint32_t EndJunction(INetworkEdge2& edge, bool at_start) {
-    ThrowIfFailed(at_start ? edge.QueryJunctions(far_.get(), nullptr)
-                           : edge.QueryJunctions(nullptr, far_.get()));
-    return Ask(far_, &INetworkElement::GetOID);
+    const double at = OnEdge(edge, request_.to.position);
+    Offer(step.start + search_.Cost(edge, 0, at, step.start), static_cast<int64_t>(index), 0, at);
   }
 
   // An edge of a level above stands for the streets below it. The search may join one at a
@@ -348,17 +92,18 @@ class Search {
     if (Ask(&edge, &INetworkEdge2::IsUpperLevelEdge)) {
       std::vector<ComPtr<INetworkEdge2>> parts;
       for (int32_t i = 0, count = Ask(&edge, &INetworkEdge2::GetLowerPartCount); i < count; ++i) {
-        parts.push_back(NewEdge());
+        parts.push_back(search_.NewEdge());
         ThrowIfFailed(edge.QueryLowerPart(i, parts.back().get()));
       }
       // The parts come in the order of the edge as stored; a way against it meets them backwards.
-      if (parts.size() > 1 && EndJunction(*parts[0], false) != EndJunction(*parts[1], true)) {
+      if (parts.size() > 1 &&
+          search_.EndJunction(*parts[0], false) != search_.EndJunction(*parts[1], true)) {
         std::reverse(parts.begin(), parts.end());
       }
       auto first = parts.begin();
       if (from > 0 && entry) {
         first = std::find_if(parts.begin(), parts.end(), [&](const ComPtr<INetworkEdge2>& part) {
-          return EndJunction(*part, true) == *entry;
+          return search_.EndJunction(*part, true) == *entry;
         });
         if (first == parts.end()) first = parts.begin();
       }
@@ -367,7 +112,7 @@ class Search {
       }
       return;
     }
-    const auto [start, end] = Span(edge);
+    const auto [start, end] = EdgeSearch::Span(edge);
     const RouteStreet street = {Ask(&edge, &INetworkElement::GetOID), start + from * (end - start),
                                 start + to * (end - start)};
     if (!streets.empty() && streets.back().id == street.id && streets.back().to == street.from) {
@@ -378,45 +123,28 @@ class Search {
   }
 
   RouteResult Result() {
-    RouteResult result = {.total = best_, .units = HostUnitName(units_)};
+    RouteResult result = {.total = best_, .units = HostUnitName(search_.units())};
     if (!best_) return result;
+    const std::vector<Step>& steps = search_.steps();
     std::vector<const Step*> path;
-    for (int64_t at = goal_.step; at >= 0; at = steps_[static_cast<size_t>(at)].previous) {
-      path.insert(path.begin(), &steps_[static_cast<size_t>(at)]);
+    for (int64_t at = goal_.step; at >= 0; at = steps[static_cast<size_t>(at)].previous) {
+      path.insert(path.begin(), &steps[static_cast<size_t>(at)]);
     }
     std::optional<uint32_t> entry;
     for (size_t i = 0; i < path.size(); ++i) {
       const Step& step = *path[i];
       const bool last = i + 1 == path.size();
-      Bind(*edge_, step.key.edge);
+      search_.Bind(*edge_, step.key.edge);
       AddStreets(*edge_, last ? goal_.from : step.from, last ? goal_.to : step.to, entry,
                  result.streets);
-      entry = EndJunction(*edge_, false);
+      entry = search_.EndJunction(*edge_, false);
     }
     return result;
   }
 
-  ComPtr<INetworkDataset> network_;
-  ComPtr<INetworkQuery> query_;
+  EdgeSearch search_;
   const RouteRequest& request_;
-  ComPtr<INetworkForwardStarEx> star_;
-  ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
-  // Bound again and again, so that the search makes no element of its own for each edge.
   ComPtr<INetworkEdge2> edge_;
-  ComPtr<INetworkEdge2> next_;
-  ComPtr<INetworkEdge2> exterior_;
-  ComPtr<INetworkElement> junction_;
-  ComPtr<INetworkElement> far_;
-  ComPtr<INetworkElement> turn_;
-
-  uint32_t streets_ = 0;
-  int32_t cost_ = 0;
-  int32_t units_ = 0;
-  double days_per_unit_ = 0;
-
-  std::vector<Step> steps_;
-  std::priority_queue<Open, std::vector<Open>, std::greater<>> open_;
-  std::unordered_set<LabelKey, LabelHash> settled_;
   std::optional<double> best_;
   struct {
     int64_t step = -1;
@@ -430,7 +158,7 @@ std::string Position(double fraction) { return FormatNumber(std::round(fraction 
 }  // namespace
 
 RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
-  return Search(workspace.OpenNetwork(request.network).As<INetworkDataset>(), request).Run();
+  return Route(workspace.OpenNetwork(request.network).As<INetworkDataset>(), request).Run();
 }
 
 void PrintRoute(host::Workspace& workspace, const RouteRequest& request, std::ostream& out) {

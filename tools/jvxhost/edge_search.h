@@ -1,0 +1,173 @@
+// A shortest-path search over the directed edges of a network, through nothing but its forward
+// star, as any host's solver would make it. The route command finds the way between two points of
+// streets with it, and jvxbench times it from junctions to every edge.
+//
+// A label is an edge reached with the edge at which a turn of several edges may have begun, as the
+// turn data tell them apart by that edge alone. It holds what it cost to reach the start of the
+// edge and its end, and labels are settled in the order of their start, as a destination may lie
+// anywhere along an edge.
+
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <queue>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/api/network_elements.h"
+
+namespace jvxhost {
+
+inline constexpr int32_t kAlong = 1;
+inline constexpr int32_t kAgainst = 2;
+
+// A directed edge of any level.
+struct EdgeKey {
+  uint32_t eid = 0;
+  int32_t direction = 0;  // 0 for no edge
+
+  bool operator==(const EdgeKey&) const = default;
+};
+
+struct LabelKey {
+  EdgeKey edge;
+  EdgeKey exterior;
+
+  bool operator==(const LabelKey&) const = default;
+};
+
+struct LabelHash {
+  size_t operator()(const LabelKey& key) const;
+};
+
+// Where the search has been: an edge, how much of it, what it cost to reach its start.
+struct Step {
+  LabelKey key;
+  double from = 0;  // fractions of the directed edge
+  double to = 1;
+  double start = 0;
+  double end = 0;
+  bool stop = false;  // the far junction may not be passed
+  bool seed = false;  // on the street of the origin, from the origin on
+  bool settled = false;
+  int64_t previous = -1;
+};
+
+struct SearchSettings {
+  std::u16string cost = u"Length";
+  // Exactly these; the network's default restrictions when there are none.
+  std::optional<std::vector<std::u16string>> restrictions = std::nullopt;
+  BacktrackPolicy u_turns = BacktrackPolicy::kAlways;
+  std::optional<double> departure = std::nullopt;  // local time, as an Automation date
+  bool hierarchy = false;
+};
+
+// Throws ComError when the network or the library fails, and for names that the network does not
+// have. One search at a time; Clear starts the next.
+class EdgeSearch {
+ public:
+  EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSettings& settings);
+
+  void Clear();
+
+  // Labels the edges that leave the junction with that EID, from their starts.
+  void SeedJunction(uint32_t junction);
+  // Labels the edge bound in `edge` from the fraction `from` on, unless the star restricts it.
+  // Returns the index of its step.
+  std::optional<size_t> SeedEdge(INetworkEdge2& edge, double from);
+
+  // Settles the labels in the order of their start until none is left or `settle` returns false.
+  // `settle` is given the step and its index, with bound_edge() bound to the step's edge, and must
+  // not seed; the edges beyond a step are labelled after it returns true, unless it stops there.
+  template <typename Settle>
+  void Run(Settle settle) {
+    while (!open_.empty()) {
+      const Open top = open_.top();
+      open_.pop();
+      Step& step = steps_[top.step];
+      if (step.settled || top.start != step.start) continue;  // replaced by a cheaper one
+      step.settled = true;
+      const bool stop = step.stop;
+      Bind(*edge_, step.key.edge);
+      if (!settle(static_cast<const Step&>(step), top.step)) return;
+      if (!stop) Expand(top.step);
+    }
+  }
+
+  // The edges that the stars offered since Clear.
+  uint64_t relaxed() const { return relaxed_; }
+  // One for each label, in the order in which they were reached. Indexes stay valid until Clear.
+  const std::vector<Step>& steps() const { return steps_; }
+
+  // What the cost comes in, as the host's unit code.
+  int32_t units() const { return units_; }
+  uint32_t streets() const { return streets_; }
+  INetworkQuery& query() const { return *query_; }
+  INetworkEdge2& bound_edge() const { return *edge_; }
+
+  ComPtr<INetworkEdge2> NewEdge() const;
+  void Bind(INetworkEdge2& edge, EdgeKey key) const;
+  static EdgeKey KeyOf(INetworkEdge2& edge);
+  // The feature positions of the directed edge's ends.
+  static std::pair<double, double> Span(INetworkEdge2& edge);
+  // The cost of a stretch of the edge, reached `elapsed` after the departure; infinite for none.
+  double Cost(INetworkEdge2& edge, double from, double to, double elapsed);
+  // The object id of the junction at one end of an edge, which is the same on every level.
+  uint32_t EndJunction(INetworkEdge2& edge, bool at_start);
+
+ private:
+  // By the cost at the start of the edge.
+  struct Open {
+    double start;
+    size_t step;
+
+    bool operator>(const Open& other) const { return start > other.start; }
+  };
+
+  ComPtr<INetworkElement> NewElement(NetworkElementType type) const;
+  ComPtr<INetworkAttribute> Attribute(const std::u16string& name) const;
+  void SetUpStar();
+  void FindStreets();
+  double TimeAt(double elapsed) const;
+  double TurnCost(int32_t index, double elapsed);
+  EdgeKey ExteriorAfter(INetworkEdge2& edge, EdgeKey before);
+  // Labels the edges of the star that `adjacencies_` holds, after the step of that index (-1 for a
+  // seed at a junction).
+  void Offer(int64_t previous, double start, EdgeKey exterior);
+  // The index of the key's step, kNoStep for none yet.
+  uint32_t& IndexOf(const LabelKey& key);
+  std::optional<size_t> Label(const Step& step);
+  void Expand(size_t index);
+
+  ComPtr<INetworkDataset> network_;
+  ComPtr<INetworkQuery> query_;
+  SearchSettings settings_;
+  ComPtr<INetworkForwardStarEx> star_;
+  ComPtr<INetworkForwardStarAdjacencies> adjacencies_;
+  // Bound again and again, so that the search makes no element of its own for each edge.
+  ComPtr<INetworkEdge2> edge_;
+  ComPtr<INetworkEdge2> next_;
+  ComPtr<INetworkEdge2> exterior_;
+  ComPtr<INetworkElement> junction_;
+  ComPtr<INetworkElement> far_;
+  ComPtr<INetworkElement> turn_;
+
+  uint32_t streets_ = 0;
+  int32_t cost_ = 0;
+  int32_t units_ = 0;
+  double days_per_unit_ = 0;
+
+  static constexpr uint32_t kNoStep = 0xFFFFFFFF;
+  std::vector<Step> steps_;
+  // The steps of the labels: those without an exterior edge by their edge's EID and direction
+  // where EIDs are dense enough, the others by their key.
+  std::vector<uint32_t> dense_;
+  std::unordered_map<LabelKey, uint32_t, LabelHash> sparse_;
+  std::priority_queue<Open, std::vector<Open>, std::greater<>> open_;
+  uint64_t relaxed_ = 0;
+};
+
+}  // namespace jvxhost
