@@ -11,6 +11,8 @@
 
 namespace jvx {
 
+inline constexpr double kOleDaysPerMillisecond = 1.1574074074074074e-8;
+
 struct DateParts {
   int32_t year = 0;
   int32_t month = 1;  // 1 to 12

@@ -12,18 +12,26 @@
 namespace jvx {
 
 inline constexpr std::u16string_view kTableExtension = u".jvx";
+inline constexpr std::u16string_view kSpatialIndexExtension = u".jvi";
+// A companion of the table that the library does not read.
+inline constexpr std::u16string_view kTableDataExtension = u".jvd";
+// The index folder, and the file that describes it.
+inline constexpr std::u16string_view kIndexFolderExtension = u".idx";
+inline constexpr std::u16string_view kIndexDescriptionExtension = u".idi";
+inline constexpr std::u16string_view kProjectionContainerExtension = u".mpa";
 inline constexpr std::u16string_view kNetworkExtension = u".rs";
+inline constexpr std::u16string_view kNetworkFolderExtension = u".rsx";
 inline constexpr std::u16string_view kTimedDataExtension = u".rdc";
 inline constexpr std::u16string_view kProjectionExtension = u".prj";
 inline constexpr std::u16string_view kMetadataExtension = u".xml";
 
 // Beside roads.jvx: files such as roads.jvi, files such as roads.jvx.xml, and folders.
-inline constexpr auto kCompanionExtensions =
-    std::to_array<std::u16string_view>({u".jvi", u".jvd", u".idi", kNetworkExtension, u".mpa",
-                                        kProjectionExtension, kTimedDataExtension});
+inline constexpr auto kCompanionExtensions = std::to_array<std::u16string_view>(
+    {kSpatialIndexExtension, kTableDataExtension, kIndexDescriptionExtension, kNetworkExtension,
+     kProjectionContainerExtension, kProjectionExtension, kTimedDataExtension});
 inline constexpr std::array kCompanionSuffixes = {kMetadataExtension, kProjectionExtension};
-inline constexpr auto kCompanionFolderExtensions =
-    std::to_array<std::u16string_view>({u".idx", u".rsx"});
+inline constexpr std::array kCompanionFolderExtensions = {kIndexFolderExtension,
+                                                          kNetworkFolderExtension};
 
 // Extensions are compared without regard to case.
 bool HasExtension(std::u16string_view name, std::u16string_view extension);

@@ -1,6 +1,7 @@
 #include "values/value.h"
 
 #include <array>
+#include <utility>
 
 namespace jvx {
 namespace {
@@ -18,6 +19,19 @@ bool DateValue::IsValid() const {
 
 bool TimeValue::IsValid() const {
   return date.IsValid() && hour < 24 && minute < 60 && milliseconds < 60'000;
+}
+
+DateParts DatePartsOf(const TimeValue& time) {
+  // Past the largest part a field counts as -1, which no calendar has.
+  const auto part = [](uint32_t field, int32_t offset) {
+    return std::in_range<int32_t>(field) ? static_cast<int32_t>(field) + offset : -1;
+  };
+  return {.year = time.date.year,
+          .month = part(time.date.month, 1),
+          .day = part(time.date.day, 1),
+          .hour = part(time.hour, 0),
+          .minute = part(time.minute, 0),
+          .second = part(time.milliseconds / TimeValue::kMillisecondsPerSecond, 0)};
 }
 
 bool CRDataType::Accept(CRDataTypeVisitor& visitor) const {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/counted.h"
+#include "base/ole_date.h"
 #include "values/fixed_point.h"
 
 namespace jvx {
@@ -137,6 +138,8 @@ struct DateValue {
 };
 
 struct TimeValue {
+  static constexpr uint32_t kMillisecondsPerSecond = 1000;
+
   DateValue date = {};
   uint32_t hour = 0;
   uint32_t minute = 0;
@@ -146,6 +149,9 @@ struct TimeValue {
 
   bool operator==(const TimeValue&) const = default;
 };
+
+// Months and days from 1, and whole seconds. A field too large for the parts makes no date.
+DateParts DatePartsOf(const TimeValue& time);
 
 class CRDateType : public ValueOfKind<ValueKind::kDate> {
  public:

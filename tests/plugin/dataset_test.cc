@@ -337,7 +337,13 @@ TEST_F(DatasetTest, ConvertsTimesWithTheirMilliseconds) {
       ToOleDate({.date = {2020, 2, 14}, .hour = 10, .minute = 20, .milliseconds = 30'250});
   ASSERT_TRUE(date);
   EXPECT_NEAR(*date, 43905.4309056713, 1e-10);
+  // Before the epoch the time of day is subtracted from the day, its milliseconds too.
+  const std::optional<double> early =
+      ToOleDate({.date = {1850, 0, 0}, .hour = 10, .minute = 20, .milliseconds = 30'250});
+  ASSERT_TRUE(early);
+  EXPECT_NEAR(*early, -18260.4309056713, 1e-10);
   EXPECT_FALSE(ToOleDate({.date = {2021, 1, 29}}));
+  EXPECT_FALSE(ToOleDate({.date = {2021, 0, 0}, .hour = 24}));
 }
 
 // A grid of points 0..9 on both axes, in blocks of 7.

@@ -10,14 +10,7 @@ COperandValue FromFixedPt(FixedPt value) {
   return COperandValue::Real(static_cast<double>(value.raw) * unit);
 }
 
-COperandValue FromTime(const TimeValue& time) {
-  return MakeDateTime({.year = time.date.year,
-                       .month = static_cast<int32_t>(time.date.month + 1),
-                       .day = static_cast<int32_t>(time.date.day + 1),
-                       .hour = static_cast<int32_t>(time.hour),
-                       .minute = static_cast<int32_t>(time.minute),
-                       .second = static_cast<int32_t>(time.milliseconds / 1000)});
-}
+COperandValue FromTime(const TimeValue& time) { return MakeDateTime(DatePartsOf(time)); }
 
 COperandValue FromStored(const CRDataType& value) {
   switch (value.GetType()) {

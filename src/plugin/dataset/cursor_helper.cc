@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/checked.h"
+#include "base/ole_date.h"
 #include "host/api/errors.h"
 #include "host/core/services.h"
 #include "platform/com/error_info.h"
 #include "platform/com/safe_array.h"
-#include "platform/system_time.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "query/browse/id_list_browser.h"
 #include "query/where/query_processor.h"
@@ -19,24 +20,16 @@ namespace jvx {
 namespace {
 
 constexpr int32_t kLargestCoordinate = std::numeric_limits<int32_t>::max();
-constexpr double kDaysPerMillisecond = 1.1574074074074074e-8;
 
 }  // namespace
 
 std::optional<double> ToOleDate(const TimeValue& time) {
-  SYSTEMTIME parts;
-  parts.wYear = static_cast<uint16_t>(std::clamp(time.date.year, 0, 0xFFFF));
-  parts.wMonth = static_cast<uint16_t>(time.date.month + 1);
-  parts.wDay = static_cast<uint16_t>(time.date.day + 1);
-  parts.wHour = static_cast<uint16_t>(time.hour);
-  parts.wMinute = static_cast<uint16_t>(time.minute);
-  parts.wSecond = static_cast<uint16_t>(time.milliseconds / 1000);
-  double date = 0;
-  if (time.date.year != parts.wYear || time.date.month > 11 || time.date.day > 30 ||
-      !SystemTimeToVariantTime(&parts, &date)) {
-    return std::nullopt;
-  }
-  return date + (time.milliseconds % 1000) * kDaysPerMillisecond;
+  const std::optional<double> date = OleDateFromParts(DatePartsOf(time));
+  if (!date) return std::nullopt;
+  // Before the epoch the time of day counts away from zero too.
+  const double fraction =
+      (time.milliseconds % TimeValue::kMillisecondsPerSecond) * kOleDaysPerMillisecond;
+  return *date < 0 ? *date - fraction : *date + fraction;
 }
 
 namespace {

@@ -17,7 +17,6 @@ namespace {
 
 // Format 1 stores its shapes' scale multiplied by this.
 constexpr double kUnitFactor = 1.1e6;
-constexpr std::u16string_view kObjectIdField = u"ObjectID";
 // The blocks that the dataset's cursors share, decoded.
 constexpr uint32_t kCachedBlocks = 10;
 
@@ -61,7 +60,7 @@ void JVXDatasetHelper::OpenDatasetFile() {
     factory->SetUnitFactor(kUnitFactor);
     factory->SetPositionCacheMode(PositionCacheMode::kWhole);
     Counted<CSMDatabaseAccessI> database = factory->OpenDatabase(path_.text());
-    database->SetOidFieldName(kObjectIdField);
+    database->SetOidFieldName(kObjectIdFieldName);
     has_shape_ = database->HasTypedShapeField();
     database_ = std::move(database);
   });

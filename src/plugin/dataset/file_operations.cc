@@ -18,11 +18,11 @@ namespace jvx {
 namespace {
 
 // The files whose sizes make the dataset's.
-constexpr std::u16string_view kSizedExtensions[] = {u".jvx", u".jvi", u".jvd", u".idi",
-                                                    u".rs",  u".mpa", u".prj"};
-// Named after the whole table file, as roads.jvx.xml.
-constexpr std::u16string_view kMetadataSuffix = u".xml";
-constexpr std::u16string_view kProjectionSuffix = u".prj";
+constexpr std::u16string_view kSizedExtensions[] = {
+    kTableExtension,     kSpatialIndexExtension,
+    kTableDataExtension, kIndexDescriptionExtension,
+    kNetworkExtension,   kProjectionContainerExtension,
+    kProjectionExtension};
 
 [[noreturn]] void ThrowFileAccess() { ThrowChainedError(kErrorFileAccess, IDataset::kIid); }
 
@@ -37,10 +37,10 @@ struct FileSet {
   }
   FileSystemPath Table() const { return With(kTableExtension); }
   FileSystemPath Metadata() const {
-    return With(std::u16string(kTableExtension) + std::u16string(kMetadataSuffix));
+    return With(std::u16string(kTableExtension) + std::u16string(kMetadataExtension));
   }
   FileSystemPath TableProjection() const {
-    return With(std::u16string(kTableExtension) + std::u16string(kProjectionSuffix));
+    return With(std::u16string(kTableExtension) + std::u16string(kProjectionExtension));
   }
 };
 
@@ -167,7 +167,7 @@ HRESULT JVXDatasetHelper::Copy(LPCOLESTR new_name, IWorkspace* target) {
     if (source.Metadata().Exists()) File::Copy(source.Metadata(), copy.Metadata());
     if (source.TableProjection().Exists()) {
       File::Copy(source.TableProjection(), copy.TableProjection());
-    } else if (const FileSystemPath plain = source.With(kProjectionSuffix); plain.Exists()) {
+    } else if (const FileSystemPath plain = source.With(kProjectionExtension); plain.Exists()) {
       File::Copy(plain, copy.TableProjection());
     }
     return S_OK;

@@ -11,15 +11,17 @@
 
 #include "host/core/file_system_path.h"
 #include "platform/hresult.h"
+#include "plugin/file_names.h"
 
 namespace jvx {
 
 // Beside roads.jvx: the table and its companions, each named by replacing the extension.
-inline constexpr std::array<std::u16string_view, 6> kTableFileExtensions = {
-    u".jvx", u".jvi", u".jvd", u".idi", u".mpa", u".prj"};
-// The index folder, and the file that describes it.
-inline constexpr std::u16string_view kIndexFolderExtension = u".idx";
-inline constexpr std::u16string_view kIndexDescriptionExtension = u".idi";
+inline constexpr std::array kTableFileExtensions = {kTableExtension,
+                                                    kSpatialIndexExtension,
+                                                    kTableDataExtension,
+                                                    kIndexDescriptionExtension,
+                                                    kProjectionContainerExtension,
+                                                    kProjectionExtension};
 
 enum class Transfer : bool { kRename, kCopy };
 

@@ -10,13 +10,13 @@
 #include "host/core/file_system_path.h"
 #include "platform/com/calls.h"
 #include "platform/com/error_info.h"
+#include "plugin/file_names.h"
 #include "query/spatial/shape_info.h"
 #include "values/named_field.h"
 
 namespace jvx {
 namespace {
 
-constexpr std::u16string_view kObjectIdFieldName = u"ObjectID";
 constexpr std::u16string_view kShapeFieldName = u"Shape";
 // About a millimetre, in degrees.
 constexpr double kGeographicTolerance = 8.98315284119522e-9;
@@ -109,9 +109,10 @@ ComPtr<ISpatialReference> ReadSpatialReference(const SpatialReferenceSource& sou
   });
   if (const auto reader = environment.TryAs<ISpatialReferenceReader>()) {
     // Named after the whole table file first, as roads.jvx.prj, then as roads.prj.
-    const std::u16string beside_file = std::u16string(source.dataset_path) + u".prj";
+    const std::u16string beside_file =
+        std::u16string(source.dataset_path) + std::u16string(kProjectionExtension);
     const std::u16string beside_name =
-        FileSystemPath(source.dataset_path).SetExtension(u".prj").text();
+        FileSystemPath(source.dataset_path).SetExtension(kProjectionExtension).text();
     for (const std::u16string& file : {beside_file, beside_name}) {
       ComPtr<ISpatialReference> reference;
       if (SUCCEEDED(reader->CreateFromFile(file.c_str(), reference.Put())) && reference) {

@@ -16,6 +16,9 @@
 
 namespace jvx {
 
+// The field under which the host sees record ids, the engine's and its own.
+inline constexpr std::u16string_view kObjectIdFieldName = u"ObjectID";
+
 // A record position that the table does not store.
 inline constexpr uint32_t kNoRecordPosition = 0xFFFFFFFF;
 

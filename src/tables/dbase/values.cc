@@ -82,7 +82,7 @@ std::optional<TimeValue> ParseTime(std::u16string_view text) {
   const auto minute = ParseDatePart(text.substr(10, 2));
   const auto second = ParseDatePart(text.substr(12, 2));
   if (!date || !hour || !minute || !second) return std::nullopt;
-  return TimeValue{*date, *hour, *minute, *second * 1000};
+  return TimeValue{*date, *hour, *minute, *second * TimeValue::kMillisecondsPerSecond};
 }
 
 // Holders are used again, so a null one is first given the value that a new one has.

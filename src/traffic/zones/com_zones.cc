@@ -15,7 +15,6 @@ namespace {
 // Conversions look at the rules of this many days on either side of the time.
 constexpr double kZoneWindowDays = 10.0;
 constexpr double kMinutesPerDay = 1440;
-constexpr double kDaysPerMillisecond = 1.1574074074074074e-8;
 
 // Empty for a date that cannot be split into parts.
 std::optional<int32_t> YearOf(double date) {
@@ -44,7 +43,7 @@ std::optional<double> TransitionRuleToDate(const TimeZoneTransition& rule, int32
     day += 7;
   }
   return *first + day + rule.hour / 24.0 + rule.minute / kMinutesPerDay + rule.second / 86400.0 +
-         rule.millisecond * kDaysPerMillisecond;
+         rule.millisecond * kOleDaysPerMillisecond;
 }
 
 HRESULT CNullComTimeZoneConverter::LocalToUtc(uint32_t, double time, double* out) {

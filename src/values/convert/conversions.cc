@@ -62,13 +62,7 @@ std::optional<std::u16string_view> CRDType2TSTR::Convert(const CRDataType& value
 }
 
 std::optional<std::u16string> FormatDateText(std::u16string_view pattern, const TimeValue& time) {
-  std::u16string text =
-      FormatDate(pattern, {.year = time.date.year,
-                           .month = static_cast<int32_t>(time.date.month + 1),
-                           .day = static_cast<int32_t>(time.date.day + 1),
-                           .hour = static_cast<int32_t>(time.hour),
-                           .minute = static_cast<int32_t>(time.minute),
-                           .second = static_cast<int32_t>(time.milliseconds / 1000)});
+  std::u16string text = FormatDate(pattern, DatePartsOf(time));
   if (text.empty()) return std::nullopt;
   return text;
 }
