@@ -24,14 +24,8 @@ int32_t JVXNetworkElementBase::FindAttributeId(LPCOLESTR name) const {
 
 HRESULT PassForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context,
                                INetworkElement* element) {
-  if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
-    return edge->SetForwardStarContext(context);
-  }
-  if (const auto junction = BindingOf<IJVXNetworkJunction>(element)) {
-    return junction->SetForwardStarContext(context);
-  }
-  if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
-    return turn->SetForwardStarContext(context);
+  if (const auto binding = BindingOf<IJVXNetworkElement>(element)) {
+    return binding->SetForwardStarContext(context);
   }
   return E_NOINTERFACE;
 }
