@@ -115,8 +115,12 @@ Counted<CTimeZoneConverterI> CNetLevelDataSource::GetTimeZoneConverter() const {
 
 uint32_t CNetLevelDataSource::GetTurnParticipation(DirectedEdge edge) {
   ThrowIMExceptionIfFalse(HasTurnParticipation());
-  const auto both = WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge)));
-  return (IsOdd(edge) ? both >> 2 : both) & 3;
+  // The low bits are those of the even directed edge.
+  constexpr uint32_t kBitsPerDirection = 2;
+  constexpr uint32_t kCodeMask = (1U << kBitsPerDirection) - 1;
+  const auto both = static_cast<uint32_t>(
+      WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
+  return (IsOdd(edge) ? both >> kBitsPerDirection : both) & kCodeMask;
 }
 
 JunctionId CNetLevelDataSource::LookupJunction(JunctionId junction) {

@@ -83,11 +83,21 @@ class BitReader {
   [[gnu::always_inline]] Word ReadVarLength(uint32_t width) {
     Word value = 0;
     uint32_t shift = 0;
-    do {
-      value |= Word{Read(width)} << shift % (8 * sizeof(Word));
+    for (;;) {
+      // A group and its continuation bit at once, while the window holds both.
+      if (available_ <= width) Fill();
+      uint64_t group;
+      if (available_ > width) [[likely]] {
+        group = LowBits(window_, width + 1);
+        Drop(width + 1);
+      } else {
+        group = Read(width);
+        group |= uint64_t{ReadBit()} << width;
+      }
+      value |= static_cast<Word>(LowBits(group, width)) << shift % (8 * sizeof(Word));
       shift += width;
-    } while (ReadBit());
-    return value;
+      if (group >> width == 0) return value;
+    }
   }
 
   // Fills BytesForBits(count) bytes; a last partial byte keeps its bits low.
