@@ -95,16 +95,13 @@ struct FeatureEdges {
       } else {
         against_next = true;
       }
-      std::optional<DirectedEdge> edge;
-      try {
-        edge = edges->GetDirectedEdgeOfRecord(oid, /*stored_order=*/!against).edge;
-      } catch (const ComError&) {
-        throw;
-      } catch (const std::exception&) {
-        continue;  // a feature that the level lacks has no edges
-      }
+      // A feature that the level lacks has no edges.
+      const std::optional<DirectedEdgeOfRecord> found =
+          FindDirectedEdgeOfRecord(*edges, oid, /*stored_order=*/!against);
+      if (!found) continue;
+      const DirectedEdge edge = found->edge;
       ThrowIfFailed(helper.BindEdgeElement(
-          source_id, {.edge = *edge, .against = edges->IsReversed(*edge)}, element));
+          source_id, {.edge = edge, .against = edges->IsReversed(edge)}, element));
       return true;
     }
     return false;

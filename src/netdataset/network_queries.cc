@@ -180,16 +180,7 @@ HRESULT JVXNetworkDataset::QueryEdgesByOIDAtPosition(uint32_t source_id, uint32_
   if (!exact) return QueryElementsByOID(source_id, oid, out);
   return HandOutMade(out, kEnumNetworkElementIid, [&] {
     CEdgeCursor edges;
-    try {
-      CollectFeatureEdges(source_id, oid, edges);
-    } catch (const ComError&) {
-      throw;
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception&) {
-      // A feature that the level lacks has no edges.
-      edges.clear();
-    }
+    CollectFeatureEdges(source_id, oid, edges);
     if (!services_.elements.edges_of_cursor) ThrowComError(E_NOTIMPL);
     return services_.elements.edges_of_cursor(*this, std::move(edges));
   });
@@ -418,7 +409,11 @@ HRESULT JVXNetworkDataset::QueryElementsByOIDs(uint32_t source_id, IInt64Array* 
 // that carry it on every level above, all whole.
 void JVXNetworkDataset::CollectFeatureEdges(uint32_t source_id, uint32_t oid, CEdgeCursor& edges) {
   NetworkLevelRecord& first = EdgeLevel(source_id);
-  DirectedEdge edge = first.edges->GetDirectedEdgeOfRecord(oid, /*stored_order=*/true).edge;
+  // A feature that the level lacks has no edges.
+  const std::optional<DirectedEdgeOfRecord> found =
+      FindDirectedEdgeOfRecord(*first.edges, oid, /*stored_order=*/true);
+  if (!found) return;
+  DirectedEdge edge = found->edge;
   bool against = first.edges->IsReversed(edge);
   edges.push_back({source_id, {.edge = edge, .against = against}});
   CEdgeSourceI* level = first.edges.get();

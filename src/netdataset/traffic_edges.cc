@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "com/host_objects.h"
 #include "com/unknown.h"
@@ -87,14 +86,12 @@ class JVXEnumTrafficNetworkEdge final : public Implements<Unknown, IEnumTrafficN
     states_ = {};
     std::optional<uint32_t> eid;
     for (const bool stored_order : {true, false}) {
-      DirectedEdge edge = 0;
-      try {
-        edge = edges_->GetDirectedEdgeOfRecord(oid, stored_order).edge;
-      } catch (const ComError&) {
-        throw;
-      } catch (const std::exception&) {
-        continue;  // a feature that the level lacks has no edges
-      }
+      // A feature that the level lacks has no edges, and a direction that may not be travelled
+      // carries no traffic.
+      const std::optional<DirectedEdgeOfRecord> found =
+          FindDirectedEdgeOfRecord(*edges_, oid, stored_order);
+      if (!found || !found->drivable) continue;
+      const DirectedEdge edge = found->edge;
       const EdgeIdentity identity = edges_->GetEIDOfDirectedEdge(edge);
       states_[identity.against() ? 1 : 0] = ReadEdgeTrafficState(*level_, weight_, edge, time_);
       eid = identity.eid;

@@ -895,13 +895,14 @@ class LiveTrafficTest : public SampleNetworkTest {
   static constexpr double kStoredSpeed = 36;  // of every street of the drawing
 
   ComPtr<INetworkDataset> OpenWithFeed(const std::string& speeds, std::string_view unit = {},
-                                       std::vector<kit::TimeZone> zones = {}) {
+                                       std::vector<kit::TimeZone> zones = {},
+                                       const char* drawing = "A---B---C") {
     feed_.Write("window.csv", "45299,45300\n");
     feed_.Write("speeds.csv", speeds);
     if (!unit.empty()) feed_.Write("unit.csv", std::string(unit) + "\n");
     const std::u16string url = kit::WindowsPath(feed_.path());
     written_.emplace(
-        kit::DrawNetwork("A---B---C", {.upper_levels = {{"ABC"}}}),
+        kit::DrawNetwork(drawing, {.upper_levels = {{"ABC"}}}),
         kit::NetworkLayout{.time_zones = std::move(zones),
                            .feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
     return OpenIn(written_->folder.path(),
@@ -1193,6 +1194,90 @@ TEST_F(LiveTrafficTest, TheFeedIsAskedOnceForAnEdgeAtOneTime) {
   EXPECT_GT(asked, 0);
   EXPECT_EQ(TrafficEdges(network, 0, {ab, ab}, kNoon + 0.1)->Next(&eid), S_OK);
   EXPECT_EQ(CountingFeedReader::value_requests, asked);
+}
+
+// The edges of features are looked up in the level's files only when first asked for, so a read
+// that fails then must fail the answer, not leave the feature out as if the level lacked it.
+TEST_F(LiveTrafficTest, QueriesByOidFailWhenTheLevelCannotBeReadAndSkipOnlyUnknownOids) {
+  struct Answer {
+    HRESULT result = S_OK;
+    int edges = 0;
+  };
+  const auto by_oids = [](const ComPtr<INetworkDataset>& network) {
+    ComPtr<IEnumNetworkElement> edges;
+    Answer answer{.result = network.As<INetworkQuery>()->QueryElementsByOIDs(
+                      0, Oids({0, 9999, 1}).get(), edges.Put())};
+    ComPtr<INetworkElement> edge;
+    while (SUCCEEDED(answer.result) && (answer.result = edges->Next(edge.Put())) == S_OK) {
+      ++answer.edges;
+    }
+    return answer;
+  };
+  const auto at_position = [](const ComPtr<INetworkDataset>& network) {
+    Answer answer;
+    for (const int32_t oid : {9999, 1}) {
+      ComPtr<IEnumNetworkElement> edges;
+      answer.result = network.As<INetworkQuery>()->QueryEdgesByOIDAtPosition(
+          0, static_cast<uint32_t>(oid), 50, VARIANT_TRUE, edges.Put());
+      ComPtr<INetworkElement> edge;
+      while (SUCCEEDED(answer.result) && (answer.result = edges->Next(edge.Put())) == S_OK) {
+        ++answer.edges;
+      }
+      if (FAILED(answer.result)) break;
+    }
+    return answer;
+  };
+  const auto traffic = [](const ComPtr<INetworkDataset>& network) {
+    ComPtr<IEnumTrafficNetworkEdge> edges;
+    Answer answer{.result = network.As<INetworkQueryImpl>()->QueryTrafficEdges(
+                      0, Oids({9999, 0, 1}).get(), AttributeId(*network, u"TrafficTime"),
+                      QueryAt(kNoon).get(), edges.Put())};
+    int32_t eid = 0;
+    while (SUCCEEDED(answer.result) && (answer.result = edges->Next(&eid)) == S_OK) ++answer.edges;
+    return answer;
+  };
+  const struct {
+    const char* query;
+    Answer (*ask)(const ComPtr<INetworkDataset>&);
+    int edges;  // when the level can be read
+  } kQueries[] = {
+      {"elements by OIDs", by_oids, 4},         // both directions of AB and BC
+      {"edges at a position", at_position, 2},  // BC and the upper edge over it
+      {"traffic edges", traffic, 1},            // only AB has a live speed
+  };
+  for (const auto& query : kQueries) {
+    SCOPED_TRACE(query.query);
+    auto network = OpenWithFeed("0,45299,45300,18\n");
+    MoveToWindow(network);
+    {
+      const FailingFiles failing(FileOperation::kRead, u"streets.jvi");
+      const Answer failed = query.ask(network);
+      EXPECT_EQ(failed.result, E_FAIL) << std::hex << failed.result;
+    }
+    network = nullptr;
+    network = OpenWithFeed("0,45299,45300,18\n");
+    MoveToWindow(network);
+    const Answer answer = query.ask(network);
+    EXPECT_EQ(answer.result, S_FALSE);
+    EXPECT_EQ(answer.edges, query.edges);
+  }
+}
+
+TEST_F(LiveTrafficTest, ADirectionThatMayNotBeTravelledHasNoTraffic) {
+  // A speed against AB only, where AB is a two-way or a one-way street.
+  for (const auto& [drawing, traffic] :
+       {std::pair("A---B---C", true), std::pair("A-->B---C", false)}) {
+    SCOPED_TRACE(drawing);
+    const auto network = OpenWithFeed("1,45299,45300,18\n", {}, {}, drawing);
+    MoveToWindow(network);
+    const auto edges = TrafficEdges(network, 0, {0});
+    int32_t eid = 0;
+    ASSERT_EQ(edges->Next(&eid), traffic ? S_OK : S_FALSE);
+    if (traffic) {
+      EXPECT_FALSE(StateOf(*edges, 1).traffic);
+      EXPECT_TRUE(StateOf(*edges, 2).live_in_use);
+    }
+  }
 }
 
 TEST_F(LiveTrafficTest, AConfigurationWithoutItsFolderFailsTheOpen) {

@@ -282,6 +282,18 @@ std::optional<LevelEdgePart> CEdgeLevel::GetUpperLevelEdge(DirectedEdge edge) {
 
 }  // namespace
 
+std::optional<DirectedEdgeOfRecord> FindDirectedEdgeOfRecord(CEdgeSourceI& edges,
+                                                             uint32_t record_id,
+                                                             bool stored_order) {
+  try {
+    return edges.GetDirectedEdgeOfRecord(record_id, stored_order);
+  } catch (const CIMExceptionEx& error) {
+    // Only a record without an edge is an answer; a level that cannot be read is a failure.
+    if (error.code() != ErrorCode::kBadValue) throw;
+    return std::nullopt;
+  }
+}
+
 Counted<CEdgeSourceI> CreateEdgeLevel(const EdgeLevelParams& params) {
   return MakeCounted<CEdgeLevel>(params);
 }

@@ -140,6 +140,11 @@ struct EdgeLevelParams {
   std::span<const std::u16string> time_weights = {};
 };
 
+// The directed edge of a record of the level table, or empty when the level has no edge for that
+// record. A failure to read the level is thrown, as the lookup throws it.
+std::optional<DirectedEdgeOfRecord> FindDirectedEdgeOfRecord(CEdgeSourceI& edges,
+                                                             uint32_t record_id, bool stored_order);
+
 // The levels must already have their time converters. May add two weights to the level. Throws
 // kBadValue for a level out of range, and kCheckFailed when a level below lacks a time weight.
 Counted<CEdgeSourceI> CreateEdgeLevel(const EdgeLevelParams& params);
