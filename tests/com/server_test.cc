@@ -182,7 +182,13 @@ class Registration : public ::testing::Test {
 TEST_F(Registration, WritesACleanSetOfKeysAndRemovesIt) {
   EXPECT_EQ(UnregisterClassMap(map_), S_OK);
   ASSERT_EQ(RegisterClassMap(map_), S_OK);
-  RegistryKey(RegistryRoot::kClassesRoot).Create(key_ + u"\\Stale");
+  // What an earlier registration, perhaps by another library, left beside the keys goes.
+  const RegistryKey root(RegistryRoot::kClassesRoot);
+  root.Create(key_ + u"\\Stale");
+  root.Create(key_ + u"\\InprocServer32")->SetValue(u"Stale", RegistryValue::Dword(1));
+  root.Create(key_ + u"\\ProgID")->SetValue(u"", RegistryValue::String(u"other.Thing.1"));
+  root.Create(u"other.Thing\\CLSID");
+  root.Create(u"other.Thing.1");
   map_[0].extended_errors = kCategory;
   ASSERT_EQ(RegisterClassMap(map_), S_OK);
 
@@ -202,6 +208,9 @@ TEST_F(Registration, WritesACleanSetOfKeysAndRemovesIt) {
   };
   for (const auto& [path, text] : kExpected) EXPECT_EQ(Registered(path), text);
   EXPECT_EQ(Registered(key_ + u"\\InprocServer32", u"ThreadingModel"), u"Apartment");
+  EXPECT_FALSE(root.Open(key_ + u"\\InprocServer32")->QueryValue(u"Stale"));
+  EXPECT_EQ(Registered(u"other.Thing"), u"(no key)");
+  EXPECT_EQ(Registered(u"other.Thing.1"), u"(no key)");
   EXPECT_EQ(Ask(MakeCom<Thing>().As<IClassID>(), &IClassID::GetProgID), prog_id_ + u".1");
 
   ASSERT_EQ(UnregisterClassMap(map_), S_OK);

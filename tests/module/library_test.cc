@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/api/network_attributes.h"
@@ -249,6 +251,29 @@ TEST(Library, ServesTheHostsPersistedNetworkObjectsByClass) {
   const auto copied = Ask(clone.As<IArray>(), &IArray::GetElement, 0);
   EXPECT_TRUE(copied.TryAs<INetworkAttributeParameter2>());
   EXPECT_FALSE(IsSameObject(copied.get(), Ask(array, &IArray::GetElement, 0).get()));
+}
+
+// A host may load the library on one thread, which registers its classes again, while another
+// thread makes one of its objects by class: the class stays registered throughout.
+TEST(Library, ServesItsClassesWhileAnotherThreadLoadsIt) {
+  const ComPtr<IWorkspaceFactory> factory = host::LoadDataSource(JVX_LIBRARY);
+  constexpr GUID kParameter = MakeGuid("F744C422-0987-4B98-9F5C-24EBF3ACE00C");
+  std::atomic<bool> loading = true;
+  std::thread loader([&] {
+    for (int load = 0; load < 100; ++load) host::LoadDataSource(JVX_LIBRARY);
+    loading = false;
+  });
+  int made = 0;
+  int failed = 0;
+  while (loading) {
+    ComPtr<IUnknown> object;
+    const HRESULT result =
+        CoCreateInstance(kParameter, nullptr, CLSCTX_ALL, IUnknown::kIid, object.PutVoid());
+    ++(SUCCEEDED(result) ? made : failed);
+  }
+  loader.join();
+  EXPECT_GT(made, 0);
+  EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "com/module_state.h"
 #include "host/objects/classes.h"
 #include "host/objects/cursor.h"
 #include "host/objects/data_source.h"
+#include "kit/index/indexes.h"
 #include "kit/sample_tables.h"
 #include "kit/samples.h"
+#include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "platform/com/com_error.h"
 #include "platform/file_spy.h"
@@ -25,20 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sample table with all its companions, copied under the name "t".
+// A table with all its companions under the name "t": a sample's copy, or one the kit writes.
 struct TableSet {
-  std::string sample;
+  std::string name;
   std::u16string where;  // a query that an index of the table answers; empty for none
+  std::function<void(const fs::path&)> write = {};  // by default the sample `name` is copied
+  std::function<kit::SeenTable()> expected = {};    // by default the sample's
 };
 
-const TableSet kTableSets[] = {
-    {"f1_polyline", u""},
-    {"f2_polyline", u""},
-    {"f2_index_raw32", u"KEY = 1147"},
-    {"f2_index_postal_code", u"KEY = 'M15 8AW'"},
-};
-
-std::vector<std::string> CopyTableSet(const std::string& sample, const kit::TempFolder& folder) {
+void CopySample(const std::string& sample, const kit::TempFolder& folder) {
   const fs::path samples = kit::SamplesFolder() / "tables";
   for (const char* extension : {".jvx", ".jvi", ".prj"}) {
     if (fs::exists(samples / (sample + extension))) {
@@ -52,6 +52,14 @@ std::vector<std::string> CopyTableSet(const std::string& sample, const kit::Temp
     folder.Write("t.idi", descriptor);
     fs::copy(samples / index_folder, folder / "t.idx");
   }
+}
+
+std::vector<std::string> WriteTableSet(const TableSet& set, const kit::TempFolder& folder) {
+  if (set.write) {
+    set.write(folder.path());
+  } else {
+    CopySample(set.name, folder);
+  }
   folder.Write("t.jvx.xml", "<metadata/>");
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
@@ -60,6 +68,54 @@ std::vector<std::string> CopyTableSet(const std::string& sample, const kit::Temp
   std::sort(files.begin(), files.end());
   return files;
 }
+
+// A format-1 table of towns in three blocks, with an index of its field PEOPLE. Its points are
+// stored in millionths of a unit and a tenth.
+constexpr size_t kTowns = 20;
+constexpr uint32_t kTownsInABlock = 8;
+
+kit::Table Towns() {
+  using enum kit::FieldType;
+  kit::Table table = {.format = kit::Format::k1,
+                      .fields = {{"NAME", kText},
+                                 {"PEOPLE", kInteger},
+                                 {.name = "SHAPE", .type = kPoint, .shape = {.scale = 1.1e6}}},
+                      .block_size = kTownsInABlock};
+  for (size_t town = 0; town < kTowns; ++town) {
+    const auto n = static_cast<int32_t>(town);
+    table.rows.push_back({"town " + std::to_string(n), n % 4, kit::Point{n, 2 * n}});
+  }
+  return table;
+}
+
+kit::SeenTable SeenTowns() {
+  kit::SeenTable seen = {.fields = {{"ObjectID", "oid"},
+                                    {"NAME", "string"},
+                                    {"PEOPLE", "integer"},
+                                    {"Shape", "geometry"}},
+                         .shape_type = "point",
+                         .rows = {}};
+  for (size_t town = 0; town < kTowns; ++town) {
+    const auto n = static_cast<double>(town);
+    // An object id holds the block's number above the row's within it.
+    seen.rows.push_back(
+        {.oid = static_cast<uint32_t>(town / kTownsInABlock << 16 | town % kTownsInABlock),
+         .values = {{"NAME", "town " + std::to_string(town)},
+                    {"PEOPLE", static_cast<double>(town % 4)}},
+         .shape = kit::SeenShape{{{n, 2 * n}}}});
+  }
+  return seen;
+}
+
+const TableSet kTableSets[] = {
+    {"f1_polyline", u""},
+    {"f2_polyline", u""},
+    {"f2_index_raw32", u"KEY = 1147"},
+    {"f2_index_postal_code", u"KEY = 'M15 8AW'"},
+    {"f1_towns_by_people", u"PEOPLE = 3",
+     [](const fs::path& folder) { kit::WriteTable(folder / "t.jvx", Towns(), {{"PEOPLE"}}); },
+     SeenTowns},
+};
 
 // What the host gets of the table "t" in a folder, or the failure.
 struct Answer {
@@ -90,13 +146,15 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
  protected:
   DamagedTable() {
     host::RegisterHostClasses();
-    files_ = CopyTableSet(GetParam().sample, folder_);
+    files_ = WriteTableSet(GetParam(), folder_);
     intact_ = Read(folder_.path(), GetParam().where);
   }
 
   void SetUp() override {
     ASSERT_EQ(intact_.result, S_OK);
-    ASSERT_EQ(kit::FirstDifference(kit::ExpectedSampleTable(GetParam().sample), intact_.all), "");
+    const kit::SeenTable expected =
+        GetParam().expected ? GetParam().expected() : kit::ExpectedSampleTable(GetParam().name);
+    ASSERT_EQ(kit::FirstDifference(expected, intact_.all), "");
     if (!GetParam().where.empty()) {
       ASSERT_FALSE(intact_.found.empty());
     }
@@ -117,7 +175,7 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
 };
 
 INSTANTIATE_TEST_SUITE_P(, DamagedTable, ::testing::ValuesIn(kTableSets),
-                         [](const auto& info) { return info.param.sample; });
+                         [](const auto& info) { return info.param.name; });
 
 TEST_P(DamagedTable, ReadsEachFileCutAtEachLengthWhollyOrFails) {
   for (const std::string& name : files_) {
