@@ -115,8 +115,12 @@ Counted<CTimeZoneConverterI> CNetLevelDataSource::GetTimeZoneConverter() const {
 
 uint32_t CNetLevelDataSource::GetTurnParticipation(DirectedEdge edge) {
   ThrowIMExceptionIfFalse(HasTurnParticipation());
-  const auto both = WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge)));
-  return (IsOdd(edge) ? both >> 2 : both) & 3;
+  if (EdgeOf(edge) != participation_edge_) {
+    participation_codes_ =
+        WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge)));
+    participation_edge_ = EdgeOf(edge);
+  }
+  return (IsOdd(edge) ? participation_codes_ >> 2 : participation_codes_) & 3;
 }
 
 JunctionId CNetLevelDataSource::LookupJunction(JunctionId junction) {
