@@ -20,6 +20,9 @@
 namespace {
 
 constexpr uint32_t kOutOfRange = 10000;  // for every field
+constexpr uint32_t kFirstYear = 100;
+// A year of two digits below this lies in the 2000s, any other in the 1900s.
+constexpr uint32_t kTwoDigitYearPivot = 30;
 
 struct Token {
   enum class Kind { kNumber, kMonth, kHalfDay, kColon };
@@ -174,7 +177,7 @@ bool ReadDate(Tokens tokens, Order order, SYSTEMTIME& time) {
   if (year.kind != Kind::kNumber || day.kind != Kind::kNumber) return false;
   if (month.kind != Kind::kNumber && month.kind != Kind::kMonth) return false;
 
-  const uint32_t century = year.digits > 2 ? 0 : year.value < 30 ? 2000 : 1900;
+  const uint32_t century = year.digits > 2 ? 0 : year.value < kTwoDigitYearPivot ? 2000 : 1900;
   time.wYear = century + year.value;
   time.wMonth = month.value;
   time.wDay = day.value;
@@ -194,6 +197,6 @@ HRESULT VarDateFromStr(std::u16string_view text, LCID locale, uint32_t flags, do
   Tokens rest = *tokens;
   if (!TakeTime(rest, time)) return DISP_E_TYPEMISMATCH;
   if (!rest.empty() && !ReadDate(rest, customs.order, time)) return DISP_E_TYPEMISMATCH;
-  if (time.wYear < 100 || time.wYear >= kOutOfRange) return DISP_E_OVERFLOW;
+  if (time.wYear < kFirstYear || time.wYear >= kOutOfRange) return DISP_E_OVERFLOW;
   return SystemTimeToVariantTime(&time, date) ? S_OK : DISP_E_TYPEMISMATCH;
 }

@@ -30,6 +30,11 @@ inline constexpr uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
 uint32_t GetLastError();
 void SetLastError(uint32_t error);
 
+// A failure of the facility whose codes are Windows error numbers.
+inline constexpr uint32_t kWin32FailureBits = 0x80070000;
+inline constexpr uint32_t kHResultCodeBits = 0xFFFF;
+
 constexpr HRESULT HRESULT_FROM_WIN32(uint32_t error) {
-  return error == ERROR_SUCCESS ? S_OK : MakeHResult(0x80070000 | (error & 0xFFFF));
+  return error == ERROR_SUCCESS ? S_OK
+                                : MakeHResult(kWin32FailureBits | (error & kHResultCodeBits));
 }

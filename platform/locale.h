@@ -18,7 +18,6 @@ inline constexpr LCTYPE LOCALE_SISO3166CTRYNAME = 0x5A;
 inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;  // "0" for a locale that has none
 
 constexpr LANGID LANGIDFROMLCID(LCID locale) { return static_cast<LANGID>(locale); }
-constexpr LANGID PRIMARYLANGID(LANGID language) { return language & 0x3FF; }
 
 // US English when the environment names no locale that has an id.
 LCID GetUserDefaultLCID();
@@ -29,6 +28,11 @@ int32_t GetLocaleInfoW(LCID locale, LCTYPE type, char16_t* buffer, int32_t size)
 
 // The ICU name, such as "de_DE". Empty for an unknown id.
 std::string LocaleNameOf(LCID locale);
+
+// The same in every locale: an ASCII capital letter becomes small, any other unit stays.
+constexpr char16_t AsciiLower(char16_t unit) {
+  return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit;
+}
 
 // Orders two texts without regard to case, character by character.
 int32_t lstrcmpiW(std::u16string_view a, std::u16string_view b);

@@ -28,7 +28,7 @@ struct IWorkspaceFactory : IUnknown {
   virtual HRESULT OpenFromFile(LPCOLESTR folder, intptr_t window, IWorkspace** workspace) = 0;
 };
 
-// The host's workspace also offers IDataset and ITableWorkspace.
+// The host's workspace also offers IDataset, ITableWorkspace and IWorkspaceNativeTypes.
 struct IWorkspace : IUnknown {
   static constexpr GUID kIid = MakeGuid("D4803EE1-79F4-11D0-97FC-0080C7F79481");
 
@@ -36,6 +36,13 @@ struct IWorkspace : IUnknown {
   virtual HRESULT GetWorkspaceType(WorkspaceType* type) = 0;
   virtual HRESULT GetWorkspaceFactory(IWorkspaceFactory** factory) = 0;
   virtual HRESULT GetDatasetNames(DatasetType type, IEnumDatasetName** names) = 0;
+};
+
+// The native types of a workspace's datasets.
+struct IWorkspaceNativeTypes : IUnknown {
+  static constexpr GUID kIid = MakeGuid("284ACC00-8EDF-4E95-8130-CF9D00B5ADAE");
+
+  virtual HRESULT GetNativeType(DatasetType type, LPCOLESTR dataset, INativeType** native) = 0;
 };
 
 struct ITableWorkspace : IUnknown {

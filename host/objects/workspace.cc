@@ -148,6 +148,12 @@ HRESULT Workspace::OpenTable(LPCOLESTR name, ITable** out) {
   });
 }
 
+HRESULT Workspace::GetNativeType(DatasetType type, LPCOLESTR dataset, INativeType** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return helper_->GetNativeType(type, dataset, out);
+}
+
 WorkspaceMetadata& Workspace::OfferMetadataServices(uint32_t services) {
   ComPtr<WorkspaceMetadata> part = MakeCom<WorkspaceMetadata>(services);
   part->AggregateInto(controlling_unknown());
@@ -157,8 +163,13 @@ WorkspaceMetadata& Workspace::OfferMetadataServices(uint32_t services) {
 }
 
 HRESULT Workspace::QueryOwnInterface(const GUID& iid, void** out) {
+  if (iid == IWorkspaceNativeTypes::kIid && !offers_native_types_) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
   const HRESULT result =
-      Implements<Dataset, IWorkspace, ITableWorkspace>::QueryOwnInterface(iid, out);
+      Implements<Dataset, IWorkspace, ITableWorkspace, IWorkspaceNativeTypes>::QueryOwnInterface(
+          iid, out);
   if (result != E_NOINTERFACE || !metadata_part_) return result;
   return metadata_part_->QueryInterface(iid, out);
 }

@@ -22,7 +22,8 @@ struct DatasetSummary {
 };
 
 // A folder of a plug-in data source. What is not part of an interface throws ComError.
-class Workspace final : public Implements<Dataset, IWorkspace, ITableWorkspace> {
+class Workspace final
+    : public Implements<Dataset, IWorkspace, ITableWorkspace, IWorkspaceNativeTypes> {
  public:
   // `factory` is a plug-in's. `properties` may be null.
   Workspace(const ComPtr<IWorkspaceFactory>& factory, std::u16string_view folder,
@@ -47,6 +48,9 @@ class Workspace final : public Implements<Dataset, IWorkspace, ITableWorkspace> 
   // Null until the services are offered.
   WorkspaceMetadata* metadata() const { return metadata_; }
 
+  // A workspace that withdraws its native types answers for none of its datasets.
+  void set_offers_native_types(bool offers) { offers_native_types_ = offers; }
+
   std::u16string KindText(DatasetType type) const;
   // `container` is the feature dataset of a feature class.
   ComPtr<IDatasetName> MakeName(DatasetType type, std::u16string_view name,
@@ -67,6 +71,9 @@ class Workspace final : public Implements<Dataset, IWorkspace, ITableWorkspace> 
   // ITableWorkspace
   HRESULT OpenTable(LPCOLESTR name, ITable** out) override;
 
+  // IWorkspaceNativeTypes: the plug-in's native type for the type of dataset.
+  HRESULT GetNativeType(DatasetType type, LPCOLESTR dataset, INativeType** out) override;
+
  protected:
   HRESULT QueryOwnInterface(const GUID& iid, void** out) override;
 
@@ -79,6 +86,7 @@ class Workspace final : public Implements<Dataset, IWorkspace, ITableWorkspace> 
   // Counts the part itself; its interfaces would count the workspace.
   ComPtr<IUnknown> metadata_part_;
   WorkspaceMetadata* metadata_ = nullptr;
+  bool offers_native_types_ = true;
 };
 
 }  // namespace host

@@ -5,13 +5,11 @@
 
 #include "platform/com/calls.h"
 #include "platform/com/object.h"
+#include "platform/locale.h"
 
 namespace {
 
-bool SameLetter(char16_t a, char16_t b) {
-  const auto lower = [](char16_t unit) { return unit >= 'A' && unit <= 'Z' ? unit | 0x20 : unit; };
-  return lower(a) == lower(b);
-}
+bool SameLetter(char16_t a, char16_t b) { return AsciiLower(a) == AsciiLower(b); }
 
 class TypeInfo final : public Implements<ComObject, ITypeInfo> {
  public:

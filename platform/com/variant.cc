@@ -9,6 +9,7 @@
 
 #include "platform/com/com_ptr.h"
 #include "platform/com/safe_array.h"
+#include "platform/locale.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::optional<double> ParseNumber(std::u16string_view text) {
   std::string ascii;
   for (const char16_t unit : text) {
     if (unit > 0x7F) return std::nullopt;
-    ascii += static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit | 0x20 : unit);
+    ascii += static_cast<char>(AsciiLower(unit));
   }
   if (ascii == "true") return VARIANT_TRUE;
   if (ascii == "false") return VARIANT_FALSE;

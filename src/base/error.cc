@@ -32,11 +32,4 @@ void CIMExceptionImpl::Text::Assign(std::u16string_view text) {
   std::char_traits<char16_t>::move(units_.data(), text.data(), size_);
 }
 
-void SetIMErrorCode(CIMExceptionI* error, ErrorCode code) {
-  if (!error) return;
-  error->SetCode(code);
-  error->SetFirstText({});
-  error->SetSecondText({});
-}
-
 }  // namespace jvx

@@ -73,7 +73,4 @@ class CIMExceptionImpl : public CIMExceptionI {
   ErrorCode code_ = ErrorCode::kUnspecified;
 };
 
-// Sets the code and clears both texts. A null `error` is ignored.
-void SetIMErrorCode(CIMExceptionI* error, ErrorCode code);
-
 }  // namespace jvx

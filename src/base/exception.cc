@@ -118,6 +118,4 @@ void ThrowIMException(ErrorCode code, std::u16string_view first_text,
   throw CIMExceptionEx(code, first_text, second_text);
 }
 
-void ThrowIMExceptionFromInfo(const CIMExceptionImpl& error) { throw CIMExceptionEx(error); }
-
 }  // namespace jvx

@@ -115,7 +115,6 @@ void CopyExceptionToIMError(const std::exception& exception, CIMExceptionI* erro
                                      std::u16string_view file_name = {});
 [[noreturn]] void ThrowIMException(ErrorCode code, std::u16string_view first_text = {},
                                    std::u16string_view second_text = {});
-[[noreturn]] void ThrowIMExceptionFromInfo(const CIMExceptionImpl& error);
 
 inline void ThrowExceptionIfFalse(bool condition) {
   if (!condition) ThrowException();

@@ -70,6 +70,13 @@ void AddParameter(IArray& parameters, std::u16string_view name, const Variant& v
       MakeCom<JVXNetworkAttributeParameter>(name, type, value, value, usage).As<IUnknown>().get()));
 }
 
+// The element types that use a restriction by default: those for which it changes over time.
+uint32_t TimedElementMask(const CNetWeightInfoI& weight) {
+  return (weight.HasTimeDependentEvaluator(ElementKind::kEdge) ? kEdgeMaskBit : 0u) |
+         (weight.HasTimeDependentEvaluator(ElementKind::kTurn) ? kTurnMaskBit : 0u) |
+         (weight.HasTimeDependentEvaluator(ElementKind::kJunction) ? kJunctionMaskBit : 0u);
+}
+
 }  // namespace
 
 // The restriction weights that every level that should carry them does carry, by the same kind.
@@ -104,18 +111,16 @@ void JVXNetworkDataset::CollectEngineWeights() {
     }
     if (!everywhere) continue;
     const std::optional<double> soft = weight.GetExtraValue();
-    restrictions_.push_back(
-        {.name = std::u16string(weight.GetName()),
-         .kind = kind,
-         .use_by_default = weight.GetFlag(),
-         .element_mask = (edges ? kEdgeMaskBit : 0u) | (turns ? kTurnMaskBit : 0u) |
-                         (weight.HasEvaluator(ElementKind::kJunction) ? kJunctionMaskBit : 0u),
-         .soft = soft.has_value(),
-         .soft_factor = soft.value_or(1),
-         .edges = edges,
-         .turns = turns,
-         .parameter_pending = true,
-         .parameter = nullptr});
+    restrictions_.push_back({.name = std::u16string(weight.GetName()),
+                             .kind = kind,
+                             .use_by_default = weight.GetFlag(),
+                             .element_mask = TimedElementMask(weight),
+                             .soft = soft.has_value(),
+                             .soft_factor = soft.value_or(1),
+                             .edges = edges,
+                             .turns = turns,
+                             .parameter_pending = true,
+                             .parameter = nullptr});
   }
 }
 
@@ -360,7 +365,7 @@ void JVXNetworkDataset::FinishAttributeTables(IArray& attributes) {
       const int32_t entry = attribute_ids_[definition.id];
       if (entry < 0) continue;
       (edges ? attributes_[entry].edge_field : attributes_[entry].turn_field) = f;
-      attributes_[entry].local_time = definition.id == kTimeAttributeId;
+      attributes_[entry].timeless = definition.id == kTimeAttributeId;
     }
   };
   link(edge_fields_, true);

@@ -11,6 +11,7 @@
 #include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/network_dataset.h"
 #include "network/road_groups/road_group_calc.h"
+#include "network/road_groups/road_groups.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
@@ -85,6 +86,13 @@ const NetworkAttributeEntry& JVXNetworkDataset::Attribute(int32_t id) const {
     ThrowComError(kErrorAttributeIdNotMapped);
   }
   return attributes_[attribute_ids_[id]];
+}
+
+uint32_t JVXNetworkDataset::EdgeFieldOf(const AttributeFieldDef& field, uint32_t level) const {
+  if (!field.traffic_fields.empty() && comparer_ && comparer_->AreEqual()) {
+    return field.traffic_fields[level];
+  }
+  return field.fields[level];
 }
 
 bool JVXNetworkDataset::ApplyRestrictionTest(const AttributeFieldDef& field, double value) {
@@ -179,7 +187,8 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
     const NetworkAttributeEntry& entry = Attribute(attribute);
     if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
-    const uint32_t weight = field.fields[source_id];
+    const uint32_t weight = EdgeFieldOf(field, source_id);
+    const TimeQuery at = entry.timeless ? TimeQuery{} : when;
     const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
     // The host's adjustments are in the unit of the attribute, which the weight's value reaches
     // through the field's factor.
@@ -189,8 +198,8 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
       adjustments->unit_factor = field.factor;
     }
     const TimedValue result =
-        adjustments ? level.edges->GetAdjustedEdgeValue(edge, weight, when, stretch, *adjustments)
-                    : level.edges->GetEdgeValue(edge, weight, when, stretch);
+        adjustments ? level.edges->GetAdjustedEdgeValue(edge, weight, at, stretch, *adjustments)
+                    : level.edges->GetEdgeValue(edge, weight, at, stretch);
     StoreValidity(result, validity);
     if (result.no_value) {
       value->vt = VT_NULL;
@@ -211,7 +220,7 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
     const NetworkAttributeEntry& entry = Attribute(attribute);
     if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
-    const uint32_t id = field.fields[source_id];
+    const uint32_t id = EdgeFieldOf(field, source_id);
     switch (static_cast<SpecialFieldId>(id)) {
       case SpecialFieldId::kRoadClass:
         return StoreAttributeValueVariant(entry.data_type,
@@ -226,8 +235,8 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
       default:
         break;
     }
-    const TimedValue result =
-        level.edges->GetEdgeValue(edge, id, when, {span.from * kEdgeEnd, span.to * kEdgeEnd});
+    const TimedValue result = level.edges->GetEdgeValue(
+        edge, id, entry.timeless ? TimeQuery{} : when, {span.from * kEdgeEnd, span.to * kEdgeEnd});
     StoreValidity(result, validity);
     if (result.no_value) {
       if (field.usage >= 0) {
@@ -253,7 +262,7 @@ HRESULT JVXNetworkDataset::GetEdgeFieldState(uint32_t source_id, DirectedEdge ed
     const NetworkAttributeEntry& entry = Attribute(attribute);
     if (entry.edge_field < 0) return HandOut(out, 0u);
     NetworkLevelRecord& level = EdgeLevel(source_id);
-    const uint32_t weight = edge_fields_[entry.edge_field].fields[source_id];
+    const uint32_t weight = EdgeFieldOf(edge_fields_[entry.edge_field], source_id);
     if (weight >= level.edges->GetWeightCount()) return HandOut(out, 0u);
     return HandOut(out, static_cast<uint32_t>(level.edges->GetWeightFlag(edge, weight)));
   });

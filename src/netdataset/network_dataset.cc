@@ -129,8 +129,8 @@ HRESULT JVXNetworkDataset::GetPropertyObject(IPropertySet** out) { return HandOu
 HRESULT JVXNetworkDataset::CanCopy(VARIANT_BOOL* out) { return HandOut(out, true); }
 
 HRESULT JVXNetworkDataset::Copy(LPCOLESTR new_name, IWorkspace* target, IDataset** out) {
+  if (out) *out = nullptr;
   if (TextOf(new_name).empty() || !target || !out) return E_POINTER;
-  *out = nullptr;
   if (!IsPlainName(new_name)) return E_INVALIDARG;
   return Guard([&]() -> HRESULT {
     WorkspaceType type{};
@@ -221,6 +221,7 @@ void JVXNetworkDataset::Close() {
   junction_source_ = {};
   turn_source_ = {};
   zone_converter_ = nullptr;
+  time_zones_in_use_ = false;
   comparer_ = nullptr;
   live_traffic_.reset();
   network_ = nullptr;
@@ -481,8 +482,11 @@ HRESULT JVXNetworkDataset::GetDatasetID(int32_t* out) { return HandOut(out, data
 HRESULT JVXNetworkDataset::GetNativeType(INativeType** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  if (!host_workspace_) return S_FALSE;
-  return workspace_.GetNativeType(DatasetType::kNetworkDataset, name_.c_str(), out);
+  ComPtr<IWorkspace> workspace;
+  if (FAILED(GetWorkspace(workspace.Put()))) return S_FALSE;
+  const auto native_types = workspace.TryAs<IWorkspaceNativeTypes>();
+  if (!native_types) return S_FALSE;
+  return native_types->GetNativeType(DatasetType::kNetworkDataset, name_.c_str(), out);
 }
 
 HRESULT JVXNetworkDataset::GetDatasetPath(BSTR* out) { return HandOut(out, streets_path_); }

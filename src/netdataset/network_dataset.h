@@ -105,9 +105,10 @@ struct AttributeUsageRecord {
 struct AttributeFieldDef {
   static constexpr uint32_t kNoField = 0xFFFFFFFF;
 
-  std::vector<uint32_t> fields;          // a weight index, a SpecialFieldId or kNoField per level
-  std::vector<uint32_t> traffic_fields;  // instead, while live traffic is on; may be empty
-  uint32_t definition = 0;               // index into the attribute definitions
+  std::vector<uint32_t> fields;  // a weight index, a SpecialFieldId or kNoField per level
+  std::vector<uint32_t>
+      traffic_fields;       // instead, while the speeds are the stored ones; may be empty
+  uint32_t definition = 0;  // index into the attribute definitions
   double factor = 1;
   int32_t usage = -1;  // index into the restriction records, or -1
 };
@@ -117,7 +118,7 @@ struct NetworkAttributeEntry {
   NetworkAttributeDataType data_type = NetworkAttributeDataType::kDouble;
   int32_t edge_field = -1;  // index into the edge field definitions, or -1
   int32_t turn_field = -1;
-  bool local_time = false;  // values are read in the element's local time
+  bool timeless = false;  // values are read without the query time: the time stays static
 };
 
 class JVXNetworkDataset final
@@ -332,6 +333,9 @@ class JVXNetworkDataset final
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
+  // The weight that carries an edge attribute on a level: the static time while every road group
+  // has its stored speed, where the level has one, else the attribute's own.
+  uint32_t EdgeFieldOf(const AttributeFieldDef& field, uint32_t level) const;
   bool IsOpen() const { return description_element_ != nullptr; }
 
   // Hands out the interface `iid` of what `make` returns.

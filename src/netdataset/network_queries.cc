@@ -14,6 +14,7 @@
 #include "network/services/junction_collection.h"
 #include "network/services/junction_source.h"
 #include "network/time/zones.h"
+#include "network/turn/record.h"
 #include "network/turn/source.h"
 #include "traffic/live/feed_reader.h"
 
@@ -236,6 +237,19 @@ HRESULT JVXNetworkDataset::QueryElementsByOIDs(uint32_t source_id, ILongArray* o
       }
       if (!makers.junctions) ThrowComError(E_NOTIMPL);
       return makers.junctions(*this, junctions);
+    }
+    if (IsTurnSourceId(source_id)) {
+      CTurnSourceI& source = Turns();
+      const auto turns = MakeCounted<CTurnColl>();
+      const int32_t count = Ask(oids, &ILongArray::GetCount);
+      for (int32_t i = 0; i < count; ++i) {
+        const auto oid = static_cast<uint32_t>(Ask(oids, &ILongArray::GetElement, i));
+        const Counted<CTurnEnumI> of_feature =
+            source.GetTurnsByOID(oid, CTurnSourceI::kTurnTableSource);
+        while (const std::optional<TurnRecord> turn = of_feature->Next()) turns->push_back(*turn);
+      }
+      if (!makers.turns) ThrowComError(E_NOTIMPL);
+      return makers.turns(*this, MakeCounted<CTurnEnum>(Counted<const CTurnColl>(turns)));
     }
     if (!makers.edges_of_features) ThrowComError(E_NOTIMPL);
     return makers.edges_of_features(*this, source_id, *oids);

@@ -30,8 +30,6 @@ constexpr HostUnitInfo kUnits[] = {
 
 }  // namespace
 
-std::span<const HostUnitInfo> NetworkUnitTable() { return kUnits; }
-
 const HostUnitInfo* FindHostUnit(HostUnit code) {
   for (const HostUnitInfo& unit : kUnits) {
     if (unit.code == code) return &unit;

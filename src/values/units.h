@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace jvx {
@@ -38,8 +37,6 @@ struct HostUnitInfo {
   HostUnitKind kind;
   double factor;  // miles or seconds for one unit
 };
-
-std::span<const HostUnitInfo> NetworkUnitTable();
 
 // Null for a code that is not in the table.
 const HostUnitInfo* FindHostUnit(HostUnit code);

@@ -4,12 +4,19 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "host/api/network_attributes.h"
+#include "host/api/network_dataset.h"
+#include "host/api/network_elements.h"
 #include "host/api/traffic.h"
 #include "host/objects/data_source.h"
 #include "kit/index/indexes.h"
+#include "kit/samples.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "platform/com/activation.h"
@@ -106,6 +113,117 @@ TEST(Library, ReadsIndexDescriptionsAgainAfterAReload) {
     }
     CoFreeUnusedLibraries();
     EXPECT_FALSE(Library::IsLoaded(kLibraryPath));
+  }
+}
+
+// What a host holds after routing a little on a network: each object with a use that needs what
+// lies behind it.
+struct HeldObject {
+  std::string name;
+  ComPtr<IUnknown> object;
+  std::function<void()> use;
+};
+
+std::vector<HeldObject> RouteALittle(const std::filesystem::path& folder) {
+  auto workspace = host::OpenWorkspace(host::LoadDataSource(JVX_LIBRARY), folder.string());
+  const auto network = workspace->OpenNetwork(u"town").As<INetworkDataset>();
+  const auto query = network.As<INetworkQuery>();
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const int32_t length_id = Ask(length, &INetworkAttribute::GetID);
+  const auto hierarchy = Ask(network, &INetworkDataset::GetAttributeByName, u"Hierarchy");
+  const auto sources = Ask(network, &INetworkDataset::GetSource, 0);
+  const auto element = [&](NetworkElementType type) {
+    return Ask(query, &INetworkQuery::CreateNetworkElement, static_cast<int32_t>(type));
+  };
+
+  const auto star = Ask(query, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+  EXPECT_EQ(star->PutHierarchyAttribute(hierarchy.get()), S_OK);
+  EXPECT_EQ(star->PutMaxTraversableHierarchyValue(3), S_OK);
+  const auto edge = element(NetworkElementType::kEdge).As<INetworkEdge2>();
+  EXPECT_EQ(star->QueryEdge(2, 1, edge.get()), S_OK);
+  EXPECT_EQ(
+      star->AddEdgeAdjustment(edge.get(), 0, 1, length.get(), AdjustmentKind::kScale, Variant(2.0)),
+      S_OK);
+  const auto junction = element(NetworkElementType::kJunction);
+  EXPECT_EQ(edge->QueryJunctions(nullptr, junction.get()), S_OK);
+  const auto adjacencies = Ask(query, &INetworkQuery::CreateForwardStarAdjacencies);
+  EXPECT_EQ(star->QueryAdjacencies(junction.get(), edge.get(), nullptr, adjacencies.get()), S_OK);
+  EXPECT_GT(Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount), 0);
+  const auto next = element(NetworkElementType::kEdge).As<INetworkEdge2>();
+  double from = 0;
+  double to = 0;
+  EXPECT_EQ(adjacencies->QueryEdge(0, next.get(), &from, &to), S_OK);
+  const auto edges = Ask(query, &INetworkQuery::QueryElementsByType,
+                         static_cast<int32_t>(NetworkElementType::kEdge));
+  const auto first = Ask(edges, &IEnumNetworkElement::Next);
+  EXPECT_TRUE(first);
+
+  const auto value = [](INetworkEdge2& on, int32_t attribute) {
+    Variant result;
+    EXPECT_EQ(on.GetAttributeValueOfPart(0, 1, attribute, result.Put()), S_OK);
+    return result.ToDouble();
+  };
+  const double adjusted = value(*edge, length_id);
+  EXPECT_GT(adjusted, 0);
+  const auto eid_of = [](const ComPtr<INetworkElement>& of) {
+    EXPECT_GT(Ask(of, &INetworkElement::GetEID), 0u);
+  };
+  return {
+      {"workspace", workspace.As<IUnknown>(),
+       [workspace] { EXPECT_FALSE(workspace->ListDatasets().empty()); }},
+      {"network", network.As<IUnknown>(),
+       [network] { EXPECT_GT(Ask(network, &INetworkDataset::GetAttributeCount), 0u); }},
+      {"attribute", length.As<IUnknown>(),
+       [length] { EXPECT_EQ(Ask(length, &INetworkAttribute::GetName), u"Length"); }},
+      {"source", sources.As<IUnknown>(),
+       [sources] { EXPECT_FALSE(Ask(sources, &INetworkSource::GetName).empty()); }},
+      {"star", star.As<IUnknown>(),
+       [star] { EXPECT_EQ(Ask(star, &INetworkForwardStarEx::GetRestrictionAttributeCount), 0u); }},
+      {"adjacencies", adjacencies.As<IUnknown>(),
+       [adjacencies] {
+         EXPECT_GT(Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount), 0);
+       }},
+      // The adjustment goes with the edge that the star bound, also once the star is gone.
+      {"adjusted edge", edge.As<IUnknown>(),
+       [edge, length_id, adjusted, value] { EXPECT_EQ(value(*edge, length_id), adjusted); }},
+      {"junction", junction.As<IUnknown>(), [junction, eid_of] { eid_of(junction); }},
+      {"adjacent edge", next.As<IUnknown>(),
+       [next, length_id, value] { EXPECT_GT(value(*next, length_id), 0); }},
+      {"enumerator", edges.As<IUnknown>(), [edges] { EXPECT_EQ(edges->Reset(), S_OK); }},
+      {"enumerated edge", first.As<IUnknown>(), [first, eid_of] { eid_of(first); }},
+  };
+}
+
+TEST(Library, LeavesNothingAliveWhicheverOrderTheHostReleasesANetworkIn) {
+  const auto folder = kit::SamplesFolder() / "networks" / "levels-three";
+  const auto can_unload = [] {
+    const Library library(kLibraryPath);
+    return library.Export<HRESULT()>("DllCanUnloadNow")();
+  };
+  const std::vector<std::vector<size_t>> orders = {
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},   // as made
+      {10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},   // the other way round
+      {1, 0, 4, 5, 2, 3, 9, 6, 8, 10, 7},   // the dataset and its star before their elements
+      {6, 10, 8, 7, 9, 5, 3, 2, 4, 0, 1}};  // the dataset last
+  for (const std::vector<size_t>& order : orders) {
+    std::vector<HeldObject> held = RouteALittle(folder);
+    ASSERT_EQ(held.size(), order.size());
+    std::string released;
+    for (const size_t index : order) {
+      EXPECT_EQ(can_unload(), S_FALSE) << "after" << released;
+      held[index].object = nullptr;
+      held[index].use = nullptr;
+      released += " " + held[index].name + ",";
+      for (const HeldObject& remaining : held) {
+        if (remaining.use) {
+          SCOPED_TRACE(remaining.name + " after" + released);
+          remaining.use();
+        }
+      }
+    }
+    EXPECT_EQ(can_unload(), S_OK) << "after" << released;
+    CoFreeUnusedLibraries();
+    EXPECT_FALSE(Library::IsLoaded(kLibraryPath)) << "after" << released;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ole_date.h"
 #include "base/text/conversion.h"
 #include "com/host_objects.h"
 #include "com/module_state.h"
@@ -226,6 +227,34 @@ TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamed
   EXPECT_TRUE(Exists("streets.jvx") && Exists("junctions.jvx"));
 }
 
+// What the host still holds of a deleted network answers, and uses nothing that went with it.
+TEST_F(SampleNetworkTest, ADeletedNetworkKeepsAnsweringWhatTheHostHolds) {
+  const auto network = OpenCopy("timed-named-zone");
+  const auto query = network.As<INetworkQuery2>();
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge))
+                        .As<INetworkEdge2>();
+  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.As<INetworkElement>().get()), S_OK);
+  const int32_t length =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Length"), &INetworkAttribute::GetID);
+  const auto star = Ask(query, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+  const auto junction = Ask(query, &INetworkQuery::CreateNetworkElement,
+                            static_cast<int32_t>(NetworkElementType::kJunction));
+  ASSERT_EQ(edge->QueryJunctions(nullptr, junction.get()), S_OK);
+  const auto adjacencies = Ask(query, &INetworkQuery::CreateForwardStarAdjacencies);
+  ASSERT_EQ(network.As<IDataset>()->Delete(), S_OK);
+
+  // The star holds the engine's levels itself, and goes on.
+  EXPECT_EQ(star->QueryAdjacencies(junction.get(), edge.get(), nullptr, adjacencies.get()), S_OK);
+
+  double utc = 0;
+  EXPECT_EQ(query->ZoneLocalToUtc(1, 45300.5, &utc), S_OK);
+  EXPECT_EQ(utc, 45300.5);
+  Variant value;
+  EXPECT_TRUE(FAILED(edge->GetAttributeValueOfPart(0, 1, length, value.Put())));
+  EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeCount)), E_UNEXPECTED);
+}
+
 TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
   const auto dataset = OpenCopy("levels-three").As<IDataset>();
   folder_.Write("taken.rs", "");
@@ -236,6 +265,13 @@ TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
   EXPECT_EQ(dataset->Rename(u"taken"), kErrorFileAccess);
   EXPECT_EQ(kit::ReadFile(folder_ / "taken.rs"), "");
   EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx"));
+  EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
+
+  // A data folder of that name, without its description, is not replaced either.
+  folder_.Write("other.rsx/keep.txt", "kept");
+  EXPECT_TRUE(FAILED(dataset->Rename(u"other")));
+  EXPECT_EQ(kit::ReadFile(folder_ / "other.rsx" / "keep.txt"), "kept");
+  EXPECT_TRUE(Exists("town.rs") && Exists("town.rsx/level2.tpc"));
   EXPECT_EQ(Ask(dataset, &IDataset::GetName), u"town");
 }
 
@@ -306,6 +342,13 @@ TEST_F(SampleNetworkTest, CopyWritesTheDescriptionAndItsDataFolderIntoTheTarget)
   EXPECT_EQ(Ask(copy.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 5u);
   EXPECT_EQ(dataset->Copy(u"../out", workspace_.get(), copy.Put()), E_INVALIDARG);
   EXPECT_EQ(dataset->Copy(u"village", workspace_.get(), copy.Put()), kErrorFileAccess);
+  IDataset* left = dataset.get();
+  EXPECT_EQ(dataset->Copy(u"", workspace_.get(), &left), E_POINTER);
+  EXPECT_EQ(left, nullptr);
+
+  folder_.Write("hamlet.rsx/level2.tpc", "kept");
+  EXPECT_TRUE(FAILED(dataset->Copy(u"hamlet", workspace_.get(), copy.Put())));
+  EXPECT_EQ(kit::ReadFile(folder_ / "hamlet.rsx" / "level2.tpc"), "kept");
 }
 
 TEST_F(SampleNetworkTest, EdgeIdsCarryTheirLevel) {
@@ -395,6 +438,28 @@ TEST_F(SampleNetworkTest, AttributesTakeTheirIdsUnitsAndKindsFromTheWeights) {
   ASSERT_EQ(meters.vt, VT_R4);
   EXPECT_FLOAT_EQ(meters.fltVal, static_cast<float>(miles * 1609.347));
   EXPECT_EQ(EdgeValue(*network, u"Private", 0, 0).vt, VT_BOOL);
+}
+
+// The element types that use an attribute by default are those on which a restriction changes
+// over time: the timed closure's edges, and through it the times; never a static restriction's.
+TEST_F(SampleNetworkTest, ElementTypesUseByDefaultWhatChangesOverTime) {
+  const auto network = Open("timed-closures");
+  const auto used_on = [&](const char16_t* name) {
+    const auto attribute =
+        Ask(network, &INetworkDataset::GetAttributeByName, name).As<INetworkAttribute3>();
+    std::string types;
+    for (const auto& [type, letter] : {std::pair{NetworkElementType::kJunction, 'J'},
+                                       {NetworkElementType::kEdge, 'E'},
+                                       {NetworkElementType::kTurn, 'T'}}) {
+      if (Ask(attribute, &INetworkAttribute3::UseByDefaultForElementType, type)) types += letter;
+    }
+    return types;
+  };
+  EXPECT_EQ(used_on(u"TimedClosure"), "E");
+  EXPECT_EQ(used_on(u"OneWay"), "");
+  EXPECT_EQ(used_on(u"Time"), "E");
+  EXPECT_EQ(used_on(u"WalkTime"), "E");
+  EXPECT_EQ(used_on(u"Length"), "");
 }
 
 TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
@@ -605,6 +670,96 @@ TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
   EXPECT_GT(found, 0u);
   EXPECT_EQ(Ask(Ask(network, &INetworkDataset::GetSourceByID, 1024u), &INetworkSource::GetName),
             u"JVX Turn Source");
+
+  // The host asks for the turns of one feature, or of several at once.
+  const auto query = network.As<INetworkQuery>();
+  const auto count = [](const ComPtr<IEnumNetworkElement>& elements) {
+    uint32_t turns = 0;
+    while (const auto turn = Ask(elements, &IEnumNetworkElement::Next)) {
+      EXPECT_EQ(Ask(turn, &INetworkElement::GetElementType), NetworkElementType::kTurn);
+      ++turns;
+    }
+    return turns;
+  };
+  const auto array = CreateHostInstance<ILongArray>(kLongArrayClass);
+  uint32_t one_by_one = 0;
+  for (const uint32_t oid : oids) {
+    ASSERT_EQ(array->Add(static_cast<int32_t>(oid)), S_OK);
+    one_by_one += count(Ask(query, &INetworkQuery::QueryElementsByOID, 1024u, oid));
+  }
+  EXPECT_EQ(one_by_one, found);
+  EXPECT_EQ(count(Ask(query, &INetworkQuery::QueryElementsByOIDs, 1024u, array.get())), found);
+}
+
+// Both read the same weight; only the traffic time follows the hourly speeds of the network.
+TEST_F(SampleNetworkTest, TimeStaysStaticAtATimeWhileTrafficTimeFollowsTheHours) {
+  const auto network = Open("timed-speeds");
+  const auto query = network.As<INetworkQuery>();
+  const int32_t time =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Time"), &INetworkAttribute::GetID);
+  const int32_t traffic_time =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"TrafficTime"),
+          &INetworkAttribute::GetID);
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge))
+                        .As<INetworkEdge2>();
+  const auto at = [&](int32_t attribute, int hour) {
+    Variant value;
+    EXPECT_EQ(
+        edge->GetAttributeValueOfPartAtTime(
+            0, 1, attribute, *OleDateFromParts({.year = 2024, .month = 1, .day = 10, .hour = hour}),
+            NetworkTimeUsage::kDeparture, value.Put()),
+        S_OK);
+    return value.ToDouble();
+  };
+  const auto plain = [&](int32_t attribute) {
+    Variant value;
+    EXPECT_EQ(edge->GetAttributeValueOfPart(0, 1, attribute, value.Put()), S_OK);
+    return value.ToDouble();
+  };
+  uint32_t changing = 0;
+  const uint32_t count =
+      Ask(query, &INetworkQuery::GetElementCount, static_cast<int32_t>(NetworkElementType::kEdge));
+  for (uint32_t eid = 2; eid <= count + 1; eid += 2) {
+    ASSERT_EQ(query->QueryEdgeByEID(eid, 1, edge.As<INetworkElement>().get()), S_OK);
+    EXPECT_DOUBLE_EQ(at(time, 3), plain(time)) << eid;
+    EXPECT_DOUBLE_EQ(at(time, 8), plain(time)) << eid;
+    if (at(traffic_time, 3) != at(traffic_time, 8)) ++changing;
+  }
+  EXPECT_GT(changing, 0u);
+}
+
+// A network that stores a static time beside the time of its road-group speeds reads the static
+// one for as long as the speeds are the stored ones.
+TEST_F(SampleNetworkTest, TheStaticTimeStandsInWhileTheSpeedsAreTheStoredOnes) {
+  const WrittenNetwork written(
+      kit::DrawNetwork("A---B"),
+      {.speeds_table = true, .edit_description = [](kit::NetworkDescription& description) {
+         description.levels[0].fields.push_back({"statictime", "Float", "42", "seconds", "cost"});
+       }});
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  const auto seconds = [&] { return EdgeValue(*network, u"Time", 0, 0).ToDouble(); };
+  EXPECT_FLOAT_EQ(seconds(), 42);
+
+  const auto time = Ask(network, &INetworkDataset::GetAttributeByName, u"Time");
+  const auto speeds = Ask(time.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+  ASSERT_GT(Ask(speeds, &IArray::GetCount), 0);
+  const auto push = [&](const Variant& speed) {
+    for (int32_t i = 0; i < Ask(speeds, &IArray::GetCount); ++i) {
+      ASSERT_EQ(
+          Ask(speeds, &IArray::GetElement, i).As<INetworkAttributeParameter>()->PutValue(speed),
+          S_OK);
+    }
+    ASSERT_EQ(time.As<INetworkAttribute2>()->PushParameterValues(), S_OK);
+  };
+  push(Variant(5.0));
+  const double slow = seconds();
+  EXPECT_NE(slow, 42);
+  push(Variant(10.0));
+  EXPECT_FLOAT_EQ(seconds(), slow / 2);
+  push(Variant::Null());
+  EXPECT_FLOAT_EQ(seconds(), 42);
 }
 
 TEST_F(SampleNetworkTest, TrafficDataTakeTheTimeStepOfTheTimedSpeeds) {
@@ -1085,9 +1240,18 @@ TEST_F(SampleNetworkTest, FiftyCostWeightsFitTheirIdsAndOneMoreDoesNot) {
 
 TEST_F(SampleNetworkTest, TheNativeTypeIsTheWorkspacesForNetworks) {
   const auto network = Open("smallest");
-  const auto type = Ask(network.As<INativeTypeInfo>(), &INativeTypeInfo::GetNativeType);
+  const auto info = network.As<INativeTypeInfo>();
+  const auto type = Ask(info, &INativeTypeInfo::GetNativeType);
   EXPECT_EQ(Ask(type, &INativeType::GetDescription),
             workspace_->KindText(DatasetType::kNetworkDataset));
+
+  // The workspace that the dataset opened for itself is asked, not the plug-in behind it.
+  const auto own = Ask(network.As<IDataset>(), &IDataset::GetWorkspace);
+  host::Workspace::From(own)->set_offers_native_types(false);
+  ComPtr<INativeType> none;
+  EXPECT_EQ(info->GetNativeType(none.Put()), S_FALSE);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(info->GetNativeType(nullptr), E_POINTER);
 }
 
 namespace metadata {

@@ -236,6 +236,9 @@ TEST_F(PersistedObjects, AnArrayClonesComparesAndRoundTripsItsStream) {
                             Ask(clone.As<IArray>(), &IArray::GetElement, 0).get()));
   EXPECT_TRUE(Ask(ArrayOf({}).As<IClone>(), &IClone::IsEqual, ArrayOf({}).As<IClone>().get()));
   EXPECT_FALSE(Ask(array.As<IClone>(), &IClone::IsEqual, ArrayOf({}).As<IClone>().get()));
+  // Assigned to itself, an array keeps its elements.
+  EXPECT_EQ(array.As<IClone>()->Assign(array.As<IClone>().get()), S_OK);
+  EXPECT_TRUE(Ask(array.As<IClone>(), &IClone::IsEqual, clone.get()));
 
   const auto loaded = MakeCom<JVXNetworkAttributeParameterArray>();
   ASSERT_EQ(loaded->Load(Saved(array.As<IPersistStream>()).get()), S_OK);
@@ -480,6 +483,87 @@ TEST_F(PersistedObjects, AssigningASourceCopiesPropertiesIntoASetOfItsOwn) {
   EXPECT_TRUE(IsSameObject(Ask(clone, &INetworkSource::GetPropertySet).get(), properties.get()));
   EXPECT_EQ(original->Assign(original.As<IClone>().get()), S_OK);
   EXPECT_EQ(Ask(original, &INetworkSource::GetName), u"Turns");
+}
+
+// Directions that the host can compare, and that answer each comparison as they are told.
+class ComparableDirections final : public Implements<ComObject, INetworkSourceDirections, IClone> {
+ public:
+  explicit ComparableDirections(HRESULT verdict) : verdict_(verdict) {}
+
+  HRESULT GetShields(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT PutShields(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT GetAdminAreaFieldName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutAdminAreaFieldName(LPCOLESTR) override { return E_NOTIMPL; }
+  HRESULT GetStreetNameFields(IArray**) override { return E_NOTIMPL; }
+  HRESULT PutStreetNameFields(IArray*) override { return E_NOTIMPL; }
+  HRESULT GetAttributeFieldMappings(IArray**) override { return E_NOTIMPL; }
+  HRESULT PutAttributeFieldMappings(IArray*) override { return E_NOTIMPL; }
+
+  HRESULT Clone(IClone**) override { return E_NOTIMPL; }
+  HRESULT Assign(IClone*) override { return E_NOTIMPL; }
+  HRESULT IsEqual(IClone*, VARIANT_BOOL* out) override {
+    *out = ToVariantBool(verdict_ == S_OK);
+    return verdict_;
+  }
+  HRESULT IsIdentical(IClone*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+ private:
+  HRESULT verdict_;
+};
+
+uint32_t ReferencesOf(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+TEST_F(PersistedObjects, SourcesShareTheirDirectionsAndCompareThem) {
+  const auto source = [](INetworkSourceDirections* directions) {
+    const auto made = MakeCom<JVXNetworkSource>(NetworkSourceFields{.name = u"Streets"}, nullptr);
+    if (directions) {
+      EXPECT_EQ(made->PutNetworkSourceDirections(directions), S_OK);
+    }
+    return made;
+  };
+  const auto equal = [](const ComPtr<JVXNetworkSource>& left,
+                        const ComPtr<JVXNetworkSource>& right) {
+    return Ask(left.As<IClone>(), &IClone::IsEqual, right.As<IClone>().get());
+  };
+  const auto host_directions = [] {
+    return CreateHostInstance<INetworkSourceDirections>(kNetworkSourceDirectionsClass);
+  };
+  const auto plain = host_directions();
+  const auto original = source(plain.get());
+
+  // A clone and an assigned source hold the same directions object, not a copy.
+  const auto clone = Ask(original.As<IClone>(), &IClone::Clone).As<IGPDescribe>();
+  EXPECT_TRUE(IsSameObject(Describe(clone, u"SourceDirections").punkVal, plain.get()));
+  const auto assigned = MakeCom<JVXNetworkSource>();
+  ASSERT_EQ(assigned->Assign(original.As<IClone>().get()), S_OK);
+  EXPECT_TRUE(
+      IsSameObject(Ask(assigned, &INetworkSource::GetNetworkSourceDirections).get(), plain.get()));
+  ASSERT_EQ(assigned->Assign(source(nullptr).As<IClone>().get()), S_OK);
+  EXPECT_EQ(Ask(assigned, &INetworkSource::GetNetworkSourceDirections), nullptr);
+
+  // Only directions of its own are compared; ones that cannot be compared count as equal.
+  EXPECT_TRUE(equal(source(nullptr), original));
+  EXPECT_FALSE(equal(original, source(nullptr)));
+  EXPECT_TRUE(equal(original, source(host_directions().get())));
+  const auto agreeing = MakeCom<ComparableDirections>(S_OK);
+  const auto disagreeing = MakeCom<ComparableDirections>(S_FALSE);
+  const auto failing = MakeCom<ComparableDirections>(E_FAIL);
+  EXPECT_FALSE(equal(original, source(agreeing.get())));
+  EXPECT_FALSE(equal(source(agreeing.get()), original));
+  EXPECT_TRUE(equal(source(agreeing.get()), source(disagreeing.get())));
+  EXPECT_FALSE(equal(source(disagreeing.get()), source(agreeing.get())));
+  EXPECT_FALSE(equal(source(failing.get()), source(agreeing.get())));
+
+  // Putting the directions it holds changes nothing; null is refused.
+  const uint32_t references = ReferencesOf(plain.get());
+  EXPECT_EQ(original->PutNetworkSourceDirections(plain.get()), S_OK);
+  EXPECT_EQ(ReferencesOf(plain.get()), references);
+  EXPECT_EQ(original->PutNetworkSourceDirections(nullptr), E_POINTER);
+  EXPECT_TRUE(
+      IsSameObject(Ask(original, &INetworkSource::GetNetworkSourceDirections).get(), plain.get()));
 }
 
 // Street AB of kind "street", in a network whose speeds come from a table by kind.

@@ -35,6 +35,32 @@ TEST(BitStream, ReadsVariableLengthIntegers) {
   EXPECT_EQ(ReadVarLengthBits64(wrapping, 5), ~0ull - 1);
 }
 
+TEST(BitStream, VariableLengthIntegersStraddleBuffersAndEndWithTheFile) {
+  std::mt19937_64 random(2);
+  std::vector<std::pair<uint32_t, uint32_t>> numbers;
+  BitWriter out;
+  for (int i = 0; i < 2000; ++i) {
+    const uint32_t width = 1 + random() % 32;
+    numbers.emplace_back(static_cast<uint32_t>(random() >> (random() % 64)), width);
+    out.Varint(width, numbers.back().first);
+  }
+  for (const uint32_t buffer_words : {1, 3, 1024}) {
+    StreamOf stream(out.bytes(), buffer_words);
+    for (const auto& [value, width] : numbers) ASSERT_EQ(ReadVarLengthBits(stream, width), value);
+  }
+
+  // A group that fills the file, and whose continuation bit is missing.
+  StreamOf last(BitWriter().Bits(0x7FFF'FFFF, 31).Bit(false).bytes());
+  EXPECT_EQ(ReadVarLengthBits(last, 31), 0x7FFF'FFFFu);
+  StreamOf cut(BitWriter().Bits(0xFFFF'FFFF, 32).bytes());
+  try {
+    ReadVarLengthBits(cut, 32);
+    ADD_FAILURE();
+  } catch (const CIMExceptionEx& error) {
+    EXPECT_EQ(error.code(), ErrorCode::kFile);
+  }
+}
+
 TEST(BitStream, FieldsStraddleWordsAndBuffers) {
   std::mt19937_64 random(1);
   std::vector<std::pair<uint64_t, uint32_t>> fields;

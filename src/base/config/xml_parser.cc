@@ -31,6 +31,10 @@ constexpr size_t kMaxExpandedUnits = size_t{64} << 20;
 constexpr size_t kMaxExpansions = 10'000;
 // How many expansions one reference may set off.
 constexpr size_t kMaxFanOut = 1'000;
+// A parse that reports more errors than this for each byte, and a few over, is going round in
+// circles.
+constexpr size_t kMaxErrorsPerByte = 2;
+constexpr size_t kSpareErrors = 100;
 
 // Keeps the library started: from the first holder until the module unloads and no holder is left.
 class XercesPlatform {
@@ -88,7 +92,7 @@ class TolerantParser final : public xercesc::XercesDOMParser {
     limits_.setEntityExpansionLimit(
         std::min(kMaxExpansions, kMaxExpandedUnits / (bytes.size() + 1)));
     setSecurityManager(&limits_);
-    errors_left_ = 2 * bytes.size() + 100;
+    errors_left_ = kMaxErrorsPerByte * bytes.size() + kSpareErrors;
     parse(xercesc::MemBufInputSource(bytes.data(), bytes.size(), u""));
 
     const xercesc::DOMDocument* document = getDocument();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,9 @@ namespace jvx {
 // The low bytes of the first four units of a tag. Case counts.
 constexpr uint32_t MonikerTag(std::u16string_view text) {
   uint32_t tag = 0;
-  for (size_t i = 0; i < 4 && i < text.size(); ++i) tag |= (text[i] & 0xFFu) << (8 * i);
+  for (size_t i = 0; i < sizeof(tag) && i < text.size(); ++i) {
+    tag |= uint32_t{static_cast<uint8_t>(text[i])} << (CHAR_BIT * i);
+  }
   return tag;
 }
 

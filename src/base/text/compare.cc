@@ -6,11 +6,10 @@
 
 #include "base/text/locale_record.h"
 #include "base/utf16.h"
+#include "platform/locale.h"
 
 namespace jvx {
 namespace {
-
-int FoldAscii(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? unit + (u'a' - u'A') : unit; }
 
 int CompareFolded(std::u16string_view a, std::u16string_view b) {
   UErrorCode status = U_ZERO_ERROR;
@@ -39,7 +38,7 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
     if (!IsAscii(a[i] | b[i])) return CompareFolded(a.substr(i), b.substr(i));
-    if (const int order = FoldAscii(a[i]) - FoldAscii(b[i])) return order;
+    if (const int order = AsciiLower(a[i]) - AsciiLower(b[i])) return order;
   }
   return (a.size() > common) - (b.size() > common);
 }

@@ -42,15 +42,6 @@ Conversion UTF32ToUTF16(std::span<char16_t> target, std::u32string_view source) 
   return ConvertToBuffer(target, source.size(), Utf32Decoder{source});
 }
 
-Conversion UTF16ToUTF8(std::span<char> target, std::u16string_view source) {
-  const auto encode = [source](char* bytes, int32_t capacity, UErrorCode* status) {
-    int32_t length = 0;
-    u_strToUTF8(bytes, capacity, &length, source.data(), IcuLength(source.size()), status);
-    return length;
-  };
-  return ConvertToBuffer(target, source.size(), encode);
-}
-
 std::u16string FromUtf8(std::string_view text) {
   const auto decode = [text](char16_t* units, int32_t capacity, UErrorCode* status) {
     int32_t length = 0;

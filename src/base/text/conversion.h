@@ -33,7 +33,6 @@ std::string_view AsChars(const Bytes& bytes) {
 
 // An ill-formed source fails.
 Conversion UTF8ToUTF16(std::span<char16_t> target, std::string_view source);
-Conversion UTF16ToUTF8(std::span<char> target, std::u16string_view source);
 Conversion UTF32ToUTF16(std::span<char16_t> target, std::u32string_view source);
 
 // Ill-formed characters become U+FFFD.

@@ -135,9 +135,4 @@ std::u16string FormatDate(std::u16string_view pattern, const DateParts& date, bo
   return text;
 }
 
-std::u16string_view FormatDateToBuffer(std::span<char16_t> target, std::u16string_view pattern,
-                                       const DateParts& date, bool daylight) {
-  return CopyCharsBounded(target, FormatDate(pattern, date, daylight));
-}
-
 }  // namespace jvx

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,9 +15,5 @@ namespace jvx {
 // over. No time zone shifts the time; `daylight` only selects the name that z and Z write.
 std::u16string FormatDate(std::u16string_view pattern, const DateParts& date,
                           bool daylight = false);
-
-// The same, cut to the target and terminated. Returns the text in the target.
-std::u16string_view FormatDateToBuffer(std::span<char16_t> target, std::u16string_view pattern,
-                                       const DateParts& date, bool daylight = false);
 
 }  // namespace jvx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <limits>
 
 #include "base/exception.h"
 #include "base/text/named_converter.h"
@@ -37,7 +38,7 @@ std::u16string WriteDecimal(uint64_t bits, const Directive& directive) {
 }
 
 std::u16string DigitsInBase(uint64_t value, int base, bool upper_case) {
-  std::array<char, 22> digits;
+  std::array<char, std::numeric_limits<uint64_t>::digits / 3 + 1> digits;  // for bases from 8 up
   char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), value, base).ptr;
   std::u16string text(digits.data(), end);
   for (char16_t& digit : text) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "base/power.h"
 #include "base/text/number_text.h"
@@ -11,6 +12,8 @@ namespace jvx {
 namespace {
 
 constexpr int32_t kDefaultPrecision = 6;
+// The digits after the first that DoubleToText writes before it trims.
+constexpr int32_t kDoubleTextPrecision = 13;
 
 // The shortest decimal digits that read back as a given double. Place 0 holds the units, place 1
 // the tens and place -1 the tenths.
@@ -131,7 +134,8 @@ std::u16string FormatDouble(double value, const DoubleFormat& format) {
 
 std::u16string DoubleToText(double value) {
   constexpr std::u16string_view kZeroExponent = u"e0";
-  std::u16string text = FormatDouble(value, {.conversion = u'e', .precision = 13});
+  std::u16string text =
+      FormatDouble(value, {.conversion = u'e', .precision = kDoubleTextPrecision});
   if (text.ends_with(kZeroExponent)) text.resize(text.size() - kZeroExponent.size());
   return TrimTrailingZeros(std::move(text));
 }
@@ -149,7 +153,7 @@ std::u16string TrimTrailingZeros(std::u16string text) {
 }
 
 std::u16string IntegerToText(uint64_t value, bool negative) {
-  std::array<char, 21> text = {'-'};
+  std::array<char, std::numeric_limits<uint64_t>::digits10 + 2> text = {'-'};
   char* const end =
       std::to_chars(text.data() + negative, text.data() + text.size(), negative ? 0 - value : value)
           .ptr;

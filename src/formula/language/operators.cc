@@ -58,8 +58,8 @@ std::partial_ordering CompareNumericTokens(const COperandValue& a, const COperan
   if (a.IsInteger() && b.IsInteger()) return a.integer <=> b.integer;
   const double left = a.GetAsReal();
   const double right = b.GetAsReal();
-  const double tolerance =
-      std::max(std::abs(left), std::abs(right)) * std::numeric_limits<double>::epsilon() * 4;
+  constexpr double kRelativeTolerance = 4 * std::numeric_limits<double>::epsilon();
+  const double tolerance = std::max(std::abs(left), std::abs(right)) * kRelativeTolerance;
   // An infinity would be within its own tolerance of everything.
   const bool close = std::isfinite(tolerance) && std::abs(left - right) <= tolerance;
   return close ? std::partial_ordering::equivalent : left <=> right;

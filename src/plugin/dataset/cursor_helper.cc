@@ -41,10 +41,24 @@ std::optional<double> ToOleDate(const TimeValue& time) {
 
 namespace {
 
-void SetEmpty(VARIANT& slot) { VariantClear(&slot); }
+// Empties a slot. Numbers own nothing, so only a slot that holds something else is cleared by the
+// platform.
+inline void SetEmpty(VARIANT& slot) {
+  if (slot.vt == VT_EMPTY || slot.vt == VT_I4 || slot.vt == VT_R8 || slot.vt == VT_DATE) {
+    slot = VARIANT{};
+  } else {
+    VariantClear(&slot);
+  }
+}
+
+inline void SetInteger(VARIANT& slot, int32_t number) {
+  SetEmpty(slot);
+  slot.vt = VT_I4;
+  slot.lVal = number;
+}
 
 void SetNumber(VARIANT& slot, VARTYPE type, double number) {
-  VariantClear(&slot);
+  SetEmpty(slot);
   slot.vt = type;
   if (type == VT_I4) {
     slot.lVal = static_cast<int32_t>(number);
@@ -60,7 +74,7 @@ void SetText(VARIANT& slot, std::u16string_view text) {
     if (!SysReAllocString(&slot.bstrVal, text)) throw std::bad_alloc();
     return;
   }
-  VariantClear(&slot);
+  SetEmpty(slot);
   slot.bstrVal = SysAllocString(text);
   if (!slot.bstrVal) throw std::bad_alloc();
   slot.vt = VT_BSTR;
@@ -73,10 +87,7 @@ void FillSlot(VARIANT& slot, HostFieldType type, const CRDataType* value) {
     case HostFieldType::kObjectId:
       if (const auto* integer = value ? value->AsIf<CRINT32Type>() : nullptr;
           integer && !integer->IsNull()) {
-        VariantClear(&slot);
-        slot.vt = VT_I4;
-        slot.lVal = integer->GetValue();
-        return;
+        return SetInteger(slot, integer->GetValue());
       }
       return SetEmpty(slot);
     case HostFieldType::kDouble:
@@ -146,9 +157,11 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
       // Always read, for the shape query and the record test.
       shape_missing_ = field_map[field] == kNoRecordPosition;
       if (shape_missing_) continue;
-      shape_column_ = static_cast<uint32_t>(columns_.size());
+      shape_column_ = static_cast<uint32_t>(positions_.size());
     }
-    columns_.push_back({field_map[field], slot, types[field]});
+    if (types[field] != HostFieldType::kGeometry && slot >= 0) {
+      value_columns_.push_back({static_cast<uint32_t>(positions_.size()), slot, types[field]});
+    }
     positions_.push_back(field_map[field]);
   }
   columns_ready_ = true;
@@ -368,10 +381,8 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
   if (!slots) return E_POINTER;
   if (!record_) return E_FAIL;
   return Guard([&] {
-    for (uint32_t column = 0; column < columns_.size(); ++column) {
-      const Column& info = columns_[column];
-      if (info.type == HostFieldType::kGeometry || info.slot < 0) continue;
-      FillSlot(slots[info.slot].value, info.type, record_->BorrowValue(column));
+    for (const ValueColumn& value : value_columns_) {
+      FillSlot(slots[value.slot].value, value.type, record_->BorrowValue(value.column));
     }
     return S_OK;
   });

@@ -58,8 +58,9 @@ class JVXCursorHelper final
   HRESULT FastQueryValues(ValueSlot* slots) override;
 
  private:
-  struct Column {
-    uint32_t position;  // in the table's records
+  // A column whose value goes to a slot of the host's, in the order of the columns.
+  struct ValueColumn {
+    uint32_t column;
     int32_t slot;
     HostFieldType type;
   };
@@ -82,8 +83,8 @@ class JVXCursorHelper final
   ComPtr<IShapeRecordImport> import_;  // of `import_geometry_`, which it keeps alive
   IGeometry* import_geometry_ = nullptr;
 
-  std::vector<Column> columns_;
-  std::vector<uint32_t> positions_;  // of the columns, bound to each block's records
+  std::vector<uint32_t> positions_;  // of the columns in the table's records, bound to each block's
+  std::vector<ValueColumn> value_columns_;  // made once, so that a row's values need no sorting out
   std::optional<uint32_t> shape_column_;
   bool shape_missing_ = true;
   bool columns_ready_ = false;

@@ -51,10 +51,15 @@ std::optional<std::span<const uint8_t>> ShapeRecordWriter::Write(
 
   const uint64_t size = kHeaderBytes + kPartBytes * part_count + kPointBytes * point_count;
   ThrowArchiveBadIndexIfFalse(size <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
-  // The whole record is cleared, so that no byte of an earlier shape is handed on.
-  bytes_.assign(size, 0);
+  bytes_.resize(size);
+  // What the numbers leave free is cleared, so that no byte of an earlier shape is handed on.
+  const auto finish = [&](const RecordOutput& output) {
+    std::fill(output.at(), bytes_.data() + bytes_.size(), uint8_t{0});
+  };
 
-  bounds_ = {};
+  // Kept in locals, which the writes into the record cannot touch.
+  EnvelopeBounds bounds;
+  const CoordinateScale scale = coordinates;
   const bool with_parts = type != ShapeRecordType::kPoint && type != ShapeRecordType::kMultipoint;
   RecordOutput output(bytes_.data());
   output.Put(static_cast<uint32_t>(type));
@@ -73,17 +78,28 @@ std::optional<std::span<const uint8_t>> ShapeRecordWriter::Write(
 
   for (uint32_t part = 0; part < part_count; ++part) {
     if (part_sizes_[part] == 0) continue;
-    points_.resize(part_sizes_[part]);
-    ThrowArchiveBadIndexIfFalse(shape.GetPoints(part, points_));
-    for (const Point32& stored : points_) {
-      const PointF64 point = coordinates.ToReal(stored.x, stored.y);
-      if (bounds_.empty()) bounds_ = {point.x, point.y, point.x, point.y};
-      bounds_ = {std::min(bounds_.xmin, point.x), std::min(bounds_.ymin, point.y),
-                 std::max(bounds_.xmax, point.x), std::max(bounds_.ymax, point.y)};
+    // Read from the decoded block where the shape allows it, else through a copy.
+    std::span<const Point32> points = shape.BorrowPoints(part);
+    if (points.size() != part_sizes_[part]) {
+      points_.resize(part_sizes_[part]);
+      ThrowArchiveBadIndexIfFalse(shape.GetPoints(part, points_));
+      points = points_;
+    }
+    for (const Point32& stored : points) {
+      const PointF64 point = scale.ToReal(stored.x, stored.y);
+      if (bounds.empty()) bounds = {point.x, point.y, point.x, point.y};
+      bounds = {std::min(bounds.xmin, point.x), std::min(bounds.ymin, point.y),
+                std::max(bounds.xmax, point.x), std::max(bounds.ymax, point.y)};
       output.PutPoint(point);
-      if (type == ShapeRecordType::kPoint) return std::span<const uint8_t>(bytes_);
+      if (type == ShapeRecordType::kPoint) {
+        bounds_ = bounds;
+        finish(output);
+        return std::span<const uint8_t>(bytes_);
+      }
     }
   }
+  finish(output);
+  bounds_ = bounds;
 
   RecordOutput box(bytes_.data() + kBoxOffset);
   box.Put(bounds_.xmin);

@@ -32,7 +32,8 @@ struct CStrSimpleEncParams {
 struct CSndxCensParams {
   static constexpr GUID kId = MakeGuid("A7543A9E-E8FA-43CF-8B4A-94A1FCDD558F");
   static std::u16string Read(const EncoderHeader& header, CCompStream&) {
-    const bool wide = header.key_kind == 1 || header.key_kind == 3;
+    const bool wide =
+        header.key_width == KeyWidth::k32Bits || header.key_width == KeyWidth::kCodedOnly;
     return FormatText(u"SndxFix(\"$Input\", '%s')", wide ? u"CENSUS-32" : u"CENSUS-16");
   }
 };

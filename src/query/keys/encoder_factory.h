@@ -25,10 +25,19 @@ class CFldBinder : public CFieldIDBindI {
   CSMLLDatabaseI& table_;
 };
 
+// The key width code of a format-2 index file.
+enum class KeyWidth : uint32_t {
+  k16Bits = 0,
+  k32Bits = 1,
+  k64Bits = 2,
+  // Cannot be stored raw. Its directory holds 64-bit keys, and its Soundex keys have 32 bits.
+  kCodedOnly = 3,
+};
+
 // What the header of a format-2 index file says about its encoder.
 struct EncoderHeader {
   GUID encoder;
-  uint32_t key_kind = 0;   // 0 for keys of 16 bits, 1 for 32, 2 for 64
+  KeyWidth key_width = KeyWidth::k16Bits;
   uint32_t code_page = 0;  // of the index's texts
 };
 

@@ -101,15 +101,16 @@ void CSimpleDataTable::AddBitStrings(CCompStream& stream, uint32_t count) {
   int64_t bit_count = 0;
   for (uint32_t i = 0; i < count; ++i) {
     bit_count += ReadLengthChange(stream);
-    bytes_left -= (bit_count + 7) / 8;
-    ThrowNotSupportedIfFalse(bit_count >= 0 && bytes_left >= 0);
+    ThrowNotSupportedIfFalse(bit_count >= 0);
+    bytes_left -= static_cast<int64_t>(BytesForBits(bit_count));
+    ThrowNotSupportedIfFalse(bytes_left >= 0);
     AddLiteral(stream, bit_count);
   }
 }
 
 void CSimpleDataTable::AddLiteral(CCompStream& stream, uint64_t bit_count) {
   stream.RequireRoomFor(bit_count, 1);
-  stream.bits().ReadToBuffer(bytes_.Extend((bit_count + 7) / 8), bit_count);
+  stream.bits().ReadToBuffer(bytes_.Extend(BytesForBits(bit_count)), bit_count);
   EndEntry();
 }
 

@@ -18,7 +18,11 @@ void CSeparatedDataDecompDisp::Init() {
 void CSeparatedDataDecompDisp::ReadOffsetTable() {
   CCompStream& in = stream();
   const bool has_boxes = stored_boxes_ == StoredBoxes::kYes;
-  const uint32_t entry_bits = has_boxes ? 5 * 32 : 32;
+  // An offset, and with boxes the four coordinates of the record's box after it.
+  constexpr uint32_t kOffsetBits = 32;
+  constexpr uint32_t kCoordinateBits = 32;
+  constexpr uint32_t kBoxedEntryBits = kOffsetBits + 4 * kCoordinateBits;
+  const uint32_t entry_bits = has_boxes ? kBoxedEntryBits : kOffsetBits;
   const uint32_t count = ReadUInt32FromStream(in);
   in.RequireRoomFor(count, entry_bits);
 

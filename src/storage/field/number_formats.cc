@@ -15,11 +15,16 @@ FieldBytes Exactly(FieldBytes bytes) {
   return bytes.size() == sizeof(Number) ? bytes : FieldBytes();
 }
 
-// Five bits for the day and four for the month, both counted from 1, and the year above them.
+// The day and the month are counted from 1, and the year stands above them.
+constexpr uint32_t kDayBits = 5;
+constexpr uint32_t kMonthBits = 4;
+
 DateValue UnpackDate(uint32_t packed) {
-  return {.year = static_cast<int32_t>(packed) >> 9,
-          .month = (packed >> 5 & 15) - 1,
-          .day = (packed & 31) - 1};
+  constexpr uint32_t kDayMask = (1u << kDayBits) - 1;
+  constexpr uint32_t kMonthMask = (1u << kMonthBits) - 1;
+  return {.year = static_cast<int32_t>(packed) >> (kDayBits + kMonthBits),
+          .month = (packed >> kDayBits & kMonthMask) - 1,
+          .day = (packed & kDayMask) - 1};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,11 @@ class StoredTextReader {
   std::u16string_view Read(FieldBytes bytes) {
     // None of the encodings gives more than a unit for a byte.
     if (buffer_.size() <= bytes.size()) buffer_.resize(bytes.size() + 1);
-    return CutAtTerminator({buffer_.data(), converter_.ToUnicode(AsChars(bytes), buffer_).size});
+    return ReadInto(bytes, buffer_);
+  }
+  // The same, written into `target`, which has room for a unit for each byte and a terminator.
+  std::u16string_view ReadInto(FieldBytes bytes, std::span<char16_t> target) const {
+    return CutAtTerminator({target.data(), converter_.ToUnicode(AsChars(bytes), target).size});
   }
 
  private:

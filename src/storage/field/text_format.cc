@@ -41,7 +41,21 @@ bool CFieldFormatString2::FillChar64(FieldBytes bytes, CChar64TypeImpl& holder) 
 }
 
 bool CFieldFormatString2::FillString(FieldBytes bytes, CStringTypeImpl& holder) {
-  return Fill(bytes, holder);
+  if (!set_up_ && !SetUp()) return false;
+  // Converted straight into the holder's buffer; a step that moves the text elsewhere is copied.
+  const std::span<char16_t> buffer = holder.GetBuffer(bytes.size());
+  const auto text = ReadText(bytes, buffer);
+  if (!text) {
+    holder.SetNull();
+    return true;
+  }
+  const std::u16string_view fitted = FitToLength(MapCase(*text));
+  if (fitted.data() == buffer.data()) {
+    holder.CommitText(fitted.size());
+  } else {
+    holder.SetText(fitted);
+  }
+  return true;
 }
 
 template <typename Holder>
@@ -72,9 +86,11 @@ std::u16string_view CFieldFormatString2::ReadShortText(uint32_t stored) {
   return reader_.Read(std::span(bytes).first(std::min(size, bytes.size())));
 }
 
-std::optional<std::u16string_view> CFieldFormatString2::ReadText(FieldBytes bytes) {
+std::optional<std::u16string_view> CFieldFormatString2::ReadText(FieldBytes bytes,
+                                                                 std::span<char16_t> target) {
   if (!params_.integer_mode) {
-    const std::u16string_view text = reader_.Read(bytes);
+    const std::u16string_view text =
+        target.empty() ? reader_.Read(bytes) : reader_.ReadInto(bytes, target);
     if (null_text_ && text == *null_text_) return std::nullopt;
     return text;
   }

@@ -30,8 +30,9 @@ class CFieldFormatString2 : public CFieldFormat {
   bool SetUp();
   std::u16string_view ReadShortText(uint32_t stored);
 
-  // Each step's result lies in a buffer of its own, or in that of the step before.
-  std::optional<std::u16string_view> ReadText(FieldBytes bytes);
+  // Each step's result lies in a buffer of its own, or in that of the step before. A text is
+  // converted into `target` when one is given, else into the reader's buffer.
+  std::optional<std::u16string_view> ReadText(FieldBytes bytes, std::span<char16_t> target = {});
   std::u16string_view MapCase(std::u16string_view text);
   std::u16string_view FitToLength(std::u16string_view text);
 

@@ -24,16 +24,6 @@ std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mod
 
 }  // namespace
 
-BlockEntryHead ReadBlockEntryHead(CCompStream& stream) {
-  return {ReadGuid(stream), ReadVarLengthBits(stream, kHeaderVarintWidth)};
-}
-
-uint32_t ReadMiniblockAddress(CCompStream& stream) {
-  const uint32_t address = stream.bits().ReadVarLength(kAddressVarintWidth);
-  stream.bits().ReadVarLength(kAddressVarintWidth);  // a number that reading has no use for
-  return address;
-}
-
 CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags,
                                  uint32_t group_count, PositionCacheMode mode)
     : group_count_(group_count) {
@@ -44,13 +34,16 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   block_guids_.reserve(block_count);
   record_counts_.reserve(block_count);
 
+  // The cache does not read the stream while it is filled, so the loop may keep the read position.
+  LocalBitReader bits(stream.bits());
   for (uint32_t block = 0; block < block_count; ++block) {
-    positions_->NoteEntryAddress(block, stream.GetByteAddress());
-    const BlockEntryHead head = ReadBlockEntryHead(stream);
+    const uint64_t bit_address = bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); });
+    positions_->NoteEntryAddress(block, static_cast<uint32_t>((bit_address + 7) / 8));
+    const BlockEntryHead head = ReadBlockEntryHead(bits);
     block_guids_.push_back(head.id);
     record_counts_.push_back(head.record_count);
     for (uint32_t group = 0; group < group_count; ++group) {
-      positions_->PutPosition(block, group, ReadMiniblockAddress(stream));
+      positions_->PutPosition(block, group, ReadMiniblockAddress(bits));
     }
   }
 }

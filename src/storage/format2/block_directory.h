@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -10,6 +11,8 @@
 #include "storage/factory.h"
 #include "storage/format2/position_cache.h"
 #include "storage/format2/tag_table.h"
+#include "storage/stream/bit_reader.h"
+#include "storage/stream/structured_reads.h"
 #include "storage/table/table_data.h"
 
 namespace jvx {
@@ -19,8 +22,27 @@ struct BlockEntryHead {
   GUID id;
   uint32_t record_count = 0;
 };
-BlockEntryHead ReadBlockEntryHead(CCompStream& stream);
-uint32_t ReadMiniblockAddress(CCompStream& stream);
+
+// Both read from a reader that a loop over the entries keeps in registers (LocalBitReader).
+[[gnu::always_inline]] inline BlockEntryHead ReadBlockEntryHead(BitReader& bits) {
+  BlockEntryHead head;
+  head.id.Data1 = bits.Read(32);
+  head.id.Data2 = static_cast<uint16_t>(bits.Read(16));
+  head.id.Data3 = static_cast<uint16_t>(bits.Read(16));
+  // Eight bytes in the order read, as two little-endian words.
+  const uint32_t low = bits.Read(32);
+  const uint32_t high = bits.Read(32);
+  std::memcpy(head.id.Data4.data(), &low, sizeof low);
+  std::memcpy(head.id.Data4.data() + sizeof low, &high, sizeof high);
+  head.record_count = bits.ReadVarLength(kHeaderVarintWidth);
+  return head;
+}
+
+[[gnu::always_inline]] inline uint32_t ReadMiniblockAddress(BitReader& bits) {
+  const uint32_t address = bits.ReadVarLength(kAddressVarintWidth);
+  bits.ReadVarLength(kAddressVarintWidth);  // a number that reading has no use for
+  return address;
+}
 
 // The block directory of a format-2 table.
 class CSmBlockInfoIm2 final : public CSmBlockInfoI {

@@ -82,10 +82,11 @@ uint32_t CSmMiniblockPosCachePages::LoadPage(uint32_t page) {
   const uint32_t first_group = page % pages_per_row_ * groups_per_page_;
   const uint32_t blocks = std::min(blocks_per_page_, block_count_ - row * blocks_per_page_);
   stream_.SeekByte(row_addresses_[row]);
+  LocalBitReader bits(stream_.bits());
   for (uint32_t block = 0; block < blocks; ++block) {
-    ReadBlockEntryHead(stream_);
+    ReadBlockEntryHead(bits);
     for (uint32_t group = 0; group < group_count_; ++group) {
-      const uint32_t address = ReadMiniblockAddress(stream_);
+      const uint32_t address = ReadMiniblockAddress(bits);
       if (group - first_group < groups_per_page_) AddressIn(slot, block, group) = address;
     }
   }

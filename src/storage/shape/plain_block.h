@@ -39,6 +39,9 @@ class CShape32BlockImpl final : public CountedObject, public CShape32I {
   bool GetPointsAt(uint32_t part, uint32_t start, std::span<Point32> points) const override {
     return parts_.GetPointsAt(part, start, points);
   }
+  std::span<const Point32> BorrowPoints(uint32_t part) const override {
+    return parts_.Points(part);
+  }
 
  private:
   ShapeType type_ = ShapeType::kPoint;

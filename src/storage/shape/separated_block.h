@@ -37,6 +37,9 @@ class CShape32Spec final : public CountedObject, public CShape32I {
   bool GetPointsAt(uint32_t part, uint32_t start, std::span<Point32> points) const override {
     return parts().GetPointsAt(part, start, points);
   }
+  std::span<const Point32> BorrowPoints(uint32_t part) const override {
+    return parts().Points(part);
+  }
 
  private:
   const ShapeParts& parts() const;

@@ -24,6 +24,10 @@ struct ShapeParts {
     if (part >= count) return std::nullopt;
     return starts[part + 1] - starts[part];
   }
+  std::span<const Point32> Points(uint32_t part) const {
+    if (part >= count) return {};
+    return {points + starts[part], starts[part + 1] - starts[part]};
+  }
   bool GetPointsAt(uint32_t part, uint32_t start, std::span<Point32> out) const {
     if (out.empty() || start + out.size() > GetPartPointCount(part).value_or(0)) return false;
     std::copy_n(points + starts[part] + start, out.size(), out.begin());

@@ -12,6 +12,9 @@ class CZWordFileStream;
 
 static_assert(std::endian::native == std::endian::little, "stored numbers are copied as they are");
 
+// The number of bytes that hold `bits` bits, the last one perhaps in part.
+constexpr uint64_t BytesForBits(uint64_t bits) { return bits / 8 + (bits % 8 != 0); }
+
 // The lowest `count` bits of `bits`; `count` is below 64.
 constexpr uint64_t LowBits(uint64_t bits, uint32_t count) {
   return bits & ((uint64_t{1} << count) - 1);
@@ -80,14 +83,24 @@ class BitReader {
   [[gnu::always_inline]] Word ReadVarLength(uint32_t width) {
     Word value = 0;
     uint32_t shift = 0;
-    do {
-      value |= Word{Read(width)} << shift % (8 * sizeof(Word));
+    for (;;) {
+      // A group and its continuation bit at once, while the window holds both.
+      if (available_ <= width) Fill();
+      uint64_t group;
+      if (available_ > width) [[likely]] {
+        group = LowBits(window_, width + 1);
+        Drop(width + 1);
+      } else {
+        group = Read(width);
+        group |= uint64_t{ReadBit()} << width;
+      }
+      value |= static_cast<Word>(LowBits(group, width)) << shift % (8 * sizeof(Word));
       shift += width;
-    } while (ReadBit());
-    return value;
+      if (group >> width == 0) return value;
+    }
   }
 
-  // Fills (count + 7) / 8 bytes; a last partial byte keeps its bits low.
+  // Fills BytesForBits(count) bytes; a last partial byte keeps its bits low.
   void ReadToBuffer(uint8_t* buffer, uint64_t count);
   void Skip(uint64_t count);
   void SeekByte(uint64_t address);

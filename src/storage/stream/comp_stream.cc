@@ -51,7 +51,7 @@ void CCompStream::SeekByte(uint32_t address) {
 
 void CCompStream::RequireRoomFor(uint64_t count, uint64_t bits_each) {
   const auto bits = CheckedMultiply<uint64_t>(count, bits_each);
-  const auto end = CheckedAdd<uint64_t>(bits, bits_.GetBitAddress() + 7) / 8;
+  const auto end = BytesForBits(CheckedAdd<uint64_t>(bits, bits_.GetBitAddress()));
   ThrowArchiveBadIndexIfFalse(source_ && source_->Reaches(end));
 }
 

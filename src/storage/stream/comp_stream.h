@@ -31,7 +31,9 @@ class CCompStream {
   // Costs no file access inside the loaded buffer. A writer can only go to the start of a word.
   void SeekByte(uint32_t address);
   // The byte after the bits read so far.
-  uint32_t GetByteAddress() const { return static_cast<uint32_t>((bits_.GetBitAddress() + 7) / 8); }
+  uint32_t GetByteAddress() const {
+    return static_cast<uint32_t>(BytesForBits(bits_.GetBitAddress()));
+  }
   bool IsOnByteBoundary() const { return bits_.available() % 8 == 0; }
   // For a stored count, before it sizes anything: throws CArchiveException unless the rest of the
   // file can hold `count` items of at least `bits_each` bits.

@@ -28,6 +28,9 @@ class CShape32I {
   virtual std::optional<uint32_t> GetPartPointCount(uint32_t part) const = 0;
   // Fills all of `points`. False when that is empty or reaches past the end of the part.
   virtual bool GetPointsAt(uint32_t part, uint32_t start, std::span<Point32> points) const = 0;
+  // The points of a part where the shape keeps them side by side, to be read without a copy; empty
+  // where it does not, and GetPointsAt must copy them.
+  virtual std::span<const Point32> BorrowPoints(uint32_t /*part*/) const { return {}; }
 
   bool GetPoints(uint32_t part, std::span<Point32> points) const {
     return GetPointsAt(part, 0, points);

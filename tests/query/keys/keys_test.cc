@@ -232,14 +232,16 @@ class EncoderParameters : public IndexKeys, public CFieldIDBindI {
   static constexpr const char* kStoredFormula = "9B899476-B7EE-40A9-A15A-0758BA27F915";
   static BitWriter ZipField() { return BitWriter().Id({77}); }
 
-  Counted<CEncFormula> Create(std::string_view id, BitWriter parameters, uint32_t key_kind = 0) {
+  Counted<CEncFormula> Create(std::string_view id, BitWriter parameters,
+                              KeyWidth key_width = KeyWidth::k16Bits) {
     constexpr uint32_t kFollowing = 0xC0FFEE;
     parameters.U32(kFollowing).Align(4);
     const kit::TempFolder folder;
     CCompFileStream stream;
     stream.Open(folder.Write("index", parameters.bytes()));
     const auto code_page = static_cast<uint32_t>(kit::CodePage::kWindows1252);
-    auto encoder = CEncFactory::CreateEncoder({*ParseGuid(id), key_kind, code_page}, stream, *this);
+    auto encoder =
+        CEncFactory::CreateEncoder({*ParseGuid(id), key_width, code_page}, stream, *this);
     EXPECT_EQ(ReadUInt32FromStream(stream), kFollowing);
     return encoder;
   }
@@ -253,21 +255,26 @@ class EncoderParameters : public IndexKeys, public CFieldIDBindI {
 };
 
 TEST_F(EncoderParameters, FixedEncodersWriteTheirFormulas) {
-  const std::tuple<const char*, BitWriter, uint32_t, const char*> cases[] = {
-      {"DCEBB60F-F55B-45E9-BA63-98C26B57F996", ZipField(), 0, R"("$Input")"},
-      {"12D3B9E4-CCC7-41A4-953B-F2CDA6B8696C", ZipField(), 0, R"(StrToInt("$Input"))"},
-      {"A7543A9E-E8FA-43CF-8B4A-94A1FCDD558F", ZipField(), 1, R"(SndxFix("$Input", 'CENSUS-32'))"},
-      {"A7543A9E-E8FA-43CF-8B4A-94A1FCDD558F", ZipField(), 2, R"(SndxFix("$Input", 'CENSUS-16'))"},
-      {"24A13A9E-9727-473E-8587-5366112AC211", ZipField().Varint(7, 4000000000), 0,
+  using enum KeyWidth;
+  const std::tuple<const char*, BitWriter, KeyWidth, const char*> cases[] = {
+      {"DCEBB60F-F55B-45E9-BA63-98C26B57F996", ZipField(), k16Bits, R"("$Input")"},
+      {"12D3B9E4-CCC7-41A4-953B-F2CDA6B8696C", ZipField(), k16Bits, R"(StrToInt("$Input"))"},
+      {"A7543A9E-E8FA-43CF-8B4A-94A1FCDD558F", ZipField(), k32Bits,
+       R"(SndxFix("$Input", 'CENSUS-32'))"},
+      {"A7543A9E-E8FA-43CF-8B4A-94A1FCDD558F", ZipField(), k64Bits,
+       R"(SndxFix("$Input", 'CENSUS-16'))"},
+      {"A7543A9E-E8FA-43CF-8B4A-94A1FCDD558F", ZipField(), kCodedOnly,
+       R"(SndxFix("$Input", 'CENSUS-32'))"},
+      {"24A13A9E-9727-473E-8587-5366112AC211", ZipField().Varint(7, 4000000000), k16Bits,
        R"(VarSL(4000000000, "$Input"))"},
-      {"54CA4661-7043-4C04-96FD-A913DFB8709E", ZipField().Varint(7, 4).Varint(7, 100000), 0,
+      {"54CA4661-7043-4C04-96FD-A913DFB8709E", ZipField().Varint(7, 4).Varint(7, 100000), k16Bits,
        R"(FixSL(4, 100000, "$Input"))"},
-      {"18F27E41-51EA-4069-AD96-DB0E0DE32F4E", ZipField(), 0, R"(PostalCode("$Input"))"},
-      {"C45D406F-4DD8-488E-B407-5127B2D665F5", ZipField().Varint(7, 3), 0,
+      {"18F27E41-51EA-4069-AD96-DB0E0DE32F4E", ZipField(), k16Bits, R"(PostalCode("$Input"))"},
+      {"C45D406F-4DD8-488E-B407-5127B2D665F5", ZipField().Varint(7, 3), k16Bits,
        R"(CharCode("$Input", 3))"},
   };
-  for (const auto& [id, parameters, key_kind, formula] : cases) {
-    const auto encoder = Create(id, parameters, key_kind);
+  for (const auto& [id, parameters, key_width, formula] : cases) {
+    const auto encoder = Create(id, parameters, key_width);
     EXPECT_EQ(ToUtf8(encoder->GetFormulaText()), formula);
     EXPECT_EQ(encoder->GetInputField(), 4u);
   }

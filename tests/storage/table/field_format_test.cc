@@ -154,6 +154,38 @@ TEST(TextFormats, MapCutAndPad) {
             "ÄB....");
 }
 
+// One format and one holder for a field's values one after another, as a record reads them.
+TEST(TextFormats, FillTheSameHolderOneValueAfterAnother) {
+  const ScopedThreadLocale english("en", "US");
+  CFieldFormatString2 format({.max_length = 6,
+                              .null_value = '-',
+                              .case_mode = CaseMode::kUpper,
+                              .pad_mode = PadMode::kRight,
+                              .right_pad = '.'},
+                             kPackedUtf8);
+  CStringTypeImpl holder;
+  for (const auto& [stored, expected] :
+       std::vector<std::pair<std::string, Value>>{{"long street name", "LONG S"},
+                                                  {"ab", "AB...."},
+                                                  {"-", kNull},
+                                                  {"abc\0def"s, "ABC..."},
+                                                  {"", "......"},
+                                                  {"avenue", "AVENUE"}}) {
+    SCOPED_TRACE(stored);
+    const std::vector<uint8_t> bytes(stored.begin(), stored.end());
+    ASSERT_TRUE(format.FillString(bytes, holder));
+    EXPECT_EQ(ToKitValue(holder), expected);
+  }
+
+  CFieldFormatString2 plain({.max_length = 20}, kPackedUtf8);
+  for (const auto& [stored, expected] : std::vector<std::pair<std::string, Value>>{
+           {"a longer text first", "a longer text first"}, {"short", "short"}, {"", ""}}) {
+    const std::vector<uint8_t> bytes(stored.begin(), stored.end());
+    ASSERT_TRUE(plain.FillString(bytes, holder));
+    EXPECT_EQ(ToKitValue(holder), expected);
+  }
+}
+
 TEST(TextFormats, MapCaseUnderTheThreadsLocale) {
   const ScopedThreadLocale turkish("tr", "TR");
   EXPECT_EQ(Text2({.max_length = 9, .case_mode = CaseMode::kUpper}, "izmir"), "İZMİR");

@@ -8,8 +8,9 @@ NumberCoding IndexFlags::key_coding() const {
   constexpr NumberCoding kRaw[] = {NumberCoding::kRaw16, NumberCoding::kRaw32,
                                    NumberCoding::kRaw64};
   if (coded()) return run_coding();
-  ThrowNotSupportedIfFalse(key_width() < std::size(kRaw));
-  return kRaw[key_width()];
+  const auto width = static_cast<size_t>(key_width());
+  ThrowNotSupportedIfFalse(width < std::size(kRaw));
+  return kRaw[width];
 }
 
 IndexNumberReader& IndexNumberReader::Start(NumberCoding coding) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "query/keys/encoder_factory.h"
 #include "storage/codec/num_len.h"
 #include "storage/stream/comp_stream.h"
 
@@ -17,19 +18,18 @@ class IndexFlags {
   explicit IndexFlags(uint32_t word = 0) : word_(word) {}
 
   // Otherwise the lists hold block ids.
-  bool lists_record_ids() const { return word_ & 0x1; }
-  bool exact() const { return word_ & 0x2; }
-  // 0 for 16 bits, 1 for 32 and 2 for 64; 3 cannot be stored raw.
-  uint32_t key_width() const { return word_ >> 2 & 3; }
-  bool has_wide_directory() const { return key_width() >= 2; }
+  bool lists_record_ids() const { return Has(kListsRecordIds); }
+  bool exact() const { return Has(kExact); }
+  KeyWidth key_width() const { return KeyWidth{word_ >> kKeyWidthShift & kKeyWidthMask}; }
+  bool has_wide_directory() const { return key_width() >= KeyWidth::k64Bits; }
   bool holds_64_bit_keys() const {
     return has_wide_directory() && number_coding() != NumberCoding::kNumLen32;
   }
-  bool has_region_per_key() const { return word_ & 0x200; }
-  bool regions_name_method() const { return word_ & 0x400; }
+  bool has_region_per_key() const { return Has(kRegionPerKey); }
+  bool regions_name_method() const { return Has(kRegionsNameMethod); }
 
   NumberCoding run_coding() const {
-    return word_ & 0x20 ? NumberCoding::kNumLen64 : NumberCoding::kNumLen32;
+    return Has(kRuns64) ? NumberCoding::kNumLen64 : NumberCoding::kNumLen32;
   }
   // Of counts and addresses, and of lists that name no method.
   NumberCoding number_coding() const { return coded() ? run_coding() : NumberCoding::kRaw32; }
@@ -37,7 +37,19 @@ class IndexFlags {
   NumberCoding key_coding() const;
 
  private:
-  bool coded() const { return word_ & 0x100; }
+  enum Flag : uint32_t {
+    kListsRecordIds = 0x1,
+    kExact = 0x2,
+    kRuns64 = 0x20,
+    kCoded = 0x100,
+    kRegionPerKey = 0x200,
+    kRegionsNameMethod = 0x400,
+  };
+  static constexpr uint32_t kKeyWidthShift = 2;
+  static constexpr uint32_t kKeyWidthMask = 3;
+
+  bool Has(Flag flag) const { return (word_ & flag) != 0; }
+  bool coded() const { return Has(kCoded); }
 
   uint32_t word_;
 };
