@@ -9,35 +9,26 @@
 #include "host/api/errors.h"
 #include "host/api/network_attributes.h"
 #include "host/objects/classes.h"
+#include "host/objects/host_object.h"
 #include "platform/com/calls.h"
 #include "platform/com/object.h"
 
 namespace host {
 namespace {
 
-HRESULT PutText(std::u16string& field, LPCOLESTR text) {
-  field = TextOf(text);
-  return S_OK;
-}
-
 class SourceDirections final : public Implements<ComObject, INetworkSourceDirections> {
  public:
   HRESULT GetShields(IUnknown** out) override { return HandOut(out, shields_); }
-  HRESULT PutShields(IUnknown* shields) override {
-    shields_ = ComPtr(shields);
-    return S_OK;
-  }
+  HRESULT PutShields(IUnknown* shields) override { return Store(shields_, shields); }
   HRESULT GetAdminAreaFieldName(BSTR* out) override { return HandOut(out, admin_area_); }
-  HRESULT PutAdminAreaFieldName(LPCOLESTR field) override { return PutText(admin_area_, field); }
-  HRESULT GetStreetNameFields(IArray** out) override { return HandOut(out, street_names_); }
-  HRESULT PutStreetNameFields(IArray* fields) override {
-    street_names_ = ComPtr(fields);
-    return S_OK;
+  HRESULT PutAdminAreaFieldName(LPCOLESTR field) override {
+    return Store(admin_area_, TextOf(field));
   }
+  HRESULT GetStreetNameFields(IArray** out) override { return HandOut(out, street_names_); }
+  HRESULT PutStreetNameFields(IArray* fields) override { return Store(street_names_, fields); }
   HRESULT GetAttributeFieldMappings(IArray** out) override { return HandOut(out, mappings_); }
   HRESULT PutAttributeFieldMappings(IArray* mappings) override {
-    mappings_ = ComPtr(mappings);
-    return S_OK;
+    return Store(mappings_, mappings);
   }
 
  private:
@@ -50,13 +41,17 @@ class SourceDirections final : public Implements<ComObject, INetworkSourceDirect
 class Shields final : public Implements<ComObject, IShields> {
  public:
   HRESULT GetShieldTypeFieldName(BSTR* out) override { return HandOut(out, type_field_); }
-  HRESULT PutShieldTypeFieldName(LPCOLESTR field) override { return PutText(type_field_, field); }
+  HRESULT PutShieldTypeFieldName(LPCOLESTR field) override {
+    return Store(type_field_, TextOf(field));
+  }
   HRESULT GetShieldNumberFieldName(BSTR* out) override { return HandOut(out, number_field_); }
   HRESULT PutShieldNumberFieldName(LPCOLESTR field) override {
-    return PutText(number_field_, field);
+    return Store(number_field_, TextOf(field));
   }
   HRESULT GetCombinedFieldName(BSTR* out) override { return HandOut(out, combined_field_); }
-  HRESULT PutCombinedFieldName(LPCOLESTR field) override { return PutText(combined_field_, field); }
+  HRESULT PutCombinedFieldName(LPCOLESTR field) override {
+    return Store(combined_field_, TextOf(field));
+  }
   HRESULT GetUseCombinedField(VARIANT_BOOL* out) override { return HandOut(out, use_combined_); }
   HRESULT PutUseCombinedField(VARIANT_BOOL use) override {
     use_combined_ = use != VARIANT_FALSE;
@@ -93,26 +88,31 @@ class Shields final : public Implements<ComObject, IShields> {
 class StreetNameFields final : public Implements<ComObject, IStreetNameFields> {
  public:
   HRESULT GetPrefixFieldName(BSTR* out) override { return HandOut(out, prefix_); }
-  HRESULT PutPrefixFieldName(LPCOLESTR field) override { return PutText(prefix_, field); }
+  HRESULT PutPrefixFieldName(LPCOLESTR field) override { return Store(prefix_, TextOf(field)); }
   HRESULT GetPrefixTypeFieldName(BSTR* out) override { return HandOut(out, prefix_type_); }
-  HRESULT PutPrefixTypeFieldName(LPCOLESTR field) override { return PutText(prefix_type_, field); }
-  HRESULT GetStreetNameFieldName(BSTR* out) override { return HandOut(out, name_); }
-  HRESULT PutStreetNameFieldName(LPCOLESTR field) override { return PutText(name_, field); }
-  HRESULT GetSuffixTypeFieldName(BSTR* out) override { return HandOut(out, suffix_type_); }
-  HRESULT PutSuffixTypeFieldName(LPCOLESTR field) override { return PutText(suffix_type_, field); }
-  HRESULT GetSuffixFieldName(BSTR* out) override { return HandOut(out, suffix_); }
-  HRESULT PutSuffixFieldName(LPCOLESTR field) override { return PutText(suffix_, field); }
-  HRESULT GetPriority(int32_t* out) override { return HandOut(out, priority_); }
-  HRESULT PutPriority(int32_t priority) override {
-    priority_ = priority;
-    return S_OK;
+  HRESULT PutPrefixTypeFieldName(LPCOLESTR field) override {
+    return Store(prefix_type_, TextOf(field));
   }
+  HRESULT GetStreetNameFieldName(BSTR* out) override { return HandOut(out, name_); }
+  HRESULT PutStreetNameFieldName(LPCOLESTR field) override { return Store(name_, TextOf(field)); }
+  HRESULT GetSuffixTypeFieldName(BSTR* out) override { return HandOut(out, suffix_type_); }
+  HRESULT PutSuffixTypeFieldName(LPCOLESTR field) override {
+    return Store(suffix_type_, TextOf(field));
+  }
+  HRESULT GetSuffixFieldName(BSTR* out) override { return HandOut(out, suffix_); }
+  HRESULT PutSuffixFieldName(LPCOLESTR field) override { return Store(suffix_, TextOf(field)); }
+  HRESULT GetPriority(int32_t* out) override { return HandOut(out, priority_); }
+  HRESULT PutPriority(int32_t priority) override { return Store(priority_, priority); }
   HRESULT GetDirectionFieldName(BSTR* out) override { return HandOut(out, direction_); }
-  HRESULT PutDirectionFieldName(LPCOLESTR field) override { return PutText(direction_, field); }
+  HRESULT PutDirectionFieldName(LPCOLESTR field) override {
+    return Store(direction_, TextOf(field));
+  }
   HRESULT GetLanguageFieldName(BSTR* out) override { return HandOut(out, language_); }
-  HRESULT PutLanguageFieldName(LPCOLESTR field) override { return PutText(language_, field); }
+  HRESULT PutLanguageFieldName(LPCOLESTR field) override { return Store(language_, TextOf(field)); }
   HRESULT GetFullNameFieldName(BSTR* out) override { return HandOut(out, full_name_); }
-  HRESULT PutFullNameFieldName(LPCOLESTR field) override { return PutText(full_name_, field); }
+  HRESULT PutFullNameFieldName(LPCOLESTR field) override {
+    return Store(full_name_, TextOf(field));
+  }
 
  private:
   std::u16string prefix_;
@@ -128,11 +128,11 @@ class StreetNameFields final : public Implements<ComObject, IStreetNameFields> {
 
 class AttributeFieldMapping final : public Implements<ComObject, IAttributeFieldMapping> {
  public:
-  HRESULT PutAttributeName(LPCOLESTR name) override { return PutText(name_, name); }
+  HRESULT PutAttributeName(LPCOLESTR name) override { return Store(name_, TextOf(name)); }
   HRESULT GetAttributeName(BSTR* out) override { return HandOut(out, name_); }
   HRESULT PutFieldName(int32_t direction, LPCOLESTR field) override {
     if (direction != 1 && direction != 2) return E_INVALIDARG;
-    return PutText(fields_[direction - 1], field);
+    return Store(fields_[direction - 1], TextOf(field));
   }
   HRESULT GetFieldName(int32_t direction, BSTR* out) override {
     if (direction != 1 && direction != 2) return E_INVALIDARG;

@@ -8,64 +8,45 @@
 #include <utility>
 
 #include "host/objects/classes.h"
+#include "host/objects/host_object.h"
 #include "platform/com/calls.h"
 #include "platform/com/object.h"
 
 namespace host {
 namespace {
 
-HRESULT Keep(std::u16string& field, LPCOLESTR text) {
-  field = TextOf(text);
-  return S_OK;
-}
-
-template <typename Interface>
-HRESULT Keep(ComPtr<Interface>& field, Interface* object) {
-  field = ComPtr(object);
-  return S_OK;
-}
-
 class NetworkDescription final
     : public Implements<ComObject, IDataElement, INetworkDescriptionElement> {
  public:
   HRESULT GetName(BSTR* out) override { return HandOut(out, name_); }
-  HRESULT PutName(LPCOLESTR name) override { return Keep(name_, name); }
+  HRESULT PutName(LPCOLESTR name) override { return Store(name_, TextOf(name)); }
   HRESULT GetCategory(BSTR* out) override { return HandOut(out, category_); }
-  HRESULT PutCategory(LPCOLESTR category) override { return Keep(category_, category); }
+  HRESULT PutCategory(LPCOLESTR category) override { return Store(category_, TextOf(category)); }
   HRESULT GetCatalogPath(BSTR* out) override { return HandOut(out, path_); }
-  HRESULT PutCatalogPath(LPCOLESTR path) override { return Keep(path_, path); }
+  HRESULT PutCatalogPath(LPCOLESTR path) override { return Store(path_, TextOf(path)); }
   HRESULT GetDatasetType(DatasetType* out) override { return HandOut(out, type_); }
-  HRESULT PutDatasetType(DatasetType type) override {
-    type_ = type;
-    return S_OK;
-  }
+  HRESULT PutDatasetType(DatasetType type) override { return Store(type_, type); }
 
   HRESULT GetAttributes(IArray** out) override { return HandOut(out, attributes_); }
-  HRESULT PutAttributes(IArray* attributes) override { return Keep(attributes_, attributes); }
+  HRESULT PutAttributes(IArray* attributes) override { return Store(attributes_, attributes); }
   HRESULT GetSources(IArray** out) override { return HandOut(out, sources_); }
-  HRESULT PutSources(IArray* sources) override { return Keep(sources_, sources); }
+  HRESULT PutSources(IArray* sources) override { return Store(sources_, sources); }
   HRESULT GetNetworkType(int32_t* out) override { return HandOut(out, network_type_); }
-  HRESULT PutNetworkType(int32_t type) override {
-    network_type_ = type;
-    return S_OK;
-  }
+  HRESULT PutNetworkType(int32_t type) override { return Store(network_type_, type); }
   HRESULT GetSpatialReference(ISpatialReference** out) override { return HandOut(out, reference_); }
   HRESULT PutSpatialReference(ISpatialReference* reference) override {
-    return Keep(reference_, reference);
+    return Store(reference_, reference);
   }
   HRESULT GetExtent(IEnvelope** out) override { return HandOut(out, extent_); }
-  HRESULT PutExtent(IEnvelope* extent) override { return Keep(extent_, extent); }
+  HRESULT PutExtent(IEnvelope* extent) override { return Store(extent_, extent); }
   HRESULT GetHierarchyAttribute(INetworkAttribute** out) override {
     return HandOut(out, hierarchy_);
   }
   HRESULT PutHierarchyAttribute(INetworkAttribute* attribute) override {
-    return Keep(hierarchy_, attribute);
+    return Store(hierarchy_, attribute);
   }
   HRESULT GetHierarchyLevelCount(int32_t* out) override { return HandOut(out, level_count_); }
-  HRESULT PutHierarchyLevelCount(int32_t count) override {
-    level_count_ = count;
-    return S_OK;
-  }
+  HRESULT PutHierarchyLevelCount(int32_t count) override { return Store(level_count_, count); }
   HRESULT GetHierarchyRange(int32_t level, int32_t* low, int32_t* high) override {
     if (!low || !high) return E_POINTER;
     const auto found = ranges_.find(level);
@@ -78,14 +59,16 @@ class NetworkDescription final
     return S_OK;
   }
   HRESULT GetTimeZoneAttributeName(BSTR* out) override { return HandOut(out, zone_attribute_); }
-  HRESULT PutTimeZoneAttributeName(LPCOLESTR name) override { return Keep(zone_attribute_, name); }
+  HRESULT PutTimeZoneAttributeName(LPCOLESTR name) override {
+    return Store(zone_attribute_, TextOf(name));
+  }
   HRESULT GetTimeZoneTableName(BSTR* out) override { return HandOut(out, zone_table_); }
-  HRESULT PutTimeZoneTableName(LPCOLESTR name) override { return Keep(zone_table_, name); }
+  HRESULT PutTimeZoneTableName(LPCOLESTR name) override { return Store(zone_table_, TextOf(name)); }
   HRESULT GetTrafficData(IUnknown** out) override { return HandOut(out, traffic_); }
-  HRESULT PutTrafficData(IUnknown* data) override { return Keep(traffic_, data); }
+  HRESULT PutTrafficData(IUnknown* data) override { return Store(traffic_, data); }
   HRESULT GetNetworkDirections(IUnknown** out) override { return HandOut(out, directions_); }
   HRESULT PutNetworkDirections(IUnknown* directions) override {
-    return Keep(directions_, directions);
+    return Store(directions_, directions);
   }
 
  private:
@@ -110,24 +93,25 @@ class NetworkDescription final
 class NetworkDirections final : public Implements<ComObject, INetworkDirections, ISignposts> {
  public:
   HRESULT GetDefaultOutputLengthUnits(int32_t* out) override { return HandOut(out, units_); }
-  HRESULT PutDefaultOutputLengthUnits(int32_t units) override {
-    units_ = units;
-    return S_OK;
-  }
+  HRESULT PutDefaultOutputLengthUnits(int32_t units) override { return Store(units_, units); }
   HRESULT GetLengthAttributeName(BSTR* out) override { return HandOut(out, length_); }
-  HRESULT PutLengthAttributeName(LPCOLESTR name) override { return Keep(length_, name); }
+  HRESULT PutLengthAttributeName(LPCOLESTR name) override { return Store(length_, TextOf(name)); }
   HRESULT GetTimeAttributeName(BSTR* out) override { return HandOut(out, time_); }
-  HRESULT PutTimeAttributeName(LPCOLESTR name) override { return Keep(time_, name); }
+  HRESULT PutTimeAttributeName(LPCOLESTR name) override { return Store(time_, TextOf(name)); }
   HRESULT GetRoadClassAttributeName(BSTR* out) override { return HandOut(out, road_class_); }
-  HRESULT PutRoadClassAttributeName(LPCOLESTR name) override { return Keep(road_class_, name); }
+  HRESULT PutRoadClassAttributeName(LPCOLESTR name) override {
+    return Store(road_class_, TextOf(name));
+  }
 
   HRESULT GetSignpostFeatureClassName(BSTR* out) override { return HandOut(out, signposts_); }
-  HRESULT PutSignpostFeatureClassName(LPCOLESTR name) override { return Keep(signposts_, name); }
+  HRESULT PutSignpostFeatureClassName(LPCOLESTR name) override {
+    return Store(signposts_, TextOf(name));
+  }
   HRESULT GetSignpostStreetsTableName(BSTR* out) override {
     return HandOut(out, signpost_streets_);
   }
   HRESULT PutSignpostStreetsTableName(LPCOLESTR name) override {
-    return Keep(signpost_streets_, name);
+    return Store(signpost_streets_, TextOf(name));
   }
 
  private:

@@ -34,6 +34,40 @@ HRESULT Forward(const ComPtr<IPlugInDatasetHelper>& helper,
 
 }  // namespace
 
+std::string_view FieldTypeName(HostFieldType type) {
+  switch (type) {
+    case HostFieldType::kObjectId:
+      return "oid";
+    case HostFieldType::kInteger:
+      return "integer";
+    case HostFieldType::kDouble:
+      return "double";
+    case HostFieldType::kString:
+      return "string";
+    case HostFieldType::kDate:
+      return "date";
+    case HostFieldType::kGeometry:
+      return "geometry";
+  }
+  return {};
+}
+
+std::string_view GeometryTypeName(GeometryType type) {
+  switch (type) {
+    case GeometryType::kNone:
+      return {};
+    case GeometryType::kPoint:
+      return "point";
+    case GeometryType::kMultipoint:
+      return "multipoint";
+    case GeometryType::kPolyline:
+      return "polyline";
+    case GeometryType::kPolygon:
+      return "polygon";
+  }
+  return {};
+}
+
 Table::Table(Workspace& workspace, ComPtr<IPlugInDatasetHelper> helper, int32_t class_index)
     : Implements(u""),
       workspace_(&workspace),

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/api/plugin_dataset.h"
@@ -22,6 +23,11 @@ struct FieldInfo {
   int32_t scale;
   bool nullable;
 };
+
+// "oid", "integer", "double", "string", "date" or "geometry"; empty for another type.
+std::string_view FieldTypeName(HostFieldType type);
+// "point", "multipoint", "polyline" or "polygon"; empty for none and for another type.
+std::string_view GeometryTypeName(GeometryType type);
 
 struct IndexInfo {
   std::u16string name;

@@ -34,19 +34,12 @@ std::optional<double> ParseNumber(std::u16string_view text) {
 }
 
 std::optional<double> NumberOf(const VARIANT& value) {
+  if (const std::optional<double> plain = PlainNumberOf(value)) return plain;
   switch (value.vt) {
     case VT_EMPTY:
       return 0;
-    case VT_I2:
-      return value.iVal;
     case VT_BOOL:
       return value.boolVal;
-    case VT_I4:
-      return value.lVal;
-    case VT_R4:
-      return value.fltVal;
-    case VT_R8:
-      return value.dblVal;
     case VT_DATE:
       return value.date;
     case VT_BSTR:
@@ -109,6 +102,21 @@ HRESULT Replace(VARIANT* target, Variant value) {
 }
 
 }  // namespace
+
+std::optional<double> PlainNumberOf(const VARIANT& value) {
+  switch (value.vt) {
+    case VT_I2:
+      return value.iVal;
+    case VT_I4:
+      return value.lVal;
+    case VT_R4:
+      return value.fltVal;
+    case VT_R8:
+      return value.dblVal;
+    default:
+      return std::nullopt;
+  }
+}
 
 HRESULT VariantClear(VARIANT* value) {
   if (!value) return E_INVALIDARG;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,8 @@ HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
 // Integers round half to even. An empty value is zero or the empty text; a null one does not
 // convert, nor does a date to or from a text.
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, VARTYPE type);
+// The number of a VT_I2, VT_I4, VT_R4 or VT_R8 value; empty for any other type.
+std::optional<double> PlainNumberOf(const VARIANT& value);
 
 // Owns a VARIANT, and can be passed as one. Throws std::bad_alloc and ComError.
 class Variant : public VARIANT {

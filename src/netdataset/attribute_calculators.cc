@@ -25,6 +25,14 @@ const CSourceAdjustmentsT<T>& SourceOf(const CAdjustmentsContainerT<T>& containe
   return *source;
 }
 
+// The adjustment of an element's attribute; null without adjustments, or for no attribute.
+const CElementAdjustment* FindAdjustment(const ElementAdjustmentsContainer* adjustments,
+                                         uint32_t source_id, int32_t attribute, uint32_t eid) {
+  if (!adjustments || attribute < 0) return nullptr;
+  return SourceOf(*adjustments, source_id)
+      .FindAdjustmentEntry(static_cast<uint32_t>(attribute), eid);
+}
+
 NetworkAttributeDataType DataTypeOf(IJVXNetworkHelper& helper, int32_t attribute) {
   ComPtr<INetworkAttribute> object;
   ThrowIfFailed(helper.GetAttributeByID(attribute, object.Put()));
@@ -58,20 +66,16 @@ void CEdgeBaseAttrCalculator::Value(int32_t attribute, const TimeQuery& when, do
 void CJunctionAdjustmentsCalculator::Value(int32_t attribute, const TimeQuery& /*when*/,
                                            VARIANT* value, ValidityInterval* validity) {
   if (validity) *validity = {};
-  const CElementAdjustment* entry =
-      adjustments_ && attribute >= 0
-          ? SourceOf(*adjustments_, source_id_)
-                .FindAdjustmentEntry(static_cast<uint32_t>(attribute), eid_)
-          : nullptr;
+  const CElementAdjustment* entry = FindAdjustment(adjustments_, source_id_, attribute, eid_);
   VariantClear(value);
   if (!entry) {
-    ThrowIfFailed(helper_.GetJunctionValue(junction_, attribute, value));
+    ThrowIfFailed(helper_.GetJunctionValue(record_, attribute, value));
     return;
   }
   double result = entry->replacement;
   if (!entry->Has(AdjustmentCode::kReplace)) {
     Variant stored;
-    ThrowIfFailed(helper_.GetJunctionValue(junction_, attribute, stored.Put()));
+    ThrowIfFailed(helper_.GetJunctionValue(record_, attribute, stored.Put()));
     result = AsDouble(stored);
   }
   if (entry->Has(AdjustmentCode::kScale)) result *= entry->factor;
@@ -81,14 +85,12 @@ void CJunctionAdjustmentsCalculator::Value(int32_t attribute, const TimeQuery& /
 
 void CTurnBaseAttrCalculator::Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
                                     ValidityInterval* validity) {
-  const CElementAdjustment* entry =
-      adjustments_ && attribute >= 0 && eid_ != TurnRecord::kNone
-          ? SourceOf(*adjustments_, source_id_)
-                .FindAdjustmentEntry(static_cast<uint32_t>(attribute), eid_)
-          : nullptr;
+  const CElementAdjustment* entry = eid_ != TurnRecord::kNone
+                                        ? FindAdjustment(adjustments_, source_id_, attribute, eid_)
+                                        : nullptr;
   VariantClear(value);
   if (!entry) {
-    ThrowIfFailed(helper_.GetTurnValue(turn_, attribute, when, value, validity));
+    ThrowIfFailed(helper_.GetTurnValue(record_, attribute, when, value, validity));
     return;
   }
   if (validity) *validity = {};
@@ -100,7 +102,7 @@ void CTurnBaseAttrCalculator::Value(int32_t attribute, const TimeQuery& when, VA
     if (!entry->Has(AdjustmentCode::kReplace)) {
       Variant stored;
       ValidityInterval window;
-      ThrowIfFailed(helper_.GetTurnValue(turn_, attribute, when, stored.Put(), &window));
+      ThrowIfFailed(helper_.GetTurnValue(record_, attribute, when, stored.Put(), &window));
       result = AsDouble(stored);
     }
     result *= factor;

@@ -58,49 +58,45 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
   DirectedEdge edge_ = 0;
 };
 
-class CJunctionAdjustmentsCalculator final : public CAttributeValueCalculatorI {
+// What the calculators of a junction and of a turn share: the element, and the adjustments of a
+// forward star, if any.
+template <typename Record>
+class CElementAttrCalculatorBase : public CAttributeValueCalculatorI {
  public:
-  CJunctionAdjustmentsCalculator(IJVXNetworkHelper& helper,
-                                 const ElementAdjustmentsContainer* adjustments)
+  CElementAttrCalculatorBase(IJVXNetworkHelper& helper,
+                             const ElementAdjustmentsContainer* adjustments)
       : helper_(helper), adjustments_(adjustments) {}
 
-  void SetElement(uint32_t source_id, uint32_t eid, const MacroJunction& junction) {
+  void SetElement(uint32_t source_id, uint32_t eid, const Record& record) {
     source_id_ = source_id;
     eid_ = eid;
-    junction_ = junction;
+    record_ = record;
   }
-  // The time is not used.
-  void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
-             ValidityInterval* validity) override;
 
- private:
+ protected:
   IJVXNetworkHelper& helper_;
   const ElementAdjustmentsContainer* adjustments_;
   uint32_t source_id_ = 0;
   uint32_t eid_ = 0;
-  MacroJunction junction_;
+  Record record_;
 };
 
-class CTurnBaseAttrCalculator final : public CAttributeValueCalculatorI {
+class CJunctionAdjustmentsCalculator final : public CElementAttrCalculatorBase<MacroJunction> {
  public:
-  CTurnBaseAttrCalculator(IJVXNetworkHelper& helper, const ElementAdjustmentsContainer* adjustments)
-      : helper_(helper), adjustments_(adjustments) {}
+  using CElementAttrCalculatorBase::CElementAttrCalculatorBase;
 
-  // A turn known only by its edges has EID TurnRecord::kNone and an empty record.
-  void SetElement(uint32_t source_id, uint32_t eid, const TurnRecord& turn) {
-    source_id_ = source_id;
-    eid_ = eid;
-    turn_ = turn;
-  }
+  // The time is not used.
   void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
              ValidityInterval* validity) override;
+};
 
- private:
-  IJVXNetworkHelper& helper_;
-  const ElementAdjustmentsContainer* adjustments_;
-  uint32_t source_id_ = 0;
-  uint32_t eid_ = TurnRecord::kNone;
-  TurnRecord turn_;
+// A turn known only by its edges has EID TurnRecord::kNone and an empty record.
+class CTurnBaseAttrCalculator final : public CElementAttrCalculatorBase<TurnRecord> {
+ public:
+  using CElementAttrCalculatorBase::CElementAttrCalculatorBase;
+
+  void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
+             ValidityInterval* validity) override;
 };
 
 // Whether any of the restrictions holds for the element, without a time. 0x8000FFFF when one gives

@@ -5,16 +5,56 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "base/counted.h"
+#include "com/dispatch.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
 #include "host/core/services.h"
 #include "netdataset/forward_star_context.h"
 #include "netdataset/network_helper.h"
+#include "platform/com/calls.h"
 #include "platform/com/com_ptr.h"
+#include "platform/com/variant.h"
 
 namespace jvx {
+
+// A list of an element's that is filled when it is first asked for. What filling it answered is
+// kept; a failure leaves the list empty.
+template <typename List>
+class ElementList {
+ public:
+  // `fill` adds to the list it is given and answers an HRESULT.
+  template <typename Fill>
+  HRESULT Compute(Fill fill) {
+    if (computed_) return result_;
+    computed_ = true;
+    list_.clear();
+    result_ = fill(list_);
+    if (FAILED(result_)) list_.clear();
+    return result_;
+  }
+  // A list that is known without filling.
+  void Set(List list) {
+    list_ = std::move(list);
+    computed_ = true;
+    result_ = S_OK;
+  }
+  // Filled again when next asked for.
+  void Forget() {
+    list_.clear();
+    computed_ = false;
+    result_ = E_FAIL;
+  }
+
+  const List& list() const { return list_; }
+
+ private:
+  List list_;
+  bool computed_ = false;
+  HRESULT result_ = E_FAIL;
+};
 
 class JVXNetworkElementBase {
  public:
@@ -64,6 +104,35 @@ class JVXNetworkElementBase {
   uint32_t eid_ = kUnboundSourceId;
   // Set once known: the zone, or kUnboundSourceId for none.
   std::optional<uint32_t> zone_;
+};
+
+// An element object that the host sees as `Element` and the library as `Binding`, with what every
+// kind of element answers alike.
+template <typename Element, typename Binding>
+class JVXNetworkElement : public Dispatch<Element, INetworkElement64, Binding>,
+                          public JVXNetworkElementBase {
+ public:
+  JVXNetworkElement(const ClassIdentity& identity, ClassInfoRecord& record,
+                    IJVXNetworkHelper& helper)
+      : Dispatch<Element, INetworkElement64, Binding>(identity, record),
+        JVXNetworkElementBase(helper) {}
+
+  // INetworkElement64
+  HRESULT GetEID64(int64_t* out) final {
+    uint32_t eid = 0;
+    return Widen(this->GetEID(&eid), eid, out);
+  }
+  HRESULT GetOID64(int64_t* out) final {
+    uint32_t oid = 0;
+    return Widen(this->GetOID(&oid), oid, out);
+  }
+
+  // IJVXNetworkElement
+  HRESULT IsEIDSet(VARIANT_BOOL* out) final { return HandOut(out, ToVariantBool(bound())); }
+  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) final {
+    context_ = context;
+    return S_OK;
+  }
 };
 
 // Gives an element that the library made the context of a forward star; empty clears it.

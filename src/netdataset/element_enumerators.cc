@@ -74,12 +74,12 @@ struct CursorEdges {
   size_t next = 0;
 };
 
-// The directed edges of features: in one direction, or in both, along first.
+// The directed edges of features: in one direction, or in both, along first. The host knows it as
+// an edge enumerator like the others.
 struct FeatureEdges {
   static constexpr auto kCreate = &IJVXNetworkHelper::CreateEdgeElement;
-  static constexpr std::u16string_view kName = u"JVXNetworkEdgeEnumOIDArray";
-  static constexpr std::u16string_view kErrorSource =
-      u"\"wexoJVXNetwork.JVXNetworkEdgeEnumOIDArray\"";
+  static constexpr std::u16string_view kName = CursorEdges::kName;
+  static constexpr std::u16string_view kErrorSource = CursorEdges::kErrorSource;
 
   void Reset() {
     next = 0;

@@ -9,6 +9,7 @@
 #include "base/exception.h"
 #include "host/api/errors.h"
 #include "netdataset/edge_attribute_evaluator.h"
+#include "netdataset/element_base.h"
 #include "netdataset/network_dataset.h"
 #include "network/road_groups/road_group_calc.h"
 #include "network/road_groups/road_groups.h"
@@ -40,25 +41,10 @@ uint32_t HostRoadClass(int32_t raw) {
   return raw >= 0 && raw < 7 ? kHostClasses[raw] : 0;
 }
 
+// A boolean parameter counts as 1 or 0.
 std::optional<double> ParameterNumber(const VARIANT& value) {
-  switch (value.vt) {
-    case VT_I2:
-      return value.iVal;
-    case VT_I4:
-      return value.lVal;
-    case VT_R4:
-      return value.fltVal;
-    case VT_R8:
-      return value.dblVal;
-    case VT_BOOL:
-      return value.boolVal ? 1.0 : 0.0;
-  }
-  return std::nullopt;
-}
-
-template <typename Binding>
-ComPtr<Binding> BindingOf(INetworkElement* element) {
-  return ComPtr<IUnknown>(reinterpret_cast<IUnknown*>(element)).TryAs<Binding>();
+  if (value.vt == VT_BOOL) return value.boolVal ? 1.0 : 0.0;
+  return PlainNumberOf(value);
 }
 
 }  // namespace

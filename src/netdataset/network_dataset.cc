@@ -40,6 +40,17 @@ HRESULT QueryInto(IUnknown* object, Interface** out) {
   return object->QueryInterface(Interface::kIid, reinterpret_cast<void**>(out));
 }
 
+// Hands out the first element of `array` that `matches`, else the error `missing`.
+template <typename Element, typename Matches>
+HRESULT HandOutMatch(const ComPtr<IArray>& array, Matches matches, HRESULT missing, Element** out) {
+  const int32_t count = Ask(array, &IArray::GetCount);
+  for (int32_t i = 0; i < count; ++i) {
+    const auto element = Ask(array, &IArray::GetElement, i).template As<Element>();
+    if (matches(element)) return HandOut(out, element);
+  }
+  return HolCoreUtil::ChainError(missing, INetworkDataset::kIid);
+}
+
 }  // namespace
 
 JVXNetworkDataset::JVXNetworkDataset(JVXWorkspaceHelper& workspace,
@@ -345,14 +356,10 @@ HRESULT JVXNetworkDataset::GetAttributeByName(LPCOLESTR name, INetworkAttribute*
   *out = nullptr;
   if (!IsOpen()) return E_UNEXPECTED;
   return Guard([&] {
-    const int32_t count = Ask(attributes_array_, &IArray::GetCount);
-    for (int32_t i = 0; i < count; ++i) {
-      const auto attribute = Ask(attributes_array_, &IArray::GetElement, i).As<INetworkAttribute>();
-      if (EqualsNoCase(Ask(attribute, &INetworkAttribute::GetName), TextOf(name))) {
-        return HandOut(out, attribute);
-      }
-    }
-    return HolCoreUtil::ChainError(kErrorAttributeNameNotFound, INetworkDataset::kIid);
+    const auto named = [&](const ComPtr<INetworkAttribute>& attribute) {
+      return EqualsNoCase(Ask(attribute, &INetworkAttribute::GetName), TextOf(name));
+    };
+    return HandOutMatch(attributes_array_, named, kErrorAttributeNameNotFound, out);
   });
 }
 
@@ -377,14 +384,10 @@ HRESULT JVXNetworkDataset::GetSourceByID(uint32_t id, INetworkSource** out) {
   *out = nullptr;
   if (!IsOpen()) return E_UNEXPECTED;
   return Guard([&] {
-    const int32_t count = Ask(sources_array_, &IArray::GetCount);
-    for (int32_t i = 0; i < count; ++i) {
-      const auto source = Ask(sources_array_, &IArray::GetElement, i).As<INetworkSource>();
-      if (static_cast<uint32_t>(Ask(source, &INetworkSource::GetID)) == id) {
-        return HandOut(out, source);
-      }
-    }
-    return HolCoreUtil::ChainError(kErrorBadSourceId, INetworkDataset::kIid);
+    const auto with_id = [&](const ComPtr<INetworkSource>& source) {
+      return static_cast<uint32_t>(Ask(source, &INetworkSource::GetID)) == id;
+    };
+    return HandOutMatch(sources_array_, with_id, kErrorBadSourceId, out);
   });
 }
 
@@ -393,14 +396,10 @@ HRESULT JVXNetworkDataset::GetSourceByName(LPCOLESTR name, INetworkSource** out)
   *out = nullptr;
   if (!IsOpen()) return E_UNEXPECTED;
   return Guard([&] {
-    const int32_t count = Ask(sources_array_, &IArray::GetCount);
-    for (int32_t i = 0; i < count; ++i) {
-      const auto source = Ask(sources_array_, &IArray::GetElement, i).As<INetworkSource>();
-      if (EqualsNoCase(Ask(source, &INetworkSource::GetName), TextOf(name))) {
-        return HandOut(out, source);
-      }
-    }
-    return HolCoreUtil::ChainError(kErrorSourceNameNotFound, INetworkDataset::kIid);
+    const auto named = [&](const ComPtr<INetworkSource>& source) {
+      return EqualsNoCase(Ask(source, &INetworkSource::GetName), TextOf(name));
+    };
+    return HandOutMatch(sources_array_, named, kErrorSourceNameNotFound, out);
   });
 }
 

@@ -60,14 +60,13 @@ struct LowerEdgePart {
   EdgePartRecord part;
 };
 
-class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, IJVXNetworkEdge>,
-                             public JVXNetworkElementBase {
+class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetworkEdge> {
  public:
   static constexpr ClassIdentity kIdentity = {.name = u"JVXNetworkEdge",
                                               .error_source = u"\"wexoJVXNetwork.JVXNetworkEdge\""};
 
   explicit JVXNetworkEdge(IJVXNetworkHelper& helper)
-      : Dispatch(kIdentity, record()), JVXNetworkElementBase(helper) {}
+      : JVXNetworkElement(kIdentity, record(), helper) {}
 
   // INetworkElement
   HRESULT GetEID(uint32_t* out) override { return AnswerId(eid_, out, INetworkElement::kIid); }
@@ -90,16 +89,6 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
     if (!bound()) return NotBound(INetworkEdge::kIid);
     return Chain(Guard([&] { return GetAttributeValue(FindAttributeId(name), out); }),
                  INetworkEdge::kIid);
-  }
-
-  // INetworkElement64
-  HRESULT GetEID64(int64_t* out) override {
-    uint32_t eid = 0;
-    return Widen(GetEID(&eid), eid, out);
-  }
-  HRESULT GetOID64(int64_t* out) override {
-    uint32_t oid = 0;
-    return Widen(GetOID(&oid), oid, out);
   }
 
   // INetworkEdge
@@ -143,7 +132,7 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
     if (!bound()) return HandOut(out, 0);
     const HRESULT result = ComputeTurns();
     return FAILED(result) ? Chain(result, INetworkEdge::kIid)
-                          : HandOut(out, static_cast<int32_t>(turns_.size()));
+                          : HandOut(out, static_cast<int32_t>(turns_.list().size()));
   }
   HRESULT QueryTurn(int32_t index, INetworkElement* turn) override {
     if (!turn) return E_POINTER;
@@ -151,11 +140,11 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
     if (const HRESULT result = ComputeTurns(); FAILED(result)) {
       return Chain(result, INetworkEdge::kIid);
     }
-    if (index < 0 || index >= static_cast<int32_t>(turns_.size())) {
+    if (index < 0 || index >= static_cast<int32_t>(turns_.list().size())) {
       return Chain(E_INVALIDARG, INetworkEdge::kIid);
     }
     const auto context = context_;
-    return Chain(Pass(context, helper_->BindTurnElementRecord(turns_[index], turn), turn),
+    return Chain(Pass(context, helper_->BindTurnElementRecord(turns_.list()[index], turn), turn),
                  INetworkEdge::kIid);
   }
   HRESULT QueryOppositeEdge(INetworkElement* edge) override {
@@ -259,9 +248,6 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
                  INetworkEdge2::kIid);
   }
 
-  // IJVXNetworkElement
-  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, ToVariantBool(bound())); }
-
   // IJVXNetworkEdge
   HRESULT GetEngineIds(uint32_t* source_id, DirectedEdge* edge) override {
     if (!source_id || !edge) return E_POINTER;
@@ -272,10 +258,6 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
   HRESULT GetTimeZoneID(uint32_t* out) override {
     if (!out) return E_POINTER;
     return Guard([&] { return HandOut(out, Zone()); });
-  }
-  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) override {
-    context_ = context;
-    return S_OK;
   }
   HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
                      const EdgePartRecord& part) override {
@@ -293,7 +275,7 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
     eid_ = eid;
     direction_ = direction;
     part_ = bound_part;
-    turns_computed_ = false;
+    turns_.Forget();
     lower_parts_.reset();
     return S_OK;
   }
@@ -381,15 +363,12 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
   }
 
   HRESULT ComputeTurns() {
-    if (turns_computed_) return turns_result_;
-    turns_computed_ = true;
-    turns_.clear();
-    turns_result_ = Guard([&] {
-      if (Participation() != TurnParticipation::kNone) edges_->GetTurnsOfEdge(part_.edge, turns_);
-      return S_OK;
+    return turns_.Compute([&](CTurnColl& turns) {
+      return Guard([&] {
+        if (Participation() != TurnParticipation::kNone) edges_->GetTurnsOfEdge(part_.edge, turns);
+        return S_OK;
+      });
     });
-    if (FAILED(turns_result_)) turns_.clear();
-    return turns_result_;
   }
 
   // The parts of level 0, reached level by level.
@@ -507,9 +486,7 @@ class JVXNetworkEdge final : public Dispatch<INetworkEdge2, INetworkElement64, I
   Counted<CEdgeSourceI> edges_;
   EdgeDirection direction_ = static_cast<EdgeDirection>(0);
   EdgePartRecord part_;
-  CTurnColl turns_;
-  bool turns_computed_ = false;
-  HRESULT turns_result_ = E_FAIL;
+  ElementList<CTurnColl> turns_;
   std::optional<std::vector<LowerEdgePart>> lower_parts_;
 };
 

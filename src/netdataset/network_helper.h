@@ -111,21 +111,21 @@ struct IJVXNetworkHelper : IUnknown {
   virtual HRESULT IsMarkedAttribute(uint32_t attribute, VARIANT_BOOL* marked) = 0;
 };
 
-// What every element of the network answers inside the library.
+// What every element of the network answers inside the library. The context is that of the
+// forward star that handed the element out; an empty one clears it.
 struct IJVXNetworkElement : IUnknown {
   static constexpr GUID kIid = MakeGuid("FE0C6A75-5A77-4E56-B7AD-24C7EF3EB7BB");
 
   virtual HRESULT IsEIDSet(VARIANT_BOOL* set) = 0;
+  virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
+  virtual HRESULT SetForwardStarContext(
+      const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
 };
 
-// The context is that of the forward star that handed the element out; an empty one clears it.
 struct IJVXNetworkEdge : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("2E611ED0-EEE8-4E31-BB21-576805BB8DB3");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, DirectedEdge* edge) = 0;
-  virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
-  virtual HRESULT SetForwardStarContext(
-      const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   virtual HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
                              const EdgePartRecord& part) = 0;
   virtual HRESULT GetEdgePart(uint32_t* source_id, EdgePartRecord* part) = 0;
@@ -141,9 +141,6 @@ struct IJVXNetworkJunction : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("5CBF3CC4-380A-4B2E-85DE-C79905771A1F");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
-  virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
-  virtual HRESULT SetForwardStarContext(
-      const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   virtual HRESULT SetElement(const MacroJunction& junction, uint32_t eid) = 0;
   // Asks the junction source for the EID.
   virtual HRESULT SetElementFromRecord(const MacroJunction& junction) = 0;
@@ -154,9 +151,6 @@ struct IJVXNetworkTurn : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("EE8D0B97-9665-455D-A2BC-37C1FFCC2C04");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
-  virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
-  virtual HRESULT SetForwardStarContext(
-      const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   // A turn known only by its edges: it has no EID.
   virtual HRESULT SetElementFromEdges(const CEdgeCursor* edges) = 0;
   virtual HRESULT SetElement(const TurnRecord& turn, uint32_t eid) = 0;

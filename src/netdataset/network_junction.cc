@@ -24,17 +24,14 @@ constexpr DispatchMember kJunctionMembers[] = {
     DispatchOperation<INetworkJunction2, &INetworkJunction2::GetTurnCount>(u"TurnCount"),
 };
 
-class JVXNetworkJunction final
-    : public Dispatch<INetworkJunction2, INetworkElement64, IJVXNetworkJunction>,
-      public JVXNetworkElementBase {
+class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJVXNetworkJunction> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkJunction", .error_source = u"\"wexoJVXNetwork.JVXNetworkJunction\""};
 
   JVXNetworkJunction(IJVXNetworkHelper& helper, Counted<CJunctionSourceI> junctions,
                      uint32_t source_id)
-      : Dispatch(kIdentity, record()),
-        JVXNetworkElementBase(helper),
+      : JVXNetworkElement(kIdentity, record(), helper),
         junctions_(std::move(junctions)),
         junction_source_id_(source_id) {}
 
@@ -72,38 +69,28 @@ class JVXNetworkJunction final
                  INetworkJunction::kIid);
   }
 
-  // INetworkElement64
-  HRESULT GetEID64(int64_t* out) override {
-    uint32_t eid = 0;
-    return Widen(GetEID(&eid), eid, out);
-  }
-  HRESULT GetOID64(int64_t* out) override {
-    uint32_t oid = 0;
-    return Widen(GetOID(&oid), oid, out);
-  }
-
   // INetworkJunction
   HRESULT GetEdgeCount(int32_t* out) override {
     if (!out) return E_POINTER;
     if (!bound()) return NotBound(INetworkJunction::kIid);
     ComputeEdges();
-    return HandOut(out, static_cast<int32_t>(edges_.size()));
+    return HandOut(out, static_cast<int32_t>(edges_.list().size()));
   }
   HRESULT GetTurnCount(int32_t* out) override {
     if (!out) return E_POINTER;
     if (!bound()) return HandOut(out, 0);
     const HRESULT result = ComputeTurns();
     return FAILED(result) ? Chain(result, INetworkJunction::kIid)
-                          : HandOut(out, static_cast<int32_t>(turns_.size()));
+                          : HandOut(out, static_cast<int32_t>(turns_.list().size()));
   }
   HRESULT QueryEdge(int32_t index, VARIANT_BOOL as_stored, INetworkElement* edge) override {
     if (!edge) return E_POINTER;
     if (!bound()) return NotBound(INetworkJunction::kIid);
     ComputeEdges();
-    if (index < 0 || index >= static_cast<int32_t>(edges_.size())) {
+    if (index < 0 || index >= static_cast<int32_t>(edges_.list().size())) {
       return Chain(E_INVALIDARG, INetworkJunction::kIid);
     }
-    const LevelEdgePart found = edges_[index];
+    const LevelEdgePart found = edges_.list()[index];
     EdgePartRecord part = found.part;
     if (!as_stored) {
       part = {
@@ -118,10 +105,10 @@ class JVXNetworkJunction final
     if (const HRESULT result = ComputeTurns(); FAILED(result)) {
       return Chain(result, INetworkJunction::kIid);
     }
-    if (index < 0 || index >= static_cast<int32_t>(turns_.size())) {
+    if (index < 0 || index >= static_cast<int32_t>(turns_.list().size())) {
       return Chain(E_INVALIDARG, INetworkJunction::kIid);
     }
-    return Chain(Pass(helper_->BindTurnElementRecord(turns_[index], turn), turn),
+    return Chain(Pass(helper_->BindTurnElementRecord(turns_.list()[index], turn), turn),
                  INetworkJunction::kIid);
   }
   HRESULT QueryPoint(IPoint* point) override {
@@ -147,9 +134,6 @@ class JVXNetworkJunction final
     return FAILED(result) ? HolCoreUtil::ChainError(result, INetworkJunction2::kIid) : result;
   }
 
-  // IJVXNetworkElement
-  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, ToVariantBool(bound())); }
-
   // IJVXNetworkJunction
   HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) override {
     if (!source_id || !eid) return E_POINTER;
@@ -167,18 +151,14 @@ class JVXNetworkJunction final
       return HandOut(out, *zone_);
     });
   }
-  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) override {
-    context_ = context;
-    return S_OK;
-  }
   HRESULT SetElement(const MacroJunction& junction, uint32_t eid) override {
     const MacroJunction record = junction;  // may be this one's own
     ResetBase();
     source_id_ = junction_source_id_;
     eid_ = eid;
     junction_ = record;
-    edges_computed_ = false;
-    turns_computed_ = false;
+    edges_.Forget();
+    turns_.Forget();
     return S_OK;
   }
   HRESULT SetElementFromRecord(const MacroJunction& junction) override {
@@ -209,38 +189,30 @@ class JVXNetworkJunction final
     return FAILED(bound) ? bound : PassForwardStarContext(context_, element);
   }
 
+  // A junction whose edges cannot be read has none.
   void ComputeEdges() {
-    if (edges_computed_) return;
-    edges_computed_ = true;
-    edges_.clear();
-    if (FAILED(Guard([&] {
-          junctions_->CollectStarLevels(junction_, edges_);
-          return S_OK;
-        }))) {
-      edges_.clear();
-    }
+    edges_.Compute([&](CEdgeCursor& edges) {
+      return Guard([&] {
+        junctions_->CollectStarLevels(junction_, edges);
+        return S_OK;
+      });
+    });
   }
 
   HRESULT ComputeTurns() {
-    if (turns_computed_) return turns_result_;
-    turns_computed_ = true;
-    turns_.clear();
-    turns_result_ = Guard([&] {
-      junctions_->GetTurnsAtJunction(junction_, turns_);
-      return S_OK;
+    return turns_.Compute([&](CTurnColl& turns) {
+      return Guard([&] {
+        junctions_->GetTurnsAtJunction(junction_, turns);
+        return S_OK;
+      });
     });
-    if (FAILED(turns_result_)) turns_.clear();
-    return turns_result_;
   }
 
   Counted<CJunctionSourceI> junctions_;
   uint32_t junction_source_id_;
   MacroJunction junction_;
-  CEdgeCursor edges_;
-  bool edges_computed_ = false;
-  CTurnColl turns_;
-  bool turns_computed_ = false;
-  HRESULT turns_result_ = E_FAIL;
+  ElementList<CEdgeCursor> edges_;
+  ElementList<CTurnColl> turns_;
 };
 
 }  // namespace

@@ -284,14 +284,7 @@ HRESULT JVXNetworkDataset::GetElementTimeZone(INetworkElement* element, uint32_t
   if (FAILED(binding->IsEIDSet(&set)) || !set) {
     return HolCoreUtil::ChainError(kErrorElementNotBound, INetworkQuery2::kIid);
   }
-  HRESULT result = E_NOINTERFACE;
-  if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
-    result = edge->GetTimeZoneID(out);
-  } else if (const auto junction = binding.TryAs<IJVXNetworkJunction>()) {
-    result = junction->GetTimeZoneID(out);
-  } else if (const auto turn = binding.TryAs<IJVXNetworkTurn>()) {
-    result = turn->GetTimeZoneID(out);
-  }
+  const HRESULT result = binding->GetTimeZoneID(out);
   return FAILED(result) ? HolCoreUtil::ChainError(result, INetworkQuery2::kIid) : result;
 }
 

@@ -25,15 +25,13 @@ constexpr DispatchMember kTurnMembers[] = {
     DispatchOperation<INetworkTurn2, &INetworkTurn2::GetEdgeCount>(u"EdgeCount"),
 };
 
-class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, IJVXNetworkTurn>,
-                             public JVXNetworkElementBase {
+class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetworkTurn> {
  public:
   static constexpr ClassIdentity kIdentity = {.name = u"JVXNetworkTurn",
                                               .error_source = u"\"wexoJVXNetwork.JVXNetworkTurn\""};
 
   JVXNetworkTurn(IJVXNetworkHelper& helper, Counted<CTurnSourceI> turns, uint32_t source_id)
-      : Dispatch(kIdentity, record()),
-        JVXNetworkElementBase(helper),
+      : JVXNetworkElement(kIdentity, record(), helper),
         turns_(std::move(turns)),
         turn_source_id_(source_id) {}
 
@@ -68,16 +66,6 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
                  INetworkElement::kIid);
   }
 
-  // INetworkElement64
-  HRESULT GetEID64(int64_t* out) override {
-    uint32_t eid = 0;
-    return Widen(GetEID(&eid), eid, out);
-  }
-  HRESULT GetOID64(int64_t* out) override {
-    uint32_t oid = 0;
-    return Widen(GetOID(&oid), oid, out);
-  }
-
   // INetworkTurn
   HRESULT GetIsStoredTurn(int32_t* out) override {
     if (!out) return Chain(E_INVALIDARG, INetworkTurn::kIid);
@@ -88,10 +76,11 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     if (!bound()) return NotBound(INetworkTurn::kIid);
     return Chain(Guard([&] {
                    ThrowIfFailed(ComputeEdges());
-                   if (edges_.empty()) return E_UNEXPECTED;
+                   const CEdgeCursor& parts = edges_.list();
+                   if (parts.empty()) return E_UNEXPECTED;
                    Counted<CEdgeSourceI> edges;
-                   ThrowIfFailed(helper_->GetEdgeSource(edges_.front().level, &edges));
-                   const MacroEdgeEnds ends = edges->GetEdgeEnds(edges_.front().part.edge);
+                   ThrowIfFailed(helper_->GetEdgeSource(parts.front().level, &edges));
+                   const MacroEdgeEnds ends = edges->GetEdgeEnds(parts.front().part.edge);
                    const auto context = context_;
                    ThrowIfFailed(helper_->BindJunctionElement(ends.from, junction));
                    const auto binding = BindingOf<IJVXNetworkJunction>(junction);
@@ -104,7 +93,8 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     if (!bound()) return NotBound(INetworkTurn::kIid);
     return Chain(Guard([&] {
                    ThrowIfFailed(ComputeEdges());
-                   if (edges_.empty()) return E_UNEXPECTED;
+                   const CEdgeCursor& parts = edges_.list();
+                   if (parts.empty()) return E_UNEXPECTED;
                    const auto azimuth = [&](const LevelEdgePart& part, bool to_end) {
                      Counted<CEdgeSourceI> edges;
                      ThrowIfFailed(helper_->GetEdgeSource(part.level, &edges));
@@ -113,7 +103,7 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
                                                             : edges->GetFromAzimuth(part.part.edge);
                      return value.value_or(0.0F);
                    };
-                   double angle = azimuth(edges_.back(), true) - azimuth(edges_.front(), false);
+                   double angle = azimuth(parts.back(), true) - azimuth(parts.front(), false);
                    if (angle >= 360) angle -= 360;
                    if (angle < 0) angle += 360;
                    return HandOut(out, angle);
@@ -126,7 +116,7 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     if (const HRESULT result = ComputeEdges(); FAILED(result)) {
       return Chain(result, INetworkTurn::kIid);
     }
-    return HandOut(out, static_cast<int32_t>(edges_.size()));
+    return HandOut(out, static_cast<int32_t>(edges_.list().size()));
   }
   HRESULT QueryEdge(int32_t index, INetworkElement* edge) override {
     if (!edge) return Chain(E_INVALIDARG, INetworkTurn::kIid);
@@ -134,10 +124,10 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     if (const HRESULT result = ComputeEdges(); FAILED(result)) {
       return Chain(result, INetworkTurn::kIid);
     }
-    const int32_t count = static_cast<int32_t>(edges_.size());
+    const int32_t count = static_cast<int32_t>(edges_.list().size());
     if (index < 0 || index >= count) return Chain(kErrorIndexOutOfRange, INetworkTurn::kIid);
     // The host counts from the other end.
-    const LevelEdgePart part = edges_[count - 1 - index];
+    const LevelEdgePart part = edges_.list()[count - 1 - index];
     const auto context = context_;
     const HRESULT bound_result = helper_->BindEdgeElement(part.level, part.part, edge);
     if (FAILED(bound_result)) return Chain(bound_result, INetworkTurn::kIid);
@@ -158,9 +148,6 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     return Chain(Value(attribute, when, out), INetworkTurn2::kIid);
   }
 
-  // IJVXNetworkElement
-  HRESULT IsEIDSet(VARIANT_BOOL* out) override { return HandOut(out, ToVariantBool(bound())); }
-
   // IJVXNetworkTurn
   HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) override {
     if (!source_id || !eid) return E_POINTER;
@@ -172,18 +159,12 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
     if (!out) return E_POINTER;
     return Guard([&] { return HandOut(out, Zone()); });
   }
-  HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context) override {
-    context_ = context;
-    return S_OK;
-  }
   HRESULT SetElementFromEdges(const CEdgeCursor* edges) override {
     if (!edges) return E_INVALIDARG;
     CEdgeCursor copy = *edges;  // may be this one's own
     Reset();
-    edges_ = std::move(copy);
+    edges_.Set(std::move(copy));
     source_id_ = turn_source_id_;
-    edges_computed_ = true;
-    edges_result_ = S_OK;
     return S_OK;
   }
   HRESULT SetElement(const TurnRecord& turn, uint32_t eid) override {
@@ -220,9 +201,7 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
   void Reset() {
     ResetBase();
     turn_ = {};
-    edges_.clear();
-    edges_computed_ = false;
-    edges_result_ = E_FAIL;
+    edges_.Forget();
     oid_.reset();
   }
 
@@ -235,14 +214,12 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
   }
 
   HRESULT ComputeEdges() {
-    if (edges_computed_) return edges_result_;
-    edges_computed_ = true;
-    edges_result_ = Guard([&] {
-      turns_->GetTurnEdges(turn_, edges_);
-      return S_OK;
+    return edges_.Compute([&](CEdgeCursor& edges) {
+      return Guard([&] {
+        turns_->GetTurnEdges(turn_, edges);
+        return S_OK;
+      });
     });
-    if (FAILED(edges_result_)) edges_.clear();
-    return edges_result_;
   }
 
   HRESULT Value(int32_t attribute, TimeQuery when, VARIANT* out) {
@@ -268,9 +245,7 @@ class JVXNetworkTurn final : public Dispatch<INetworkTurn2, INetworkElement64, I
   Counted<CTurnSourceI> turns_;
   uint32_t turn_source_id_;
   TurnRecord turn_;
-  CEdgeCursor edges_;
-  bool edges_computed_ = false;
-  HRESULT edges_result_ = E_FAIL;
+  ElementList<CEdgeCursor> edges_;
   std::optional<uint32_t> oid_;
 };
 

@@ -31,6 +31,12 @@ struct EdgePartRecord {
   bool operator==(const EdgePartRecord&) const = default;
 };
 
+// The edges of a level form a source of elements, whose id is the low byte of the level number.
+inline constexpr uint32_t EdgeSourceIdOf(uint32_t level) {
+  constexpr uint32_t kLevelSourceMask = 0xFF;
+  return level & kLevelSourceMask;
+}
+
 struct LevelEdgePart {
   uint32_t level = 0;  // also the source id of that level's edges
   EdgePartRecord part = {};

@@ -4,6 +4,7 @@
 #include "base/file/path.h"
 #include "base/text/compare.h"
 #include "network/description/network_description.h"
+#include "traffic/attribute_entries.h"
 #include "traffic/tables/td_evaluator.h"
 
 namespace jvx {
@@ -70,22 +71,14 @@ void CRdcEvaluatorFactory::AddTable(std::u16string_view path, std::u16string_vie
   entries_.push_back({std::u16string(name), kind, std::move(reader)});
 }
 
-const CRdcEvaluatorFactory::Entry* CRdcEvaluatorFactory::Find(std::u16string_view name,
-                                                              ElementKind kind) const {
-  for (const Entry& entry : entries_) {
-    if (entry.kind == kind && EqualsNoCase(entry.name, name)) return &entry;
-  }
-  return nullptr;
-}
-
 bool CRdcEvaluatorFactory::HasAttribute(std::u16string_view name, ElementKind kind) {
-  return Find(name, kind) != nullptr;
+  return FindAttributeEntry(entries_, name, kind) != nullptr;
 }
 
 Counted<CTDWeightsEvalI> CRdcEvaluatorFactory::CreateEvaluator(
     uint32_t level, std::u16string_view name, CWeightsManagerI& weights,
     const Counted<CTimeZoneConverterI>& zones, ElementKind kind) {
-  const Entry* entry = Find(name, kind);
+  const Entry* entry = FindAttributeEntry(entries_, name, kind);
   if (!entry) return nullptr;
   try {
     return MakeCounted<CTDEvaluator>(entry->reader, level, name, weights, zones, kind);
@@ -110,21 +103,14 @@ void CRdtEvaluatorFactory::AddFile(std::u16string_view path, std::u16string_view
 }
 
 bool CRdtEvaluatorFactory::HasAttribute(std::u16string_view name, ElementKind kind) {
-  for (const Entry& entry : entries_) {
-    if (entry.kind == kind && EqualsNoCase(entry.name, name)) return true;
-  }
-  return false;
+  return FindAttributeEntry(entries_, name, kind) != nullptr;
 }
 
 Counted<CTDWeightsEvalI> CRdtEvaluatorFactory::CreateEvaluator(
     uint32_t level, std::u16string_view name, CWeightsManagerI&,
     const Counted<CTimeZoneConverterI>& zones, ElementKind kind) {
-  for (const Entry& entry : entries_) {
-    if (entry.kind == kind && EqualsNoCase(entry.name, name)) {
-      return entry.reader->GetLevelEvaluator(level, zones, kind);
-    }
-  }
-  return nullptr;
+  const Entry* entry = FindAttributeEntry(entries_, name, kind);
+  return entry ? entry->reader->GetLevelEvaluator(level, zones, kind) : nullptr;
 }
 
 Counted<CTDMultiFactory> MakeFileEvaluatorFactory(const CNetworkDataDescriptor& description,

@@ -56,7 +56,6 @@ class CRdcEvaluatorFactory : public CTDEvaluatorFactoryI {
     ElementKind kind;
     Counted<CTimeDomainReaderI> reader;
   };
-  const Entry* Find(std::u16string_view name, ElementKind kind) const;
 
   std::vector<Entry> entries_;
 };

@@ -1,6 +1,7 @@
 #include "traffic/live_factory.h"
 
 #include "base/text/compare.h"
+#include "traffic/attribute_entries.h"
 
 namespace jvx {
 
@@ -34,16 +35,8 @@ bool CRtEvaluatorEx::HasData() {
   return (live_ && live_->HasData()) || (file_ && file_->HasData());
 }
 
-const CDynamicAttributeWithEval* CRtEvaluatorFactory::FindDynamicAttribute(std::u16string_view name,
-                                                                           ElementKind kind) const {
-  for (const CDynamicAttributeWithEval& attribute : live_) {
-    if (attribute.kind == kind && EqualsNoCase(attribute.name, name)) return &attribute;
-  }
-  return nullptr;
-}
-
 bool CRtEvaluatorFactory::HasAttribute(std::u16string_view name, ElementKind kind) {
-  return FindDynamicAttribute(name, kind) || (files_ && files_->HasAttribute(name, kind));
+  return FindAttributeEntry(live_, name, kind) || (files_ && files_->HasAttribute(name, kind));
 }
 
 Counted<CTDWeightsEvalI> CRtEvaluatorFactory::CreateEvaluator(
@@ -59,7 +52,7 @@ Counted<CTDWeightsEvalI> CRtEvaluatorFactory::CreateEvaluator(
     file = files_->CreateEvaluator(level, name, weights, zones, kind);
   }
   Counted<CTDWeightsEvalI> made = file;
-  if (const CDynamicAttributeWithEval* live = FindDynamicAttribute(name, kind)) {
+  if (const CDynamicAttributeWithEval* live = FindAttributeEntry(live_, name, kind)) {
     made = nullptr;
     if (live->factory) {
       Counted<CTDWeightsEvalI> dynamic =

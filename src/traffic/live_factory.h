@@ -61,9 +61,6 @@ class CRtEvaluatorFactory : public CTDEvaluatorFactoryI {
     Counted<CTDWeightsEvalI> evaluator;
   };
 
-  const CDynamicAttributeWithEval* FindDynamicAttribute(std::u16string_view name,
-                                                        ElementKind kind) const;
-
   Counted<CTDEvaluatorFactoryI> files_;
   CDynamicAttributesCollection live_;
   std::vector<Made> made_;

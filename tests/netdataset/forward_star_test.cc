@@ -407,6 +407,33 @@ TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
   EXPECT_EQ(Ask(opposite, &INetworkElement::GetEID), 2u);
 }
 
+// The element to fill may be the edge asked: it takes the part and keeps the star's adjustments.
+TEST_F(ForwardStarTest, AnEdgeFillsItselfWithItsLowerPartAndItsUpperEdge) {
+  const auto network = Open("levels-three");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const int32_t length = Ask(attribute, &INetworkAttribute::GetID);
+  const Walk walk(*network);
+  const auto upper = walk.Edge(39);
+  auto lower = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  ASSERT_EQ(upper->QueryLowerPart(0, lower.get()), S_OK);
+  const double plain = ValueOf(*lower, length);
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(lower.get(), 0, 1, attribute.get(),
+                                         AdjustmentKind::kReplace, Variant(plain + 7)),
+            S_OK);
+
+  const auto edge = walk.Edge(39);
+  ASSERT_EQ(edge->QueryLowerPart(0, edge.get()), S_OK);
+  EXPECT_EQ(Ask(edge, &INetworkElement::GetEID), Ask(lower, &INetworkElement::GetEID));
+  EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), 0u);
+  EXPECT_NEAR(ValueOf(*edge, length), plain + 7, 1e-3);
+
+  double from = -1;
+  double to = -1;
+  ASSERT_EQ(edge->QueryUpperEdge(edge.get(), &from, &to), S_OK);
+  EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), 1u);
+  EXPECT_TRUE(from >= 0 && from < to && to <= 1);
+}
+
 TEST_F(ForwardStarTest, EnumeratorsListEachElementOnce) {
   const auto network = Open("turns-two-edge");
   const auto query = network.As<INetworkQuery>();
@@ -675,6 +702,39 @@ TEST_F(ForwardStarTest, AJunctionWithAReplacedRestrictionStopsTheWayThere) {
   EXPECT_EQ(stops().back(), true);
   ASSERT_EQ(walk.star->RemoveAllAdjustments(), S_OK);
   EXPECT_EQ(stops(), open);
+}
+
+// The stretch around a position that an amount of cost covers: in proportion on a plain edge, and
+// by bisection over the adjusted cost once the edge has adjustments.
+TEST_F(ForwardStarTest, PositionWindowFollowsTheAdjustedCost) {
+  const auto network = Open("smallest");
+  const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const Walk walk(*network);
+  const auto edge = walk.Edge(2);
+  const double plain = ValueOf(*edge, AttributeId(*network, u"Length"));
+  const auto window = [&](double position, double amount) {
+    std::pair<double, double> found = {-1, -1};
+    EXPECT_EQ(walk.star->QueryPositionWindow(edge.get(), attribute.get(), position, Variant(amount),
+                                             &found.first, &found.second),
+              S_OK);
+    return found;
+  };
+  const auto near = [](double from, double to) {
+    return ::testing::Pair(::testing::DoubleNear(from, 1e-6), ::testing::DoubleNear(to, 1e-6));
+  };
+  EXPECT_THAT(window(0.3, 0), near(0.3, 0.3));
+  EXPECT_THAT(window(0.5, plain / 4), near(0.25, 0.75));
+  EXPECT_THAT(window(0.5, plain), near(0, 1));
+
+  // Twice the cost beyond the middle.
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0.5, 1, attribute.get(),
+                                         AdjustmentKind::kScale, Variant(2.0)),
+            S_OK);
+  EXPECT_THAT(window(0.25, plain / 8), near(0.125, 0.375));
+  EXPECT_THAT(window(0.25, plain * 3 / 4), near(0, 0.75));
+  EXPECT_THAT(window(0.75, plain / 2), near(0.5, 1));
+  EXPECT_THAT(window(0.75, plain * 3 / 4), near(0.25, 1));
+  EXPECT_THAT(window(0.3, 0), near(0.3, 0.3));
 }
 
 TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {

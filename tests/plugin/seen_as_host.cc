@@ -6,32 +6,11 @@
 #include "base/text/conversion.h"
 #include "host/objects/cursor.h"
 #include "host/objects/geometry.h"
+#include "host/objects/table.h"
 #include "platform/com/calls.h"
 
 namespace jvx {
 namespace {
-
-std::string TypeName(HostFieldType type) {
-  switch (type) {
-    case HostFieldType::kObjectId:
-      return "oid";
-    case HostFieldType::kInteger:
-      return "integer";
-    case HostFieldType::kDouble:
-      return "double";
-    case HostFieldType::kString:
-      return "string";
-    case HostFieldType::kDate:
-      return "date";
-    default:
-      return "geometry";
-  }
-}
-
-std::string ShapeTypeName(GeometryType type) {
-  constexpr const char* kNames[] = {"", "point", "multipoint", "polyline", "polygon"};
-  return kNames[static_cast<int>(type)];
-}
 
 std::optional<kit::SeenShape> Seen(const host::Geometry& shape) {
   if (shape.empty()) return std::nullopt;
@@ -68,9 +47,9 @@ kit::SeenValue Seen(const VARIANT& value) {
 kit::SeenTable SeeAsHost(host::Table& table) {
   kit::SeenTable seen;
   for (const host::FieldInfo& field : table.fields()) {
-    seen.fields.push_back({ToUtf8(field.name), TypeName(field.type)});
+    seen.fields.push_back({ToUtf8(field.name), std::string(host::FieldTypeName(field.type))});
   }
-  seen.shape_type = ShapeTypeName(Ask(&table, &IFeatureClass::GetGeometryType));
+  seen.shape_type = host::GeometryTypeName(Ask(&table, &IFeatureClass::GetGeometryType));
   for (host::Cursor cursor(table); cursor.Next();) {
     kit::SeenRow& row = seen.rows.emplace_back(kit::SeenRow{.oid = cursor.object_id()});
     for (const host::FieldInfo& field : cursor.fields()) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "kit/example_town.h"
+#include "kit/network/drawing.h"
 #include "kit/network/generator.h"
 #include "kit/network/model.h"
 #include "kit/network/routes.h"
@@ -370,17 +371,21 @@ TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
 }
 
 // Routes on generated towns against a search over their model: the same total on level 0, and with
-// the hierarchy a route that the model allows and that is never shorter.
+// the hierarchy a route that the model allows and that is never shorter, wherever it has one.
 TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
-  for (const uint32_t seed : {3u, 8u}) {
+  for (const uint32_t seed : {3u, 8u, 13u}) {
     const kit::Network network(
         kit::GenerateNetwork({.seed = seed, .columns = 8, .rows = 7, .levels = 3, .turns = 12}));
     const kit::TempFolder folder;
     kit::WriteNetwork(folder.path(), network);
-    const kit::RouteRules rules = {.restrictions = {"OneWay", "TurnRestriction"}};
     const auto streets = static_cast<uint32_t>(network.model().streets.size());
     std::mt19937 random(seed);
     for (int trip = 0; trip < 12; ++trip) {
+      // Every other trip without U-turns.
+      const bool u_turns = trip % 2 == 0;
+      const kit::RouteRules rules = {
+          .restrictions = {"OneWay", "TurnRestriction"},
+          .u_turns = u_turns ? kit::UTurns::kAlways : kit::UTurns::kNever};
       const kit::Stop from = {static_cast<uint32_t>(random() % streets), (random() % 9 + 1) / 10.0};
       const kit::Stop to = {static_cast<uint32_t>(random() % streets), (random() % 9 + 1) / 10.0};
       if (from.street == to.street) continue;
@@ -397,6 +402,8 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
           std::to_string(to.street) + ":" + std::to_string(to.position),
           "--restrict",
           "OneWay,TurnRestriction",
+          "--uturns",
+          u_turns ? "always" : "never",
           "--json"};
       const Outcome plain = Jvxhost(arguments);
       ASSERT_EQ(plain.status, 0) << where << testing::PrintToString(plain.errors);
@@ -410,8 +417,8 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
       const Outcome upper = Jvxhost(arguments);
       ASSERT_EQ(upper.status, 0) << where << testing::PrintToString(upper.errors);
       const json answer = json::parse(upper.out);
-      if (answer["total"].is_null()) continue;
-      ASSERT_TRUE(best) << where << ": a route where the model has none";
+      ASSERT_EQ(answer["total"].is_null(), !best) << where;
+      if (!best) continue;
       // Engine lengths are floats.
       EXPECT_GE(answer["total"].get<double>(), best->total * (1 - 1e-6)) << where;
       // The streets as directed edges of the model, in the order of travel.
@@ -427,6 +434,69 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
       EXPECT_TRUE(kit::IsLegal(network, path, rules)) << where << " " << answer.dump();
     }
   }
+}
+
+// A U-turn at a dead end shows as two stretches of the street, one each way.
+TEST(Jvxhost, PrintsAUTurnAsTwoStretchesOfItsStreet) {
+  const kit::Network network(kit::DrawNetwork(R"(
+    A---B---C
+        |
+        D     )",
+                                              {.prohibited_turns = {"ABD"}}));
+  const kit::TempFolder folder;
+  kit::WriteNetwork(folder.path(), network);
+  const kit::NetworkModel& model = network.model();
+  const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from",
+                                   std::to_string(model.StreetNumber("AB")) + ":0.5", "--to",
+                                   std::to_string(model.StreetNumber("BD")) + ":0.5", "--json"});
+  ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+  const json answer = json::parse(outcome.out);
+  const auto stretch = [&](std::string_view ends, double from, double to) {
+    return json{{"id", model.StreetNumber(ends)}, {"from", from}, {"to", to}};
+  };
+  EXPECT_EQ(answer["streets"], json::array({stretch("AB", 0.5, 1), stretch("BC", 0, 1),
+                                            stretch("BC", 1, 0), stretch("BD", 0, 0.5)}));
+  EXPECT_NEAR(answer["total"].get<double>(), 1100, 1e-3);
+}
+
+// A street that the hierarchy leaves for a road of the level above, though it is shorter: up at the
+// first junction that the upper road leaves from, down where it arrives nearest the destination.
+TEST(Jvxhost, HierarchicalRouteTakesTheUpperRoadAndComesDownAtTheDestination) {
+  const kit::Network network(kit::DrawNetwork(R"(
+        B-------C
+        |       |
+    A---D-------E---F   )",
+                                              {.upper_levels = {{"DBCE"}}}));
+  const kit::TempFolder folder;
+  kit::WriteNetwork(folder.path(), network);
+  const kit::NetworkModel& model = network.model();
+  const auto route = [&](bool hierarchy) {
+    std::vector<std::string> arguments = {"route",
+                                          folder.path().string(),
+                                          "town",
+                                          "--from",
+                                          std::to_string(model.StreetNumber("AD")) + ":0.5",
+                                          "--to",
+                                          std::to_string(model.StreetNumber("EF")) + ":0.5",
+                                          "--json"};
+    if (hierarchy) arguments.push_back("--hierarchy");
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    std::vector<uint32_t> streets;
+    const json answer = json::parse(outcome.out);
+    for (const json& street : answer["streets"]) streets.push_back(street["id"]);
+    return std::make_pair(answer["total"].get<double>(), streets);
+  };
+  const auto numbers = [&](std::vector<std::string_view> ends) {
+    std::vector<uint32_t> streets;
+    for (const std::string_view end : ends) streets.push_back(model.StreetNumber(end));
+    return streets;
+  };
+  const auto [plain_total, plain] = route(false);
+  EXPECT_EQ(plain, numbers({"AD", "DE", "EF"}));
+  const auto [upper_total, upper] = route(true);
+  EXPECT_EQ(upper, numbers({"AD", "BD", "BC", "CE", "EF"}));
+  EXPECT_NEAR(upper_total - plain_total, 400, 1e-3);
 }
 
 // The trip of the tour: across town at night, and slower at rush hour, when it leaves the main

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "host/api/network_dataset.h"
+#include "host/objects/table.h"
 #include "host/objects/text.h"
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/formatting.h"
@@ -21,37 +22,14 @@ constexpr size_t kKeyWidth = 19;
 
 // The words of the sample descriptions, which a script may rely on.
 std::string TypeName(HostFieldType type) {
-  switch (type) {
-    case HostFieldType::kInteger:
-      return "integer";
-    case HostFieldType::kDouble:
-      return "double";
-    case HostFieldType::kString:
-      return "string";
-    case HostFieldType::kDate:
-      return "date";
-    case HostFieldType::kObjectId:
-      return "oid";
-    case HostFieldType::kGeometry:
-      return "geometry";
-  }
-  return "type " + std::to_string(static_cast<int32_t>(type));
+  const std::string_view name = host::FieldTypeName(type);
+  return name.empty() ? "type " + std::to_string(static_cast<int32_t>(type)) : std::string(name);
 }
 
 std::string ShapeTypeName(GeometryType type) {
-  switch (type) {
-    case GeometryType::kNone:
-      return "none";
-    case GeometryType::kPoint:
-      return "point";
-    case GeometryType::kMultipoint:
-      return "multipoint";
-    case GeometryType::kPolyline:
-      return "polyline";
-    case GeometryType::kPolygon:
-      return "polygon";
-  }
-  return "type " + std::to_string(static_cast<int32_t>(type));
+  if (type == GeometryType::kNone) return "none";
+  const std::string_view name = host::GeometryTypeName(type);
+  return name.empty() ? "type " + std::to_string(static_cast<int32_t>(type)) : std::string(name);
 }
 
 bool IsNumeric(HostFieldType type) {

@@ -1,5 +1,6 @@
 #include "tools/jvxhost/edge_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -39,6 +40,11 @@ size_t LabelHash::operator()(const LabelKey& key) const {
   return std::hash<uint64_t>()(word * 0xC2B2AE3D27D4EB4FULL);
 }
 
+size_t JoinHash::operator()(const JoinKey& key) const {
+  const LabelHash hash;
+  return hash({key.upper, key.first}) ^ (hash({key.exterior, {}}) * 31);
+}
+
 EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSettings& settings)
     : network_(network), query_(network.As<INetworkQuery>()), settings_(settings) {
   star_ = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
@@ -54,8 +60,16 @@ EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSetti
   cost_ = Ask(cost, &INetworkAttribute::GetID);
   units_ = Ask(cost, &INetworkAttribute::GetUnits);
   if (settings_.departure) days_per_unit_ = DaysPerUnit(units_).value_or(0);
-  SetUpStar();
+  SetUpStar(*star_);
   FindStreets();
+  if (settings_.hierarchy) {
+    check_star_ = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+    SetUpStar(*check_star_);
+    check_adjacencies_ = Ask(query_, &INetworkQuery::CreateForwardStarAdjacencies);
+    check_exterior_ = NewEdge();
+    check_edge_ = NewEdge();
+    check_junction_ = NewElement(NetworkElementType::kJunction);
+  }
   const uint32_t max_eid =
       Ask(query_, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
   if (max_eid < kDenseEdges) dense_.assign(2 * (size_t{max_eid} + 1), kNoStep);
@@ -67,6 +81,9 @@ void EdgeSearch::Clear() {
   sparse_.clear();
   open_ = {};
   relaxed_ = 0;
+  goal_junctions_.clear();
+  origin_radius_.reset();
+  offered_.clear();
 }
 
 ComPtr<INetworkElement> EdgeSearch::NewElement(NetworkElementType type) const {
@@ -87,9 +104,9 @@ ComPtr<INetworkAttribute> EdgeSearch::Attribute(const std::u16string& name) cons
   return attribute;
 }
 
-void EdgeSearch::SetUpStar() {
-  ThrowIfFailed(star_->PutBacktrack(settings_.u_turns));
-  ThrowIfFailed(star_->PutIsForwardTraversal(VARIANT_TRUE));
+void EdgeSearch::SetUpStar(INetworkForwardStarEx& star) {
+  ThrowIfFailed(star.PutBacktrack(settings_.u_turns));
+  ThrowIfFailed(star.PutIsForwardTraversal(VARIANT_TRUE));
   if (settings_.restrictions) {
     for (const std::u16string& name : *settings_.restrictions) {
       const ComPtr<INetworkAttribute> attribute = Attribute(name);
@@ -97,7 +114,7 @@ void EdgeSearch::SetUpStar() {
           NetworkAttributeUsageType::kRestriction) {
         throw ComError(E_INVALIDARG, u"\"" + name + u"\" is no restriction.");
       }
-      ThrowIfFailed(star_->AddRestrictionAttribute(attribute.get()));
+      ThrowIfFailed(star.AddRestrictionAttribute(attribute.get()));
     }
   } else {
     for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetAttributeCount); i < count;
@@ -107,20 +124,21 @@ void EdgeSearch::SetUpStar() {
       if (Ask(attribute, &INetworkAttribute::GetUsageType) ==
               NetworkAttributeUsageType::kRestriction &&
           described && Ask(described, &INetworkAttribute2::GetUseByDefault)) {
-        ThrowIfFailed(star_->AddRestrictionAttribute(attribute.get()));
+        ThrowIfFailed(star.AddRestrictionAttribute(attribute.get()));
       }
     }
   }
   if (settings_.hierarchy) {
-    // Each level of the network is an edge source; the limit that lets the star start on the
-    // lowest hands out the edges of every level, and the search takes whichever is cheaper.
-    ThrowIfFailed(star_->PutHierarchyAttribute(Attribute(u"Hierarchy").get()));
+    // Each level of the network is an edge source. The limit that lets the star start on the
+    // lowest hands out each adjacency on every level that it reaches; Offer chooses among them.
+    ThrowIfFailed(star.PutHierarchyAttribute(Attribute(u"Hierarchy").get()));
     uint32_t levels = 0;
     for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetSourceCount); i < count; ++i) {
       const auto source = Ask(network_, &INetworkDataset::GetSource, static_cast<int32_t>(i));
       if (Ask(source, &INetworkSource::GetElementType) == NetworkElementType::kEdge) ++levels;
     }
-    ThrowIfFailed(star_->PutMaxTraversableHierarchyValue(levels));
+    ThrowIfFailed(star.PutMaxTraversableHierarchyValue(levels));
+    top_ = levels == 0 ? 0 : levels - 1;
   }
 }
 
@@ -156,9 +174,14 @@ double EdgeSearch::TimeAt(double elapsed) const {
 }
 
 double EdgeSearch::Cost(INetworkEdge2& edge, double from, double to, double elapsed) {
+  return PartCost(edge, from, to,
+                  settings_.departure ? std::optional(TimeAt(elapsed)) : std::nullopt);
+}
+
+double EdgeSearch::PartCost(INetworkEdge2& edge, double from, double to, std::optional<double> at) {
   Variant value;
-  if (settings_.departure) {
-    ThrowIfFailed(edge.GetAttributeValueOfPartAtTime(from, to, cost_, TimeAt(elapsed),
+  if (at) {
+    ThrowIfFailed(edge.GetAttributeValueOfPartAtTime(from, to, cost_, *at,
                                                      NetworkTimeUsage::kDeparture, value.Put()));
   } else {
     ThrowIfFailed(edge.GetAttributeValueOfPart(from, to, cost_, value.Put()));
@@ -198,6 +221,133 @@ uint32_t EdgeSearch::EndJunction(INetworkEdge2& edge, bool at_start) {
   return Ask(far_, &INetworkElement::GetOID);
 }
 
+INetworkElement* EdgeSearch::Exterior(INetworkEdge2& arriving, EdgeKey key,
+                                      INetworkForwardStarEx& star, INetworkEdge2& holder) const {
+  if (key.direction == 0) return nullptr;
+  if (key == KeyOf(arriving)) return &arriving;
+  ThrowIfFailed(star.QueryEdge(key.eid, key.direction, &holder));
+  return &holder;
+}
+
+std::vector<ComPtr<INetworkEdge2>> EdgeSearch::LowerParts(INetworkEdge2& edge,
+                                                          std::optional<uint32_t> entry) {
+  std::vector<ComPtr<INetworkEdge2>> parts;
+  for (int32_t i = 0, count = Ask(&edge, &INetworkEdge2::GetLowerPartCount); i < count; ++i) {
+    parts.push_back(NewEdge());
+    ThrowIfFailed(edge.QueryLowerPart(i, parts.back().get()));
+  }
+  // The parts come in the order of the edge as stored; a way against it meets them backwards.
+  if (parts.size() > 1 && EndJunction(*parts[0], false) != EndJunction(*parts[1], true)) {
+    std::reverse(parts.begin(), parts.end());
+  }
+  if (entry) {
+    const auto first = std::find_if(parts.begin(), parts.end(), [&](const auto& part) {
+      return EndJunction(*part, true) == *entry;
+    });
+    if (first != parts.end()) parts.erase(parts.begin(), first);
+  }
+  return parts;
+}
+
+bool EdgeSearch::IsTopEdge(INetworkEdge2& edge, double from, double to) {
+  return top_ > 0 && from == 0 && to == 1 && Ask(&edge, &INetworkElement::GetSourceID) == top_ &&
+         MapsDown(edge, top_);
+}
+
+bool EdgeSearch::MapsDown(INetworkEdge2& edge, uint32_t level) {
+  if (level == streets_) return true;
+  if (level >= maps_down_.size()) maps_down_.resize(level + 1);
+  if (!maps_down_[level]) {
+    int32_t parts = 0;
+    maps_down_[level] = SUCCEEDED(edge.GetLowerPartCount(&parts)) && parts > 0;
+  }
+  return *maps_down_[level];
+}
+
+bool EdgeSearch::MayTake(uint32_t level, double reached, uint32_t next, bool near_goal) const {
+  if (near_goal) return true;
+  if (next > streets_ && next >= level) return true;
+  return next == level && (!origin_radius_ || reached < *origin_radius_);
+}
+
+bool EdgeSearch::StreetsAllow(INetworkEdge2& upper, EdgeKey exterior, uint32_t entry) {
+  const std::vector<ComPtr<INetworkEdge2>> parts = LowerParts(upper, entry);
+  if (parts.empty() ||
+      std::find(offered_.begin(), offered_.end(), KeyOf(*parts[0])) == offered_.end()) {
+    return false;
+  }
+  exterior = ExteriorAfter(*parts[0], exterior);
+  const JoinKey join = {KeyOf(upper), KeyOf(*parts[0]), exterior};
+  if (const auto known = joins_.find(join); known != joins_.end()) return known->second;
+  bool allowed = true;
+  for (size_t i = 1; allowed && i < parts.size(); ++i) {
+    allowed = Follows(*parts[i - 1], exterior, KeyOf(*parts[i]));
+    exterior = ExteriorAfter(*parts[i], exterior);
+  }
+  joins_.emplace(join, allowed);
+  return allowed;
+}
+
+bool EdgeSearch::Follows(INetworkEdge2& arriving, EdgeKey exterior, EdgeKey next) {
+  ThrowIfFailed(arriving.QueryJunctions(nullptr, check_junction_.get()));
+  ThrowIfFailed(check_star_->QueryAdjacencies(
+      check_junction_.get(), &arriving,
+      Exterior(arriving, exterior, *check_star_, *check_exterior_), check_adjacencies_.get()));
+  for (uint32_t i = 0, count = Ask(check_adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+       i < count; ++i) {
+    double from = 0;
+    double to = 1;
+    ThrowIfFailed(
+        check_adjacencies_->QueryEdge(static_cast<int32_t>(i), check_edge_.get(), &from, &to));
+    if (Ask(check_edge_, &INetworkElement::GetSourceID) == streets_ &&
+        KeyOf(*check_edge_) == next) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void EdgeSearch::Aim(const std::vector<EdgeKey>& goal) {
+  if (!settings_.hierarchy) return;
+  const auto star = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+  SetUpStar(*star);
+  ThrowIfFailed(star->PutIsForwardTraversal(VARIANT_FALSE));
+  using Reached = std::pair<double, uint32_t>;  // cost, junction EID
+  std::priority_queue<Reached, std::vector<Reached>, std::greater<>> open;
+  for (const EdgeKey key : goal) {
+    Bind(*edge_, key);
+    if (Ask(star_, &INetworkForwardStarEx::IsRestricted, edge_.get())) continue;
+    ThrowIfFailed(edge_->QueryJunctions(junction_.get(), nullptr));
+    open.push({0, Ask(junction_, &INetworkElement::GetEID)});
+  }
+  std::unordered_set<uint32_t> settled;
+  std::optional<double> radius;
+  goal_junctions_.clear();
+  while (!open.empty()) {
+    const auto [cost, eid] = open.top();
+    open.pop();
+    if (radius && cost > *radius) break;
+    if (!settled.insert(eid).second) continue;
+    ThrowIfFailed(star->QueryJunction(eid, junction_.get()));
+    goal_junctions_.insert(Ask(junction_, &INetworkElement::GetOID));
+    ThrowIfFailed(
+        star->QueryAdjacencies(junction_.get(), nullptr, nullptr, check_adjacencies_.get()));
+    for (uint32_t i = 0, count = Ask(check_adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+         i < count; ++i) {
+      const auto at = static_cast<int32_t>(i);
+      double from = 0;
+      double to = 1;
+      ThrowIfFailed(check_adjacencies_->QueryEdge(at, next_.get(), &from, &to));
+      if (!radius && IsTopEdge(*next_, from, to)) radius = cost;
+      if (Ask(next_, &INetworkElement::GetSourceID) != streets_) continue;
+      VARIANT_BOOL stop = VARIANT_FALSE;
+      ThrowIfFailed(check_adjacencies_->QueryToJunction(at, far_.get(), &stop));
+      const double length = PartCost(*next_, from, to, std::nullopt);
+      if (!std::isinf(length)) open.push({cost + length, Ask(far_, &INetworkElement::GetEID)});
+    }
+  }
+}
+
 uint32_t& EdgeSearch::IndexOf(const LabelKey& key) {
   if (key.exterior.direction == 0 && key.edge.eid < dense_.size() / 2) {
     return dense_[2 * size_t{key.edge.eid} + (key.edge.direction == kAgainst ? 1 : 0)];
@@ -223,7 +373,7 @@ std::optional<size_t> EdgeSearch::Label(const Step& step) {
 void EdgeSearch::SeedJunction(uint32_t junction) {
   ThrowIfFailed(star_->QueryJunction(junction, junction_.get()));
   ThrowIfFailed(star_->QueryAdjacencies(junction_.get(), nullptr, nullptr, adjacencies_.get()));
-  Offer(-1, 0, {});
+  Offer(-1, 0, {}, streets_);
 }
 
 std::optional<size_t> EdgeSearch::SeedEdge(INetworkEdge2& edge, double from) {
@@ -232,20 +382,39 @@ std::optional<size_t> EdgeSearch::SeedEdge(INetworkEdge2& edge, double from) {
                 .from = from,
                 .start = 0,
                 .end = Cost(edge, from, 1, 0),
-                .seed = true});
+                .seed = true,
+                .level = streets_});
 }
 
-void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior) {
+void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_t level) {
   const uint32_t count = Ask(adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
   relaxed_ += count;
+  uint32_t junction = 0;
+  bool near_goal = false;
+  if (settings_.hierarchy) {
+    junction = Ask(junction_, &INetworkElement::GetOID);
+    near_goal = goal_junctions_.contains(junction);
+    offered_.clear();
+  }
   for (uint32_t i = 0; i < count; ++i) {
     const auto at = static_cast<int32_t>(i);
     double from = 0;
     double to = 1;
     ThrowIfFailed(adjacencies_->QueryEdge(at, next_.get(), &from, &to));
+    uint32_t next = streets_;
+    if (settings_.hierarchy) {
+      next = Ask(next_, &INetworkElement::GetSourceID);
+      // An adjacency lists its street before the edges above that it continues.
+      if (next == streets_) offered_.push_back(KeyOf(*next_));
+      if (!origin_radius_ && IsTopEdge(*next_, from, to)) origin_radius_ = start;
+      if (!MayTake(level, start, next, near_goal) || !MapsDown(*next_, next)) continue;
+      if (next != streets_ && !StreetsAllow(*next_, exterior, junction)) continue;
+    }
     VARIANT_BOOL stop = VARIANT_FALSE;
     ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
-    const LabelKey key = {KeyOf(*next_), ExteriorAfter(*next_, exterior)};
+    // An edge above keeps the exterior street before it, which its streets carry on.
+    const LabelKey key = {KeyOf(*next_),
+                          next == streets_ ? ExteriorAfter(*next_, exterior) : exterior};
     const uint32_t known = IndexOf(key);
     if (known != kNoStep && steps_[known].settled) continue;
     const double begin = start + TurnCost(at, start);
@@ -255,6 +424,8 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior) {
            .start = begin,
            .end = begin + Cost(*next_, from, to, begin),
            .stop = stop != VARIANT_FALSE,
+           .level = next,
+           .entry = junction,
            .previous = previous});
   }
 }
@@ -263,16 +434,20 @@ void EdgeSearch::Expand(size_t index) {
   const Step step = steps_[index];
   if (std::isinf(step.end)) return;
   ThrowIfFailed(edge_->QueryJunctions(nullptr, junction_.get()));
-  INetworkElement* exterior = nullptr;
-  if (step.key.exterior == step.key.edge) {
-    exterior = edge_.get();
-  } else if (step.key.exterior.direction != 0) {
-    Bind(*exterior_, step.key.exterior);
-    exterior = exterior_.get();
+  // The star tells the turns at the end of an edge above by its last street.
+  INetworkEdge2* arriving = edge_.get();
+  EdgeKey exterior = step.key.exterior;
+  std::vector<ComPtr<INetworkEdge2>> parts;
+  if (step.level != streets_) {
+    parts = LowerParts(*edge_, step.entry);
+    if (parts.empty()) return;
+    for (const ComPtr<INetworkEdge2>& part : parts) exterior = ExteriorAfter(*part, exterior);
+    arriving = parts.back().get();
   }
-  ThrowIfFailed(
-      star_->QueryAdjacencies(junction_.get(), edge_.get(), exterior, adjacencies_.get()));
-  Offer(static_cast<int64_t>(index), step.end, step.key.exterior);
+  ThrowIfFailed(star_->QueryAdjacencies(junction_.get(), arriving,
+                                        Exterior(*arriving, exterior, *star_, *exterior_),
+                                        adjacencies_.get()));
+  Offer(static_cast<int64_t>(index), step.end, exterior, step.level);
 }
 
 }  // namespace jvxhost

@@ -6,6 +6,13 @@
 // turn data tell them apart by that edge alone. It holds what it cost to reach the start of the
 // edge and its end, and labels are settled in the order of their start, as a destination may lie
 // anywhere along an edge.
+//
+// With the hierarchy, a route climbs freely, and keeps to the streets only until it is as far from
+// the origin as the nearest junction from which an edge of the top level leaves. It comes down only
+// at the junctions from which the destination lies nearer than from any junction at which such an
+// edge arrives (see Aim). It always goes on from the street by which it reached a junction, as the
+// star tells turns on the level of the arrival alone, and the turns of a network are those of its
+// streets: the streets of an edge above are checked as such before it is taken.
 
 #pragma once
 
@@ -14,6 +21,7 @@
 #include <queue>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,7 +61,22 @@ struct Step {
   bool stop = false;  // the far junction may not be passed
   bool seed = false;  // on the street of the origin, from the origin on
   bool settled = false;
+  uint32_t level = 0;  // the edge source
+  uint32_t entry = 0;  // the junction at which an edge of a level above was joined, by object id
   int64_t previous = -1;
+};
+
+// An edge of a level above, joined on its first street, with the exterior street after that one.
+struct JoinKey {
+  EdgeKey upper;
+  EdgeKey first;
+  EdgeKey exterior;
+
+  bool operator==(const JoinKey&) const = default;
+};
+
+struct JoinHash {
+  size_t operator()(const JoinKey& key) const;
 };
 
 struct SearchSettings {
@@ -72,6 +95,12 @@ class EdgeSearch {
   EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSettings& settings);
 
   void Clear();
+
+  // With the hierarchy, marks the junctions near the destination before the search is seeded: those
+  // found by a search back on the streets from the starts of `goal`, the directed edges of the
+  // destination's street. That search need not be legal, as the route itself is found forward.
+  // Without a mark the search never comes down from a level above.
+  void Aim(const std::vector<EdgeKey>& goal);
 
   // Labels the edges that leave the junction with that EID, from their starts.
   void SeedJunction(uint32_t junction);
@@ -117,6 +146,9 @@ class EdgeSearch {
   double Cost(INetworkEdge2& edge, double from, double to, double elapsed);
   // The object id of the junction at one end of an edge, which is the same on every level.
   uint32_t EndJunction(INetworkEdge2& edge, bool at_start);
+  // The streets of an edge of a level above in the order of travel, from the junction at which the
+  // search joined it, by object id, or from the first one.
+  std::vector<ComPtr<INetworkEdge2>> LowerParts(INetworkEdge2& edge, std::optional<uint32_t> entry);
 
  private:
   // By the cost at the start of the edge.
@@ -129,14 +161,33 @@ class EdgeSearch {
 
   ComPtr<INetworkElement> NewElement(NetworkElementType type) const;
   ComPtr<INetworkAttribute> Attribute(const std::u16string& name) const;
-  void SetUpStar();
+  void SetUpStar(INetworkForwardStarEx& star);
   void FindStreets();
   double TimeAt(double elapsed) const;
+  // The cost of a stretch of the edge at a time, or static.
+  double PartCost(INetworkEdge2& edge, double from, double to, std::optional<double> at);
   double TurnCost(int32_t index, double elapsed);
   EdgeKey ExteriorAfter(INetworkEdge2& edge, EdgeKey before);
+  // The element to pass to the star as the exterior edge of a query at the end of `arriving`.
+  INetworkElement* Exterior(INetworkEdge2& arriving, EdgeKey key, INetworkForwardStarEx& star,
+                            INetworkEdge2& holder) const;
+
+  // A whole edge of the top level.
+  bool IsTopEdge(INetworkEdge2& edge, double from, double to);
+  // A route can only be told as streets on a level whose edges know those below them, which a
+  // network need not store. The first edge of each level tells.
+  bool MapsDown(INetworkEdge2& edge, uint32_t level);
+  // Whether a route that arrived on `level` with `reached` spent may go on to an edge of `next`.
+  bool MayTake(uint32_t level, double reached, uint32_t next, bool near_goal) const;
+  // Whether the streets of an edge above follow each other as the star allows. The first is one
+  // that the star has just offered, with the exterior street before it.
+  bool StreetsAllow(INetworkEdge2& upper, EdgeKey exterior, uint32_t entry);
+  // Whether the star offers the street `next` after `arriving`.
+  bool Follows(INetworkEdge2& arriving, EdgeKey exterior, EdgeKey next);
+
   // Labels the edges of the star that `adjacencies_` holds, after the step of that index (-1 for a
-  // seed at a junction).
-  void Offer(int64_t previous, double start, EdgeKey exterior);
+  // seed at a junction), which arrived on `level` at the junction `junction_`.
+  void Offer(int64_t previous, double start, EdgeKey exterior, uint32_t level);
   // The index of the key's step, kNoStep for none yet.
   uint32_t& IndexOf(const LabelKey& key);
   std::optional<size_t> Label(const Step& step);
@@ -168,6 +219,19 @@ class EdgeSearch {
   std::unordered_map<LabelKey, uint32_t, LabelHash> sparse_;
   std::priority_queue<Open, std::vector<Open>, std::greater<>> open_;
   uint64_t relaxed_ = 0;
+
+  // With the hierarchy: a second star, which checks the streets of edges above.
+  uint32_t top_ = 0;  // the highest level
+  ComPtr<INetworkForwardStarEx> check_star_;
+  ComPtr<INetworkForwardStarAdjacencies> check_adjacencies_;
+  ComPtr<INetworkEdge2> check_exterior_;
+  ComPtr<INetworkElement> check_junction_;
+  ComPtr<INetworkEdge2> check_edge_;
+  std::unordered_set<uint32_t> goal_junctions_;
+  std::optional<double> origin_radius_;
+  std::vector<std::optional<bool>> maps_down_;  // by level
+  std::unordered_map<JoinKey, bool, JoinHash> joins_;
+  std::vector<EdgeKey> offered_;  // the streets of the last query
 };
 
 }  // namespace jvxhost

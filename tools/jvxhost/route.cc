@@ -1,6 +1,5 @@
 #include "tools/jvxhost/route.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "host/objects/text.h"
@@ -25,6 +24,10 @@ class Route {
         edge_(search_.NewEdge()) {}
 
   RouteResult Run() {
+    if (request_.hierarchy) {
+      search_.Aim(
+          {StreetEdge(request_.to.street, kAlong), StreetEdge(request_.to.street, kAgainst)});
+    }
     Seed();
     search_.Run([&](const Step& step, size_t index) {
       if (best_ && step.start >= *best_) return false;
@@ -90,32 +93,18 @@ class Route {
   void AddStreets(INetworkEdge2& edge, double from, double to, std::optional<uint32_t> entry,
                   std::vector<RouteStreet>& streets) {
     if (Ask(&edge, &INetworkEdge2::IsUpperLevelEdge)) {
-      std::vector<ComPtr<INetworkEdge2>> parts;
-      for (int32_t i = 0, count = Ask(&edge, &INetworkEdge2::GetLowerPartCount); i < count; ++i) {
-        parts.push_back(search_.NewEdge());
-        ThrowIfFailed(edge.QueryLowerPart(i, parts.back().get()));
-      }
-      // The parts come in the order of the edge as stored; a way against it meets them backwards.
-      if (parts.size() > 1 &&
-          search_.EndJunction(*parts[0], false) != search_.EndJunction(*parts[1], true)) {
-        std::reverse(parts.begin(), parts.end());
-      }
-      auto first = parts.begin();
-      if (from > 0 && entry) {
-        first = std::find_if(parts.begin(), parts.end(), [&](const ComPtr<INetworkEdge2>& part) {
-          return search_.EndJunction(*part, true) == *entry;
-        });
-        if (first == parts.end()) first = parts.begin();
-      }
-      for (auto part = first; part != parts.end(); ++part) {
-        AddStreets(**part, 0, 1, std::nullopt, streets);
+      for (const ComPtr<INetworkEdge2>& part :
+           search_.LowerParts(edge, from > 0 ? entry : std::nullopt)) {
+        AddStreets(*part, 0, 1, std::nullopt, streets);
       }
       return;
     }
     const auto [start, end] = EdgeSearch::Span(edge);
     const RouteStreet street = {Ask(&edge, &INetworkElement::GetOID), start + from * (end - start),
                                 start + to * (end - start)};
-    if (!streets.empty() && streets.back().id == street.id && streets.back().to == street.from) {
+    // A stretch that goes on where the last one ended, in the same direction: not a U-turn.
+    if (!streets.empty() && streets.back().id == street.id && streets.back().to == street.from &&
+        (streets.back().to >= streets.back().from) == (street.to >= street.from)) {
       streets.back().to = street.to;
     } else {
       streets.push_back(street);
@@ -158,7 +147,13 @@ std::string Position(double fraction) { return FormatNumber(std::round(fraction 
 }  // namespace
 
 RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
-  return Route(workspace.OpenNetwork(request.network).As<INetworkDataset>(), request).Run();
+  const auto network = workspace.OpenNetwork(request.network).As<INetworkDataset>();
+  RouteResult route = Route(network, request).Run();
+  if (route.total || !request.hierarchy) return route;
+  // The levels above need not reach every street that the lowest one does.
+  RouteRequest plain = request;
+  plain.hierarchy = false;
+  return Route(network, plain).Run();
 }
 
 void PrintRoute(host::Workspace& workspace, const RouteRequest& request, std::ostream& out) {

@@ -5,6 +5,7 @@
 
 #include "base/little_endian.h"
 #include "network/files/block_file.h"
+#include "storage/stream/bit_reader.h"
 
 namespace jvx {
 namespace {
@@ -25,7 +26,7 @@ CJuncExitsIndex::CJuncExitsIndex(std::u16string_view path)
 Counted<CJuncExitsReader> CJuncExitsIndex::GetBlock(uint32_t block) {
   ThrowArchiveBadIndexIfFalse(block < GetBlockCount());
   const JunctionId first = cracker_.Join({block, 0});
-  std::vector<uint8_t> bits((std::min(junction_count_ - first, kJunctionsPerBlock) + 7) / 8);
+  std::vector<uint8_t> bits(BytesForBits(std::min(junction_count_ - first, kJunctionsPerBlock)));
   file_.SeekTo(kHeaderBytes + first / 8);
   ThrowArchiveBadIndexIfFalse(file_.Read(bits) == bits.size());
   return MakeCounted<CJuncExitsReader>(std::move(bits));

@@ -4,11 +4,17 @@
 #include <bit>
 
 namespace jvx {
+namespace {
+
+// The sign bit stays clear.
+constexpr uint32_t kEidBits = 31;
+
+}  // namespace
 
 CJvxMacroJunctionEIDEval::CJvxMacroJunctionEIDEval(const CJvxNetDataSourceService& steps,
                                                    CJvxMacroJunctionService& junctions)
     : junctions_(junctions),
-      shift_(31 - static_cast<uint32_t>(std::bit_width(steps.GetTopLevel() | 1))) {
+      shift_(kEidBits - static_cast<uint32_t>(std::bit_width(steps.GetTopLevel() | 1))) {
   for (uint32_t level = 0; level < steps.GetLevelCount(); ++level) {
     junction_counts_.push_back(steps.GetLevel(level).GetElementCount(ElementKind::kJunction));
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -43,7 +44,8 @@ class CJvxMacroJunctionEIDEval {
   uint32_t last_checked_ = MacroJunction::kUnknown;
   bool last_valid_ = false;
   // Junctions of upper levels that were just handed out, and are likely to come back.
-  std::array<Recent, 8> recent_;
+  static constexpr size_t kRecentCount = 8;
+  std::array<Recent, kRecentCount> recent_;
   size_t newest_ = 0;
 };
 

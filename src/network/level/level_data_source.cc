@@ -115,12 +115,16 @@ Counted<CTimeZoneConverterI> CNetLevelDataSource::GetTimeZoneConverter() const {
 
 uint32_t CNetLevelDataSource::GetTurnParticipation(DirectedEdge edge) {
   ThrowIMExceptionIfFalse(HasTurnParticipation());
+  // The low bits are those of the even directed edge.
+  constexpr uint32_t kBitsPerDirection = 2;
+  constexpr uint32_t kCodeMask = (1U << kBitsPerDirection) - 1;
   if (EdgeOf(edge) != participation_edge_) {
-    participation_codes_ =
-        WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge)));
+    participation_codes_ = static_cast<uint32_t>(
+        WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
     participation_edge_ = EdgeOf(edge);
   }
-  return (IsOdd(edge) ? participation_codes_ >> 2 : participation_codes_) & 3;
+  return (IsOdd(edge) ? participation_codes_ >> kBitsPerDirection : participation_codes_) &
+         kCodeMask;
 }
 
 JunctionId CNetLevelDataSource::LookupJunction(JunctionId junction) {

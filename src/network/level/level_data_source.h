@@ -166,7 +166,7 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   // The stored participation of the edge last asked for, both directions in one: a star asks for
   // an edge's two directions one after the other.
   EdgeId participation_edge_ = std::numeric_limits<EdgeId>::max();  // none yet
-  int32_t participation_codes_ = 0;
+  uint32_t participation_codes_ = 0;
 
   StarContext star_context_;
   CStarCursor cursor_{this, Residence::kEmbedded, star_context_};

@@ -18,9 +18,14 @@ inline constexpr Sector kSectorCount = 12;
 // Throws kCheckFailed for an azimuth that is far out of range.
 inline Sector SectorOfAzimuth(std::optional<double> azimuth) {
   if (!azimuth) return kUnknownSector;
+  constexpr int32_t kFullCircle = 360;
+  constexpr int32_t kDegreesPerSector = kFullCircle / kSectorCount;
+  constexpr Sector kSectorOfAzimuthZero = 3;
   const auto degrees = WeightToInteger<int32_t>(*azimuth);
-  const int32_t twelfth = (degrees < 0 ? degrees + 360 : degrees) / 30;
-  const Sector sector = twelfth < 3 ? 3 - twelfth : 15 - twelfth;
+  const int32_t twelfth = (degrees < 0 ? degrees + kFullCircle : degrees) / kDegreesPerSector;
+  const Sector sector = twelfth < kSectorOfAzimuthZero
+                            ? kSectorOfAzimuthZero - twelfth
+                            : kSectorOfAzimuthZero + kSectorCount - twelfth;
   ThrowIMExceptionIfFalse(sector >= 0 && sector <= kSectorCount);
   return sector;
 }

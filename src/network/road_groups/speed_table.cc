@@ -86,14 +86,16 @@ CRoadGroupsSpeedInfoEditor::CRoadGroupsSpeedInfoEditor(Counted<CCommonDatabaseI>
   ThrowExceptionIfFalse(name_field && speed_field);
   speed_field_ = *speed_field;
 
+  // The records hold the fields in this order.
+  enum Column : uint32_t { kName, kSpeed, kQuery };
   std::vector<uint32_t> fields = {*name_field, *speed_field};
   const std::optional<uint32_t> query_field = FindLastField(*table_, u"query");
   if (query_field) fields.push_back(*query_field);
 
   std::vector<CRoadGroupsInfoImpl::Group> groups;
   ReadStoredRecords(*table_, fields, [&](IM::CSTRecordI& record) {
-    groups.push_back({ReadSpeed(record, 1), ReadText(record, 0)});
-    if (query_field) queries_.push_back(ReadText(record, 2));
+    groups.push_back({ReadSpeed(record, kSpeed), ReadText(record, kName)});
+    if (query_field) queries_.push_back(ReadText(record, kQuery));
   });
   groups_ = CRoadGroupsInfoImpl(std::move(groups));
 }

@@ -120,7 +120,7 @@ const CEdgeAdjustments* FindEdgeAdjustments(const AdjustmentReference& reference
                                             DirectedEdge edge) {
   if (!reference.container) return nullptr;
   const CSourceAdjustmentsT<CEdgeAdjustments>* source =
-      reference.container->FindSource(level & 0xFF);
+      reference.container->FindSource(EdgeSourceIdOf(level));
   ThrowIMExceptionIfFalse(source != nullptr);
   return source->FindAdjustmentEntry(reference.attribute, edge);
 }

@@ -43,7 +43,7 @@ class CEdgeLevel : public CEdgeSourceI {
  public:
   explicit CEdgeLevel(const EdgeLevelParams& params);
 
-  uint32_t GetLevel() const override { return level_number_ & 0xFF; }
+  uint32_t GetLevel() const override { return EdgeSourceIdOf(level_number_); }
   uint32_t GetLevelsAbove() const override { return mapper_->GetLevelCount() - level_number_; }
   uint32_t GetDirectedEdgeCount() const override { return edge_count_; }
   uint32_t GetMaxEID() const override {
@@ -276,7 +276,7 @@ std::optional<LevelEdgePart> CEdgeLevel::GetUpperLevelEdge(DirectedEdge edge) {
   const uint32_t above = level_number_ + 1;
   if (above >= mapper_->GetLevelCount()) ThrowIMException(ErrorCode::kBadValue);
   return LevelEdgePart{
-      above & 0xFF,
+      EdgeSourceIdOf(above),
       {upper->edge, mapper_->GetLevel(above).IsReversed(upper->edge), upper->stretch, {}}};
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/text/case_mapping.h"
 #include "base/utf16.h"
+#include "storage/stream/bit_reader.h"
 
 namespace jvx::St_Sndx {
 namespace {
@@ -21,7 +22,7 @@ class CBitContainer {
       buffer_[used_ / 8] |= (code >> --bits & 1) << (7 - used_ % 8);
     }
   }
-  size_t byte_count() const { return (used_ + 7) / 8; }
+  size_t byte_count() const { return BytesForBits(used_); }
 
  private:
   std::span<uint8_t> buffer_;

@@ -10,6 +10,7 @@
 namespace jvx {
 
 inline constexpr double kTDSecond = 1.0 / 86400;
+inline constexpr int32_t kDaysPerWeek = 7;
 inline constexpr double kTDMaxTime = std::numeric_limits<double>::max();
 // 31 December 9999, the last day that an OLE date can split into parts.
 inline constexpr double kTDLatestDate = 2958465.0;

@@ -15,13 +15,7 @@ namespace jvx {
 
 // The intersection of A with B, where A is the coarser set: every piece of B inside each interval
 // of A, cut to that interval.
-class CTDIntervalsAndSet final : public CTDIntervalSetBase {
- public:
-  void Init(CTDIntervalSetI& a, CTDIntervalSetI& b) {
-    a_ = &a;
-    b_ = &b;
-  }
-
+class CTDIntervalsAndSet final : public CTDIntervalPairSetBase {
  private:
   bool ResetImpl(const TDCalendarDate& date) override;
   std::optional<TDInterval> NextImpl() override;
@@ -29,30 +23,19 @@ class CTDIntervalsAndSet final : public CTDIntervalSetBase {
   // Positions B inside the next interval of A.
   bool TakeA(bool forward);
 
-  CTDIntervalSetI* a_ = nullptr;
-  CTDIntervalSetI* b_ = nullptr;
   TDInterval a_current_;
   bool has_a_ = false;
   bool first_ = false;
 };
 
 // For each interval of A, one span from the first interval of B inside it to the last one.
-class CTDIntervalsOrSet final : public CTDIntervalSetBase {
- public:
-  void Init(CTDIntervalSetI& a, CTDIntervalSetI& b) {
-    a_ = &a;
-    b_ = &b;
-  }
-
+class CTDIntervalsOrSet final : public CTDIntervalPairSetBase {
  private:
   bool ResetImpl(const TDCalendarDate& date) override { return a_->Reset(date); }
   std::optional<TDInterval> NextImpl() override { return Span(true); }
   std::optional<TDInterval> PrevImpl() override { return Span(false); }
   // Walks A in the direction asked until one of its intervals holds an interval of B.
   std::optional<TDInterval> Span(bool forward);
-
-  CTDIntervalSetI* a_ = nullptr;
-  CTDIntervalSetI* b_ = nullptr;
 };
 
 // The union of its operands, touching and overlapping intervals merged. An operand that has no
@@ -79,13 +62,7 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
 };
 
 // A minus B.
-class CTDIntervalsSubSet final : public CTDIntervalSetBase {
- public:
-  void Init(CTDIntervalSetI& a, CTDIntervalSetI& b) {
-    a_ = &a;
-    b_ = &b;
-  }
-
+class CTDIntervalsSubSet final : public CTDIntervalPairSetBase {
  private:
   bool ResetImpl(const TDCalendarDate& date) override;
   std::optional<TDInterval> NextImpl() override;
@@ -95,8 +72,6 @@ class CTDIntervalsSubSet final : public CTDIntervalSetBase {
   // The gap of B that ends last at or before `time`, or holds it.
   bool SubtractBefore(double time);
 
-  CTDIntervalSetI* a_ = nullptr;
-  CTDIntervalSetI* b_ = nullptr;
   // At most one piece for each attempt, and one more.
   class Pieces {
    public:

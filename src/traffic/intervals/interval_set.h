@@ -35,14 +35,13 @@ class CTDPrimitiveIntervalSetBase : public CTDIntervalSetI {
   std::optional<TDInterval> Previous() final;
 
   bool IsActive() const { return active_; }
-
- protected:
-  void Activate(int32_t from, int32_t to) {
+  void Init(int32_t from, int32_t to) {
     active_ = true;
     from_ = from;
     to_ = to;
   }
 
+ protected:
   virtual bool InitAt(const TDCalendarDate& date) = 0;
   virtual std::optional<TDInterval> GetCurrent() const = 0;
   virtual bool StepForward() = 0;
@@ -79,6 +78,19 @@ class CTDIntervalSetBase : public CTDIntervalSetI {
 
  private:
   WalkState state_ = WalkState::kFresh;
+};
+
+// A set made of two others, A and B.
+class CTDIntervalPairSetBase : public CTDIntervalSetBase {
+ public:
+  void Init(CTDIntervalSetI& a, CTDIntervalSetI& b) {
+    a_ = &a;
+    b_ = &b;
+  }
+
+ protected:
+  CTDIntervalSetI* a_ = nullptr;
+  CTDIntervalSetI* b_ = nullptr;
 };
 
 }  // namespace jvx

@@ -40,7 +40,8 @@ struct WeekStart {
 std::optional<WeekStart> WeekOfYearStart(double date, int32_t week, bool clip) {
   const std::optional<DateParts> parts = PartsOf(date);
   if (!parts) return std::nullopt;
-  const double moved = date + 7.0 * (week - WeekOfYear(parts->year, parts->month, parts->day));
+  const double moved =
+      date + double{kDaysPerWeek} * (week - WeekOfYear(parts->year, parts->month, parts->day));
   const std::optional<DateParts> moved_parts = PartsOf(moved);
   if (!moved_parts) return std::nullopt;
   const double sunday = DayStart(moved) - (WeekdayOfTime(moved) - 1);
@@ -62,8 +63,8 @@ std::optional<double> WeekdayInMonthDate(int32_t year, int32_t month, int32_t we
   const std::optional<double> first = DateOf(year, month, 1);
   if (!first) return std::nullopt;
   double day = *first - WeekdayOf(year, month, 1) + weekday;
-  if (day < *first) day += 7;
-  return day + 7.0 * (week - 1);
+  if (day < *first) day += kDaysPerWeek;
+  return day + double{kDaysPerWeek} * (week - 1);
 }
 
 std::optional<double> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
@@ -72,8 +73,8 @@ std::optional<double> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_
   const std::optional<double> last = DateOf(year, month, length);
   if (!last) return std::nullopt;
   double day = *last - WeekdayOf(year, month, length) + weekday;
-  if (day >= *last + 1) day -= 7;
-  return day - 7.0 * (week - 1);
+  if (day >= *last + 1) day -= kDaysPerWeek;
+  return day - double{kDaysPerWeek} * (week - 1);
 }
 
 bool CTDMinuteSet::InitAt(const TDCalendarDate& date) {
@@ -88,43 +89,15 @@ bool CTDMinuteSet::InitAt(const TDCalendarDate& date) {
   return true;
 }
 
-std::optional<TDInterval> CTDMinuteSet::GetCurrent() const {
-  return TDInterval{start_, start_ + length_ - kTDSecond};
-}
-
-bool CTDMinuteSet::StepForward() {
-  start_ += 1;
-  return true;
-}
-
-bool CTDMinuteSet::StepBack() {
-  start_ -= 1;
-  return true;
-}
-
 bool CTDDayOfWeekSet::InitAt(const TDCalendarDate& date) {
   if (date.weekday < 1) return false;
   start_ = DayStart(date.time) + from_ - date.weekday;
   if (from_ > to_) {
     length_ = to_ - from_ + 8;
-    if (date.weekday <= to_) start_ -= 7;
+    if (date.weekday <= to_) start_ -= kDaysPerWeek;
   } else {
     length_ = to_ - from_ + 1;
   }
-  return true;
-}
-
-std::optional<TDInterval> CTDDayOfWeekSet::GetCurrent() const {
-  return TDInterval{start_, start_ + length_ - kTDSecond};
-}
-
-bool CTDDayOfWeekSet::StepForward() {
-  start_ += 7;
-  return true;
-}
-
-bool CTDDayOfWeekSet::StepBack() {
-  start_ -= 7;
   return true;
 }
 
@@ -228,7 +201,7 @@ std::optional<TDInterval> CTDWeekOfYearSet::GetCurrent() const {
       WeekOfYearStart(from_ > to_ ? span.start : start_, to_, false);
   if (!last_week) return std::nullopt;
   return TDInterval{std::max(start_, span.start),
-                    std::min(last_week->start + 7 - kTDSecond, span.end)};
+                    std::min(last_week->start + kDaysPerWeek - kTDSecond, span.end)};
 }
 
 bool CTDWeekOfYearSet::StepYear(int32_t direction) {

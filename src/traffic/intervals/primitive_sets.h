@@ -11,37 +11,49 @@
 
 namespace jvx {
 
+// A set whose interval, once placed, keeps its length and comes again every `period` days.
+class CTDFixedPeriodSet : public CTDPrimitiveIntervalSetBase {
+ protected:
+  explicit CTDFixedPeriodSet(double period) : period_(period) {}
+
+ private:
+  std::optional<TDInterval> GetCurrent() const final {
+    return TDInterval{start_, start_ + length_ - kTDSecond};
+  }
+  bool StepForward() final {
+    start_ += period_;
+    return true;
+  }
+  bool StepBack() final {
+    start_ -= period_;
+    return true;
+  }
+
+  double period_;
+};
+
 // Minutes of the day, 0 to 1439. The `to` minute is outside: 08:00 to 09:00 ends at 08:59:59. A
 // range may pass midnight; equal ends mean a whole day.
-class CTDMinuteSet final : public CTDPrimitiveIntervalSetBase {
+class CTDMinuteSet final : public CTDFixedPeriodSet {
  public:
-  void Init(int32_t from, int32_t to) { Activate(from, to); }
+  CTDMinuteSet() : CTDFixedPeriodSet(1) {}
 
  private:
   bool InitAt(const TDCalendarDate& date) override;
-  std::optional<TDInterval> GetCurrent() const override;
-  bool StepForward() override;
-  bool StepBack() override;
 };
 
 // Weekdays, 1 (Sunday) to 7. A range may pass Saturday.
-class CTDDayOfWeekSet final : public CTDPrimitiveIntervalSetBase {
+class CTDDayOfWeekSet final : public CTDFixedPeriodSet {
  public:
-  void Init(int32_t from, int32_t to) { Activate(from, to); }
+  CTDDayOfWeekSet() : CTDFixedPeriodSet(kDaysPerWeek) {}
 
  private:
   bool InitAt(const TDCalendarDate& date) override;
-  std::optional<TDInterval> GetCurrent() const override;
-  bool StepForward() override;
-  bool StepBack() override;
 };
 
 // Days of the month, 1 to 31, cut at the end of a shorter month. A range may pass into the next
 // month. Months that lack the first day are passed over; a reset in one of them fails.
 class CTDDayOfMonthSet final : public CTDPrimitiveIntervalSetBase {
- public:
-  void Init(int32_t from, int32_t to) { Activate(from, to); }
-
  private:
   bool InitAt(const TDCalendarDate& date) override;
   std::optional<TDInterval> GetCurrent() const override;
@@ -55,9 +67,6 @@ class CTDDayOfMonthSet final : public CTDPrimitiveIntervalSetBase {
 
 // Months, 1 to 12. A range may pass into the next year.
 class CTDMonthSet final : public CTDPrimitiveIntervalSetBase {
- public:
-  void Init(int32_t from, int32_t to) { Activate(from, to); }
-
  private:
   bool InitAt(const TDCalendarDate& date) override;
   std::optional<TDInterval> GetCurrent() const override;
@@ -80,7 +89,7 @@ std::optional<double> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_
 class CTDWeekOfMonthDayOfWeekSet : public CTDPrimitiveIntervalSetBase {
  public:
   void Init(int32_t week, int32_t weekday, int32_t days) {
-    Activate(week, weekday);
+    CTDPrimitiveIntervalSetBase::Init(week, weekday);
     days_ = days;
   }
 
@@ -107,9 +116,6 @@ class CTDRevWeekOfMonthDayOfWeekSet final : public CTDWeekOfMonthDayOfWeekSet {
 // Weeks of the year, 1 to 53, which start on Sunday and are cut at the ends of the year. A range
 // that passes into the next year holds from 1 January of that year.
 class CTDWeekOfYearSet final : public CTDPrimitiveIntervalSetBase {
- public:
-  void Init(int32_t from, int32_t to) { Activate(from, to); }
-
  private:
   bool InitAt(const TDCalendarDate& date) override;
   std::optional<TDInterval> GetCurrent() const override;

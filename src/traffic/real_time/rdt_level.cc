@@ -9,6 +9,7 @@
 #include "base/exception.h"
 #include "network/time/zones.h"
 #include "storage/codec/dispatcher_factory.h"
+#include "storage/stream/bit_reader.h"
 #include "traffic/real_time/rdt_reader.h"
 
 namespace jvx {
@@ -95,7 +96,7 @@ void CRdtLevel::ReadRdtLevelHeader() {
   Read32(stream);  // the number of layers, which the chain itself gives
   const uint32_t first_layer = Read32(stream);
   ThrowArchiveBadIndexIfFalse(block_size_ > 0 && block_size_ % 8 == 0);
-  SeekFor(stream, bit_array_, (uint64_t{element_count_} + 7) / 8);
+  SeekFor(stream, bit_array_, BytesForBits(element_count_));
 
   ReadRdtLayerChain(first_layer);
   ReadRdtAttribute(attribute);
@@ -139,9 +140,9 @@ std::shared_ptr<const CRdtLevel::Words> CRdtLevel::LoadBitArrayBlock(uint32_t nu
   CCompStream& stream = reader_.stream();
   SeekFor(stream,
           CheckedAdd<uint32_t>(bit_array_, CheckedMultiply<uint64_t>(number, kBytesPerBitBlock)),
-          (bits + 7) / 8);
+          BytesForBits(bits));
   for (uint32_t& word : *words) word = Read32(stream);
-  reader_.pool().Put(key, words, (bits + 7) / 8 + kBitArrayBlockCharge);
+  reader_.pool().Put(key, words, BytesForBits(bits) + kBitArrayBlockCharge);
   return words;
 }
 

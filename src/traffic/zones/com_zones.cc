@@ -160,6 +160,18 @@ HRESULT CComTimeZoneConverter::BuildZoneTransitions(ITimeZoneInfo& zone, int32_t
 
   bool year_rules = rule_count > 0;
   int32_t current = 0;
+  // Moves on to the zone's next rule year; after the last, no year has a rule of its own.
+  const auto next_rule_year = [&] {
+    int32_t next = 0;
+    const HRESULT asked = zone.GetNextRuleYear(current, &next);
+    if (FAILED(asked)) return asked;
+    if (next > current) {
+      current = next;
+    } else {
+      year_rules = false;
+    }
+    return S_OK;
+  };
   if (year_rules) {
     int32_t first_rule = 0;
     int32_t last_rule = 0;
@@ -168,13 +180,7 @@ HRESULT CComTimeZoneConverter::BuildZoneTransitions(ITimeZoneInfo& zone, int32_t
     year_rules = first_rule <= last_year + 1 && last_rule >= first_year;
     current = first_rule;
     while (year_rules && current < first_year) {
-      int32_t next = 0;
-      if (FAILED(result = zone.GetNextRuleYear(current, &next))) return result;
-      if (next > current) {
-        current = next;
-      } else {
-        year_rules = false;
-      }
+      if (FAILED(result = next_rule_year())) return result;
     }
   }
 
@@ -184,13 +190,7 @@ HRESULT CComTimeZoneConverter::BuildZoneTransitions(ITimeZoneInfo& zone, int32_t
       ComPtr<ITimeZoneRule> own;
       if (FAILED(result = zone.GetYearRule(year, own.Put()))) return result;
       rule = own;
-      int32_t next = 0;
-      if (FAILED(result = zone.GetNextRuleYear(current, &next))) return result;
-      if (next > current) {
-        current = next;
-      } else {
-        year_rules = false;
-      }
+      if (FAILED(result = next_rule_year())) return result;
     }
     if (FAILED(result = AddYear(*rule, year))) return result;
   }

@@ -18,6 +18,9 @@ namespace {
 constexpr uint32_t kShortestRecordBits = 64;
 constexpr size_t kNameBufferUnits = 128;
 constexpr uint32_t kUnitWithOwnScale = 1;
+// Sector s becomes the azimuth 120 - 30 s degrees.
+constexpr double kDegreesPerSector = -30;
+constexpr double kAzimuthOfSectorZero = 120;
 
 // Lengths become miles of 1609.33 metres.
 double ScaleOfUnit(uint32_t unit) {
@@ -145,8 +148,8 @@ void TurnSectorsIntoAzimuths(std::vector<WeightAttribute>& list) {
   if (!from || !to || find(u"FromAzimuth") || find(u"ToAzimuth")) return;
   from->description.name = u"FromAzimuth";
   to->description.name = u"ToAzimuth";
-  from->scale = to->scale = -30;
-  from->offset = to->offset = 120;
+  from->scale = to->scale = kDegreesPerSector;
+  from->offset = to->offset = kAzimuthOfSectorZero;
 }
 
 }  // namespace
