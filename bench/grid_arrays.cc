@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numeric>
 #include <stdexcept>
 
 #include "kit/network/builder/columns.h"
@@ -51,14 +52,62 @@ std::vector<double> StoredLengths(const kit::Network& network) {
   return lengths;
 }
 
+// The bits of a number below 2^16 spread to the even bits: one half of a Z-order code.
+uint32_t Spread(uint32_t value) {
+  uint32_t bits = value & 0x0000FFFF;
+  bits = (bits | (bits << 8)) & 0x00FF00FF;
+  bits = (bits | (bits << 4)) & 0x0F0F0F0F;
+  bits = (bits | (bits << 2)) & 0x33333333;
+  bits = (bits | (bits << 1)) & 0x55555555;
+  return bits;
+}
+
 }  // namespace
 
 kit::NetworkModel GridNetwork(uint32_t side) {
-  return kit::GenerateNetwork({.seed = 9,
-                               .columns = side,
-                               .rows = side,
-                               .turns = side * side * kTurnsPerThousandJunctions / 1000,
-                               .only_prohibited = true});
+  kit::NetworkModel model =
+      kit::GenerateNetwork({.seed = 9,
+                            .columns = side,
+                            .rows = side,
+                            .turns = side * side * kTurnsPerThousandJunctions / 1000,
+                            .only_prohibited = true});
+  // The generator lays the streets down line by line. A network's writer stores them in spatial
+  // order, as the streets table is stored: here by the Z-order code of the grid position of each
+  // street's first junction (its lower number), so that the streets around a junction lie in the
+  // same few records. Junctions keep their numbers, so an edge keeps its direction bit.
+  const auto key = [side](const kit::Street& street) {
+    const uint32_t first = std::min(street.from, street.to);
+    return Spread(first % side) | (Spread(first / side) << 1);
+  };
+  std::vector<uint32_t> order(model.streets.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return key(model.streets[a]) < key(model.streets[b]);
+  });
+  std::vector<uint32_t> renumbered(order.size());
+  std::vector<kit::Street> streets;
+  streets.reserve(order.size());
+  for (const uint32_t street : order) {
+    renumbered[street] = static_cast<uint32_t>(streets.size());
+    streets.push_back(std::move(model.streets[street]));
+  }
+  model.streets = std::move(streets);
+  const auto renumber = [&](kit::Path& path) {
+    for (uint32_t& edge : path) edge = 2 * renumbered[edge / 2] + edge % 2;
+  };
+  for (kit::Turn& turn : model.turns) renumber(turn.path);
+  for (std::vector<kit::Path>& level : model.upper_levels) {
+    for (kit::Path& path : level) renumber(path);
+  }
+  for (kit::Attribute& attribute : model.attributes) {
+    for (std::vector<double>* values : {&attribute.values, &attribute.against}) {
+      if (values->empty()) continue;
+      std::vector<double> reordered;
+      for (const uint32_t street : order) reordered.push_back((*values)[street]);
+      *values = std::move(reordered);
+    }
+  }
+  return model;
 }
 
 GridArrays GridArrays::FromNetwork(const kit::Network& network) {

@@ -1,5 +1,6 @@
 // A street network as plain adjacency arrays: the yardstick of searches through the library. The
-// benchmark's network is the kit's town on a square grid, with some prohibited turns of two edges.
+// benchmark's network is the kit's town on a square grid, with some prohibited turns of two edges,
+// and its streets stored in spatial order.
 
 #pragma once
 

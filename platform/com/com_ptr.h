@@ -52,12 +52,16 @@ class ComPtr {
   explicit operator bool() const { return object_ != nullptr; }
   bool operator==(const ComPtr&) const = default;
 
-  // Empty when there is no object, or it lacks the interface.
+  // Empty when there is no object, or it lacks the interface. `object` is borrowed.
+  template <typename U>
+  static ComPtr QueryFrom(U* object) {
+    void* found = nullptr;
+    if (!object || FAILED(object->QueryInterface(T::kIid, &found))) return nullptr;
+    return Adopt(static_cast<T*>(found));
+  }
   template <typename Interface>
   ComPtr<Interface> TryAs() const {
-    void* found = nullptr;
-    if (!object_ || FAILED(object_->QueryInterface(Interface::kIid, &found))) return nullptr;
-    return ComPtr<Interface>::Adopt(static_cast<Interface*>(found));
+    return ComPtr<Interface>::QueryFrom(object_);
   }
 
   // Throws ComError with E_NOINTERFACE instead.

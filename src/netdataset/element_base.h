@@ -142,7 +142,7 @@ HRESULT PassForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& 
 // The host's element interface of an element object that the library made.
 template <typename Binding>
 ComPtr<Binding> BindingOf(INetworkElement* element) {
-  return element ? ComPtr<INetworkElement>(element).TryAs<Binding>() : nullptr;
+  return ComPtr<Binding>::QueryFrom(element);
 }
 
 }  // namespace jvx

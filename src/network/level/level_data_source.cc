@@ -118,9 +118,13 @@ uint32_t CNetLevelDataSource::GetTurnParticipation(DirectedEdge edge) {
   // The low bits are those of the even directed edge.
   constexpr uint32_t kBitsPerDirection = 2;
   constexpr uint32_t kCodeMask = (1U << kBitsPerDirection) - 1;
-  const auto both = static_cast<uint32_t>(
-      WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
-  return (IsOdd(edge) ? both >> kBitsPerDirection : both) & kCodeMask;
+  if (EdgeOf(edge) != participation_edge_) {
+    participation_codes_ = static_cast<uint32_t>(
+        WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
+    participation_edge_ = EdgeOf(edge);
+  }
+  return (IsOdd(edge) ? participation_codes_ >> kBitsPerDirection : participation_codes_) &
+         kCodeMask;
 }
 
 JunctionId CNetLevelDataSource::LookupJunction(JunctionId junction) {

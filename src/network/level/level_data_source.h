@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,6 +163,10 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   uint32_t length_weight_ = kNoWeight;
   CWeightsEvalI* block_id_ = nullptr;
   CWeightsEvalI* turn_participation_ = nullptr;  // may stay null
+  // The stored participation of the edge last asked for, both directions in one: a star asks for
+  // an edge's two directions one after the other.
+  EdgeId participation_edge_ = std::numeric_limits<EdgeId>::max();  // none yet
+  uint32_t participation_codes_ = 0;
 
   StarContext star_context_;
   CStarCursor cursor_{this, Residence::kEmbedded, star_context_};
