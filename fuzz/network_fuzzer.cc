@@ -1,11 +1,17 @@
 // A whole network: its description, tables, level files, weights, turns file and time-dependent
 // files. It is opened, every star of every level is walked, plain and priced, weights are read
-// plain and at a time of day, and the turns are listed.
+// plain and at a time of day, the turns are listed, and on each level a route search by the first
+// weight runs from the first junction, with the costs of its turns.
 //
 // The first file of the bundle is the description, and "streets.jvx" the first level's table.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <queue>
+#include <unordered_map>
+#include <utility>
 
 #include "base/exception.h"
 #include "fuzz/bundle.h"
@@ -73,6 +79,35 @@ void ReadEdges(CNetworkLevelI& level) {
   }
 }
 
+// Labels the edges by their cost from the junction, as a search for routes does: each step from an
+// edge costs the next edge's weight and the turn between them; a prohibited turn is no step.
+void SearchRoutes(CNetworkLevelI& level) {
+  if (level.GetWeightCount() == 0 || level.GetElementCount(ElementKind::kJunction) == 0) return;
+  using Label = std::pair<float, DirectedEdge>;
+  std::priority_queue<Label, std::vector<Label>, std::greater<>> open;
+  std::unordered_map<DirectedEdge, float> settled;
+  const auto expand = [&](JunctionId junction, std::optional<DirectedEdge> arrival, float cost) {
+    const auto star = level.GetWeightedStarCursor(
+        {{junction, StarDirection::kForward, /*drivable_only=*/true}, 0, arrival.value_or(0)});
+    while (star->Next()) {
+      const std::optional<float> weight = star->GetEdgeWeight();
+      const std::optional<float> turn = arrival ? star->GetCost() : std::optional<float>(0);
+      if (!weight || !turn || *turn == kProhibitedTurnCost || !std::isfinite(*weight)) continue;
+      open.emplace(cost + std::max(*weight, 0.0f) + std::max(*turn, 0.0f), star->GetDirectedEdge());
+    }
+  };
+  try {
+    expand(0, std::nullopt, 0);
+    while (!open.empty() && settled.size() < kMaxEdges) {
+      const auto [cost, edge] = open.top();
+      open.pop();
+      if (!settled.emplace(edge, cost).second) continue;
+      expand(level.GetEdgeEnds(edge).to, edge, cost);
+    }
+  } catch (const CException&) {
+  }
+}
+
 void ListTurns(const Counted<CStreetsNetDataSourceI>& network) {
   const Counted<CTurnSourceI> source = OpenTurnSource(MakeCounted<CLevelMapper>(network));
   if (source->GetSourceState() != TurnSourceState::kCurrent) return;
@@ -106,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       jvx::CNetworkLevelI& level = *network->BorrowLevel(number);
       jvx::WalkStars(level);
       jvx::ReadEdges(level);
+      jvx::SearchRoutes(level);
     }
     jvx::ListTurns(network);
   } catch (const jvx::CException&) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fuzz/bundle.h"
+#include "host/core/persistence.h"
+#include "host/objects/classes.h"
 #include "kit/compound_file.h"
 #include "kit/dbase.h"
 #include "kit/index/indexes.h"
@@ -20,6 +22,12 @@
 #include "kit/sample_tables.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
+#include "netdataset/attribute_parameter.h"
+#include "netdataset/network_attribute.h"
+#include "netdataset/network_source.h"
+#include "netdataset/parameter_array.h"
+#include "netdataset/speed_group.h"
+#include "traffic/traffic_data.h"
 
 namespace fuzz {
 namespace {
@@ -235,6 +243,39 @@ void WriteNetworks(const Corpus& networks, const Corpus& descriptions) {
       Pack({{"p.ini", kit::Profile({{"Ä", {"ü=ß"}}}, kit::TextEncoding::kUtf8WithMark)}}));
 }
 
+// Each persisted class saved at each document version, behind the two bytes that pick the class
+// and the version.
+void WritePersisted(const Corpus& corpus) {
+  using namespace jvx;
+  host::RegisterHostClasses();
+  const auto parameter = [](std::u16string_view name, float value) {
+    return MakeCom<JVXNetworkAttributeParameter>(name, VT_R4, Variant(value), Variant(value / 2),
+                                                 NetworkParameterUsageType::kGeneral)
+        .As<IPersistStream>();
+  };
+  const auto array = MakeCom<JVXNetworkAttributeParameterArray>().As<IArray>();
+  array->Add(parameter(u"Town", 50).get());
+  array->Add(MakeCom<JVXNetworkAttributeParameterArray>().As<IArray>().get());
+  // In the order of the fuzzer's classes.
+  const std::vector<ComPtr<IPersistStream>> objects = {
+      parameter(u"Speed", 80),
+      array.As<IPersistStream>(),
+      MakeCom<JVXNetworkAttribute>().As<IPersistStream>(),
+      MakeCom<JVXNetworkSource>().As<IPersistStream>(),
+      MakeCom<JVXNetworkSpeedGroup>().As<IPersistStream>(),
+      MakeCom<JVXTrafficData>().As<IPersistStream>(),
+  };
+  for (uint8_t which = 0; which < objects.size(); ++which) {
+    for (wexoKelvatVersion version = 0; version <= kCurrentKelvatVersion; ++version) {
+      const auto stream = MakeCom<DocumentStream>(version);
+      if (objects[which]->Save(stream.get(), false) != S_OK) continue;
+      std::string bytes = {static_cast<char>(which), static_cast<char>(version)};
+      bytes.append(stream->bytes().begin(), stream->bytes().end());
+      corpus.Add(std::to_string(which) + "-" + std::to_string(version), bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fuzz
 
@@ -250,6 +291,7 @@ int main(int argc, char** argv) {
     fuzz::WriteTexts(fuzz::Corpus(root, "texts"));
     fuzz::WriteProjections(fuzz::Corpus(root, "projection"));
     fuzz::WriteNetworks(fuzz::Corpus(root, "network"), fuzz::Corpus(root, "description"));
+    fuzz::WritePersisted(fuzz::Corpus(root, "persisted"));
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());
     return 1;

@@ -28,6 +28,11 @@ constexpr uint32_t Magic(std::string_view text) {
 // Throws CArchiveException when the file is too short for them.
 std::vector<uint32_t> ReadWords(CCompStream& stream, uint64_t count);
 
+// Reads the word that follows the block addresses, the end of the last block, and throws
+// CArchiveException unless the file holds every byte before it: the stream pads the last word of a
+// file with zeros, which would decode as the data of a file cut short. Leaves the stream elsewhere.
+void ReadEndOfBlocks(CCompStream& stream);
+
 // Where the blocks of a file start, and how its items are shared out among them.
 class BlockDirectory {
  public:

@@ -40,7 +40,7 @@ CIMapBlockReaderImpl::CIMapBlockReaderImpl(std::u16string_view path)
   if (block_count > 0) first_edges.front() = 0;
   first_edges_ = CBSearch(std::move(first_edges));
   blocks_ = {record_count, cracker, ReadWords(stream, block_count)};
-  SkipStreamBits(stream, 32);  // the end of the last block
+  ReadEndOfBlocks(stream);
 }
 
 Counted<CInterMapReader> CIMapBlockReaderImpl::GetBlock(uint32_t block) const {

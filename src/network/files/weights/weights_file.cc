@@ -28,7 +28,7 @@ std::optional<uint32_t> CWeightsDataI::FindByName(std::u16string_view name) cons
 
 void CWeightsDataI::ReadBlockTable(uint32_t record_count, CBlockCracker cracker) {
   blocks_ = {record_count, cracker, ReadWords(*stream_, cracker.BlocksFor(record_count))};
-  SkipStreamBits(*stream_, 32);  // the end of the last block
+  ReadEndOfBlocks(*stream_);
 }
 
 std::unique_ptr<CWeightsDataI> OpenWeightsFile(std::u16string_view path) {

@@ -1,0 +1,28 @@
+// What a host sees of a network through its interfaces, as text, so that two readings compare.
+
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/api/network_dataset.h"
+#include "host/objects/workspace.h"
+#include "plugin/workspace/factory.h"
+
+namespace jvx {
+
+// A workspace factory that opens tables and networks with the standard services.
+ComPtr<JVXWorkspaceFactory> MakeNetworkWorkspaceFactory();
+
+// Every junction's forward star: its edges with their stretch, length and far junction. Throws
+// ComError.
+std::string SeeStars(INetworkDataset& network);
+
+// Routes of the network "town" by time, which counts the turns and keeps to their restrictions,
+// between streets below `streets`: for each of up to eight trips one on level 0, then one through
+// the levels. A longer list begins with a shorter one. Throws ComError.
+std::vector<std::string> SeeRoutes(host::Workspace& workspace, uint32_t streets,
+                                   uint32_t trips = 6);
+
+}  // namespace jvx
