@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -19,6 +20,8 @@
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
 #include "kit/samples.h"
+#include "netdataset/attribute_parameter.h"
+#include "netdataset/parameter_array.h"
 #include "netdataset/seen_network.h"
 #include "platform/com/calls.h"
 #include "platform/com/com_error.h"
@@ -93,6 +96,8 @@ class NetworkBoundary : public ::testing::Test {
     EXPECT_EQ(LiveObjectCount(), 0);
   }
 
+  ClassRegistration parameters_ = ServeLibraryClass<JVXNetworkAttributeParameter>();
+  ClassRegistration arrays_ = ServeLibraryClass<JVXNetworkAttributeParameterArray>();
   ComPtr<JVXWorkspaceFactory> factory_;
   std::optional<Opened> small_;
 };
@@ -232,6 +237,53 @@ TEST_F(NetworkBoundary, RefusesIndexesOutOfRange) {
   }
 }
 
+TEST_F(NetworkBoundary, AttributeParametersRefuseNullPointersAndBadIndexes) {
+  const auto parameters = MakeCom<JVXNetworkAttributeParameterArray>().As<IArray>();
+  ASSERT_EQ(parameters->Add(
+                MakeCom<JVXNetworkAttributeParameter>(u"Speed", VT_R8, Variant(1.0), Variant(2.0),
+                                                      NetworkParameterUsageType::kGeneral)
+                    .As<IUnknown>()
+                    .get()),
+            S_OK);
+  const auto attribute = small_->attribute.As<INetworkAttribute2>();
+  const int32_t count = Ask(parameters, &IArray::GetCount);
+  const auto parameter = Ask(parameters, &IArray::GetElement, 0).As<INetworkAttributeParameter2>();
+  ComPtr<IUnknown> element;
+  const Call kCalls[] = {
+      {"GetElement(negative)", [&] { return parameters->GetElement(-1, element.Put()); }},
+      {"GetElement(count)", [&] { return parameters->GetElement(count, element.Put()); }},
+      {"GetElement(2^30)", [&] { return parameters->GetElement(1 << 30, element.Put()); }},
+      {"GetElement(null)", [&] { return parameters->GetElement(0, nullptr); }},
+      {"GetName", [&] { return parameter->GetName(nullptr); }},
+      {"GetDefaultValue", [&] { return parameter->GetDefaultValue(nullptr); }},
+      {"GetValue", [&] { return parameter->GetValue(nullptr); }},
+      {"GetVarType", [&] { return parameter->GetVarType(nullptr); }},
+      {"GetParameterUsageType", [&] { return parameter->GetParameterUsageType(nullptr); }},
+  };
+  ExpectAllFail(kCalls);
+  EXPECT_FALSE(element);
+
+  // A parameter and an attribute outlive their network and workspace, and a value of another kind
+  // is refused or taken without harm.
+  small_.reset();
+  const Call kAfter[] = {
+      {"Add(null)", [&] { return parameters->Add(nullptr); }},
+      {"PutParameters(null)", [&] { return attribute->PutParameters(nullptr); }},
+      {"PutParameters", [&] { return attribute->PutParameters(parameters.get()); }},
+      {"GetParameters", [&] { return attribute->GetParameters(nullptr); }},
+      {"PutName(null)", [&] { return parameter->PutName(nullptr); }},
+      {"PutValue(an array)",
+       [&] {
+         return parameter->PutValue(
+             Variant(std::span<const int32_t>(std::array<int32_t, 2>{1, 2})));
+       }},
+      {"PutVarType", [&] { return parameter->PutVarType(VARTYPE{0x7fff}); }},
+  };
+  ExpectNoThrow(kAfter);
+  Bstr name;
+  EXPECT_EQ(parameter->GetName(name.Put()), S_OK);
+}
+
 // An element of another network, or of the same network opened again, given to a star or a query.
 TEST_F(NetworkBoundary, ElementsOfAnotherNetworkGetAnAnswer) {
   for (const char* sample : {"turns-two-edge", "levels-three"}) {
@@ -241,24 +293,43 @@ TEST_F(NetworkBoundary, ElementsOfAnotherNetworkGetAnAnswer) {
     const auto setup = n.star.As<INetworkForwardStarSetup>();
     VARIANT_BOOL flag = VARIANT_FALSE;
     uint32_t zone = 0;
-    // Every junction of the other network, some beyond this one's.
-    while (const auto junction = Ask(other.junctions, &IEnumNetworkElement::Next)) {
-      const Call kCalls[] = {
-          {"QueryAdjacencies",
-           [&] {
-             return n.star->QueryAdjacencies(junction.get(), other.edge.As<INetworkElement>().get(),
-                                             nullptr, n.adjacencies.get());
-           }},
-          {"IsRestricted", [&] { return n.star->IsRestricted(junction.get(), &flag); }},
-          {"GetIsTraversable", [&] { return setup->GetIsTraversable(junction.get(), &flag); }},
-          {"PutIsTraversable",
-           [&] { return setup->PutIsTraversable(junction.get(), VARIANT_FALSE); }},
-          {"GetElementTimeZone",
-           [&] { return n.query.As<INetworkQuery2>()->GetElementTimeZone(junction.get(), &zone); }},
-          {"QueryEdge into a foreign element",
-           [&] { return n.junction->QueryEdge(0, VARIANT_TRUE, other.edge.get()); }},
-      };
-      ExpectNoThrow(kCalls);
+    // With the restrictions in force, a star reads the values of what it is asked about.
+    for (uint32_t i = 0, count = Ask(n.network, &INetworkDataset::GetAttributeCount); i < count;
+         ++i) {
+      const auto attribute =
+          Ask(n.network, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
+      if (Ask(attribute, &INetworkAttribute::GetUsageType) ==
+          NetworkAttributeUsageType::kRestriction) {
+        ThrowIfFailed(setup->AddRestrictionAttribute(attribute.get()));
+      }
+    }
+    ASSERT_GT(Ask(setup, &INetworkForwardStarSetup::GetRestrictionAttributeCount), 0u);
+    // Every element of the other network, some beyond this one's.
+    for (const auto type :
+         {NetworkElementType::kJunction, NetworkElementType::kEdge, NetworkElementType::kTurn}) {
+      const auto elements =
+          Ask(other.query, &INetworkQuery::QueryElementsByType, static_cast<int32_t>(type));
+      while (const auto junction = Ask(elements, &IEnumNetworkElement::Next)) {
+        const Call kCalls[] = {
+            {"QueryAdjacencies",
+             [&] {
+               return n.star->QueryAdjacencies(junction.get(),
+                                               other.edge.As<INetworkElement>().get(), nullptr,
+                                               n.adjacencies.get());
+             }},
+            {"IsRestricted", [&] { return n.star->IsRestricted(junction.get(), &flag); }},
+            {"GetIsTraversable", [&] { return setup->GetIsTraversable(junction.get(), &flag); }},
+            {"PutIsTraversable",
+             [&] { return setup->PutIsTraversable(junction.get(), VARIANT_FALSE); }},
+            {"GetElementTimeZone",
+             [&] {
+               return n.query.As<INetworkQuery2>()->GetElementTimeZone(junction.get(), &zone);
+             }},
+            {"QueryEdge into a foreign element",
+             [&] { return n.junction->QueryEdge(0, VARIANT_TRUE, other.edge.get()); }},
+        };
+        ExpectNoThrow(kCalls);
+      }
     }
     const Call kAdjusted[] = {
         {"PutIsTraversableForAll",
