@@ -35,6 +35,7 @@
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/parameter_array.h"
+#include "netdataset/seen_network.h"
 #include "netdataset/traffic_edges.h"
 #include "network/open_network.h"
 #include "network/services/edge_source.h"
@@ -102,14 +103,9 @@ class SampleNetworkTest : public ::testing::Test {
 
   kit::TempFolder folder_;
 
-  // The library's classes that the dataset makes through the host, as the library serves them.
-  template <typename T>
-  static ClassRegistration Serve() {
-    return ClassRegistration(*T::kIdentity.clsid, MakeClassObject(CreateComObject<T>));
-  }
-  ClassRegistration parameters_ = Serve<JVXNetworkAttributeParameter>();
-  ClassRegistration arrays_ = Serve<JVXNetworkAttributeParameterArray>();
-  ClassRegistration native_types_ = Serve<JVXNetworkNativeType>();
+  ClassRegistration parameters_ = ServeLibraryClass<JVXNetworkAttributeParameter>();
+  ClassRegistration arrays_ = ServeLibraryClass<JVXNetworkAttributeParameterArray>();
+  ClassRegistration native_types_ = ServeLibraryClass<JVXNetworkNativeType>();
 
   ComPtr<JVXWorkspaceFactory> factory_;
   ComPtr<host::Workspace> workspace_;

@@ -20,6 +20,7 @@
 #include "netdataset/network_attribute.h"
 #include "netdataset/network_source.h"
 #include "netdataset/parameter_array.h"
+#include "netdataset/seen_network.h"
 #include "netdataset/speed_group.h"
 #include "network/level/level.h"
 #include "network/open_network.h"
@@ -36,15 +37,10 @@ class PersistedObjects : public ::testing::Test {
   static void SetUpTestSuite() { host::RegisterHostClasses(); }
   void TearDown() override { EXPECT_EQ(LiveObjectCount(), 0); }
 
-  template <typename T>
-  static ClassRegistration Serve() {
-    return ClassRegistration(*T::kIdentity.clsid, MakeClassObject(CreateComObject<T>));
-  }
-
-  ClassRegistration parameters_ = Serve<JVXNetworkAttributeParameter>();
-  ClassRegistration arrays_ = Serve<JVXNetworkAttributeParameterArray>();
-  ClassRegistration attributes_ = Serve<JVXNetworkAttribute>();
-  ClassRegistration sources_ = Serve<JVXNetworkSource>();
+  ClassRegistration parameters_ = ServeLibraryClass<JVXNetworkAttributeParameter>();
+  ClassRegistration arrays_ = ServeLibraryClass<JVXNetworkAttributeParameterArray>();
+  ClassRegistration attributes_ = ServeLibraryClass<JVXNetworkAttribute>();
+  ClassRegistration sources_ = ServeLibraryClass<JVXNetworkSource>();
 };
 
 ComPtr<INetworkAttributeParameter2> Speed(std::u16string_view name, float value, float fallback) {

@@ -8,12 +8,21 @@
 
 #include "host/api/network_dataset.h"
 #include "host/objects/workspace.h"
+#include "platform/com/activation.h"
+#include "platform/com/object.h"
 #include "plugin/workspace/factory.h"
 
 namespace jvx {
 
 // A workspace factory that opens tables and networks with the standard services.
 ComPtr<JVXWorkspaceFactory> MakeNetworkWorkspaceFactory();
+
+// The library's class T, served to the host as the library serves it, for as long as the
+// registration lives: the dataset makes such objects through the host.
+template <typename T>
+ClassRegistration ServeLibraryClass() {
+  return ClassRegistration(*T::kIdentity.clsid, MakeClassObject(CreateComObject<T>));
+}
 
 // Every junction's forward star: its edges with their stretch, length and far junction. Throws
 // ComError.
