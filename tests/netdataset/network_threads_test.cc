@@ -3,14 +3,12 @@
 
 #include <gmock/gmock.h>
 
-#include <deque>
-#include <thread>
-
 #include "com/module_state.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
 #include "kit/network/generator.h"
 #include "kit/network/writer.h"
+#include "kit/rolling_threads.h"
 #include "kit/temp_folder.h"
 #include "netdataset/seen_network.h"
 
@@ -50,15 +48,7 @@ TEST(NetworkThreads, EachQueriesAndRoutesTheSameNetworkRightWhileOthersStartAndE
       EXPECT_EQ(SeeRoutes(*workspace, streets), routes);
     }
   };
-  std::deque<std::thread> threads;
-  for (int run = 0; run < kRuns; ++run) {
-    if (threads.size() == kThreads) {
-      threads.front().join();
-      threads.pop_front();
-    }
-    threads.emplace_back(read, run);
-  }
-  for (std::thread& thread : threads) thread.join();
+  kit::RunOnRollingThreads(kRuns, kThreads, read);
   factory = nullptr;
   EXPECT_EQ(LiveObjectCount(), 0);
 }

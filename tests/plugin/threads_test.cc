@@ -3,14 +3,12 @@
 
 #include <gmock/gmock.h>
 
-#include <deque>
-#include <thread>
-
 #include "base/text/conversion.h"
 #include "com/module_state.h"
 #include "host/objects/classes.h"
 #include "host/objects/cursor.h"
 #include "host/objects/data_source.h"
+#include "kit/rolling_threads.h"
 #include "kit/sample_tables.h"
 #include "kit/samples.h"
 #include "plugin/dataset/dataset_helper.h"
@@ -58,15 +56,7 @@ TEST(Threads, EachReadsTheSameTablesRightWhileOthersStartAndEnd) {
       EXPECT_EQ(found(*workspace->OpenClass(kIndexed)), indexed);
     }
   };
-  std::deque<std::thread> threads;
-  for (int run = 0; run < kRuns; ++run) {
-    if (threads.size() == kThreads) {
-      threads.front().join();
-      threads.pop_front();
-    }
-    threads.emplace_back(read, run);
-  }
-  for (std::thread& thread : threads) thread.join();
+  kit::RunOnRollingThreads(kRuns, kThreads, read);
   factory = nullptr;
   EXPECT_EQ(LiveObjectCount(), 0);
 }
