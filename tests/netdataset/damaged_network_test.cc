@@ -73,7 +73,8 @@ class DamagedNetwork : public ::testing::Test {
     for (const std::string name : {"streets.xts", "streets.imc"}) {
       fallbacks_[name] = ReadWithout(name, std::nullopt);
     }
-    if (HasFailure()) GTEST_SKIP();
+    // Damaged files are judged against these answers, so the test goes no further without them.
+    ASSERT_FALSE(HasFailure());
   }
 
   // What the network gives with one of its files removed, or with other contents.
