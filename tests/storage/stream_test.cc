@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -58,6 +59,94 @@ TEST(BitStream, VariableLengthIntegersStraddleBuffersAndEndWithTheFile) {
     ADD_FAILURE();
   } catch (const CIMExceptionEx& error) {
     EXPECT_EQ(error.code(), ErrorCode::kFile);
+  }
+}
+
+// Skips `count` numbers of one of the widths that the formats skip over.
+void SkipVarLengths(BitReader& bits, uint32_t width, uint64_t count) {
+  switch (width) {
+    case 5:
+      return bits.SkipVarLengths<5>(count);
+    case 7:
+      return bits.SkipVarLengths<7>(count);
+    default:
+      return bits.SkipVarLengths<15>(count);
+  }
+}
+
+TEST(BitStream, SkipsVariableLengthIntegersToWhereReadingThemEnds) {
+  // Runs of numbers of one width, from any bit or from whole bytes, with identifiers between them.
+  struct Item {
+    uint32_t width = 0;  // of the numbers; 0 for an identifier
+    uint32_t count = 0;  // of numbers, or of bits before the identifier
+    std::string id = {};
+  };
+  std::mt19937_64 random(4);
+  std::vector<Item> items;
+  BitWriter out;
+  for (int i = 0; i < 1500; ++i) {
+    if (random() % 4 == 0) {
+      Item& id = items.emplace_back(
+          Item{0, random() % 2 == 0 ? 0 : static_cast<uint32_t>(1 + random() % 7)});
+      out.Bits(random(), static_cast<int>(id.count));
+      for (int byte = 0; byte < 16; ++byte) id.id += static_cast<char>(random());
+      out.Bytes(id.id);
+      continue;
+    }
+    const Item& run = items.emplace_back(
+        Item{std::array{5u, 7u, 15u}[random() % 3], static_cast<uint32_t>(random() % 50)});
+    for (uint32_t n = 0; n < run.count; ++n) {
+      out.Varint(static_cast<int>(run.width), random() >> (random() % 64));
+    }
+  }
+  for (const uint32_t buffer_words : {1, 3, 1024}) {
+    SCOPED_TRACE(buffer_words);
+    StreamOf read(out.bytes(), buffer_words);
+    StreamOf skipped(out.bytes(), buffer_words);
+    for (const Item& item : items) {
+      if (item.width == 0) {
+        SkipStreamBits(read, item.count);
+        SkipStreamBits(skipped, item.count);
+        const GUID id = ReadGuid(skipped);
+        ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(&id), sizeof id), item.id);
+        SkipStreamBits(read, 128);
+      } else {
+        for (uint32_t n = 0; n < item.count; ++n) ReadVarLengthBits64(read, item.width);
+        SkipVarLengths(skipped.bits(), item.width, item.count);
+      }
+      ASSERT_EQ(skipped.bits().GetBitAddress(), read.bits().GetBitAddress());
+    }
+  }
+}
+
+TEST(BitStream, SkipsVariableLengthIntegersOnlyAsFarAsTheFileHoldsThem) {
+  // The file ends inside its last word, which reads as if filled up with zeros.
+  const auto outcome = [](const std::string& bytes, uint32_t width, uint32_t count, bool skip) {
+    StreamOf stream(bytes);
+    try {
+      if (skip) {
+        SkipVarLengths(stream.bits(), width, count);
+      } else {
+        for (uint32_t n = 0; n < count; ++n) ReadVarLengthBits64(stream, width);
+      }
+    } catch (const CIMExceptionEx& error) {
+      return error.code() == ErrorCode::kFile ? -1 : -2;
+    }
+    return static_cast<int>(stream.bits().GetBitAddress());
+  };
+  const std::string ends_in_padding = "\xFF\xFF\xFF";
+  const std::string never_ends(40, '\xFF');
+  const std::string three = BitWriter().Varint(15, 1).Varint(15, 1 << 20).Varint(15, 2).bytes();
+  for (const auto& [bytes, width, count, address] : {std::tuple{ends_in_padding, 15u, 1u, 32},
+                                                     {ends_in_padding, 15u, 2u, -1},
+                                                     {ends_in_padding, 7u, 1u, 32},
+                                                     {never_ends, 15u, 1u, -1},
+                                                     {never_ends, 5u, 1u, -1},
+                                                     {three, 15u, 3u, 64},
+                                                     {three, 15u, 4u, -1}}) {
+    SCOPED_TRACE(testing::Message() << width << " x " << count << " in " << bytes.size());
+    EXPECT_EQ(outcome(bytes, width, count, true), address);
+    EXPECT_EQ(outcome(bytes, width, count, false), address);
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -100,6 +102,57 @@ class BitReader {
     }
   }
 
+  // Whole bytes, in their order. At a byte boundary they come straight from the buffer.
+  template <size_t kCount>
+  [[gnu::always_inline]] std::array<uint8_t, kCount> ReadBytes() {
+    static_assert(kCount >= sizeof window_, "the window's bytes are all taken");
+    std::array<uint8_t, kCount> bytes;
+    if (available_ % 8 == 0 && end_ - next_ >= static_cast<ptrdiff_t>(kCount)) [[likely]] {
+      const uint32_t held = available_ / 8;
+      uint8_t joined[kCount + sizeof window_];
+      std::memcpy(joined, &window_, sizeof window_);
+      std::memcpy(joined + held, next_, kCount);
+      std::memcpy(bytes.data(), joined, kCount);
+      next_ += kCount - held;
+      window_ = 0;
+      available_ = 0;
+    } else {
+      size_t done = 0;
+      for (; done + sizeof(uint32_t) <= kCount; done += sizeof(uint32_t)) {
+        const uint32_t word = Read(32);
+        std::memcpy(bytes.data() + done, &word, sizeof word);
+      }
+      for (; done < kCount; ++done) bytes[done] = static_cast<uint8_t>(Read(8));
+    }
+    return bytes;
+  }
+
+  // Passes over `count` numbers as ReadVarLength(kWidth) reads them, and fails where it would, but
+  // many groups at a time: only the continuation bits are looked at, never a number.
+  template <uint32_t kWidth>
+  [[gnu::always_inline]] void SkipVarLengths(uint64_t count) {
+    constexpr uint32_t kGroupBits = kWidth + 1;
+    static_assert(kGroupBits <= kWindowBits);
+    while (count > 0) {
+      Fill();
+      const uint32_t whole_bits = available_ / kGroupBits * kGroupBits;
+      if (whole_bits == 0) [[unlikely]]
+        ThrowEndOfFile(source_);
+      uint64_t ends = ~window_ & LowBits(kContinuations<kWidth>, whole_bits);
+      const uint64_t found = CountGroups<kWidth>(ends >> kWidth);
+      if (found >= count) {
+        for (; count > 1; --count) ends &= ends - 1;  // the last group of each number, lowest first
+        Drop(static_cast<uint32_t>(std::countr_zero(ends)) + 1);
+        return;
+      }
+      count -= found;
+      Drop(whole_bits);
+      if constexpr (kGroupBits % 8 == 0 && 64 % kGroupBits == 0) {
+        if (available_ % 8 == 0 && SkipVarLengthsInBuffer<kWidth>(count)) return;
+      }
+    }
+  }
+
   // Fills BytesForBits(count) bytes; a last partial byte keeps its bits low.
   void ReadToBuffer(uint8_t* buffer, uint64_t count);
   void Skip(uint64_t count);
@@ -117,6 +170,59 @@ class BitReader {
   }
 
  private:
+  // A bit at the start of each group of kWidth + 1 bits that 64 bits hold, and at the end of each.
+  template <uint32_t kWidth>
+  static constexpr uint64_t kGroupStarts = [] {
+    uint64_t bits = 0;
+    for (uint32_t at = 0; at + kWidth < 64; at += kWidth + 1) bits |= uint64_t{1} << at;
+    return bits;
+  }();
+  template <uint32_t kWidth>
+  static constexpr uint64_t kContinuations = kGroupStarts<kWidth> << kWidth;
+
+  // The number of bits that `starts` has, all of them at the start of a group. Multiplying adds
+  // them up in the highest whole group, and no sum carries out of a group.
+  template <uint32_t kWidth>
+  [[gnu::always_inline]] static uint64_t CountGroups(uint64_t starts) {
+    constexpr uint32_t kGroups = 64 / (kWidth + 1);
+    static_assert(kGroups < uint64_t{1} << (kWidth + 1));
+    constexpr uint32_t kHighest = (kGroups - 1) * (kWidth + 1);
+    return LowBits(starts * kGroupStarts<kWidth> >> kHighest, kWidth + 1);
+  }
+
+  // Goes on from a window that holds whole bytes and less than a group, eight bytes at a time
+  // straight from the buffer. True when it passed the last of `count` numbers. Otherwise it stops
+  // where the buffer has less than eight bytes, with the window as it was there.
+  template <uint32_t kWidth>
+  [[gnu::always_inline]] bool SkipVarLengthsInBuffer(uint64_t& count) {
+    const uint32_t held = available_;  // the first bits of a group, which goes on in the buffer
+    const uint64_t continuations = kContinuations<kWidth> >> held;
+    const uint8_t* at = next_;
+    for (; end_ - at >= 8; at += 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, at, sizeof bytes);
+      uint64_t ends = ~bytes & continuations;
+      const uint64_t found = CountGroups<kWidth>(ends >> (kWidth - held));
+      if (found < count) {
+        count -= found;
+        continue;
+      }
+      for (; count > 1; --count) ends &= ends - 1;
+      // Groups are whole bytes, so the numbers end at the end of a byte.
+      next_ = at + (std::countr_zero(ends) + 1) / 8;
+      window_ = 0;
+      available_ = 0;
+      return true;
+    }
+    if (at != next_) {
+      uint64_t last;
+      std::memcpy(&last, at - 8, sizeof last);
+      window_ = held == 0 ? 0 : last >> (64 - held);
+      next_ = at;
+    }
+    return false;
+  }
+
   void FillAcrossBuffers();
   [[noreturn]] static void ThrowEndOfFile(const CZWordFileStream* source);
 

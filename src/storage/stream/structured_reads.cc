@@ -8,13 +8,6 @@
 
 namespace jvx {
 
-GUID ReadGuid(CCompStream& stream) {
-  GUID guid = {ReadUInt32FromStream(stream), ReadUInt16FromStream(stream),
-               ReadUInt16FromStream(stream)};
-  ReadBitsToBuffer(stream, guid.Data4, 8 * guid.Data4.size());
-  return guid;
-}
-
 void WriteGuidBits(CCompStream& stream, const GUID& guid) {
   stream.WriteBits(guid.Data1, 32);
   stream.WriteBits(guid.Data2, 16);

@@ -2,9 +2,12 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "platform/guid.h"
 #include "storage/stream/comp_stream.h"
@@ -14,7 +17,19 @@ namespace jvx {
 // The group width of the counts and lengths in headers.
 inline constexpr uint32_t kHeaderVarintWidth = 7;
 
-GUID ReadGuid(CCompStream& stream);
+// From a reader that a loop keeps in registers (LocalBitReader). A GUID is stored as it lies in
+// memory: a little-endian u32 and two u16, then eight bytes.
+[[gnu::always_inline]] inline GUID ReadGuid(BitReader& bits) {
+  static_assert(sizeof(GUID) == 16 && std::has_unique_object_representations_v<GUID>);
+  const std::array<uint8_t, sizeof(GUID)> bytes = bits.ReadBytes<sizeof(GUID)>();
+  GUID guid;
+  std::memcpy(&guid, bytes.data(), sizeof guid);
+  return guid;
+}
+inline GUID ReadGuid(CCompStream& stream) {
+  LocalBitReader bits(stream.bits());
+  return ReadGuid(bits);
+}
 void WriteGuidBits(CCompStream& stream, const GUID& guid);
 
 // `code_page` is a packed code. Length 0 is the null text, which needs no code page; otherwise an
