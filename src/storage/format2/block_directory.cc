@@ -15,7 +15,7 @@ std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mod
                                                            uint32_t groups, CCompStream& stream) {
   switch (mode) {
     case PositionCacheMode::kWhole:
-      return std::make_unique<CSmMiniblockPosCacheSimple>(blocks, groups);
+      return std::make_unique<CSmMiniblockPosCacheSimple>(blocks, groups, stream);
     case PositionCacheMode::kPaged:
       return std::make_unique<CSmMiniblockPosCachePages>(blocks, groups, stream);
   }
@@ -34,17 +34,21 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   block_guids_.reserve(block_count);
   record_counts_.reserve(block_count);
 
-  // The cache does not read the stream while it is filled, so the loop may keep the read position.
+  // The cache does not read the stream while it is told the entries, so the loop may keep the
+  // read position.
+  const uint32_t blocks_per_run = positions_->BlocksPerRun();
   LocalBitReader bits(stream.bits());
-  for (uint32_t block = 0; block < block_count; ++block) {
-    const uint64_t bit_address = bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); });
-    positions_->NoteEntryAddress(block, static_cast<uint32_t>((bit_address + 7) / 8));
+  for (uint32_t block = 0, run_left = 0; block < block_count; ++block, --run_left) {
+    if (run_left == 0) {
+      const uint64_t bit_address = bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); });
+      positions_->NoteRunAddress(block / blocks_per_run,
+                                 static_cast<uint32_t>(BytesForBits(bit_address)));
+      run_left = blocks_per_run;
+    }
     const BlockEntryHead head = ReadBlockEntryHead(bits);
     block_guids_.push_back(head.id);
     record_counts_.push_back(head.record_count);
-    for (uint32_t group = 0; group < group_count; ++group) {
-      positions_->PutPosition(block, group, ReadMiniblockAddress(bits));
-    }
+    SkipMiniblockAddresses(bits, group_count);
   }
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,19 +22,17 @@ struct BlockEntryHead {
   uint32_t record_count = 0;
 };
 
-// Both read from a reader that a loop over the entries keeps in registers (LocalBitReader).
+// These read from a reader that a loop over the entries keeps in registers (LocalBitReader).
 [[gnu::always_inline]] inline BlockEntryHead ReadBlockEntryHead(BitReader& bits) {
   BlockEntryHead head;
-  head.id.Data1 = bits.Read(32);
-  head.id.Data2 = static_cast<uint16_t>(bits.Read(16));
-  head.id.Data3 = static_cast<uint16_t>(bits.Read(16));
-  // Eight bytes in the order read, as two little-endian words.
-  const uint32_t low = bits.Read(32);
-  const uint32_t high = bits.Read(32);
-  std::memcpy(head.id.Data4.data(), &low, sizeof low);
-  std::memcpy(head.id.Data4.data() + sizeof low, &high, sizeof high);
+  head.id = ReadGuid(bits);
   head.record_count = bits.ReadVarLength(kHeaderVarintWidth);
   return head;
+}
+
+[[gnu::always_inline]] inline void SkipBlockEntryHead(BitReader& bits) {
+  bits.ReadBytes<sizeof(GUID)>();
+  bits.SkipVarLengths<kHeaderVarintWidth>(1);
 }
 
 [[gnu::always_inline]] inline uint32_t ReadMiniblockAddress(BitReader& bits) {
@@ -44,11 +41,17 @@ struct BlockEntryHead {
   return address;
 }
 
+[[gnu::always_inline]] inline void SkipMiniblockAddresses(BitReader& bits, uint32_t groups) {
+  bits.SkipVarLengths<kAddressVarintWidth>(2 * uint64_t{groups});
+}
+
 // The block directory of a format-2 table.
 class CSmBlockInfoIm2 final : public CSmBlockInfoI {
  public:
-  // Reads the directory, if the file has one, and borrows the stream. Throws
-  // CNotSupportedException for an unknown mode.
+  // Walks the directory, if the file has one, and borrows the stream: it reads every entry's id
+  // and record count and proves that the entries lie in the file, so that a failure shows here.
+  // The addresses are read when first asked for. Throws CNotSupportedException for an unknown
+  // mode.
   CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags, uint32_t group_count,
                   PositionCacheMode mode);
 

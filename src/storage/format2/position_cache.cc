@@ -9,6 +9,8 @@
 namespace jvx {
 namespace {
 
+constexpr uint32_t kBlocksPerRun = 16;
+
 constexpr uint32_t kMaxBlocksPerPage = 500;
 constexpr uint32_t kMaxGroupsPerPage = 10;
 constexpr uint32_t kMinBudgetBytes = 50 * 1024;
@@ -17,7 +19,53 @@ constexpr uint32_t kPagesPerSlot = 10;
 
 constexpr uint32_t DivideRoundingUp(uint32_t a, uint32_t b) { return a / b + (a % b != 0); }
 
+// Reads `blocks` entries from the one at `entry_address` on, and hands `keep` the block (counted
+// from the first read), the group and the address of each group from `first_group` up to
+// `end_group`.
+template <typename Keep>
+void ReadEntries(CCompStream& stream, uint32_t entry_address, uint32_t blocks, uint32_t group_count,
+                 uint32_t first_group, uint32_t end_group, Keep keep) {
+  stream.SeekByte(entry_address);
+  LocalBitReader bits(stream.bits());
+  for (uint32_t block = 0; block < blocks; ++block) {
+    SkipBlockEntryHead(bits);
+    SkipMiniblockAddresses(bits, first_group);
+    for (uint32_t group = first_group; group < end_group; ++group) {
+      keep(block, group, ReadMiniblockAddress(bits));
+    }
+    SkipMiniblockAddresses(bits, group_count - end_group);
+  }
+}
+
 }  // namespace
+
+CSmMiniblockPosCacheSimple::CSmMiniblockPosCacheSimple(uint32_t block_count, uint32_t group_count,
+                                                       CCompStream& stream)
+    : stream_(stream),
+      block_count_(block_count),
+      group_count_(group_count),
+      run_addresses_(DivideRoundingUp(block_count, kBlocksPerRun), kUnknown),
+      run_read_(run_addresses_.size()),
+      addresses_(std::make_unique_for_overwrite<uint32_t[]>(block_count * group_count_)) {}
+
+uint32_t CSmMiniblockPosCacheSimple::BlocksPerRun() const { return kBlocksPerRun; }
+
+uint32_t CSmMiniblockPosCacheSimple::LookupPosition(uint32_t block, uint32_t group) {
+  const uint32_t run = block / kBlocksPerRun;
+  if (!run_read_[run]) ReadRun(run);
+  return addresses_[block * group_count_ + group];
+}
+
+void CSmMiniblockPosCacheSimple::ReadRun(uint32_t run) {
+  const uint32_t first_block = run * kBlocksPerRun;
+  const auto groups = static_cast<uint32_t>(group_count_);
+  uint32_t* const first = &addresses_[first_block * group_count_];
+  ReadEntries(stream_, run_addresses_[run], std::min(kBlocksPerRun, block_count_ - first_block),
+              groups, 0, groups, [&](uint32_t block, uint32_t group, uint32_t address) {
+                first[block * group_count_ + group] = address;
+              });
+  run_read_[run] = true;
+}
 
 CSmMiniblockPosCachePages::CSmMiniblockPosCachePages(uint32_t block_count, uint32_t group_count,
                                                      CCompStream& stream)
@@ -36,22 +84,7 @@ CSmMiniblockPosCachePages::CSmMiniblockPosCachePages(uint32_t block_count, uint3
                                      DivideRoundingUp(kMaxBudgetBytes, page_bytes));
   slots_.resize(std::min(wanted, pages));
   addresses_.resize(slots_.size() * page_size, kUnknown);
-
-  // The first pages are kept as the directory is read.
   slot_of_page_.resize(pages, kUnknown);
-  for (uint32_t slot = 0; slot < slots_.size(); ++slot) {
-    slots_[slot].page = slot;
-    slot_of_page_[slot] = slot;
-  }
-}
-
-void CSmMiniblockPosCachePages::NoteEntryAddress(uint32_t block, uint32_t address) {
-  if (block % blocks_per_page_ == 0) row_addresses_[block / blocks_per_page_] = address;
-}
-
-void CSmMiniblockPosCachePages::PutPosition(uint32_t block, uint32_t group, uint32_t address) {
-  const uint32_t slot = slot_of_page_[PageOf(block, group)];
-  if (slot != kUnknown) AddressIn(slot, block, group) = address;
 }
 
 uint32_t CSmMiniblockPosCachePages::LookupPosition(uint32_t block, uint32_t group) {
@@ -71,6 +104,7 @@ uint32_t& CSmMiniblockPosCachePages::AddressIn(uint32_t slot, uint32_t block, ui
 }
 
 uint32_t CSmMiniblockPosCachePages::LoadPage(uint32_t page) {
+  // Free slots come first.
   const auto victim = std::min_element(slots_.begin(), slots_.end(),
                                        [](Slot a, Slot b) { return a.last_use < b.last_use; });
   const auto slot = static_cast<uint32_t>(victim - slots_.begin());
@@ -80,16 +114,13 @@ uint32_t CSmMiniblockPosCachePages::LoadPage(uint32_t page) {
 
   const uint32_t row = page / pages_per_row_;
   const uint32_t first_group = page % pages_per_row_ * groups_per_page_;
-  const uint32_t blocks = std::min(blocks_per_page_, block_count_ - row * blocks_per_page_);
-  stream_.SeekByte(row_addresses_[row]);
-  LocalBitReader bits(stream_.bits());
-  for (uint32_t block = 0; block < blocks; ++block) {
-    ReadBlockEntryHead(bits);
-    for (uint32_t group = 0; group < group_count_; ++group) {
-      const uint32_t address = ReadMiniblockAddress(bits);
-      if (group - first_group < groups_per_page_) AddressIn(slot, block, group) = address;
-    }
-  }
+  const uint32_t end_group = std::min(group_count_, first_group + groups_per_page_);
+  const uint32_t first_block = row * blocks_per_page_;
+  ReadEntries(stream_, row_addresses_[row], std::min(blocks_per_page_, block_count_ - first_block),
+              group_count_, first_group, end_group,
+              [&](uint32_t block, uint32_t group, uint32_t address) {
+                AddressIn(slot, block, group) = address;
+              });
   victim->page = page;
   return slot_of_page_[page] = slot;
 }

@@ -1,10 +1,13 @@
 // A format-2 block directory has one address for each block and group, that of a "miniblock". These
-// caches keep them. Their callers keep blocks and groups in range.
+// caches keep them. The directory's open only walks its entries and tells the cache where runs of
+// them start; a cache reads the addresses from the borrowed stream when first asked for them. Their
+// callers keep blocks and groups in range.
 
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace jvx {
@@ -17,40 +20,45 @@ class MiniblockPositionCacheI {
 
   virtual ~MiniblockPositionCacheI() = default;
 
-  // While the directory is read, in its order: where a block's entry starts, then what it holds.
-  virtual void NoteEntryAddress(uint32_t block, uint32_t address) = 0;
-  virtual void PutPosition(uint32_t block, uint32_t group, uint32_t address) = 0;
+  // A cache reads the entries of a run of this many blocks at once, and runs start at multiples
+  // of it. While the directory is walked it is told the byte address of each run's first entry.
+  virtual uint32_t BlocksPerRun() const = 0;
+  virtual void NoteRunAddress(uint32_t run, uint32_t address) = 0;
 
+  // kUnknown when the file gives that for an address. Reads the stream, and so moves it, when
+  // the address is not at hand; throws when that read fails, and reads again at the next call.
   virtual uint32_t LookupPosition(uint32_t block, uint32_t group) = 0;
 };
 
-// Keeps all addresses.
+// Keeps all addresses, each run of blocks read at the first lookup in it.
 class CSmMiniblockPosCacheSimple final : public MiniblockPositionCacheI {
  public:
-  CSmMiniblockPosCacheSimple(uint32_t block_count, uint32_t group_count)
-      : group_count_(group_count), addresses_(block_count * group_count_, kUnknown) {}
+  CSmMiniblockPosCacheSimple(uint32_t block_count, uint32_t group_count, CCompStream& stream);
 
-  void NoteEntryAddress(uint32_t, uint32_t) override {}
-  void PutPosition(uint32_t block, uint32_t group, uint32_t address) override {
-    addresses_[block * group_count_ + group] = address;
-  }
-  uint32_t LookupPosition(uint32_t block, uint32_t group) override {
-    return addresses_[block * group_count_ + group];
-  }
+  uint32_t BlocksPerRun() const override;
+  void NoteRunAddress(uint32_t run, uint32_t address) override { run_addresses_[run] = address; }
+  uint32_t LookupPosition(uint32_t block, uint32_t group) override;
 
  private:
+  void ReadRun(uint32_t run);
+
+  CCompStream& stream_;
+  uint32_t block_count_;
   size_t group_count_;
-  std::vector<uint32_t> addresses_;
+  std::vector<uint32_t> run_addresses_;  // of the entry of each run's first block
+  std::vector<bool> run_read_;
+  // Group after group, block after block; a run is written before it is looked at.
+  std::unique_ptr<uint32_t[]> addresses_;
 };
 
 // Keeps pages of up to 500 blocks by 10 groups: a tenth of them, but between 50 and 500 KB. A page
-// that is missing is read again from the borrowed stream, in place of the one used least recently.
+// that is missing is read from the borrowed stream, in place of the one used least recently.
 class CSmMiniblockPosCachePages final : public MiniblockPositionCacheI {
  public:
   CSmMiniblockPosCachePages(uint32_t block_count, uint32_t group_count, CCompStream& stream);
 
-  void NoteEntryAddress(uint32_t block, uint32_t address) override;
-  void PutPosition(uint32_t block, uint32_t group, uint32_t address) override;
+  uint32_t BlocksPerRun() const override { return blocks_per_page_; }
+  void NoteRunAddress(uint32_t row, uint32_t address) override { row_addresses_[row] = address; }
   uint32_t LookupPosition(uint32_t block, uint32_t group) override;
 
   size_t slot_count() const { return slots_.size(); }

@@ -10,9 +10,11 @@
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "storage/browser/bitmap_browser.h"
+#include "storage/format2/file_header.h"
 #include "storage/format2/position_cache.h"
 #include "storage/header_info.h"
 #include "storage/stream/comp_stream.h"
+#include "storage/stream/structured_reads.h"
 #include "storage/table/table_rows.h"
 #include "values/named_field.h"
 #include "values/record.h"
@@ -256,6 +258,34 @@ TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
       const auto record = blocks->GetBlock(block)->OpenRecordSet({&field, 1})->GetRecord(0);
       ASSERT_EQ(ToKitValue(*record->GetValue(0)), 100 * block + field);
     }
+  }
+}
+
+TEST_F(Tables, OfFormat2RefuseADirectoryThatRunsPastTheFileWhicheverBlockIsAskedFor) {
+  // Most blocks start beyond 32 KB, so that their addresses take two groups of the directory.
+  constexpr uint32_t kBlocks = 256;
+  kit::Table table = {.fields = {{"N"}}, .block_size = 128};
+  table.generated = {128 * kBlocks,
+                     [](size_t row) { return kit::Row{row * 2654435761 % 1000003}; }};
+  std::string bytes = kit::EncodeTable(table).jvx;
+  CCompFileStream stream;
+  stream.Open(folder_.Write("intact.jvx", bytes));
+  ASSERT_TRUE(ReadFileHeader(stream).tags.SeekSection(stream, kBlockDirectoryTag));
+  const uint32_t count_at = stream.GetByteAddress();
+  ASSERT_EQ(ReadVarLengthBits(stream, kHeaderVarintWidth), kBlocks);
+
+  // The count claims as many entries as the rest of the file holds at their shortest (an id, a
+  // group for the record count and one for each number), far more than it holds as they are.
+  constexpr uint32_t kShortestEntry = 16 + 1 + 2 * 2;
+  const auto claimed = static_cast<uint32_t>((bytes.size() - count_at - 2) / kShortestEntry);
+  ASSERT_GT(claimed, kBlocks);
+  bytes[count_at] = static_cast<char>((claimed & 0x7F) | 0x80);
+  bytes[count_at + 1] = static_cast<char>(claimed >> 7);
+  const std::u16string path = folder_.Write("claims.jvx", bytes);
+  for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
+    factory_->SetPositionCacheMode(mode);
+    EXPECT_THAT([&] { factory_->OpenTable(path)->CreateBlockSet(1)->GetBlock(0); },
+                FailsWith(kFile));
   }
 }
 
