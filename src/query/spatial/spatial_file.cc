@@ -1,8 +1,10 @@
 #include "query/spatial/spatial_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,12 @@ namespace {
 
 constexpr uint32_t kMagic = 0x4A564932;  // 'JVI2'
 constexpr uint64_t kGuidBits = 128;
+
+// A GUID has no padding, so this compares at once what == compares member by member.
+bool SameGuid(const GUID& a, const GUID& b) {
+  static_assert(std::has_unique_object_representations_v<GUID>);
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
 enum Section : uint32_t {
   kIdentitySection = 49,
@@ -80,9 +88,15 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
       return;
     }
     stream_->RequireRoomFor(file_.entry_count, kGuidBits);
+    file_.block_entries.reserve(blocks.size());
     auto unmatched = blocks.begin();
+    LocalBitReader bits(stream_->bits());
     for (uint32_t entry = 0; entry < file_.entry_count; ++entry) {
-      const auto block = std::find(unmatched, blocks.end(), ReadGuid(*stream_));
+      const GUID id = ReadGuid(bits);
+      // Mostly the entries are the blocks, in their order.
+      if (unmatched == blocks.end()) continue;
+      const auto block =
+          SameGuid(*unmatched, id) ? unmatched : std::find(unmatched + 1, blocks.end(), id);
       if (block == blocks.end()) continue;
       file_.block_entries.push_back(entry);
       unmatched = block + 1;
