@@ -1,5 +1,6 @@
 #include "query/index/format2/index_file.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -71,19 +72,30 @@ CSMLLAttrIndex2::Directory CSMLLAttrIndex2::ReadDirectory() {
   ThrowNotSupportedIfFalse(sections_.SeekSection(stream_, kBlockAddressesTag));
   numbers.Start(flags_.number_coding());
   Directory directory;
+  directory.reserve(keys.size());
   for (const uint64_t key : keys) {
-    // Of two entries with the same key, the first stays.
-    directory.emplace(flags_.has_wide_directory() ? key : static_cast<uint32_t>(key),
-                      static_cast<uint32_t>(numbers()));
+    directory.push_back({flags_.has_wide_directory() ? key : static_cast<uint32_t>(key),
+                         static_cast<uint32_t>(numbers())});
   }
+  // Of two entries with the same key, the first stays.
+  const auto by_key = [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.key < b.key;
+  };
+  std::stable_sort(directory.begin(), directory.end(), by_key);
+  const auto same_key = [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.key == b.key;
+  };
+  directory.erase(std::unique(directory.begin(), directory.end(), same_key), directory.end());
   return directory;
 }
 
 Counted<CSMLLIndexBlockImpl2> CSMLLAttrIndex2::ReadBlock(uint64_t block_key) {
   if (!directory_) directory_ = ReadDirectory();
-  const auto entry = directory_->find(block_key);
-  if (entry == directory_->end()) return nullptr;
-  stream_.SeekByte(entry->second);
+  const auto entry =
+      std::lower_bound(directory_->begin(), directory_->end(), block_key,
+                       [](const DirectoryEntry& entry, uint64_t key) { return entry.key < key; });
+  if (entry == directory_->end() || entry->key != block_key) return nullptr;
+  stream_.SeekByte(entry->address);
   return MakeCounted<CSMLLIndexBlockImpl2>(block_key, stream_, flags_, id_bound_);
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "query/index/block_cache.h"
 #include "query/index/format2/index_block.h"
@@ -33,7 +33,11 @@ class CSMLLAttrIndex2 {
   Counted<CSMLLIndexBlockImpl2> GetBlock(uint64_t block_key);
 
  private:
-  using Directory = std::unordered_map<uint64_t, uint32_t>;  // the address of each block key
+  struct DirectoryEntry {
+    uint64_t key = 0;
+    uint32_t address = 0;
+  };
+  using Directory = std::vector<DirectoryEntry>;  // by key, each key once
 
   void ReadDescription(TableContextI& table, uint32_t code_page);
   Directory ReadDirectory();
