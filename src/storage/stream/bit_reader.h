@@ -198,6 +198,19 @@ class BitReader {
     const uint32_t held = available_;  // the first bits of a group, which goes on in the buffer
     const uint64_t continuations = kContinuations<kWidth> >> held;
     const uint8_t* at = next_;
+    // Sixteen bytes at a time while the numbers go on past them; the sums of two words' groups
+    // still fit in a group.
+    static_assert(2 * (64 / (kWidth + 1)) < uint64_t{1} << (kWidth + 1));
+    for (; end_ - at >= 16; at += 16) {
+      uint64_t first;
+      uint64_t second;
+      std::memcpy(&first, at, sizeof first);
+      std::memcpy(&second, at + 8, sizeof second);
+      const uint64_t found = CountGroups<kWidth>(((~first & continuations) >> (kWidth - held)) +
+                                                 ((~second & continuations) >> (kWidth - held)));
+      if (found >= count) break;
+      count -= found;
+    }
     for (; end_ - at >= 8; at += 8) {
       uint64_t bytes;
       std::memcpy(&bytes, at, sizeof bytes);
