@@ -1,11 +1,33 @@
 #include "storage/format2/block_directory.h"
 
+#include <utility>
+#include <vector>
+
 #include "base/exception.h"
 #include "storage/format2/file_header.h"
 #include "storage/stream/structured_reads.h"
 
 namespace jvx {
 namespace {
+
+// The directory is read in order from end to end, through a buffer larger than the stream's.
+constexpr size_t kWalkBufferBytes = 64 * 1024;
+
+// Lends the stream a larger buffer for as long as it lives, from a byte address on.
+class WalkBuffer {
+ public:
+  WalkBuffer(CCompStream& stream, uint32_t address)
+      : stream_(stream), own_(stream.SwapReadBuffer(std::vector<uint8_t>(kWalkBufferBytes))) {
+    stream.SeekByte(address);
+  }
+  WalkBuffer(const WalkBuffer&) = delete;
+  WalkBuffer& operator=(const WalkBuffer&) = delete;
+  ~WalkBuffer() { stream_.SwapReadBuffer(std::move(own_)); }
+
+ private:
+  CCompStream& stream_;
+  std::vector<uint8_t> own_;
+};
 
 // The least that the file spends on each.
 constexpr uint64_t kEntryHeadBits = 128 + 8;
@@ -37,6 +59,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   // The cache does not read the stream while it is told the entries, so the loop may keep the
   // read position.
   const uint32_t blocks_per_run = positions_->BlocksPerRun();
+  const WalkBuffer buffer(stream, stream.GetByteAddress());
   LocalBitReader bits(stream.bits());
   for (uint32_t block = 0, run_left = 0; block < block_count; ++block, --run_left) {
     if (run_left == 0) {

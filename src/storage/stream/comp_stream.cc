@@ -1,6 +1,7 @@
 #include "storage/stream/comp_stream.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "base/checked.h"
@@ -39,6 +40,13 @@ void CCompStream::Abort() {
   bits_ = {};
   unfinished_word_ = unfinished_bits_ = 0;
   source_.reset();
+}
+
+std::vector<uint8_t> CCompStream::SwapReadBuffer(std::vector<uint8_t> buffer) noexcept {
+  assert(source_ && !IsWriting());
+  buffer = source_->SwapBuffer(std::move(buffer));
+  bits_ = BitReader(source_.get(), {});
+  return buffer;
 }
 
 void CCompStream::SeekByte(uint32_t address) {

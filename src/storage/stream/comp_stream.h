@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "storage/stream/bit_reader.h"
 #include "storage/stream/word_file_stream.h"
@@ -38,6 +39,10 @@ class CCompStream {
   // For a stored count, before it sizes anything: throws CArchiveException unless the rest of the
   // file can hold `count` items of at least `bits_each` bits.
   void RequireRoomFor(uint64_t count, uint64_t bits_each);
+
+  // For a long read in order by a reader: reads through `buffer`, whole words, in place of the
+  // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
+  std::vector<uint8_t> SwapReadBuffer(std::vector<uint8_t> buffer) noexcept;
 
   BitReader& bits() { return bits_; }
   // The lowest `count` bits of `value`, at most 32.

@@ -74,6 +74,13 @@ std::span<const uint8_t> CZWordFileStream::Refill() {
   return std::span(buffer_).first(size_);
 }
 
+std::vector<uint8_t> CZWordFileStream::SwapBuffer(std::vector<uint8_t> buffer) noexcept {
+  buffer_.swap(buffer);
+  size_ = 0;
+  end_reached_ = false;
+  return buffer;
+}
+
 bool CZWordFileStream::ReadAt(uint32_t address, std::span<uint8_t> bytes) {
   file_->SeekTo(address);
   return file_->Read(bytes) == bytes.size();

@@ -38,6 +38,9 @@ class CZWordFileStream {
   std::span<const uint8_t> Refill();
   // The address of a byte of the buffer, or of its end.
   uint64_t AddressOf(const uint8_t* byte) const { return address_ + (byte - buffer_.data()); }
+  // Reads through `buffer`, whole words, in place of its own, which it hands back. What the buffer
+  // held is dropped.
+  std::vector<uint8_t> SwapBuffer(std::vector<uint8_t> buffer) noexcept;
   // Reads past the buffer and without padding. False when the file ends first.
   bool ReadAt(uint32_t address, std::span<uint8_t> bytes);
 
