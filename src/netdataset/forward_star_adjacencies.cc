@@ -25,6 +25,14 @@ class JVXNetworkForwardStarAdjacencies final
   explicit JVXNetworkForwardStarAdjacencies(IJVXNetworkHelper& helper)
       : Implements(kIdentity), helper_(&helper) {}
 
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (out && IsSameIid(iid, IJVXNetworkForwardStarAdjacencies::kBorrowIid)) {
+      *out = static_cast<IJVXNetworkForwardStarAdjacencies*>(this);
+      return S_OK;
+    }
+    return Implements::QueryInterface(iid, out);
+  }
+
   // IJVXNetworkForwardStarAdjacencies
   HRESULT Restart(const MacroJunction& junction, const ArrivalRecord& arriving,
                   const ArrivalRecord& exterior,

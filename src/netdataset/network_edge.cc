@@ -287,16 +287,16 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   }
   HRESULT TestJunctionEnd(IUnknown* junction, uint16_t end, VARIANT_BOOL* out) override {
     if (!junction || !out) return E_POINTER;
-    return Chain(
-        Guard([&] {
-          ComPtr<IJVXNetworkJunction> other;
-          ThrowIfFailed(junction->QueryInterface(IJVXNetworkJunction::kIid, other.PutVoid()));
-          MacroJunction record;
-          ThrowIfFailed(other->GetElementRecord(&record));
-          const EdgeEnd which = end ? EdgeEnd::kTo : EdgeEnd::kFrom;
-          return HandOut(out, ToVariantBool(edges_->IsEdgeEndJunction(part_.edge, which, record)));
-        }),
-        IJVXNetworkEdge::kIid);
+    return Chain(Guard([&] {
+                   IJVXNetworkJunction* other = BindingOf<IJVXNetworkJunction>(junction);
+                   if (!other) ThrowComError(E_NOINTERFACE);
+                   MacroJunction record;
+                   ThrowIfFailed(other->GetElementRecord(&record));
+                   const EdgeEnd which = end ? EdgeEnd::kTo : EdgeEnd::kFrom;
+                   return HandOut(
+                       out, ToVariantBool(edges_->IsEdgeEndJunction(part_.edge, which, record)));
+                 }),
+                 IJVXNetworkEdge::kIid);
   }
   HRESULT GetEndJunctionRecords(MacroJunction* from, MacroJunction* to) override {
     if (!from || !to) return E_POINTER;

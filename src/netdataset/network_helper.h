@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "base/counted.h"
@@ -113,8 +114,12 @@ struct IJVXNetworkHelper : IUnknown {
 
 // What every element of the network answers inside the library. The context is that of the
 // forward star that handed the element out; an empty one clears it.
+//
+// Each binding also has a `kBorrowIid`, which only BindingOf asks for: an element object answers
+// it with itself and adds no reference.
 struct IJVXNetworkElement : IUnknown {
   static constexpr GUID kIid = MakeGuid("FE0C6A75-5A77-4E56-B7AD-24C7EF3EB7BB");
+  static constexpr GUID kBorrowIid = MakeGuid("7B0E2B5C-3F0D-4C1B-9A61-5C2E8D7A4F10");
 
   virtual HRESULT IsEIDSet(VARIANT_BOOL* set) = 0;
   virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
@@ -124,8 +129,11 @@ struct IJVXNetworkElement : IUnknown {
 
 struct IJVXNetworkEdge : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("2E611ED0-EEE8-4E31-BB21-576805BB8DB3");
+  static constexpr GUID kBorrowIid = MakeGuid("0C5D7E21-8B4A-4F3E-A2D9-61F0B3C8E47A");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, DirectedEdge* edge) = 0;
+  // As INetworkEdge answers it.
+  virtual HRESULT GetTurnParticipationType(int32_t* kind) = 0;
   virtual HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
                              const EdgePartRecord& part) = 0;
   virtual HRESULT GetEdgePart(uint32_t* source_id, EdgePartRecord* part) = 0;
@@ -139,6 +147,7 @@ struct IJVXNetworkEdge : Extends<IJVXNetworkElement> {
 
 struct IJVXNetworkJunction : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("5CBF3CC4-380A-4B2E-85DE-C79905771A1F");
+  static constexpr GUID kBorrowIid = MakeGuid("E3A1904B-6C27-4D85-B0F4-2A9D5E71C368");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
   virtual HRESULT SetElement(const MacroJunction& junction, uint32_t eid) = 0;
@@ -149,6 +158,7 @@ struct IJVXNetworkJunction : Extends<IJVXNetworkElement> {
 
 struct IJVXNetworkTurn : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("EE8D0B97-9665-455D-A2BC-37C1FFCC2C04");
+  static constexpr GUID kBorrowIid = MakeGuid("5F9C2D83-1E6B-47A0-8C35-D4B7A0E91F26");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
   // A turn known only by its edges: it has no EID.
@@ -158,5 +168,21 @@ struct IJVXNetworkTurn : Extends<IJVXNetworkElement> {
   virtual HRESULT SetElementFromRecord(const TurnRecord& turn) = 0;
   virtual HRESULT GetElementRecord(TurnRecord* turn) = 0;
 };
+
+// Whether two interface identifiers are the same, in two compares.
+inline bool IsSameIid(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+// The binding of an element object that the library made, borrowed: it holds no reference and
+// stays valid while the caller holds `element`. Null for no object, an object that another maker
+// made, or an element of another kind. Between its own objects the library casts this way, in one
+// call and without counting.
+template <typename Binding, typename Interface>
+Binding* BindingOf(Interface* element) {
+  void* found = nullptr;
+  if (!element || FAILED(element->QueryInterface(Binding::kBorrowIid, &found))) return nullptr;
+  return static_cast<Binding*>(found);
+}
 
 }  // namespace jvx

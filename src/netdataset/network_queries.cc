@@ -6,6 +6,7 @@
 #include "base/exception.h"
 #include "com/host_objects.h"
 #include "host/api/errors.h"
+#include "host/api/network_elements.h"
 #include "host/api/time_query.h"
 #include "host/core/services.h"
 #include "netdataset/network_dataset.h"
@@ -23,13 +24,6 @@ namespace {
 
 bool IsJunctionSourceId(uint32_t id) { return (id & kJunctionSourceFlag) != 0; }
 bool IsTurnSourceId(uint32_t id) { return (id & kTurnSourceFlag) != 0 && !IsJunctionSourceId(id); }
-
-// The element's side that binds it, or null when it is not an element of this library.
-template <typename Binding>
-ComPtr<Binding> BindingOf(INetworkElement* element) {
-  return element ? ComPtr<IUnknown>(reinterpret_cast<IUnknown*>(element)).TryAs<Binding>()
-                 : nullptr;
-}
 
 }  // namespace
 

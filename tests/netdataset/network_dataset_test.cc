@@ -132,6 +132,16 @@ class RecordingJunction final : public Implements<ComObject, IJVXNetworkJunction
 
   MacroJunction junction;
   uint32_t eid = 0;
+
+ protected:
+  // As the library's own elements do, it lends itself to the dataset without a reference.
+  HRESULT QueryOwnInterface(const GUID& iid, void** out) override {
+    if (iid == IJVXNetworkJunction::kBorrowIid) {
+      *out = static_cast<IJVXNetworkJunction*>(this);
+      return S_OK;
+    }
+    return Implements::QueryOwnInterface(iid, out);
+  }
 };
 
 Variant EdgeValue(INetworkDataset& network, std::u16string_view name, uint32_t level,
