@@ -62,6 +62,18 @@ struct NetworkLevelRecord {
   std::vector<uint32_t> road_group_fields;
 };
 
+// An edge's descriptor value, as the type of VARIANT that it becomes and the number in it.
+struct EdgeDescriptorReading {
+  enum class Kind : uint8_t {
+    kTyped,    // the attribute's data type
+    kBoolean,  // a restriction's verdict
+    kInteger,  // a time zone
+    kNull,
+  };
+  Kind kind = Kind::kNull;
+  double value = 0;
+};
+
 struct JunctionSourceRecord {
   uint32_t id = kUnboundSourceId;
   std::u16string name;
@@ -260,6 +272,8 @@ class JVXNetworkDataset final
   HRESULT GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                  const TimeQuery& when, FractionSpan span, VARIANT* value,
                                  ValidityInterval* validity) override;
+  HRESULT GetEdgeRestriction(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                             bool* restricted) override;
   HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                            const TimeQuery& when, FractionSpan span,
                            const AdjustmentReference* context, VARIANT* value,
@@ -333,6 +347,10 @@ class JVXNetworkDataset final
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
+  // An edge's descriptor value before it becomes a VARIANT; throws what reading it throws.
+  EdgeDescriptorReading ReadEdgeDescriptor(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                                           const TimeQuery& when, FractionSpan span,
+                                           ValidityInterval* validity);
   // The weight that carries an edge attribute on a level: the static time while every road group
   // has its stored speed, where the level has one, else the attribute's own.
   uint32_t EdgeFieldOf(const AttributeFieldDef& field, uint32_t level) const;

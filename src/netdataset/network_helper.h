@@ -74,6 +74,11 @@ struct IJVXNetworkHelper : IUnknown {
   virtual HRESULT GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                          const TimeQuery& when, FractionSpan span, VARIANT* value,
                                          ValidityInterval* validity) = 0;
+  // Whether a restriction holds for a whole directed edge without a time: the VT_BOOL that
+  // GetEdgeDescriptorValue answers, without the VARIANT. E_UNEXPECTED where that answers another
+  // type.
+  virtual HRESULT GetEdgeRestriction(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                                     bool* restricted) = 0;
   virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                    const TimeQuery& when, FractionSpan span,
                                    const AdjustmentReference* context, VARIANT* value,
