@@ -63,12 +63,12 @@ class JVXNetworkElementBase {
  protected:
   explicit JVXNetworkElementBase(IJVXNetworkHelper& helper) : helper_(&helper) {}
 
-  // Forgets the element, its zone and its context.
-  void ResetBase() {
+  // Forgets the element and its zone; the element takes `context` in place of its own.
+  void ResetBase(const Counted<CForwardStarAdjustmentsContainer>& context) {
     source_id_ = kUnboundSourceId;
     eid_ = kUnboundSourceId;
     zone_.reset();
-    context_.Reset();
+    context_ = context;  // a copy first, for it may be this one's own
   }
 
   // An id of a bound element, as the host asks for it.

@@ -361,6 +361,7 @@ HRESULT JVXNetworkDataset::GetTurnFieldState(const TurnRecord& turn, int32_t att
 }
 
 HRESULT JVXNetworkDataset::BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                                           const Counted<CForwardStarAdjustmentsContainer>& context,
                                            INetworkElement* element) {
   if (!element) return E_POINTER;
   const auto binding = BindingOf<IJVXNetworkEdge>(element);
@@ -368,17 +369,19 @@ HRESULT JVXNetworkDataset::BindEdgeElement(uint32_t source_id, const EdgePartRec
   return Guard([&] {
     const EdgeIdentity id =
         EdgeLevel(source_id).edges->EIDFromDirectedEdge(part.edge, part.against);
-    return binding->SetElement(
-        source_id, id.eid, id.against() ? EdgeDirection::kAgainst : EdgeDirection::kAlong, part);
+    return binding->SetElement(source_id, id.eid,
+                               id.against() ? EdgeDirection::kAgainst : EdgeDirection::kAlong, part,
+                               context);
   });
 }
 
-HRESULT JVXNetworkDataset::BindJunctionElement(const MacroJunction& junction,
-                                               INetworkElement* element) {
+HRESULT JVXNetworkDataset::BindJunctionElement(
+    const MacroJunction& junction, const Counted<CForwardStarAdjustmentsContainer>& context,
+    INetworkElement* element) {
   if (!element) return E_POINTER;
   const auto binding = BindingOf<IJVXNetworkJunction>(element);
   if (!binding) return E_NOINTERFACE;
-  return binding->SetElementFromRecord(junction);
+  return binding->SetElementFromRecord(junction, context);
 }
 
 HRESULT JVXNetworkDataset::BindTurnElementEdges(const CEdgeCursor* edges,

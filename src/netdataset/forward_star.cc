@@ -296,12 +296,12 @@ class JVXNetworkForwardStar final
   HRESULT QueryJunction(uint32_t eid, INetworkElement* junction) override {
     if (!junction) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);
     return ChainedAs(INetworkForwardStarEx::kIid,
-                     PassContext(helper_->QueryJunctionByEID(eid, junction), junction));
+                     helper_->BindJunctionByEID(eid, context_, junction));
   }
   HRESULT QueryEdge(uint32_t eid, int32_t direction, INetworkElement* edge) override {
     if (!edge) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);
     return ChainedAs(INetworkForwardStarEx::kIid,
-                     PassContext(helper_->QueryEdgeByEID(eid, direction, edge), edge));
+                     helper_->BindEdgeByEID(eid, direction, context_, edge));
   }
   HRESULT QueryTurn(uint32_t eid, INetworkElement* turn) override {
     if (!turn) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);

@@ -196,8 +196,12 @@ class JVXNetworkDataset final
   HRESULT CreateForwardStar(INetworkForwardStar** out) override;
   HRESULT CreateForwardStarAdjacencies(INetworkForwardStarAdjacencies** out) override;
   HRESULT CreateNetworkElement(int32_t element_type, INetworkElement** out) override;
-  HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) override;
-  HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) override;
+  HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) override {
+    return BindEdgeByEID(eid, direction, {}, element);
+  }
+  HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) override {
+    return BindJunctionByEID(eid, {}, element);
+  }
   HRESULT QueryTurnByEID(uint32_t eid, INetworkElement* element) override;
   HRESULT QueryElementsByOID(uint32_t source_id, uint32_t oid, IEnumNetworkElement** out) override;
   HRESULT QueryEdgesByOIDAtPosition(uint32_t source_id, uint32_t oid, double position,
@@ -285,9 +289,17 @@ class JVXNetworkDataset final
   HRESULT GetTurnValue(const TurnRecord& turn, int32_t attribute, const TimeQuery& when,
                        VARIANT* value, ValidityInterval* validity) override;
   HRESULT GetTurnFieldState(const TurnRecord& turn, int32_t attribute, uint32_t* out) override;
+  HRESULT BindEdgeByEID(uint32_t eid, int32_t direction,
+                        const Counted<CForwardStarAdjustmentsContainer>& context,
+                        INetworkElement* element) override;
+  HRESULT BindJunctionByEID(uint32_t eid, const Counted<CForwardStarAdjustmentsContainer>& context,
+                            INetworkElement* element) override;
   HRESULT BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                          const Counted<CForwardStarAdjustmentsContainer>& context,
                           INetworkElement* element) override;
-  HRESULT BindJunctionElement(const MacroJunction& junction, INetworkElement* element) override;
+  HRESULT BindJunctionElement(const MacroJunction& junction,
+                              const Counted<CForwardStarAdjustmentsContainer>& context,
+                              INetworkElement* element) override;
   HRESULT BindTurnElementEdges(const CEdgeCursor* edges, INetworkElement* element) override;
   HRESULT BindTurnElementRecord(const TurnRecord& turn, INetworkElement* element) override;
   HRESULT GetTimeZoneState(uint8_t* in_use, uint32_t* state) override;

@@ -93,24 +93,34 @@ struct IJVXNetworkHelper : IUnknown {
                                VARIANT* value, ValidityInterval* validity) = 0;
   virtual HRESULT GetTurnFieldState(const TurnRecord& turn, int32_t attribute, uint32_t* state) = 0;
 
-  // Bind an element that this dataset made.
+  // Bind an element that this dataset made. An edge or junction takes `context` with it, the
+  // context of the forward star that hands it out or an empty one.
   virtual HRESULT BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                                  const Counted<CForwardStarAdjustmentsContainer>& context,
                                   INetworkElement* element) = 0;
-  virtual HRESULT BindJunctionElement(const MacroJunction& junction, INetworkElement* element) = 0;
+  virtual HRESULT BindJunctionElement(const MacroJunction& junction,
+                                      const Counted<CForwardStarAdjustmentsContainer>& context,
+                                      INetworkElement* element) = 0;
   virtual HRESULT BindTurnElementEdges(const CEdgeCursor* edges, INetworkElement* element) = 0;
   virtual HRESULT BindTurnElementRecord(const TurnRecord& turn, INetworkElement* element) = 0;
 
   // `in_use` is 1 while the network converts times by zone; `state` is then 4.
   virtual HRESULT GetTimeZoneState(uint8_t* in_use, uint32_t* state) = 0;
 
-  // As INetworkQuery and INetworkDataset have them.
-  virtual HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) = 0;
+  // QueryEdgeByEID and QueryJunctionByEID as INetworkQuery has them, for an element that takes
+  // `context` with it.
+  virtual HRESULT BindEdgeByEID(uint32_t eid, int32_t direction,
+                                const Counted<CForwardStarAdjustmentsContainer>& context,
+                                INetworkElement* element) = 0;
+  virtual HRESULT BindJunctionByEID(uint32_t eid,
+                                    const Counted<CForwardStarAdjustmentsContainer>& context,
+                                    INetworkElement* element) = 0;
   // The level number and the whole directed edge of an edge EID; 0x80044020 for a level that the
   // network lacks.
   virtual HRESULT DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
                                 EdgePartRecord* part) = 0;
+  // As INetworkQuery and INetworkDataset have them.
   virtual HRESULT GetAttributeByID(int32_t id, INetworkAttribute** attribute) = 0;
-  virtual HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) = 0;
   virtual HRESULT QueryTurnByEID(uint32_t eid, INetworkElement* element) = 0;
 
   // Whether the attribute's values are read in the element's local time.
@@ -139,8 +149,10 @@ struct IJVXNetworkEdge : Extends<IJVXNetworkElement> {
   virtual HRESULT GetEngineIds(uint32_t* source_id, DirectedEdge* edge) = 0;
   // As INetworkEdge answers it.
   virtual HRESULT GetTurnParticipationType(int32_t* kind) = 0;
+  // The element takes `context` in place of the one it had.
   virtual HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
-                             const EdgePartRecord& part) = 0;
+                             const EdgePartRecord& part,
+                             const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   virtual HRESULT GetEdgePart(uint32_t* source_id, EdgePartRecord* part) = 0;
   virtual HRESULT TestJunctionEnd(IUnknown* junction, uint16_t end, VARIANT_BOOL* is_end) = 0;
   virtual HRESULT GetEndJunctionRecords(MacroJunction* from, MacroJunction* to) = 0;
@@ -155,9 +167,12 @@ struct IJVXNetworkJunction : Extends<IJVXNetworkElement> {
   static constexpr GUID kBorrowIid = MakeGuid("E3A1904B-6C27-4D85-B0F4-2A9D5E71C368");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
-  virtual HRESULT SetElement(const MacroJunction& junction, uint32_t eid) = 0;
+  // Each takes `context` in place of the one it had.
+  virtual HRESULT SetElement(const MacroJunction& junction, uint32_t eid,
+                             const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   // Asks the junction source for the EID.
-  virtual HRESULT SetElementFromRecord(const MacroJunction& junction) = 0;
+  virtual HRESULT SetElementFromRecord(
+      const MacroJunction& junction, const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   virtual HRESULT GetElementRecord(MacroJunction* junction) = 0;
 };
 

@@ -103,8 +103,9 @@ HRESULT JVXNetworkDataset::CreateNetworkElement(int32_t element_type, INetworkEl
   return E_INVALIDARG;
 }
 
-HRESULT JVXNetworkDataset::QueryEdgeByEID(uint32_t eid, int32_t direction,
-                                          INetworkElement* element) {
+HRESULT JVXNetworkDataset::BindEdgeByEID(uint32_t eid, int32_t direction,
+                                         const Counted<CForwardStarAdjustmentsContainer>& context,
+                                         INetworkElement* element) {
   if (!element) return E_POINTER;
   uint32_t level = 0;
   EdgePartRecord part;
@@ -113,10 +114,12 @@ HRESULT JVXNetworkDataset::QueryEdgeByEID(uint32_t eid, int32_t direction,
   }
   const auto edge = BindingOf<IJVXNetworkEdge>(element);
   if (!edge) return E_NOINTERFACE;
-  return edge->SetElement(level, eid, static_cast<EdgeDirection>(direction), part);
+  return edge->SetElement(level, eid, static_cast<EdgeDirection>(direction), part, context);
 }
 
-HRESULT JVXNetworkDataset::QueryJunctionByEID(uint32_t eid, INetworkElement* element) {
+HRESULT JVXNetworkDataset::BindJunctionByEID(
+    uint32_t eid, const Counted<CForwardStarAdjustmentsContainer>& context,
+    INetworkElement* element) {
   if (!element) return E_POINTER;
   return Guard([&] {
     CJunctionSourceI& junctions = Junctions();
@@ -127,7 +130,7 @@ HRESULT JVXNetworkDataset::QueryJunctionByEID(uint32_t eid, INetworkElement* ele
     const MacroJunction junction = junctions.GetJunctionFromEID(eid);
     const auto binding = BindingOf<IJVXNetworkJunction>(element);
     if (!binding) return E_NOINTERFACE;
-    return binding->SetElement(junction, eid);
+    return binding->SetElement(junction, eid, context);
   });
 }
 

@@ -120,12 +120,16 @@ class RecordingJunction final : public Implements<ComObject, IJVXNetworkJunction
   HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>&) override {
     return E_NOTIMPL;
   }
-  HRESULT SetElement(const MacroJunction& bound, uint32_t bound_eid) override {
+  HRESULT SetElement(const MacroJunction& bound, uint32_t bound_eid,
+                     const Counted<CForwardStarAdjustmentsContainer>&) override {
     junction = bound;
     eid = bound_eid;
     return S_OK;
   }
-  HRESULT SetElementFromRecord(const MacroJunction&) override { return E_NOTIMPL; }
+  HRESULT SetElementFromRecord(const MacroJunction&,
+                               const Counted<CForwardStarAdjustmentsContainer>&) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetElementRecord(MacroJunction*) override { return E_NOTIMPL; }
 
   INetworkElement* element() { return reinterpret_cast<INetworkElement*>(inner_unknown()); }
