@@ -68,7 +68,11 @@ class JVXNetworkElementBase {
     source_id_ = kUnboundSourceId;
     eid_ = kUnboundSourceId;
     zone_.reset();
-    context_ = context;  // a copy first, for it may be this one's own
+    // Mostly the context it holds already. Assigning makes a copy first, for `context` may be
+    // this one's own.
+    if (context_.GetUnknown() != context.GetUnknown() || context_.get() != context.get()) {
+      context_ = context;
+    }
   }
 
   // An id of a bound element, as the host asks for it.
