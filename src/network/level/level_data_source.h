@@ -118,7 +118,11 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
     return turns_ ? &turns_->GetIndex(number_) : nullptr;
   }
   bool HasTurnParticipation() const override { return turn_participation_ != nullptr; }
-  uint32_t GetTurnParticipation(DirectedEdge edge) override;
+  uint32_t GetTurnParticipation(DirectedEdge edge) override {
+    const TurnParticipationCodes codes = GetTurnParticipationOfBoth(edge);
+    return codes.edge;
+  }
+  TurnParticipationCodes GetTurnParticipationOfBoth(DirectedEdge edge) override;
 
   bool HasExits(JunctionId junction) override { return exits_ && exits_->HasExits(junction); }
   std::optional<MappedEdge> MapToOtherLevel(DirectedEdge edge) override {

@@ -125,6 +125,14 @@ TEST(Weights, GiveEachDirectionItsTurnParticipation) {
   std::vector<uint32_t> codes;
   for (DirectedEdge edge = 0; edge < 4; ++edge) codes.push_back(level->GetTurnParticipation(edge));
   EXPECT_THAT(codes, ElementsAre(1, 3, 2, 0));
+  // Read together, in an order that leaves the edge last read each time.
+  std::vector<std::pair<uint32_t, uint32_t>> both;
+  for (const DirectedEdge edge : {kCB, kAB, kBA, kBC}) {
+    const TurnParticipationCodes read = level->GetTurnParticipationOfBoth(edge);
+    both.emplace_back(read.edge, read.opposite);
+  }
+  EXPECT_THAT(both,
+              ElementsAre(FieldsAre(0, 2), FieldsAre(1, 3), FieldsAre(3, 1), FieldsAre(2, 0)));
   EXPECT_THAT([] { Level(Corner())->GetTurnParticipation(kAB); },
               FailsWith(ErrorCode::kCheckFailed));
 }
