@@ -68,9 +68,13 @@ EdgeJunctions CNetLevelDataSource::GetEdgeEndsAnyway(DirectedEdge edge) {
   return {ends.from, ends.to};
 }
 
-EdgeEnds CNetLevelDataSource::FindEdgeEnds(DirectedEdge edge) const {
-  const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
-  return ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
+EdgeEnds CNetLevelDataSource::FindEdgeEnds(DirectedEdge edge) {
+  if (ends_edge_ != edge) {
+    const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
+    ends_ = ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
+    ends_edge_ = edge;
+  }
+  return ends_;
 }
 
 EdgeTableRecord CNetLevelDataSource::GetEdgeRecord(DirectedEdge edge) {
