@@ -24,6 +24,7 @@ void CSlotMachine::SetSlots(uint32_t slot_count) {
   slot_count_ = slot_count;
   if (used_ == 0) {
     slots_ = {};
+    links_ = {};
     free_ = kNoSlot;
   }
 }
@@ -44,14 +45,18 @@ bool CSlotMachine::Insert(Counted<CCacheableObject> object) {
 
   // Whatever can fail comes before the slot joins the list.
   if (free_ == kNoSlot) {
-    slots_.emplace_back();
-    const auto added = static_cast<uint32_t>(slots_.size() - 1);
-    slots_[added].older = free_;
-    free_ = added;
+    links_.emplace_back();
+    try {
+      slots_.emplace_back();
+    } catch (...) {
+      links_.pop_back();
+      throw;
+    }
+    free_ = static_cast<uint32_t>(slots_.size() - 1);
   }
   const uint32_t slot = free_;
   slot_of_key_.emplace(key, slot);
-  free_ = slots_[slot].older;
+  free_ = links_[slot].older;
 
   Slot& taken = slots_[slot];
   taken.key = key;
@@ -84,10 +89,10 @@ void CSlotMachine::ClearMatching(uint32_t mask, uint32_t value) {
   // The slots to drop are chained through `older` first, and their objects released after.
   uint32_t dropped = kNoSlot;
   for (uint32_t slot = newest_; slot != kNoSlot;) {
-    const uint32_t next = slots_[slot].older;
+    const uint32_t next = links_[slot].older;
     if ((slots_[slot].key & mask) == value) {
       Detach(slot);
-      slots_[slot].older = dropped;
+      links_[slot].older = dropped;
       dropped = slot;
     }
     slot = next;
@@ -97,7 +102,7 @@ void CSlotMachine::ClearMatching(uint32_t mask, uint32_t value) {
 
   while (dropped != kNoSlot) {
     const uint32_t slot = dropped;
-    dropped = slots_[slot].older;
+    dropped = links_[slot].older;
     // A destructor that comes back to the cache finds it in order, and the rest of the chain out
     // of its reach.
     Free(slot).Reset();
@@ -110,16 +115,14 @@ void CSlotMachine::MoveToFront(uint32_t slot) {
 }
 
 void CSlotMachine::Unlink(uint32_t slot) {
-  Slot& unlinked = slots_[slot];
-  (unlinked.newer == kNoSlot ? newest_ : slots_[unlinked.newer].older) = unlinked.older;
-  (unlinked.older == kNoSlot ? oldest_ : slots_[unlinked.older].newer) = unlinked.newer;
+  const Link unlinked = links_[slot];
+  (unlinked.newer == kNoSlot ? newest_ : links_[unlinked.newer].older) = unlinked.older;
+  (unlinked.older == kNoSlot ? oldest_ : links_[unlinked.older].newer) = unlinked.newer;
 }
 
 void CSlotMachine::LinkAtFront(uint32_t slot) {
-  Slot& linked = slots_[slot];
-  linked.newer = kNoSlot;
-  linked.older = newest_;
-  (newest_ == kNoSlot ? oldest_ : slots_[newest_].newer) = slot;
+  links_[slot] = {.newer = kNoSlot, .older = newest_};
+  (newest_ == kNoSlot ? oldest_ : links_[newest_].newer) = slot;
   newest_ = slot;
 }
 
@@ -136,10 +139,8 @@ void CSlotMachine::Detach(uint32_t slot) {
 }
 
 Counted<CCacheableObject> CSlotMachine::Free(uint32_t slot) {
-  Slot& freed = slots_[slot];
-  Counted<CCacheableObject> object = std::move(freed.object);
-  freed.newer = kNoSlot;
-  freed.older = free_;
+  Counted<CCacheableObject> object = std::move(slots_[slot].object);
+  links_[slot] = {.newer = kNoSlot, .older = free_};
   free_ = slot;
   return object;
 }

@@ -98,13 +98,16 @@ class CSlotMachine {
 
   // A slot is in the list of use, from `newest_` to `oldest_`, or in the chain of free slots, which
   // runs through `older` from `free_`. There are no more slots than the cache ever held objects at
-  // once, and objects that were being released then.
+  // once, and objects that were being released then. The links lie apart from the slots, so that
+  // the moves of a busy cache stay within a few cache lines.
   struct Slot {
     uint32_t key = CCacheableObject::kNoKey;
-    uint32_t newer = kNoSlot;
-    uint32_t older = kNoSlot;
     Counted<CCacheableObject> object;
     Shortcut* shortcut = nullptr;
+  };
+  struct Link {
+    uint32_t newer = kNoSlot;
+    uint32_t older = kNoSlot;
   };
 
   CCacheableObject* Find(uint32_t key);
@@ -124,6 +127,7 @@ class CSlotMachine {
   uint32_t slot_count_;
   uint32_t used_ = 0;  // slots in the list
   std::vector<Slot> slots_;
+  std::vector<Link> links_;  // one for each slot
   uint32_t newest_ = kNoSlot;
   uint32_t oldest_ = kNoSlot;
   uint32_t free_ = kNoSlot;
