@@ -119,8 +119,7 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   }
   bool HasTurnParticipation() const override { return turn_participation_ != nullptr; }
   uint32_t GetTurnParticipation(DirectedEdge edge) override {
-    const TurnParticipationCodes codes = GetTurnParticipationOfBoth(edge);
-    return codes.edge;
+    return GetTurnParticipationOfBoth(edge).edge;
   }
   TurnParticipationCodes GetTurnParticipationOfBoth(DirectedEdge edge) override;
 
