@@ -63,6 +63,15 @@ void CEdgeBaseAttrCalculator::Value(int32_t attribute, const TimeQuery& when, do
                                                value, validity));
 }
 
+bool CEdgeBaseAttrCalculator::IsRestricted(int32_t attribute) {
+  if (FindEntry(attribute) && context_->evaluator()) {
+    return CAttributeValueCalculatorI::IsRestricted(attribute);
+  }
+  bool restricted = false;
+  ThrowIfFailed(helper_.GetEdgeRestriction(source_id_, edge_, attribute, &restricted));
+  return restricted;
+}
+
 void CJunctionAdjustmentsCalculator::Value(int32_t attribute, const TimeQuery& /*when*/,
                                            VARIANT* value, ValidityInterval* validity) {
   if (validity) *validity = {};
@@ -111,14 +120,18 @@ void CTurnBaseAttrCalculator::Value(int32_t attribute, const TimeQuery& when, VA
   ThrowIfFailed(StoreAttributeValueVariant(result, DataTypeOf(helper_, attribute), value));
 }
 
+bool CAttributeValueCalculatorI::IsRestricted(int32_t attribute) {
+  Variant value;
+  ValidityInterval window;
+  Value(attribute, {TimeMode::kNoTime, 0}, value.Put(), &window);
+  if (value.vt != VT_BOOL) ThrowComError(E_UNEXPECTED);
+  return value.boolVal != VARIANT_FALSE;
+}
+
 bool IsRestrictedByAttributes(CAttributeValueCalculatorI& element,
                               const CAttributesCollection& restrictions) {
   for (const int32_t attribute : restrictions.ids()) {
-    Variant value;
-    ValidityInterval window;
-    element.Value(attribute, {TimeMode::kNoTime, 0}, value.Put(), &window);
-    if (value.vt != VT_BOOL) ThrowComError(E_UNEXPECTED);
-    if (value.boolVal != VARIANT_FALSE) return true;
+    if (element.IsRestricted(attribute)) return true;
   }
   return false;
 }

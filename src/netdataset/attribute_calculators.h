@@ -24,6 +24,9 @@ class CAttributeValueCalculatorI {
  public:
   virtual void Value(int32_t attribute, const TimeQuery& when, VARIANT* value,
                      ValidityInterval* validity) = 0;
+  // Whether the restriction holds for the element, without a time. 0x8000FFFF when it gives no
+  // boolean.
+  virtual bool IsRestricted(int32_t attribute);
 
  protected:
   ~CAttributeValueCalculatorI() = default;
@@ -48,6 +51,8 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
   }
   void Value(int32_t attribute, const TimeQuery& when, double from, double to, VARIANT* value,
              ValidityInterval* validity);
+  // Without adjustments, as a plain answer of the dataset.
+  bool IsRestricted(int32_t attribute) override;
   // The adjustments of the edge for the attribute; null for none.
   const CEdgeAdjustments* FindEntry(int32_t attribute) const;
 

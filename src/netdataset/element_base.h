@@ -63,12 +63,16 @@ class JVXNetworkElementBase {
  protected:
   explicit JVXNetworkElementBase(IJVXNetworkHelper& helper) : helper_(&helper) {}
 
-  // Forgets the element, its zone and its context.
-  void ResetBase() {
+  // Forgets the element and its zone; the element takes `context` in place of its own.
+  void ResetBase(const Counted<CForwardStarAdjustmentsContainer>& context) {
     source_id_ = kUnboundSourceId;
     eid_ = kUnboundSourceId;
     zone_.reset();
-    context_.Reset();
+    // Mostly the context it holds already. Assigning makes a copy first, for `context` may be
+    // this one's own.
+    if (context_.GetUnknown() != context.GetUnknown() || context_.get() != context.get()) {
+      context_ = context;
+    }
   }
 
   // An id of a bound element, as the host asks for it.
@@ -117,6 +121,19 @@ class JVXNetworkElement : public Dispatch<Element, INetworkElement64, Binding>,
       : Dispatch<Element, INetworkElement64, Binding>(identity, record),
         JVXNetworkElementBase(helper) {}
 
+  // Answers BindingOf without a reference, before the interfaces that count.
+  HRESULT QueryInterface(const GUID& iid, void** out) final {
+    if (out && IsSameIid(iid, Binding::kBorrowIid)) {
+      *out = static_cast<Binding*>(this);
+      return S_OK;
+    }
+    if (out && IsSameIid(iid, IJVXNetworkElement::kBorrowIid)) {
+      *out = static_cast<IJVXNetworkElement*>(static_cast<Binding*>(this));
+      return S_OK;
+    }
+    return Dispatch<Element, INetworkElement64, Binding>::QueryInterface(iid, out);
+  }
+
   // INetworkElement64
   HRESULT GetEID64(int64_t* out) final {
     uint32_t eid = 0;
@@ -138,11 +155,5 @@ class JVXNetworkElement : public Dispatch<Element, INetworkElement64, Binding>,
 // Gives an element that the library made the context of a forward star; empty clears it.
 HRESULT PassForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>& context,
                                INetworkElement* element);
-
-// The host's element interface of an element object that the library made.
-template <typename Binding>
-ComPtr<Binding> BindingOf(INetworkElement* element) {
-  return ComPtr<Binding>::QueryFrom(element);
-}
 
 }  // namespace jvx

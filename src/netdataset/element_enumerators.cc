@@ -66,7 +66,7 @@ struct CursorEdges {
   bool BindNext(IJVXNetworkHelper& helper, INetworkElement* element) {
     if (next >= edges.size()) return false;
     const LevelEdgePart& part = edges[next++];
-    ThrowIfFailed(helper.BindEdgeElement(part.level, part.part, element));
+    ThrowIfFailed(helper.BindEdgeElement(part.level, part.part, {}, element));
     return true;
   }
 
@@ -101,7 +101,7 @@ struct FeatureEdges {
       if (!found) continue;
       const DirectedEdge edge = found->edge;
       ThrowIfFailed(helper.BindEdgeElement(
-          source_id, {.edge = edge, .against = edges->IsReversed(edge)}, element));
+          source_id, {.edge = edge, .against = edges->IsReversed(edge)}, {}, element));
       return true;
     }
     return false;
@@ -130,7 +130,7 @@ struct LevelEdges {
       CEdgeSourceI& edges = *levels[level].second;
       for (; next < edges.GetDirectedEdgeCount(); ++next) {
         if (edges.IsReversed(next)) continue;
-        ThrowIfFailed(helper.BindEdgeElement(levels[level].first, {.edge = next++}, element));
+        ThrowIfFailed(helper.BindEdgeElement(levels[level].first, {.edge = next++}, {}, element));
         return true;
       }
     }
@@ -151,7 +151,7 @@ struct JunctionRecords {
   bool BindNext(IJVXNetworkHelper& helper, INetworkElement* element) {
     const std::optional<MacroJunction> junction = junctions.Next();
     if (!junction) return false;
-    ThrowIfFailed(helper.BindJunctionElement(*junction, element));
+    ThrowIfFailed(helper.BindJunctionElement(*junction, {}, element));
     return true;
   }
 

@@ -195,6 +195,44 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
   });
 }
 
+EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(uint32_t source_id, DirectedEdge edge,
+                                                            int32_t attribute,
+                                                            const TimeQuery& when,
+                                                            FractionSpan span,
+                                                            ValidityInterval* validity) {
+  using Kind = EdgeDescriptorReading::Kind;
+  NetworkLevelRecord& level = EdgeLevel(source_id);
+  const NetworkAttributeEntry& entry = Attribute(attribute);
+  if (entry.edge_field < 0) return {Kind::kTyped, 0};
+  const AttributeFieldDef& field = edge_fields_[entry.edge_field];
+  const uint32_t id = EdgeFieldOf(field, source_id);
+  switch (static_cast<SpecialFieldId>(id)) {
+    case SpecialFieldId::kRoadClass:
+      return {Kind::kTyped, static_cast<double>(HostRoadClass(ReadEdgeRoadGroup(level, edge)))};
+    case SpecialFieldId::kHierarchy:
+      return {Kind::kTyped, static_cast<double>(static_cast<int32_t>(level.hierarchy))};
+    case SpecialFieldId::kTimeZoneID:
+      return {Kind::kInteger,
+              static_cast<double>(static_cast<int32_t>(level.edges->GetEdgeTimeZone(edge)))};
+    default:
+      break;
+  }
+  const TimedValue result = level.edges->GetEdgeValue(edge, id, entry.timeless ? TimeQuery{} : when,
+                                                      {span.from * kEdgeEnd, span.to * kEdgeEnd});
+  StoreValidity(result, validity);
+  if (result.no_value) {
+    // No restriction holds where there is no value.
+    return field.usage >= 0 ? EdgeDescriptorReading{Kind::kBoolean, 0} : EdgeDescriptorReading{};
+  }
+  const double scaled = result.value * field.factor;
+  if (field.usage < 0) return {Kind::kTyped, scaled};
+  // A plain restriction holds for any value but zero; only a limit needs its parameter.
+  const bool holds = restrictions_[field.usage].kind == RestrictionKind::kPlain
+                         ? scaled != 0.0
+                         : ApplyRestrictionTest(field, scaled);
+  return {Kind::kBoolean, holds ? 1.0 : 0.0};
+}
+
 HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge,
                                                   int32_t attribute, const TimeQuery& when,
                                                   FractionSpan span, VARIANT* value,
@@ -202,42 +240,52 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   if (!value) return E_POINTER;
   if (validity) *validity = {};
   return Guard([&] {
-    NetworkLevelRecord& level = EdgeLevel(source_id);
-    const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
-    const AttributeFieldDef& field = edge_fields_[entry.edge_field];
-    const uint32_t id = EdgeFieldOf(field, source_id);
-    switch (static_cast<SpecialFieldId>(id)) {
-      case SpecialFieldId::kRoadClass:
-        return StoreAttributeValueVariant(entry.data_type,
-                                          HostRoadClass(ReadEdgeRoadGroup(level, edge)), value);
-      case SpecialFieldId::kHierarchy:
-        return StoreAttributeValueVariant(entry.data_type, static_cast<int32_t>(level.hierarchy),
-                                          value);
-      case SpecialFieldId::kTimeZoneID:
-        value->vt = VT_I4;
-        value->lVal = static_cast<int32_t>(level.edges->GetEdgeTimeZone(edge));
+    const EdgeDescriptorReading reading =
+        ReadEdgeDescriptor(source_id, edge, attribute, when, span, validity);
+    switch (reading.kind) {
+      case EdgeDescriptorReading::Kind::kTyped:
+        return StoreAttributeValueVariant(Attribute(attribute).data_type, reading.value, value);
+      case EdgeDescriptorReading::Kind::kBoolean:
+        StoreBool(reading.value != 0, value);
         return S_OK;
-      default:
+      case EdgeDescriptorReading::Kind::kInteger:
+        value->vt = VT_I4;
+        value->lVal = static_cast<int32_t>(reading.value);
+        return S_OK;
+      case EdgeDescriptorReading::Kind::kNull:
         break;
     }
-    const TimedValue result = level.edges->GetEdgeValue(
-        edge, id, entry.timeless ? TimeQuery{} : when, {span.from * kEdgeEnd, span.to * kEdgeEnd});
-    StoreValidity(result, validity);
-    if (result.no_value) {
-      if (field.usage >= 0) {
-        StoreBool(false, value);
-      } else {
-        value->vt = VT_NULL;
-      }
-      return S_OK;
+    value->vt = VT_NULL;
+    return S_OK;
+  });
+}
+
+HRESULT JVXNetworkDataset::GetEdgeRestriction(uint32_t source_id, DirectedEdge edge,
+                                              int32_t attribute, bool* restricted) {
+  if (!restricted) return E_POINTER;
+  return Guard([&] {
+    const EdgeDescriptorReading reading =
+        ReadEdgeDescriptor(source_id, edge, attribute, {}, {0, 1}, nullptr);
+    switch (reading.kind) {
+      case EdgeDescriptorReading::Kind::kBoolean:
+        *restricted = reading.value != 0;
+        return S_OK;
+      case EdgeDescriptorReading::Kind::kTyped:
+        switch (Attribute(attribute).data_type) {
+          case NetworkAttributeDataType::kBoolean:
+            *restricted = reading.value != 0.0;  // NaN holds
+            return S_OK;
+          case NetworkAttributeDataType::kInteger:
+          case NetworkAttributeDataType::kFloat:
+          case NetworkAttributeDataType::kDouble:
+            return E_UNEXPECTED;
+        }
+        return E_INVALIDARG;  // as storing the value of an unknown type answers
+      case EdgeDescriptorReading::Kind::kInteger:
+      case EdgeDescriptorReading::Kind::kNull:
+        break;
     }
-    const double scaled = result.value * field.factor;
-    if (field.usage >= 0) {
-      StoreBool(ApplyRestrictionTest(field, scaled), value);
-      return S_OK;
-    }
-    return StoreAttributeValueVariant(entry.data_type, scaled, value);
+    return E_UNEXPECTED;
   });
 }
 
@@ -313,6 +361,7 @@ HRESULT JVXNetworkDataset::GetTurnFieldState(const TurnRecord& turn, int32_t att
 }
 
 HRESULT JVXNetworkDataset::BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                                           const Counted<CForwardStarAdjustmentsContainer>& context,
                                            INetworkElement* element) {
   if (!element) return E_POINTER;
   const auto binding = BindingOf<IJVXNetworkEdge>(element);
@@ -320,17 +369,19 @@ HRESULT JVXNetworkDataset::BindEdgeElement(uint32_t source_id, const EdgePartRec
   return Guard([&] {
     const EdgeIdentity id =
         EdgeLevel(source_id).edges->EIDFromDirectedEdge(part.edge, part.against);
-    return binding->SetElement(
-        source_id, id.eid, id.against() ? EdgeDirection::kAgainst : EdgeDirection::kAlong, part);
+    return binding->SetElement(source_id, id.eid,
+                               id.against() ? EdgeDirection::kAgainst : EdgeDirection::kAlong, part,
+                               context);
   });
 }
 
-HRESULT JVXNetworkDataset::BindJunctionElement(const MacroJunction& junction,
-                                               INetworkElement* element) {
+HRESULT JVXNetworkDataset::BindJunctionElement(
+    const MacroJunction& junction, const Counted<CForwardStarAdjustmentsContainer>& context,
+    INetworkElement* element) {
   if (!element) return E_POINTER;
   const auto binding = BindingOf<IJVXNetworkJunction>(element);
   if (!binding) return E_NOINTERFACE;
-  return binding->SetElementFromRecord(junction);
+  return binding->SetElementFromRecord(junction, context);
 }
 
 HRESULT JVXNetworkDataset::BindTurnElementEdges(const CEdgeCursor* edges,

@@ -296,12 +296,12 @@ class JVXNetworkForwardStar final
   HRESULT QueryJunction(uint32_t eid, INetworkElement* junction) override {
     if (!junction) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);
     return ChainedAs(INetworkForwardStarEx::kIid,
-                     PassContext(helper_->QueryJunctionByEID(eid, junction), junction));
+                     helper_->BindJunctionByEID(eid, context_, junction));
   }
   HRESULT QueryEdge(uint32_t eid, int32_t direction, INetworkElement* edge) override {
     if (!edge) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);
     return ChainedAs(INetworkForwardStarEx::kIid,
-                     PassContext(helper_->QueryEdgeByEID(eid, direction, edge), edge));
+                     helper_->BindEdgeByEID(eid, direction, context_, edge));
   }
   HRESULT QueryTurn(uint32_t eid, INetworkElement* turn) override {
     if (!turn) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);
@@ -475,7 +475,7 @@ class JVXNetworkForwardStar final
 
   // The element's internal side; throws E_INVALIDARG for none, 0x8004227B for one not bound.
   template <typename Binding>
-  static ComPtr<Binding> CheckElementEIDSet(INetworkElement* element) {
+  static Binding* CheckElementEIDSet(INetworkElement* element) {
     if (!element) ThrowComError(E_INVALIDARG);
     const auto binding = BindingOf<Binding>(element);
     if (!binding) ThrowComError(E_NOINTERFACE);
@@ -536,20 +536,20 @@ class JVXNetworkForwardStar final
 
   HRESULT Traversable(INetworkElement* element, VARIANT_BOOL* out) {
     return Guard([&] {
-      const auto binding = CheckElementEIDSet<IJVXNetworkElement>(element);
+      CheckElementEIDSet<IJVXNetworkElement>(element);
       bool open = true;
-      if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
+      if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
         uint32_t source_id = 0;
         DirectedEdge directed = 0;
         ThrowIfFailed(edge->GetEngineIds(&source_id, &directed));
         open =
             edge_barriers_->all_traversable() || edge_barriers_->IsTraversable(source_id, directed);
-      } else if (const auto junction = binding.TryAs<IJVXNetworkJunction>()) {
+      } else if (const auto junction = BindingOf<IJVXNetworkJunction>(element)) {
         uint32_t source_id = 0;
         uint32_t eid = 0;
         ThrowIfFailed(junction->GetEngineIds(&source_id, &eid));
         open = !closed_junctions_->IsClosed(eid);
-      } else if (const auto turn = binding.TryAs<IJVXNetworkTurn>()) {
+      } else if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
         uint32_t source_id = 0;
         uint32_t eid = 0;
         ThrowIfFailed(turn->GetEngineIds(&source_id, &eid));
@@ -563,18 +563,18 @@ class JVXNetworkForwardStar final
 
   HRESULT MarkTraversable(INetworkElement* element, VARIANT_BOOL traversable) {
     return Guard([&] {
-      const auto binding = CheckElementEIDSet<IJVXNetworkElement>(element);
+      CheckElementEIDSet<IJVXNetworkElement>(element);
       const bool open = traversable != VARIANT_FALSE;
       uint32_t source_id = 0;
-      if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
+      if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
         DirectedEdge directed = 0;
         ThrowIfFailed(edge->GetEngineIds(&source_id, &directed));
         edge_barriers_->SetTraversable(source_id, directed, open);
-      } else if (const auto junction = binding.TryAs<IJVXNetworkJunction>()) {
+      } else if (const auto junction = BindingOf<IJVXNetworkJunction>(element)) {
         uint32_t eid = 0;
         ThrowIfFailed(junction->GetEngineIds(&source_id, &eid));
         closed_junctions_->SetTraversable(eid, open);
-      } else if (const auto turn = binding.TryAs<IJVXNetworkTurn>()) {
+      } else if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
         uint32_t eid = 0;
         ThrowIfFailed(turn->GetEngineIds(&source_id, &eid));
         closed_turns_->SetTraversable(eid, open);
@@ -588,19 +588,19 @@ class JVXNetworkForwardStar final
   HRESULT Restricted(INetworkElement* element, VARIANT_BOOL* out) {
     if (!element || !out) return E_INVALIDARG;
     return Guard([&] {
-      const auto binding = CheckElementEIDSet<IJVXNetworkElement>(element);
+      CheckElementEIDSet<IJVXNetworkElement>(element);
       bool open = true;
-      if (const auto edge = binding.TryAs<IJVXNetworkEdge>()) {
+      if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
         uint32_t source_id = 0;
         DirectedEdge directed = 0;
         ThrowIfFailed(edge->GetEngineIds(&source_id, &directed));
         open = IsEdgeTraversable(source_id, directed);
-      } else if (const auto junction = binding.TryAs<IJVXNetworkJunction>()) {
+      } else if (const auto junction = BindingOf<IJVXNetworkJunction>(element)) {
         uint32_t source_id = 0;
         uint32_t eid = 0;
         ThrowIfFailed(junction->GetEngineIds(&source_id, &eid));
         open = IsJunctionTraversable(eid);
-      } else if (const auto turn = binding.TryAs<IJVXNetworkTurn>()) {
+      } else if (const auto turn = BindingOf<IJVXNetworkTurn>(element)) {
         uint32_t source_id = 0;
         uint32_t eid = 0;
         ThrowIfFailed(turn->GetEngineIds(&source_id, &eid));
@@ -765,16 +765,18 @@ class JVXNetworkForwardStar final
     if (!junction) return ChainedAs(iid, E_NOINTERFACE);
     VARIANT_BOOL set = VARIANT_FALSE;
     if (FAILED(junction->IsEIDSet(&set)) || !set) return ChainedAs(iid, kErrorElementNotBound);
-    ComPtr<IJVXNetworkForwardStarAdjacencies> result;
-    if (const HRESULT found =
-            adjacencies->QueryInterface(IJVXNetworkForwardStarAdjacencies::kIid, result.PutVoid());
-        FAILED(found)) {
-      return found;
+    void* found = nullptr;
+    if (const HRESULT asked =
+            adjacencies->QueryInterface(IJVXNetworkForwardStarAdjacencies::kBorrowIid, &found);
+        FAILED(asked)) {
+      return asked;
     }
+    IJVXNetworkForwardStarAdjacencies* result =
+        static_cast<IJVXNetworkForwardStarAdjacencies*>(found);
 
     ArrivalRecord arriving;
     TurnParticipation arriving_kind = TurnParticipation::kNone;
-    ComPtr<IJVXNetworkEdge> arriving_edge;
+    IJVXNetworkEdge* arriving_edge = nullptr;
     if (arriving_element) {
       arriving_edge = BindingOf<IJVXNetworkEdge>(arriving_element);
       if (!arriving_edge) return ChainedAs(iid, E_NOINTERFACE);
@@ -782,8 +784,8 @@ class JVXNetworkForwardStar final
         return ChainedAs(iid, kErrorElementNotBound);
       }
       VARIANT_BOOL at_end = VARIANT_FALSE;
-      if (const HRESULT tested = arriving_edge->TestJunctionEnd(
-              junction.get(), static_cast<uint16_t>(forward_), &at_end);
+      if (const HRESULT tested =
+              arriving_edge->TestJunctionEnd(junction, static_cast<uint16_t>(forward_), &at_end);
           FAILED(tested)) {
         return ChainedAs(iid, tested);
       }
@@ -792,7 +794,7 @@ class JVXNetworkForwardStar final
             iid, forward_ ? kErrorEdgeNotAtJunctionForward : kErrorEdgeNotAtJunctionBackward);
       }
       int32_t kind = 0;
-      if (const HRESULT asked = ParticipationOf(arriving_element, &kind); FAILED(asked)) {
+      if (const HRESULT asked = arriving_edge->GetTurnParticipationType(&kind); FAILED(asked)) {
         return asked;
       }
       arriving_kind = static_cast<TurnParticipation>(kind);
@@ -814,7 +816,7 @@ class JVXNetworkForwardStar final
       if (FAILED(edge->IsEIDSet(&set)) || !set) return ChainedAs(iid, kErrorElementNotBound);
       exterior.valid = SUCCEEDED(edge->GetEdgePart(&exterior.source_id, &exterior.part));
       int32_t kind = 0;
-      if (const HRESULT asked = ParticipationOf(exterior_element, &kind); FAILED(asked)) {
+      if (const HRESULT asked = edge->GetTurnParticipationType(&kind); FAILED(asked)) {
         return asked;
       }
       if (static_cast<TurnParticipation>(kind) != TurnParticipation::kExterior) {
@@ -841,11 +843,6 @@ class JVXNetworkForwardStar final
       }
       return QueryStarAdjacencies(record, *stacks, *result);
     });
-  }
-
-  static HRESULT ParticipationOf(INetworkElement* element, int32_t* kind) {
-    const auto edge = ComPtr<INetworkElement>(element).TryAs<INetworkEdge>();
-    return edge ? edge->GetTurnParticipationType(kind) : E_NOINTERFACE;
   }
 
   HRESULT QueryStarAdjacencies(MacroJunction& junction, const CAdjacenciesCollection& stacks,

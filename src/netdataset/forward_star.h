@@ -34,9 +34,11 @@ struct ArrivalRecord {
   EdgePartRecord part;
 };
 
-// What the forward star writes into the answer of a query.
+// What the forward star writes into the answer of a query. `kBorrowIid` answers the object itself
+// without a reference, for the star's query, while the host holds the answer.
 struct IJVXNetworkForwardStarAdjacencies : IUnknown {
   static constexpr GUID kIid = MakeGuid("B76C7908-B588-49E2-82A8-DEE2B5FF22E3");
+  static constexpr GUID kBorrowIid = MakeGuid("A4E86F1D-2C53-4B97-8E0A-7D31C59B2F64");
 
   virtual HRESULT Restart(const MacroJunction& junction, const ArrivalRecord& arriving,
                           const ArrivalRecord& exterior,

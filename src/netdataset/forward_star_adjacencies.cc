@@ -25,6 +25,14 @@ class JVXNetworkForwardStarAdjacencies final
   explicit JVXNetworkForwardStarAdjacencies(IJVXNetworkHelper& helper)
       : Implements(kIdentity), helper_(&helper) {}
 
+  HRESULT QueryInterface(const GUID& iid, void** out) override {
+    if (out && IsSameIid(iid, IJVXNetworkForwardStarAdjacencies::kBorrowIid)) {
+      *out = static_cast<IJVXNetworkForwardStarAdjacencies*>(this);
+      return S_OK;
+    }
+    return Implements::QueryInterface(iid, out);
+  }
+
   // IJVXNetworkForwardStarAdjacencies
   HRESULT Restart(const MacroJunction& junction, const ArrivalRecord& arriving,
                   const ArrivalRecord& exterior,
@@ -55,7 +63,7 @@ class JVXNetworkForwardStarAdjacencies final
   HRESULT QueryFromJunction(INetworkElement* junction) override {
     if (!junction) return E_POINTER;
     if (!started_) return E_FAIL;
-    return Chain(PassContext(helper_->BindJunctionElement(junction_, junction), junction));
+    return Chain(helper_->BindJunctionElement(junction_, context_, junction));
   }
   HRESULT QueryEdge(int32_t index, INetworkElement* edge, double* from, double* to) override {
     if (!edge || !from || !to) return E_POINTER;
@@ -63,14 +71,14 @@ class JVXNetworkForwardStarAdjacencies final
     const AdjacencyEntry& entry = entries_[index];
     *from = PercentToFraction(entry.part.positions.from);
     *to = PercentToFraction(entry.part.positions.to);
-    return PassContext(helper_->BindEdgeElement(entry.source_id, entry.part, edge), edge);
+    return helper_->BindEdgeElement(entry.source_id, entry.part, context_, edge);
   }
   HRESULT QueryToJunction(int32_t index, INetworkElement* junction, VARIANT_BOOL* stop) override {
     if (!junction || !stop) return E_POINTER;
     if (!IsIndex(index)) return E_INVALIDARG;
     const AdjacencyEntry& entry = entries_[index];
     *stop = ToVariantBool(!entry.far_junction_checked);
-    return Chain(PassContext(helper_->BindJunctionElement(entry.far_junction, junction), junction));
+    return Chain(helper_->BindJunctionElement(entry.far_junction, context_, junction));
   }
   HRESULT QueryTurn(int32_t index, INetworkElement* turn) override {
     if (!turn) return E_POINTER;

@@ -62,6 +62,18 @@ struct NetworkLevelRecord {
   std::vector<uint32_t> road_group_fields;
 };
 
+// An edge's descriptor value, as the type of VARIANT that it becomes and the number in it.
+struct EdgeDescriptorReading {
+  enum class Kind : uint8_t {
+    kTyped,    // the attribute's data type
+    kBoolean,  // a restriction's verdict
+    kInteger,  // a time zone
+    kNull,
+  };
+  Kind kind = Kind::kNull;
+  double value = 0;
+};
+
 struct JunctionSourceRecord {
   uint32_t id = kUnboundSourceId;
   std::u16string name;
@@ -184,8 +196,12 @@ class JVXNetworkDataset final
   HRESULT CreateForwardStar(INetworkForwardStar** out) override;
   HRESULT CreateForwardStarAdjacencies(INetworkForwardStarAdjacencies** out) override;
   HRESULT CreateNetworkElement(int32_t element_type, INetworkElement** out) override;
-  HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) override;
-  HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) override;
+  HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) override {
+    return BindEdgeByEID(eid, direction, {}, element);
+  }
+  HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) override {
+    return BindJunctionByEID(eid, {}, element);
+  }
   HRESULT QueryTurnByEID(uint32_t eid, INetworkElement* element) override;
   HRESULT QueryElementsByOID(uint32_t source_id, uint32_t oid, IEnumNetworkElement** out) override;
   HRESULT QueryEdgesByOIDAtPosition(uint32_t source_id, uint32_t oid, double position,
@@ -260,6 +276,8 @@ class JVXNetworkDataset final
   HRESULT GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                  const TimeQuery& when, FractionSpan span, VARIANT* value,
                                  ValidityInterval* validity) override;
+  HRESULT GetEdgeRestriction(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                             bool* restricted) override;
   HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                            const TimeQuery& when, FractionSpan span,
                            const AdjustmentReference* context, VARIANT* value,
@@ -271,9 +289,17 @@ class JVXNetworkDataset final
   HRESULT GetTurnValue(const TurnRecord& turn, int32_t attribute, const TimeQuery& when,
                        VARIANT* value, ValidityInterval* validity) override;
   HRESULT GetTurnFieldState(const TurnRecord& turn, int32_t attribute, uint32_t* out) override;
+  HRESULT BindEdgeByEID(uint32_t eid, int32_t direction,
+                        const Counted<CForwardStarAdjustmentsContainer>& context,
+                        INetworkElement* element) override;
+  HRESULT BindJunctionByEID(uint32_t eid, const Counted<CForwardStarAdjustmentsContainer>& context,
+                            INetworkElement* element) override;
   HRESULT BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                          const Counted<CForwardStarAdjustmentsContainer>& context,
                           INetworkElement* element) override;
-  HRESULT BindJunctionElement(const MacroJunction& junction, INetworkElement* element) override;
+  HRESULT BindJunctionElement(const MacroJunction& junction,
+                              const Counted<CForwardStarAdjustmentsContainer>& context,
+                              INetworkElement* element) override;
   HRESULT BindTurnElementEdges(const CEdgeCursor* edges, INetworkElement* element) override;
   HRESULT BindTurnElementRecord(const TurnRecord& turn, INetworkElement* element) override;
   HRESULT GetTimeZoneState(uint8_t* in_use, uint32_t* state) override;
@@ -333,6 +359,10 @@ class JVXNetworkDataset final
   // The engine's road class of the edge, from the directions' road-group filters.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
+  // An edge's descriptor value before it becomes a VARIANT; throws what reading it throws.
+  EdgeDescriptorReading ReadEdgeDescriptor(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                                           const TimeQuery& when, FractionSpan span,
+                                           ValidityInterval* validity);
   // The weight that carries an edge attribute on a level: the static time while every road group
   // has its stored speed, where the level has one, else the attribute's own.
   uint32_t EdgeFieldOf(const AttributeFieldDef& field, uint32_t level) const;

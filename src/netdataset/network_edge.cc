@@ -150,22 +150,19 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   HRESULT QueryOppositeEdge(INetworkElement* edge) override {
     if (!edge) return E_POINTER;
     if (!bound()) return NotBound(INetworkEdge::kIid);
-    const auto context = context_;
-    return Chain(Pass(context, helper_->BindEdgeElement(source_id_, Opposite(part_), edge), edge),
+    return Chain(helper_->BindEdgeElement(source_id_, Opposite(part_), context_, edge),
                  INetworkEdge::kIid);
   }
   HRESULT QueryJunctions(INetworkElement* from, INetworkElement* to) override {
     if (!from && !to) return E_POINTER;
     if (!bound()) return NotBound(INetworkEdge::kIid);
-    return Chain(
-        Guard([&] {
-          const MacroEdgeEnds ends = edges_->GetEdgeEnds(part_.edge);
-          if (from)
-            ThrowIfFailed(Pass(context_, helper_->BindJunctionElement(ends.from, from), from));
-          if (to) ThrowIfFailed(Pass(context_, helper_->BindJunctionElement(ends.to, to), to));
-          return S_OK;
-        }),
-        INetworkEdge::kIid);
+    return Chain(Guard([&] {
+                   const MacroEdgeEnds ends = edges_->GetEdgeEnds(part_.edge);
+                   if (from) ThrowIfFailed(helper_->BindJunctionElement(ends.from, context_, from));
+                   if (to) ThrowIfFailed(helper_->BindJunctionElement(ends.to, context_, to));
+                   return S_OK;
+                 }),
+                 INetworkEdge::kIid);
   }
 
   // INetworkEdge2
@@ -238,12 +235,10 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
                    }
                    // Copies, for the edge to fill may be this one.
                    const LowerEdgePart lower = (*lower_parts_)[index];
-                   const auto context = context_;
                    const auto binding = BindingOf<IJVXNetworkEdge>(edge);
                    if (!binding) return E_NOINTERFACE;
-                   ThrowIfFailed(binding->SetElement(lower.source_id, lower.eid, lower.direction,
-                                                     lower.part));
-                   return binding->SetForwardStarContext(context);
+                   return binding->SetElement(lower.source_id, lower.eid, lower.direction,
+                                              lower.part, context_);
                  }),
                  INetworkEdge2::kIid);
   }
@@ -260,7 +255,8 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
     return Guard([&] { return HandOut(out, Zone()); });
   }
   HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
-                     const EdgePartRecord& part) override {
+                     const EdgePartRecord& part,
+                     const Counted<CForwardStarAdjustmentsContainer>& context) override {
     if (source_id != source_id_ || !edges_) {
       Counted<CEdgeSourceI> edges;
       if (const HRESULT result = helper_->GetEdgeSource(source_id, &edges); FAILED(result)) {
@@ -270,7 +266,7 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
     }
     // `part` may be this element's own: copy it before anything is reset.
     const EdgePartRecord bound_part = part;
-    ResetBase();
+    ResetBase(context);
     source_id_ = source_id;
     eid_ = eid;
     direction_ = direction;
@@ -287,16 +283,16 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   }
   HRESULT TestJunctionEnd(IUnknown* junction, uint16_t end, VARIANT_BOOL* out) override {
     if (!junction || !out) return E_POINTER;
-    return Chain(
-        Guard([&] {
-          ComPtr<IJVXNetworkJunction> other;
-          ThrowIfFailed(junction->QueryInterface(IJVXNetworkJunction::kIid, other.PutVoid()));
-          MacroJunction record;
-          ThrowIfFailed(other->GetElementRecord(&record));
-          const EdgeEnd which = end ? EdgeEnd::kTo : EdgeEnd::kFrom;
-          return HandOut(out, ToVariantBool(edges_->IsEdgeEndJunction(part_.edge, which, record)));
-        }),
-        IJVXNetworkEdge::kIid);
+    return Chain(Guard([&] {
+                   IJVXNetworkJunction* other = BindingOf<IJVXNetworkJunction>(junction);
+                   if (!other) ThrowComError(E_NOINTERFACE);
+                   MacroJunction record;
+                   ThrowIfFailed(other->GetElementRecord(&record));
+                   const EdgeEnd which = end ? EdgeEnd::kTo : EdgeEnd::kFrom;
+                   return HandOut(
+                       out, ToVariantBool(edges_->IsEdgeEndJunction(part_.edge, which, record)));
+                 }),
+                 IJVXNetworkEdge::kIid);
   }
   HRESULT GetEndJunctionRecords(MacroJunction* from, MacroJunction* to) override {
     if (!from || !to) return E_POINTER;
@@ -329,12 +325,11 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
 
   HRESULT Rebind(INetworkElement* element, uint32_t source_id, const EdgeIdentity& id,
                  const EdgePartRecord& part) const {
-    const auto context = context_;
     const auto binding = BindingOf<IJVXNetworkEdge>(element);
     if (!binding) return E_NOINTERFACE;
-    ThrowIfFailed(binding->SetElement(
-        source_id, id.eid, id.against() ? EdgeDirection::kAgainst : EdgeDirection::kAlong, part));
-    return binding->SetForwardStarContext(context);
+    return binding->SetElement(source_id, id.eid,
+                               id.against() ? EdgeDirection::kAgainst : EdgeDirection::kAlong, part,
+                               context_);
   }
 
   uint32_t Zone() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "base/counted.h"
@@ -73,6 +74,11 @@ struct IJVXNetworkHelper : IUnknown {
   virtual HRESULT GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                          const TimeQuery& when, FractionSpan span, VARIANT* value,
                                          ValidityInterval* validity) = 0;
+  // Whether a restriction holds for a whole directed edge without a time: the VT_BOOL that
+  // GetEdgeDescriptorValue answers, without the VARIANT. E_UNEXPECTED where that answers another
+  // type.
+  virtual HRESULT GetEdgeRestriction(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+                                     bool* restricted) = 0;
   virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                    const TimeQuery& when, FractionSpan span,
                                    const AdjustmentReference* context, VARIANT* value,
@@ -87,24 +93,34 @@ struct IJVXNetworkHelper : IUnknown {
                                VARIANT* value, ValidityInterval* validity) = 0;
   virtual HRESULT GetTurnFieldState(const TurnRecord& turn, int32_t attribute, uint32_t* state) = 0;
 
-  // Bind an element that this dataset made.
+  // Bind an element that this dataset made. An edge or junction takes `context` with it, the
+  // context of the forward star that hands it out or an empty one.
   virtual HRESULT BindEdgeElement(uint32_t source_id, const EdgePartRecord& part,
+                                  const Counted<CForwardStarAdjustmentsContainer>& context,
                                   INetworkElement* element) = 0;
-  virtual HRESULT BindJunctionElement(const MacroJunction& junction, INetworkElement* element) = 0;
+  virtual HRESULT BindJunctionElement(const MacroJunction& junction,
+                                      const Counted<CForwardStarAdjustmentsContainer>& context,
+                                      INetworkElement* element) = 0;
   virtual HRESULT BindTurnElementEdges(const CEdgeCursor* edges, INetworkElement* element) = 0;
   virtual HRESULT BindTurnElementRecord(const TurnRecord& turn, INetworkElement* element) = 0;
 
   // `in_use` is 1 while the network converts times by zone; `state` is then 4.
   virtual HRESULT GetTimeZoneState(uint8_t* in_use, uint32_t* state) = 0;
 
-  // As INetworkQuery and INetworkDataset have them.
-  virtual HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) = 0;
+  // QueryEdgeByEID and QueryJunctionByEID as INetworkQuery has them, for an element that takes
+  // `context` with it.
+  virtual HRESULT BindEdgeByEID(uint32_t eid, int32_t direction,
+                                const Counted<CForwardStarAdjustmentsContainer>& context,
+                                INetworkElement* element) = 0;
+  virtual HRESULT BindJunctionByEID(uint32_t eid,
+                                    const Counted<CForwardStarAdjustmentsContainer>& context,
+                                    INetworkElement* element) = 0;
   // The level number and the whole directed edge of an edge EID; 0x80044020 for a level that the
   // network lacks.
   virtual HRESULT DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
                                 EdgePartRecord* part) = 0;
+  // As INetworkQuery and INetworkDataset have them.
   virtual HRESULT GetAttributeByID(int32_t id, INetworkAttribute** attribute) = 0;
-  virtual HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) = 0;
   virtual HRESULT QueryTurnByEID(uint32_t eid, INetworkElement* element) = 0;
 
   // Whether the attribute's values are read in the element's local time.
@@ -113,8 +129,12 @@ struct IJVXNetworkHelper : IUnknown {
 
 // What every element of the network answers inside the library. The context is that of the
 // forward star that handed the element out; an empty one clears it.
+//
+// Each binding also has a `kBorrowIid`, which only BindingOf asks for: an element object answers
+// it with itself and adds no reference.
 struct IJVXNetworkElement : IUnknown {
   static constexpr GUID kIid = MakeGuid("FE0C6A75-5A77-4E56-B7AD-24C7EF3EB7BB");
+  static constexpr GUID kBorrowIid = MakeGuid("7B0E2B5C-3F0D-4C1B-9A61-5C2E8D7A4F10");
 
   virtual HRESULT IsEIDSet(VARIANT_BOOL* set) = 0;
   virtual HRESULT GetTimeZoneID(uint32_t* zone) = 0;
@@ -124,10 +144,15 @@ struct IJVXNetworkElement : IUnknown {
 
 struct IJVXNetworkEdge : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("2E611ED0-EEE8-4E31-BB21-576805BB8DB3");
+  static constexpr GUID kBorrowIid = MakeGuid("0C5D7E21-8B4A-4F3E-A2D9-61F0B3C8E47A");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, DirectedEdge* edge) = 0;
+  // As INetworkEdge answers it.
+  virtual HRESULT GetTurnParticipationType(int32_t* kind) = 0;
+  // The element takes `context` in place of the one it had.
   virtual HRESULT SetElement(uint32_t source_id, uint32_t eid, EdgeDirection direction,
-                             const EdgePartRecord& part) = 0;
+                             const EdgePartRecord& part,
+                             const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   virtual HRESULT GetEdgePart(uint32_t* source_id, EdgePartRecord* part) = 0;
   virtual HRESULT TestJunctionEnd(IUnknown* junction, uint16_t end, VARIANT_BOOL* is_end) = 0;
   virtual HRESULT GetEndJunctionRecords(MacroJunction* from, MacroJunction* to) = 0;
@@ -139,16 +164,21 @@ struct IJVXNetworkEdge : Extends<IJVXNetworkElement> {
 
 struct IJVXNetworkJunction : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("5CBF3CC4-380A-4B2E-85DE-C79905771A1F");
+  static constexpr GUID kBorrowIid = MakeGuid("E3A1904B-6C27-4D85-B0F4-2A9D5E71C368");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
-  virtual HRESULT SetElement(const MacroJunction& junction, uint32_t eid) = 0;
+  // Each takes `context` in place of the one it had.
+  virtual HRESULT SetElement(const MacroJunction& junction, uint32_t eid,
+                             const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   // Asks the junction source for the EID.
-  virtual HRESULT SetElementFromRecord(const MacroJunction& junction) = 0;
+  virtual HRESULT SetElementFromRecord(
+      const MacroJunction& junction, const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
   virtual HRESULT GetElementRecord(MacroJunction* junction) = 0;
 };
 
 struct IJVXNetworkTurn : Extends<IJVXNetworkElement> {
   static constexpr GUID kIid = MakeGuid("EE8D0B97-9665-455D-A2BC-37C1FFCC2C04");
+  static constexpr GUID kBorrowIid = MakeGuid("5F9C2D83-1E6B-47A0-8C35-D4B7A0E91F26");
 
   virtual HRESULT GetEngineIds(uint32_t* source_id, uint32_t* eid) = 0;
   // A turn known only by its edges: it has no EID.
@@ -158,5 +188,21 @@ struct IJVXNetworkTurn : Extends<IJVXNetworkElement> {
   virtual HRESULT SetElementFromRecord(const TurnRecord& turn) = 0;
   virtual HRESULT GetElementRecord(TurnRecord* turn) = 0;
 };
+
+// Whether two interface identifiers are the same, in two compares.
+inline bool IsSameIid(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+// The binding of an element object that the library made, borrowed: it holds no reference and
+// stays valid while the caller holds `element`. Null for no object, an object that another maker
+// made, or an element of another kind. Between its own objects the library casts this way, in one
+// call and without counting.
+template <typename Binding, typename Interface>
+Binding* BindingOf(Interface* element) {
+  void* found = nullptr;
+  if (!element || FAILED(element->QueryInterface(Binding::kBorrowIid, &found))) return nullptr;
+  return static_cast<Binding*>(found);
+}
 
 }  // namespace jvx

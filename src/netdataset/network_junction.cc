@@ -96,7 +96,7 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
       part = {
           .edge = part.edge ^ 1, .against = !part.against, .positions = part.positions.Mirrored()};
     }
-    return Chain(Pass(helper_->BindEdgeElement(found.level, part, edge), edge),
+    return Chain(helper_->BindEdgeElement(found.level, part, context_, edge),
                  INetworkJunction::kIid);
   }
   HRESULT QueryTurn(int32_t index, INetworkElement* turn) override {
@@ -151,9 +151,10 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
       return HandOut(out, *zone_);
     });
   }
-  HRESULT SetElement(const MacroJunction& junction, uint32_t eid) override {
+  HRESULT SetElement(const MacroJunction& junction, uint32_t eid,
+                     const Counted<CForwardStarAdjustmentsContainer>& context) override {
     const MacroJunction record = junction;  // may be this one's own
-    ResetBase();
+    ResetBase(context);
     source_id_ = junction_source_id_;
     eid_ = eid;
     junction_ = record;
@@ -161,7 +162,8 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
     turns_.Forget();
     return S_OK;
   }
-  HRESULT SetElementFromRecord(const MacroJunction& junction) override {
+  HRESULT SetElementFromRecord(const MacroJunction& junction,
+                               const Counted<CForwardStarAdjustmentsContainer>& context) override {
     MacroJunction record = junction;
     uint32_t eid = 0;
     if (const HRESULT result = Guard([&] {
@@ -171,7 +173,7 @@ class JVXNetworkJunction final : public JVXNetworkElement<INetworkJunction2, IJV
         FAILED(result)) {
       return result;
     }
-    return SetElement(record, eid);
+    return SetElement(record, eid, context);
   }
   HRESULT GetElementRecord(MacroJunction* out) override {
     if (!out) return E_POINTER;

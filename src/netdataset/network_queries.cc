@@ -6,6 +6,7 @@
 #include "base/exception.h"
 #include "com/host_objects.h"
 #include "host/api/errors.h"
+#include "host/api/network_elements.h"
 #include "host/api/time_query.h"
 #include "host/core/services.h"
 #include "netdataset/network_dataset.h"
@@ -23,13 +24,6 @@ namespace {
 
 bool IsJunctionSourceId(uint32_t id) { return (id & kJunctionSourceFlag) != 0; }
 bool IsTurnSourceId(uint32_t id) { return (id & kTurnSourceFlag) != 0 && !IsJunctionSourceId(id); }
-
-// The element's side that binds it, or null when it is not an element of this library.
-template <typename Binding>
-ComPtr<Binding> BindingOf(INetworkElement* element) {
-  return element ? ComPtr<IUnknown>(reinterpret_cast<IUnknown*>(element)).TryAs<Binding>()
-                 : nullptr;
-}
 
 }  // namespace
 
@@ -109,8 +103,9 @@ HRESULT JVXNetworkDataset::CreateNetworkElement(int32_t element_type, INetworkEl
   return E_INVALIDARG;
 }
 
-HRESULT JVXNetworkDataset::QueryEdgeByEID(uint32_t eid, int32_t direction,
-                                          INetworkElement* element) {
+HRESULT JVXNetworkDataset::BindEdgeByEID(uint32_t eid, int32_t direction,
+                                         const Counted<CForwardStarAdjustmentsContainer>& context,
+                                         INetworkElement* element) {
   if (!element) return E_POINTER;
   uint32_t level = 0;
   EdgePartRecord part;
@@ -119,10 +114,12 @@ HRESULT JVXNetworkDataset::QueryEdgeByEID(uint32_t eid, int32_t direction,
   }
   const auto edge = BindingOf<IJVXNetworkEdge>(element);
   if (!edge) return E_NOINTERFACE;
-  return edge->SetElement(level, eid, static_cast<EdgeDirection>(direction), part);
+  return edge->SetElement(level, eid, static_cast<EdgeDirection>(direction), part, context);
 }
 
-HRESULT JVXNetworkDataset::QueryJunctionByEID(uint32_t eid, INetworkElement* element) {
+HRESULT JVXNetworkDataset::BindJunctionByEID(
+    uint32_t eid, const Counted<CForwardStarAdjustmentsContainer>& context,
+    INetworkElement* element) {
   if (!element) return E_POINTER;
   return Guard([&] {
     CJunctionSourceI& junctions = Junctions();
@@ -133,7 +130,7 @@ HRESULT JVXNetworkDataset::QueryJunctionByEID(uint32_t eid, INetworkElement* ele
     const MacroJunction junction = junctions.GetJunctionFromEID(eid);
     const auto binding = BindingOf<IJVXNetworkJunction>(element);
     if (!binding) return E_NOINTERFACE;
-    return binding->SetElement(junction, eid);
+    return binding->SetElement(junction, eid, context);
   });
 }
 

@@ -81,10 +81,7 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
                    Counted<CEdgeSourceI> edges;
                    ThrowIfFailed(helper_->GetEdgeSource(parts.front().level, &edges));
                    const MacroEdgeEnds ends = edges->GetEdgeEnds(parts.front().part.edge);
-                   const auto context = context_;
-                   ThrowIfFailed(helper_->BindJunctionElement(ends.from, junction));
-                   const auto binding = BindingOf<IJVXNetworkJunction>(junction);
-                   return binding ? binding->SetForwardStarContext(context) : E_NOINTERFACE;
+                   return helper_->BindJunctionElement(ends.from, context_, junction);
                  }),
                  INetworkTurn::kIid);
   }
@@ -128,11 +125,7 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
     if (index < 0 || index >= count) return Chain(kErrorIndexOutOfRange, INetworkTurn::kIid);
     // The host counts from the other end.
     const LevelEdgePart part = edges_.list()[count - 1 - index];
-    const auto context = context_;
-    const HRESULT bound_result = helper_->BindEdgeElement(part.level, part.part, edge);
-    if (FAILED(bound_result)) return Chain(bound_result, INetworkTurn::kIid);
-    const auto binding = BindingOf<IJVXNetworkEdge>(edge);
-    return Chain(binding ? binding->SetForwardStarContext(context) : E_NOINTERFACE,
+    return Chain(helper_->BindEdgeElement(part.level, part.part, context_, edge),
                  INetworkTurn::kIid);
   }
 
@@ -199,7 +192,7 @@ class JVXNetworkTurn final : public JVXNetworkElement<INetworkTurn2, IJVXNetwork
   }
 
   void Reset() {
-    ResetBase();
+    ResetBase({});
     turn_ = {};
     edges_.Forget();
     oid_.reset();

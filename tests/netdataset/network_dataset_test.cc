@@ -120,18 +120,32 @@ class RecordingJunction final : public Implements<ComObject, IJVXNetworkJunction
   HRESULT SetForwardStarContext(const Counted<CForwardStarAdjustmentsContainer>&) override {
     return E_NOTIMPL;
   }
-  HRESULT SetElement(const MacroJunction& bound, uint32_t bound_eid) override {
+  HRESULT SetElement(const MacroJunction& bound, uint32_t bound_eid,
+                     const Counted<CForwardStarAdjustmentsContainer>&) override {
     junction = bound;
     eid = bound_eid;
     return S_OK;
   }
-  HRESULT SetElementFromRecord(const MacroJunction&) override { return E_NOTIMPL; }
+  HRESULT SetElementFromRecord(const MacroJunction&,
+                               const Counted<CForwardStarAdjustmentsContainer>&) override {
+    return E_NOTIMPL;
+  }
   HRESULT GetElementRecord(MacroJunction*) override { return E_NOTIMPL; }
 
   INetworkElement* element() { return reinterpret_cast<INetworkElement*>(inner_unknown()); }
 
   MacroJunction junction;
   uint32_t eid = 0;
+
+ protected:
+  // As the library's own elements do, it lends itself to the dataset without a reference.
+  HRESULT QueryOwnInterface(const GUID& iid, void** out) override {
+    if (iid == IJVXNetworkJunction::kBorrowIid) {
+      *out = static_cast<IJVXNetworkJunction*>(this);
+      return S_OK;
+    }
+    return Implements::QueryOwnInterface(iid, out);
+  }
 };
 
 Variant EdgeValue(INetworkDataset& network, std::u16string_view name, uint32_t level,
@@ -635,6 +649,27 @@ TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
     ASSERT_EQ(weight->PutValue(Variant(value)), S_OK);
     EXPECT_EQ(restricted(u"Height"), height_restricted) << value;
     EXPECT_EQ(restricted(u"Weight"), weight_restricted) << value;
+  }
+  // A forward star tests its restrictions without values of the host's kind, and reads the limit
+  // again each time: the host may change it between two queries.
+  const auto query = network.As<INetworkQuery>();
+  const auto star = Ask(query, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
+  ASSERT_EQ(star.As<INetworkForwardStarSetup>()->AddRestrictionAttribute(
+                Ask(network, &INetworkDataset::GetAttributeByName, u"Height").get()),
+            S_OK);
+  Counted<CEdgeSourceI> edges;
+  ASSERT_EQ(network.As<IJVXNetworkHelper>()->GetEdgeSource(0, &edges), S_OK);
+  const EdgeIdentity id = edges->EIDFromDirectedEdge(0, edges->IsReversed(0));
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge));
+  ASSERT_EQ(star->QueryEdge(id.eid, id.against() ? 2 : 1, edge.get()), S_OK);
+  for (const auto& [value, height_restricted] :
+       {std::pair{3.0, true}, {3.5, false}, {2.0, true}, {4.0, false}}) {
+    ASSERT_EQ(height->PutValue(Variant(value)), S_OK);
+    EXPECT_EQ(Ask(star.As<INetworkForwardStar>(), &INetworkForwardStar::IsRestricted, edge.get()) !=
+                  VARIANT_FALSE,
+              height_restricted)
+        << value;
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "base/exception.h"
 #include "storage/cache/number_map.h"
@@ -38,6 +42,7 @@ class SlotCache : public testing::Test {
   }
 
   std::set<uint32_t> loaded_;
+  std::array<CSlotMachine::Shortcut, 8> shortcuts_;  // by key; they outlast the cache
   CSlotMachine cache_{3};
 };
 
@@ -48,6 +53,66 @@ TEST_F(SlotCache, DropsTheLeastRecentlyUsed) {
   Make(13)->Load();
   EXPECT_THAT(loaded_, ElementsAre(10, 12, 13));
   EXPECT_FALSE(cache_.Lookup(11));
+}
+
+TEST_F(SlotCache, ALookupOfTheLastHitRenewsItAfterShortcuts) {
+  for (const uint32_t key : {1, 2, 3}) Make(key)->Load();
+  cache_.Tie(1, shortcuts_[1]);
+  cache_.Tie(2, shortcuts_[2]);
+  cache_.Borrow(shortcuts_[1]);
+  cache_.Borrow(shortcuts_[2]);
+  EXPECT_EQ(cache_.Borrow(3)->GetKey(), 3u);
+  Make(4)->Load();
+  EXPECT_THAT(loaded_, ElementsAre(2, 3, 4));
+  EXPECT_EQ(cache_.Borrow(shortcuts_[1]), nullptr);
+}
+
+// Inserts, lookups by key and by shortcut, and clearing, against a list of the keys by recency.
+TEST_F(SlotCache, EvictsInTheOrderOfUse) {
+  const auto keys = static_cast<uint32_t>(shortcuts_.size());
+  std::vector<uint32_t> model;  // most recent first
+  const auto use = [&](uint32_t key) {
+    std::erase(model, key);
+    model.insert(model.begin(), key);
+  };
+  std::mt19937 random(7);
+  for (const uint32_t slots : {1u, 3u, 5u}) {
+    cache_.SetSlots(slots);
+    model.clear();
+    for (int step = 0; step < 2000; ++step) {
+      const uint32_t key = 1 + random() % (keys - 1);
+      const bool present = std::ranges::find(model, key) != model.end();
+      switch (random() % 8) {
+        case 0:
+        case 1:
+        case 2:
+          // A block counts as loaded by its key, so one that is there is loaded again.
+          if (present) {
+            cache_.Borrow(key)->Load();
+          } else {
+            Make(key)->Load();
+          }
+          cache_.Tie(key, shortcuts_[key]);
+          use(key);
+          if (model.size() > slots) model.pop_back();
+          break;
+        case 3:
+        case 4:
+          ASSERT_EQ(cache_.Borrow(key) != nullptr, present);
+          if (present) use(key);
+          break;
+        case 5:
+        case 6:
+          ASSERT_EQ(cache_.Borrow(shortcuts_[key]) != nullptr, present);
+          if (present) use(key);
+          break;
+        default:
+          cache_.ClearMatching(1, key & 1);
+          std::erase_if(model, [&](uint32_t kept) { return (kept & 1) == (key & 1); });
+      }
+      ASSERT_EQ(loaded_, std::set<uint32_t>(model.begin(), model.end())) << "step " << step;
+    }
+  }
 }
 
 TEST_F(SlotCache, ClearsByMaskAndForgetsTheLastHit) {

@@ -41,6 +41,11 @@ struct EdgeTableRecord {
   bool in_stored_order = false;
 };
 
+struct TurnParticipationCodes {
+  uint32_t edge = 0;
+  uint32_t opposite = 0;
+};
+
 struct DirectedEdgeOfRecord {
   DirectedEdge edge = 0;
   bool drivable = false;
@@ -127,6 +132,8 @@ class CNetworkLevelI : public CNetDataSourceI {
   virtual bool HasTurnParticipation() const = 0;
   // The edge's two bits of "TurnParticipationType". Throws kCheckFailed without that weight.
   virtual uint32_t GetTurnParticipation(DirectedEdge edge) = 0;
+  // Those of the edge and of its opposite, which are read together.
+  virtual TurnParticipationCodes GetTurnParticipationOfBoth(DirectedEdge edge) = 0;
 
   // The way up. Without the files for it, no junction has exits and no edge is mapped.
   virtual bool HasExits(JunctionId junction) = 0;

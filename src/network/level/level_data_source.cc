@@ -68,9 +68,13 @@ EdgeJunctions CNetLevelDataSource::GetEdgeEndsAnyway(DirectedEdge edge) {
   return {ends.from, ends.to};
 }
 
-EdgeEnds CNetLevelDataSource::FindEdgeEnds(DirectedEdge edge) const {
-  const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
-  return ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
+EdgeEnds CNetLevelDataSource::FindEdgeEnds(DirectedEdge edge) {
+  if (ends_edge_ != edge) {
+    const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
+    ends_ = ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
+    ends_edge_ = edge;
+  }
+  return ends_;
 }
 
 EdgeTableRecord CNetLevelDataSource::GetEdgeRecord(DirectedEdge edge) {
@@ -113,7 +117,7 @@ Counted<CTimeZoneConverterI> CNetLevelDataSource::GetTimeZoneConverter() const {
   return zones ? Share(zones) : nullptr;
 }
 
-uint32_t CNetLevelDataSource::GetTurnParticipation(DirectedEdge edge) {
+TurnParticipationCodes CNetLevelDataSource::GetTurnParticipationOfBoth(DirectedEdge edge) {
   ThrowIMExceptionIfFalse(HasTurnParticipation());
   // The low bits are those of the even directed edge.
   constexpr uint32_t kBitsPerDirection = 2;
@@ -123,8 +127,9 @@ uint32_t CNetLevelDataSource::GetTurnParticipation(DirectedEdge edge) {
         WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
     participation_edge_ = EdgeOf(edge);
   }
-  return (IsOdd(edge) ? participation_codes_ >> kBitsPerDirection : participation_codes_) &
-         kCodeMask;
+  const uint32_t even = participation_codes_ & kCodeMask;
+  const uint32_t odd = participation_codes_ >> kBitsPerDirection & kCodeMask;
+  return IsOdd(edge) ? TurnParticipationCodes{odd, even} : TurnParticipationCodes{even, odd};
 }
 
 JunctionId CNetLevelDataSource::LookupJunction(JunctionId junction) {

@@ -118,7 +118,10 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
     return turns_ ? &turns_->GetIndex(number_) : nullptr;
   }
   bool HasTurnParticipation() const override { return turn_participation_ != nullptr; }
-  uint32_t GetTurnParticipation(DirectedEdge edge) override;
+  uint32_t GetTurnParticipation(DirectedEdge edge) override {
+    return GetTurnParticipationOfBoth(edge).edge;
+  }
+  TurnParticipationCodes GetTurnParticipationOfBoth(DirectedEdge edge) override;
 
   bool HasExits(JunctionId junction) override { return exits_ && exits_->HasExits(junction); }
   std::optional<MappedEdge> MapToOtherLevel(DirectedEdge edge) override {
@@ -143,7 +146,7 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   bool IsCursorInUse() const { return cursor_.GetRefCount() > 0; }
   Counted<CStarCursor> AcquireStarCursor();
   CBlockReader& BlockOf(JunctionId junction) const;
-  EdgeEnds FindEdgeEnds(DirectedEdge edge) const;
+  EdgeEnds FindEdgeEnds(DirectedEdge edge);
   EdgeId EdgeOfRecord(uint32_t record_id) const;
 
   const uint32_t number_;
@@ -167,6 +170,10 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   // an edge's two directions one after the other.
   EdgeId participation_edge_ = std::numeric_limits<EdgeId>::max();  // none yet
   uint32_t participation_codes_ = 0;
+  // The ends of the edge last asked for: a search asks for the ends of the edge that it settles,
+  // then whether the junction where it arrives is one of them.
+  std::optional<DirectedEdge> ends_edge_;
+  EdgeEnds ends_;
 
   StarContext star_context_;
   CStarCursor cursor_{this, Residence::kEmbedded, star_context_};

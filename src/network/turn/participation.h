@@ -17,10 +17,8 @@ enum class TurnParticipation : uint32_t {
 inline TurnParticipation QueryEdgeDirectionState(CNetworkLevelI& level, DirectedEdge edge) {
   constexpr auto kExteriorCode = static_cast<uint32_t>(TurnParticipation::kExterior);
   if (!level.HasTurnParticipation()) return TurnParticipation::kExterior;
-  const uint32_t code = level.GetTurnParticipation(edge);
-  if (code == kExteriorCode) return TurnParticipation::kExterior;
-  const uint32_t opposite = level.GetTurnParticipation(Opposite(edge));
-  if (opposite == kExteriorCode) return TurnParticipation::kExterior;
+  const auto [code, opposite] = level.GetTurnParticipationOfBoth(edge);
+  if (code == kExteriorCode || opposite == kExteriorCode) return TurnParticipation::kExterior;
   return code == 0 && opposite == 0 ? TurnParticipation::kNone : TurnParticipation::kInterior;
 }
 

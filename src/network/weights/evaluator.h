@@ -15,6 +15,8 @@ class CWeightsEvalI {
   virtual std::optional<double> GetWeight(uint32_t element) = 0;
   // For weights that every element has: whatever is stored, even if it stands for "no value".
   virtual double GetWeightSimple(uint32_t element) = 0;
+  // True when GetWeight never answers empty, so that GetWeightSimple tells the value as well.
+  virtual bool HasEveryValue() const { return false; }
 };
 
 }  // namespace jvx

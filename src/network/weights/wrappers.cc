@@ -65,7 +65,7 @@ double C1ElementCacheWeightEvaluator::GetWeightSimple(uint32_t edge) {
   if (edge_ != edge) {
     value_ = inner_->GetWeightSimple(edge);
     edge_ = edge;
-    known_present_ = false;
+    known_present_ = every_value_;
   }
   return value_;
 }

@@ -74,13 +74,16 @@ class CEditableWeightsEval : public CWeightsEvalI {
 // Remembers the last value, for a weight that is read along with most others.
 class C1ElementCacheWeightEvaluator : public CWeightsEvalI {
  public:
-  explicit C1ElementCacheWeightEvaluator(Counted<CWeightsEvalI> inner) : inner_(std::move(inner)) {}
+  explicit C1ElementCacheWeightEvaluator(Counted<CWeightsEvalI> inner)
+      : inner_(std::move(inner)), every_value_(inner_->HasEveryValue()) {}
 
   std::optional<double> GetWeight(uint32_t edge) override;
   double GetWeightSimple(uint32_t edge) override;
+  bool HasEveryValue() const override { return every_value_; }
 
  private:
   Counted<CWeightsEvalI> inner_;
+  const bool every_value_;
   std::optional<uint32_t> edge_;
   double value_ = 0;
   bool known_present_ = false;  // GetWeightSimple does not tell whether there is a value

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "base/counted.h"
 
@@ -47,18 +47,15 @@ class CCacheableObject : public CountedObject {
 };
 
 // Holds a fixed number of objects by key, and drops the one that was least recently inserted or
-// looked up. Both take constant time.
+// looked up. Both take constant time. The slots are an array, linked by index in the order of use.
 class CSlotMachine {
-  struct Slot;
-  using Slots = std::list<Slot>;
-
  public:
   // Leads to one object without a search, and is emptied when that leaves the cache. Until then it
   // must neither move nor end.
   class Shortcut {
     friend class CSlotMachine;
     CCacheableObject* object_ = nullptr;
-    Slots::iterator slot_;
+    uint32_t slot_ = 0;
   };
 
   explicit CSlotMachine(uint32_t slot_count = 0) : slot_count_(slot_count) {}
@@ -82,11 +79,13 @@ class CSlotMachine {
   // The same without a reference: valid until the next insertion or clearing.
   template <typename T = CCacheableObject>
   T* Borrow(uint32_t key) {
-    return static_cast<T*>(key == last_key_ ? last_object_ : Find(key));
+    if (last_slot_ == kNoSlot || key != last_key_) return static_cast<T*>(Find(key));
+    Touch(last_slot_);
+    return static_cast<T*>(slots_[last_slot_].object.get());
   }
   template <typename T = CCacheableObject>
   T* Borrow(const Shortcut& shortcut) {
-    if (shortcut.object_) slots_.splice(slots_.begin(), slots_, shortcut.slot_);
+    if (shortcut.object_) Touch(shortcut.slot_);
     return static_cast<T*>(shortcut.object_);
   }
 
@@ -95,22 +94,46 @@ class CSlotMachine {
   void ClearMatching(uint32_t mask, uint32_t value);
 
  private:
+  static constexpr uint32_t kNoSlot = 0xFFFFFFFF;
+
+  // A slot is in the list of use, from `newest_` to `oldest_`, or in the chain of free slots, which
+  // runs through `older` from `free_`. There are no more slots than the cache ever held objects at
+  // once, and objects that were being released then. The links lie apart from the slots, so that
+  // the moves of a busy cache stay within a few cache lines.
   struct Slot {
-    uint32_t key;
+    uint32_t key = CCacheableObject::kNoKey;
     Counted<CCacheableObject> object;
     Shortcut* shortcut = nullptr;
   };
+  struct Link {
+    uint32_t newer = kNoSlot;
+    uint32_t older = kNoSlot;
+  };
 
   CCacheableObject* Find(uint32_t key);
-  // Takes a slot out. Its object is released later, with the cache in order again, because a
-  // destructor may come back to the cache.
-  void MoveOut(Slots::iterator slot, Slots& dropped);
+  // Makes a slot of the list the most recently used.
+  void Touch(uint32_t slot) {
+    if (slot != newest_) MoveToFront(slot);
+  }
+  void MoveToFront(uint32_t slot);
+  void Unlink(uint32_t slot);
+  void LinkAtFront(uint32_t slot);
+  // Takes a slot out of the list and the map; it keeps its object.
+  void Detach(uint32_t slot);
+  // Takes the object out of a detached slot, which becomes free. The caller releases the object
+  // later, with the cache in order again, because a destructor may come back to the cache.
+  Counted<CCacheableObject> Free(uint32_t slot);
 
   uint32_t slot_count_;
+  uint32_t used_ = 0;  // slots in the list
+  std::vector<Slot> slots_;
+  std::vector<Link> links_;  // one for each slot
+  uint32_t newest_ = kNoSlot;
+  uint32_t oldest_ = kNoSlot;
+  uint32_t free_ = kNoSlot;
   uint32_t last_key_ = CCacheableObject::kNoKey;
-  CCacheableObject* last_object_ = nullptr;
-  Slots slots_;  // most recently used first
-  std::unordered_map<uint32_t, Slots::iterator> slot_of_key_;
+  uint32_t last_slot_ = kNoSlot;  // of the last insertion or lookup, which is the newest
+  std::unordered_map<uint32_t, uint32_t> slot_of_key_;
 };
 
 }  // namespace jvx

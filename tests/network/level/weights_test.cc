@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -14,6 +15,7 @@
 #include "network/time/evaluator.h"
 #include "network/time/zones.h"
 #include "network/weights/manager.h"
+#include "network/weights/wrappers.h"
 #include "tables/table.h"
 
 namespace jvx {
@@ -123,8 +125,49 @@ TEST(Weights, GiveEachDirectionItsTurnParticipation) {
   std::vector<uint32_t> codes;
   for (DirectedEdge edge = 0; edge < 4; ++edge) codes.push_back(level->GetTurnParticipation(edge));
   EXPECT_THAT(codes, ElementsAre(1, 3, 2, 0));
+  // Read together, in an order that leaves the edge last read each time.
+  std::vector<std::pair<uint32_t, uint32_t>> both;
+  for (const DirectedEdge edge : {kCB, kAB, kBA, kBC}) {
+    const TurnParticipationCodes read = level->GetTurnParticipationOfBoth(edge);
+    both.emplace_back(read.edge, read.opposite);
+  }
+  EXPECT_THAT(both,
+              ElementsAre(FieldsAre(0, 2), FieldsAre(1, 3), FieldsAre(3, 1), FieldsAre(2, 0)));
   EXPECT_THAT([] { Level(Corner())->GetTurnParticipation(kAB); },
               FailsWith(ErrorCode::kCheckFailed));
+}
+
+// Counts its reads; without every value, edge 1 has none.
+class CountingWeight : public CWeightsEvalI {
+ public:
+  explicit CountingWeight(bool every_value) : every_value_(every_value) {}
+
+  std::optional<double> GetWeight(uint32_t edge) override {
+    ++reads;
+    return edge == 1 && !every_value_ ? std::nullopt : std::optional<double>(edge * 10.0);
+  }
+  double GetWeightSimple(uint32_t edge) override { return GetWeight(edge).value_or(-1); }
+  bool HasEveryValue() const override { return every_value_; }
+
+  int reads = 0;
+
+ private:
+  bool every_value_;
+};
+
+TEST(OneEdgeCache, KnowsThatAValueIsThereOnlyWhenItsInnerWeightSaysSo) {
+  for (const bool every_value : {true, false}) {
+    SCOPED_TRACE(every_value);
+    const Counted<CountingWeight> inner = MakeCounted<CountingWeight>(every_value);
+    C1ElementCacheWeightEvaluator cache(inner);
+    EXPECT_EQ(cache.GetWeightSimple(1), every_value ? 10 : -1);
+    EXPECT_EQ(cache.GetWeight(1), every_value ? std::optional(10.0) : std::nullopt);
+    EXPECT_EQ(inner->reads, every_value ? 1 : 2);
+    EXPECT_EQ(cache.GetWeight(2), 20);
+    EXPECT_EQ(cache.GetWeightSimple(2), 20);
+    EXPECT_EQ(cache.GetWeight(2), 20);
+    EXPECT_EQ(inner->reads, every_value ? 2 : 3);
+  }
 }
 
 TEST(FormulaWeights, HideTheirFieldOnlyWhenAllOperandsAreEarlierWeights) {

@@ -26,19 +26,20 @@ class CWeightsBlock1 final : public CWeightsI {
     CNumLenDecompressor azimuths;
     StartDecoding(stream, block_ids, directions);
     if (has_azimuths) StartDecoding(stream, azimuths);
-    for (Column& column : columns_) column.values.resize(edge_count);
 
     LocalBitReader bits(stream.bits());
     for (uint32_t i = 0; i < edge_count; ++i) {
-      columns_[kBlockId].values[i] = static_cast<uint16_t>(block_ids.Next(bits));
+      uint32_t* const values = ValueAt(i, 0);
+      values[kBlockId] = static_cast<uint16_t>(block_ids.Next(bits));
       uint32_t direction = static_cast<uint8_t>(NumberOf(directions.Next(bits)));
       if (has_azimuths) {
-        columns_[kFromAzimuth].values[i] = AzimuthOf(azimuths.Next(bits));
-        columns_[kToAzimuth].values[i] = AzimuthOf(azimuths.Next(bits));
+        values[kFromAzimuth] = AzimuthOf(azimuths.Next(bits));
+        values[kToAzimuth] = AzimuthOf(azimuths.Next(bits));
       }
       if (bits.ReadBit()) direction |= DirectionFlags::kEvenInStoredOrder;
-      columns_[kDirection].values[i] = direction;
+      values[kDirection] = direction;
     }
+    for (Column& column : columns_) column.decoded = true;
   }
 };
 

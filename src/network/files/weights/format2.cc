@@ -63,12 +63,8 @@ class CWeightsBlock2 final : public CWeightsI {
   void DecodeInterleaved(uint32_t weight_count) {
     struct Described {
       std::unique_ptr<AttributeDecoder> decoder;
-      uint32_t* values;
-      uint32_t* partners;
-    };
-    const auto values_of = [this](uint32_t weight) {
-      columns_[weight].values.resize(edge_count_);
-      return columns_[weight].values.data();
+      uint32_t weight;
+      bool has_partner;
     };
 
     NumberRuns block_ids;
@@ -78,28 +74,29 @@ class CWeightsBlock2 final : public CWeightsI {
     for (uint32_t weight = CWeightsAttrIm::kFirstDescribed; weight < weight_count; ++weight) {
       if (IsPartner(weight)) continue;
       described.push_back({AttributeDecoder::Start(attributes_->list[weight].kind, *stream_),
-                           values_of(weight),
-                           IsPartner(weight + 1) ? values_of(weight + 1) : nullptr});
+                           weight, IsPartner(weight + 1)});
     }
 
-    uint32_t* const block_id = values_of(CWeightsAttrIm::kBlockId);
-    uint32_t* const direction = values_of(CWeightsAttrIm::kDirection);
     BitReader& bits = stream_->bits();
     for (uint32_t i = 0; i < edge_count_; ++i) {
-      block_id[i] = block_ids.Next(bits);
-      direction[i] = static_cast<uint8_t>(NumberOf(directions.Next(bits)));
-      if (bits.ReadBit()) direction[i] |= DirectionFlags::kEvenInStoredOrder;
-      for (const auto& [decoder, values, partners] : described) {
-        decoder->Decode({values + i, 1}, partners ? partners + i : nullptr);
+      uint32_t* const values = ValueAt(i, 0);
+      values[CWeightsAttrIm::kBlockId] = block_ids.Next(bits);
+      uint32_t direction = static_cast<uint8_t>(NumberOf(directions.Next(bits)));
+      if (bits.ReadBit()) direction |= DirectionFlags::kEvenInStoredOrder;
+      values[CWeightsAttrIm::kDirection] = direction;
+      for (const auto& [decoder, weight, has_partner] : described) {
+        decoder->Decode({values + weight, 1}, has_partner ? values + weight + 1 : nullptr);
       }
     }
+    for (uint32_t weight = 0; weight < weight_count; ++weight) columns_[weight].decoded = true;
   }
 
   void DecodeColumn(uint32_t weight) override {
     const uint32_t owner = IsPartner(weight) ? weight - 1 : weight;
     const WeightAttribute& attribute = attributes_->list[owner];
+    const bool has_partner = IsPartner(owner + 1);
     std::vector<uint32_t> values(edge_count_);
-    std::vector<uint32_t> partners(IsPartner(owner + 1) ? edge_count_ : 0);
+    std::vector<uint32_t> partners(has_partner ? edge_count_ : 0);
 
     stream_->SeekByte(section_addresses_[owner]);
     AttributeDecoder::Start(attribute.kind, *stream_)->Decode(values, partners.data());
@@ -108,8 +105,13 @@ class CWeightsBlock2 final : public CWeightsI {
         std::tie(values[i], partners[i]) = SplitIndexedCode(values[i], attribute.index_count);
       }
     }
-    columns_[owner].values = std::move(values);
-    if (IsPartner(owner + 1)) columns_[owner + 1].values = std::move(partners);
+    for (uint32_t i = 0; i < edge_count_; ++i) {
+      uint32_t* const stored = ValueAt(i, owner);
+      stored[0] = values[i];
+      if (has_partner) stored[1] = partners[i];
+    }
+    columns_[owner].decoded = true;
+    if (has_partner) columns_[owner + 1].decoded = true;
   }
 
   CStreamHolder stream_;

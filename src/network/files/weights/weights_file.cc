@@ -10,13 +10,14 @@
 namespace jvx {
 
 CWeightsI::CWeightsI(uint32_t edge_count, size_t weight_count)
-    : edge_count_(edge_count), columns_(weight_count) {
-  CheckedArrayLength<uint32_t>(uint64_t{edge_count} * weight_count);
-}
+    : edge_count_(edge_count),
+      columns_(weight_count),
+      values_(CheckedArrayLength<uint32_t>(uint64_t{edge_count} * weight_count)) {}
 
 void CWeightsI::Provide(uint32_t position, uint32_t weight) {
   if (position >= edge_count_ || weight >= columns_.size()) ThrowIMException(ErrorCode::kBadValue);
   DecodeColumn(weight);
+  ThrowIMExceptionIfFalse(columns_[weight].decoded);
 }
 
 std::optional<uint32_t> CWeightsDataI::FindByName(std::u16string_view name) const {

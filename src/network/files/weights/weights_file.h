@@ -31,23 +31,28 @@ class CWeightsI : public CCacheableObject {
   }
   // The same before scaling, which "Direction" and "BlockID" never have.
   uint32_t GetStoredValue(uint32_t position, uint32_t weight) {
-    if (weight >= columns_.size() || position >= columns_[weight].values.size()) [[unlikely]]
+    if (weight >= columns_.size() || position >= edge_count_ || !columns_[weight].decoded)
+        [[unlikely]]
       Provide(position, weight);
-    return columns_[weight].values[position];
+    return values_[size_t{position} * columns_.size() + weight];
   }
 
  protected:
   struct Column {
-    std::vector<uint32_t> values = {};  // empty until decoded
     double scale = 1;
     double offset = 0;
     bool is_unsigned = false;
+    bool decoded = false;
   };
 
   // Throws CArchiveException when that is more than a block may decode to.
   CWeightsI(uint32_t edge_count, size_t weight_count);
 
-  // Fills a column that the constructor left empty.
+  // Where the value of an edge for a weight goes; the edge's other weights follow it.
+  uint32_t* ValueAt(uint32_t position, uint32_t weight) {
+    return &values_[size_t{position} * columns_.size() + weight];
+  }
+  // Fills a column that the constructor left undecoded, and marks it decoded.
   virtual void DecodeColumn(uint32_t /*weight*/) {}
 
   const uint32_t edge_count_;
@@ -55,6 +60,9 @@ class CWeightsI : public CCacheableObject {
 
  private:
   void Provide(uint32_t position, uint32_t weight);
+
+  // By edge, then by weight: the values that a star reads for one edge lie together.
+  std::vector<uint32_t> values_;
 };
 
 class CWeightsDataI {

@@ -9,7 +9,8 @@
 
 namespace jvx {
 
-// One weight of a manager that has `std::optional<double> Read(element, index)`.
+// One weight of a manager that has `std::optional<double> Read(element, index)`. A manager whose
+// reads always give a value says so with `static constexpr bool kHasEveryValue = true`.
 template <typename Manager>
 class CWeightsEval : public CWeightsEvalI {
  public:
@@ -21,6 +22,13 @@ class CWeightsEval : public CWeightsEvalI {
   }
   double GetWeightSimple(uint32_t element) override {
     return manager_->Read(element, index_).value_or(0);
+  }
+  bool HasEveryValue() const override {
+    if constexpr (requires { Manager::kHasEveryValue; }) {
+      return Manager::kHasEveryValue;
+    } else {
+      return false;
+    }
   }
 
  private:

@@ -11,6 +11,9 @@ namespace jvx {
 // The weights of one of a level's weights files.
 class CSystemWeightsManager final : public CWeightsManagerI, public CountedObject {
  public:
+  // Every edge has a value for every weight of the file.
+  static constexpr bool kHasEveryValue = true;
+
   // Throws kCheckFailed when the level has no such file.
   CSystemWeightsManager(Counted<CRouteDataCache> cache, WeightsKind kind);
 
