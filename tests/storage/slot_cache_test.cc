@@ -55,6 +55,12 @@ TEST_F(SlotCache, DropsTheLeastRecentlyUsed) {
   EXPECT_FALSE(cache_.Lookup(11));
 }
 
+TEST_F(SlotCache, NothingIsFoundByTheKeyOfNone) {
+  Make(CCacheableObject::kNoKey)->Load();
+  EXPECT_FALSE(cache_.Borrow(CCacheableObject::kNoKey));
+  EXPECT_FALSE(cache_.Lookup(CCacheableObject::kNoKey));
+}
+
 TEST_F(SlotCache, ALookupOfTheLastHitRenewsItAfterShortcuts) {
   for (const uint32_t key : {1, 2, 3}) Make(key)->Load();
   cache_.Tie(1, shortcuts_[1]);

@@ -64,8 +64,9 @@ bool CSlotMachine::Insert(Counted<CCacheableObject> object) {
   taken.shortcut = nullptr;
   LinkAtFront(slot);
   ++used_;
+  // No object is ever found by the key that stands for none.
   last_key_ = key;
-  last_slot_ = slot;
+  last_slot_ = key == CCacheableObject::kNoKey ? kNoSlot : slot;
   return true;
 }
 

@@ -132,7 +132,7 @@ class CSlotMachine {
   uint32_t oldest_ = kNoSlot;
   uint32_t free_ = kNoSlot;
   uint32_t last_key_ = CCacheableObject::kNoKey;
-  uint32_t last_slot_ = kNoSlot;  // of the last insertion or lookup, which is the newest
+  uint32_t last_slot_ = kNoSlot;  // of the last insertion or lookup by key
   std::unordered_map<uint32_t, uint32_t> slot_of_key_;
 };
 

@@ -142,6 +142,26 @@ TEST_F(WeightsFile, ASectionIsDecodedLateFromItsOwnAddress) {
   EXPECT_EQ(first->GetValue(1, 2), 20);
 }
 
+TEST_F(WeightsFile, SectionsDecodedLateInAnyOrderKeepTheValuesBefore) {
+  OpenBytes(Second(kSectioned, {{.name = "A", .values = {10, 20, 30}},
+                                {.name = "Lanes", .values = {1, 2, 3, 4, 5, 6}, .codec = kPair},
+                                {.name = "C", .values = {7, 8, 9}}}));
+  const Counted<CWeightsI> block = file_->GetBlock(0);
+  const uint32_t a = file_->FindByName(u"A").value();
+  const uint32_t to_lanes = file_->FindByName(u"ToLanes").value();
+  const uint32_t c = file_->FindByName(u"C").value();
+  const auto read = [&](uint32_t weight) {
+    return std::vector<double>{block->GetValue(0, weight), block->GetValue(1, weight)};
+  };
+  EXPECT_THAT(read(c), ElementsAre(7, 8));
+  EXPECT_THAT(read(to_lanes), ElementsAre(2, 4));
+  EXPECT_THAT(read(a), ElementsAre(10, 20));
+  EXPECT_THAT(read(to_lanes - 1), ElementsAre(1, 3));
+  EXPECT_THAT(read(c), ElementsAre(7, 8));
+  EXPECT_THAT(Values(u"Direction"), ElementsAre(7, 1, 6));
+  EXPECT_THAT(read(file_->FindByName(u"Direction").value()), ElementsAre(7, 1));
+}
+
 TEST_F(WeightsFile, RefusesRecordsThatDoNotAddUp) {
   const kit::Numbers ones = {1, 1, 1};
   const kit::Numbers twos = {0, 0, 0, 0, 0, 0};

@@ -20,6 +20,7 @@ class CWeightsBlock1 final : public CWeightsI {
  public:
   CWeightsBlock1(CCompStream& stream, uint32_t edge_count, uint32_t weight_count)
       : CWeightsI(edge_count, weight_count) {
+    MakeRoom(0, weight_count);
     const bool has_azimuths = weight_count > kToAzimuth;
     NumberRuns block_ids;
     WordRuns directions;

@@ -77,6 +77,7 @@ class CWeightsBlock2 final : public CWeightsI {
                            weight, IsPartner(weight + 1)});
     }
 
+    MakeRoom(0, weight_count);
     BitReader& bits = stream_->bits();
     for (uint32_t i = 0; i < edge_count_; ++i) {
       uint32_t* const values = ValueAt(i, 0);
@@ -105,6 +106,7 @@ class CWeightsBlock2 final : public CWeightsI {
         std::tie(values[i], partners[i]) = SplitIndexedCode(values[i], attribute.index_count);
       }
     }
+    if (columns_[owner].slot == kNoSlot) MakeRoom(owner, has_partner ? 2 : 1);
     for (uint32_t i = 0; i < edge_count_; ++i) {
       uint32_t* const stored = ValueAt(i, owner);
       stored[0] = values[i];

@@ -1,5 +1,7 @@
 #include "network/files/weights/weights_file.h"
 
+#include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "base/text/compare.h"
@@ -10,9 +12,24 @@
 namespace jvx {
 
 CWeightsI::CWeightsI(uint32_t edge_count, size_t weight_count)
-    : edge_count_(edge_count),
-      columns_(weight_count),
-      values_(CheckedArrayLength<uint32_t>(uint64_t{edge_count} * weight_count)) {}
+    : edge_count_(edge_count), columns_(weight_count) {
+  CheckedArrayLength<uint32_t>(uint64_t{edge_count} * weight_count);
+}
+
+void CWeightsI::MakeRoom(uint32_t first, uint32_t count) {
+  assert(first + count <= columns_.size());
+  const uint32_t stride = stride_ + count;
+  std::vector<uint32_t> values(size_t{edge_count_} * stride);
+  for (size_t i = 0; i < edge_count_; ++i) {
+    std::copy_n(values_.data() + i * stride_, stride_, values.data() + i * stride);
+  }
+  for (uint32_t k = 0; k < count; ++k) {
+    assert(columns_[first + k].slot == kNoSlot);
+    columns_[first + k].slot = stride_ + k;
+  }
+  values_ = std::move(values);
+  stride_ = stride;
+}
 
 void CWeightsI::Provide(uint32_t position, uint32_t weight) {
   if (position >= edge_count_ || weight >= columns_.size()) ThrowIMException(ErrorCode::kBadValue);

@@ -34,7 +34,7 @@ class CWeightsI : public CCacheableObject {
     if (weight >= columns_.size() || position >= edge_count_ || !columns_[weight].decoded)
         [[unlikely]]
       Provide(position, weight);
-    return values_[size_t{position} * columns_.size() + weight];
+    return values_[size_t{position} * stride_ + columns_[weight].slot];
   }
 
  protected:
@@ -43,14 +43,22 @@ class CWeightsI : public CCacheableObject {
     double offset = 0;
     bool is_unsigned = false;
     bool decoded = false;
+    // Where the weight's value lies in each edge's values; kNoSlot until room is made for it.
+    uint32_t slot = kNoSlot;
   };
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
 
   // Throws CArchiveException when that is more than a block may decode to.
   CWeightsI(uint32_t edge_count, size_t weight_count);
 
-  // Where the value of an edge for a weight goes; the edge's other weights follow it.
+  // Gives the weights [first, first + count), which have none yet, the next places in each
+  // edge's values, in that order. A block holds only the weights that it has decoded, so a
+  // weight that nobody reads takes no memory.
+  void MakeRoom(uint32_t first, uint32_t count);
+  // Where the value of an edge for a weight goes; the weights that were given room with it
+  // follow it.
   uint32_t* ValueAt(uint32_t position, uint32_t weight) {
-    return &values_[size_t{position} * columns_.size() + weight];
+    return &values_[size_t{position} * stride_ + columns_[weight].slot];
   }
   // Fills a column that the constructor left undecoded, and marks it decoded.
   virtual void DecodeColumn(uint32_t /*weight*/) {}
@@ -61,8 +69,10 @@ class CWeightsI : public CCacheableObject {
  private:
   void Provide(uint32_t position, uint32_t weight);
 
-  // By edge, then by weight: the values that a star reads for one edge lie together.
+  // By edge, then by weight, `stride_` values an edge: the values that a star reads for one edge
+  // lie together.
   std::vector<uint32_t> values_;
+  uint32_t stride_ = 0;
 };
 
 class CWeightsDataI {
