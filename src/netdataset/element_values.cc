@@ -47,6 +47,17 @@ std::optional<double> ParameterNumber(const VARIANT& value) {
   return PlainNumberOf(value);
 }
 
+// The weight of the level for reads without a time; null where the level reads it another way.
+const StaticEdgeWeight* StaticWeightOf(NetworkLevelRecord& level, uint32_t weight) {
+  std::vector<StaticEdgeWeight>& found = level.static_weights;
+  if (weight < found.size() && found[weight]) return &found[weight];
+  const StaticEdgeWeight resolved = level.edges->FindStaticEdgeWeight(weight);
+  if (!resolved) return nullptr;
+  if (weight >= found.size()) found.resize(size_t{weight} + 1);
+  found[weight] = resolved;
+  return &found[weight];
+}
+
 }  // namespace
 
 int32_t JVXNetworkDataset::ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge) {
@@ -217,8 +228,20 @@ EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(uint32_t source_id, 
     default:
       break;
   }
-  const TimedValue result = level.edges->GetEdgeValue(edge, id, entry.timeless ? TimeQuery{} : when,
-                                                      {span.from * kEdgeEnd, span.to * kEdgeEnd});
+  const TimeQuery at = entry.timeless ? TimeQuery{} : when;
+  const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
+  const StaticEdgeWeight* weight =
+      at.mode == TimeMode::kNoTime ? StaticWeightOf(level, id) : nullptr;
+  TimedValue result;
+  if (weight) {
+    // What the level answers without a time, without its lookups of the weight.
+    const std::optional<double> stored = weight->Read(edge);
+    result = {.no_value = !stored,
+              .value = stored.value_or(0) * StretchShare(stretch),
+              .sources = kStaticSource};
+  } else {
+    result = level.edges->GetEdgeValue(edge, id, at, stretch);
+  }
   StoreValidity(result, validity);
   if (result.no_value) {
     // No restriction holds where there is no value.

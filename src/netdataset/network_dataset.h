@@ -24,6 +24,7 @@
 #include "netdataset/realtime_traffic.h"
 #include "netdataset/speed_table_links.h"
 #include "network/extensions.h"
+#include "network/weights/collection.h"
 #include "plugin/dataset_interfaces.h"
 #include "plugin/workspace/dataset_makers.h"
 
@@ -60,6 +61,8 @@ struct NetworkLevelRecord {
   Counted<CCommonDatabaseI> table;
   std::shared_ptr<CRoadGroupCalc> road_groups;
   std::vector<uint32_t> road_group_fields;
+  // By weight index, the weights found so far for reads without a time.
+  std::vector<StaticEdgeWeight> static_weights;
 };
 
 // An edge's descriptor value, as the type of VARIANT that it becomes and the number in it.

@@ -29,10 +29,16 @@ class CRouteDataCache {
     return Get<CBlockReader>(BlockKind::kTopology, block);
   }
   CWeightsI& CreateWeightsBlock(uint32_t block, WeightsKind kind) {
-    ThrowNotSupportedIfFalse(kind == WeightsKind::kEdges || kind == WeightsKind::kTurns);
-    return Get<CWeightsI>(
-        kind == WeightsKind::kEdges ? BlockKind::kEdgeWeights : BlockKind::kTurnWeights, block);
+    return GetWeightsBlock(block, WeightsBlockKind(kind));
   }
+  // The kind of cached block that holds the blocks of a weights file; throws kNotSupported for a
+  // kind of file that has none.
+  static BlockKind WeightsBlockKind(WeightsKind kind) {
+    ThrowNotSupportedIfFalse(kind == WeightsKind::kEdges || kind == WeightsKind::kTurns);
+    return kind == WeightsKind::kEdges ? BlockKind::kEdgeWeights : BlockKind::kTurnWeights;
+  }
+  // For a kind that WeightsBlockKind gave, found once by a reader of many values.
+  CWeightsI& GetWeightsBlock(uint32_t block, BlockKind kind) { return Get<CWeightsI>(kind, block); }
   const CJuncExitsReader& CreateJunctionExitsReader(uint32_t block) {
     return Get<CJuncExitsReader>(BlockKind::kJunctionExits, block);
   }

@@ -17,6 +17,7 @@
 #include "network/elements.h"
 #include "network/level/star.h"
 #include "network/time/timed_value.h"
+#include "network/weights/collection.h"
 #include "network/weights/info.h"
 
 namespace jvx {
@@ -95,6 +96,9 @@ class CNetDataSourceI : public CPassableI {
   std::optional<float> GetWeightValueF(uint32_t element, ElementKind kind, uint32_t weight) {
     return std::optional<float>(GetWeightValue(element, kind, weight));
   }
+  // The weight, for reads of its static values on edges that GetWeightValue would answer alike;
+  // empty where the level has no such weight or cannot hand it out.
+  virtual StaticEdgeWeight FindStaticEdgeWeight(uint32_t /*weight*/) const { return {}; }
   // For weights that every element has.
   virtual float GetWeightValueSimple(uint32_t element, ElementKind kind, uint32_t weight) = 0;
   // The time-dependent value, or else the static one. A weight that does not serve that kind of

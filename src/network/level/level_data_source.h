@@ -86,6 +86,9 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
                                        uint32_t weight) override {
     return weights().GetWeightValue(element, kind, weight);
   }
+  StaticEdgeWeight FindStaticEdgeWeight(uint32_t weight) const override {
+    return weights().FindStaticEdgeWeight(weight);
+  }
   float GetWeightValueSimple(uint32_t element, ElementKind kind, uint32_t weight) override {
     return static_cast<float>(weights().GetWeightValueSimple(element, kind, weight));
   }

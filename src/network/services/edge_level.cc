@@ -90,6 +90,9 @@ class CEdgeLevel : public CEdgeSourceI {
   }
   bool GetWeightFlag(DirectedEdge edge, uint32_t weight) override;
 
+  StaticEdgeWeight FindStaticEdgeWeight(uint32_t weight) override {
+    return level_.FindStaticEdgeWeight(weight);
+  }
   TimedValue GetEdgeValue(DirectedEdge edge, uint32_t weight, TimeQuery when,
                           Stretch stretch) override;
   TimedValue GetAdjustedEdgeValue(DirectedEdge edge, uint32_t weight, TimeQuery when,
@@ -246,7 +249,7 @@ TimedValue CEdgeLevel::GetEdgeValue(DirectedEdge edge, uint32_t weight, TimeQuer
     return TravelTime(*time, *time->basic, edge, when, stretch);
   }
   TimedValue value = ReadLevelValue(level_, edge, weight, when);
-  value.value *= std::clamp((stretch.to - stretch.from) / kEdgeEnd, 0.0, 1.0);
+  value.value *= StretchShare(stretch);
   return value;
 }
 

@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -53,6 +54,12 @@ struct AdjustmentReference {
   double unit_factor = 1;  // a weight's value times this is in the unit of the adjustments
 };
 
+// The share of an edge's static value that falls on a stretch; positions beyond the edge count as
+// its ends.
+inline double StretchShare(Stretch stretch) {
+  return std::clamp((stretch.to - stretch.from) / kEdgeEnd, 0.0, 1.0);
+}
+
 class CEdgeSourceI {
  public:
   virtual ~CEdgeSourceI() = default;
@@ -97,6 +104,9 @@ class CEdgeSourceI {
   // the result carries the edge's length.
   virtual TimedValue GetEdgeValue(DirectedEdge edge, uint32_t weight, TimeQuery when,
                                   Stretch stretch) = 0;
+  // The weight, found once for reads without a time: GetEdgeValue then answers the weight's read
+  // with kStaticSource, times the StretchShare of the stretch. Empty where that is not so.
+  virtual StaticEdgeWeight FindStaticEdgeWeight(uint32_t /*weight*/) { return {}; }
   TimedValue GetEdgeValueWhole(DirectedEdge edge, uint32_t weight, TimeQuery when) {
     return GetEdgeValue(edge, weight, when, {});
   }

@@ -50,11 +50,6 @@ inline const CNetWeightInfoIm& CNetWeightsCollectionIm::At(uint32_t index) const
   return *weights_[index];
 }
 
-inline bool CNetWeightsCollectionIm::IsReadReversed(DirectedEdge edge,
-                                                    const CNetWeightInfoIm& weight) const {
-  return weight.counterpart && GetDirection(edge).IsReversed(edge);
-}
-
 inline CNetWeightsCollectionIm::Source CNetWeightsCollectionIm::StaticSource(
     uint32_t element, ElementKind kind, const CNetWeightInfoIm& weight) const {
   if (!weight.HasEvaluator(kind)) ThrowIMException(ErrorCode::kBadValue);
@@ -68,6 +63,12 @@ std::optional<double> CNetWeightsCollectionIm::GetWeightValue(uint32_t element, 
   if (kind == ElementKind::kJunction) return 0.0;
   const Source source = StaticSource(element, kind, weight);
   return source.evaluator.GetWeight(source.element);
+}
+
+StaticEdgeWeight CNetWeightsCollectionIm::FindStaticEdgeWeight(uint32_t index) const {
+  const CNetWeightInfoIm* weight = GetAt(index);
+  if (!weight || !weight->HasEvaluator(ElementKind::kEdge)) return {};
+  return {this, weight};
 }
 
 double CNetWeightsCollectionIm::GetWeightValueSimple(uint32_t element, ElementKind kind,

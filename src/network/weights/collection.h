@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/counted.h"
+#include "base/exception.h"
 #include "network/time/evaluator.h"
 #include "network/weights/info.h"
 #include "network/weights/wrappers.h"
@@ -48,6 +49,18 @@ struct CNetWeightInfoIm final : CNetWeightInfoI {
   Counted<CTDWeightsEvalI> timed_turn;
 };
 
+class CNetWeightsCollectionIm;
+
+// A weight that serves edges, found once for many reads of its static values.
+struct StaticEdgeWeight {
+  const CNetWeightsCollectionIm* weights = nullptr;
+  const CNetWeightInfoIm* weight = nullptr;
+
+  explicit operator bool() const { return weight != nullptr; }
+  // What the collection's GetWeightValue answers for the edge.
+  std::optional<double> Read(DirectedEdge edge) const;
+};
+
 class CNetWeightsCollectionIm {
  public:
   uint32_t GetCount() const { return static_cast<uint32_t>(weights_.size()); }
@@ -67,6 +80,14 @@ class CNetWeightsCollectionIm {
 
   DirectionFlags GetDirection(DirectedEdge edge) const { return ReadDirection(*direction_, edge); }
   std::optional<double> GetWeightValue(uint32_t element, ElementKind kind, uint32_t index) const;
+  // Empty for an index out of range and for a weight that serves no edges. The weight's evaluators
+  // are read at every read, so that later edits of the weight hold.
+  StaticEdgeWeight FindStaticEdgeWeight(uint32_t index) const;
+  std::optional<double> ReadEdgeWeight(const CNetWeightInfoIm& weight, DirectedEdge edge) const {
+    if (!weight.edge) ThrowIMException(ErrorCode::kBadValue);
+    return (IsReadReversed(edge, weight) ? *weight.counterpart : *weight.edge)
+        .GetWeight(EdgeOf(edge));
+  }
   double GetWeightValueSimple(uint32_t element, ElementKind kind, uint32_t index) const;
   TimedValue EvaluateWeight(uint32_t element, ElementKind kind, uint32_t index,
                             TDQueryTime when) const;
@@ -80,11 +101,17 @@ class CNetWeightsCollectionIm {
   };
 
   const CNetWeightInfoIm& At(uint32_t index) const;
-  bool IsReadReversed(DirectedEdge edge, const CNetWeightInfoIm& weight) const;
+  bool IsReadReversed(DirectedEdge edge, const CNetWeightInfoIm& weight) const {
+    return weight.counterpart && GetDirection(edge).IsReversed(edge);
+  }
   Source StaticSource(uint32_t element, ElementKind kind, const CNetWeightInfoIm& weight) const;
 
   std::vector<std::unique_ptr<CNetWeightInfoIm>> weights_;
   CWeightsEvalI* direction_ = nullptr;
 };
+
+inline std::optional<double> StaticEdgeWeight::Read(DirectedEdge edge) const {
+  return weights->ReadEdgeWeight(*weight, edge);
+}
 
 }  // namespace jvx

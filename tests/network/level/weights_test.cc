@@ -113,6 +113,25 @@ TEST(Weights, AreDescribedAndReadOnlyForTheirKindOfElement) {
               FailsWith(ErrorCode::kUnspecified));
 }
 
+TEST(Weights, FoundOnceReadAsTheLevelReadsThemAndFollowEdits) {
+  const Level level(Corner({kToll}));
+  for (const std::u16string_view name : {u"Toll", u"OneWay", u"Length", u"fromx"}) {
+    const StaticEdgeWeight weight = level->FindStaticEdgeWeight(level.Index(name));
+    ASSERT_TRUE(weight);
+    for (const DirectedEdge edge : {kAB, kBA, kBC, kCB}) {
+      EXPECT_EQ(weight.Read(edge), level.Value(name, edge)) << edge;
+    }
+  }
+  EXPECT_FALSE(level->FindStaticEdgeWeight(level.Index(u"TurnRestriction")));
+  EXPECT_FALSE(level->FindStaticEdgeWeight(level->GetWeightCount()));
+
+  const StaticEdgeWeight length = level->FindStaticEdgeWeight(level.Index(u"Length"));
+  level->SetEdgeWeight(kCB, level.Index(u"Length"), std::nullopt);
+  EXPECT_EQ(length.Read(kBC), std::nullopt);
+  level->ClearEdgeWeightEdits(level.Index(u"Length"));
+  EXPECT_EQ(length.Read(kBC), level.Value(u"Length", kBC));
+}
+
 TEST(Weights, OfRestrictionsFollowTheTopologysFlags) {
   EXPECT_TRUE(Level(Corner()).Info(u"OneWay").GetFlag());
   EXPECT_FALSE(Level(Corner(), {.topology_flags = 4}).Info(u"OneWay").GetFlag());

@@ -7,8 +7,11 @@
 namespace jvx {
 
 CSystemWeightsManager::CSystemWeightsManager(Counted<CRouteDataCache> cache, WeightsKind kind)
-    : cache_(std::move(cache)), kind_(kind), file_(cache_->provider().GetWeightsFile(kind)) {
+    : cache_(std::move(cache)),
+      file_(cache_->provider().GetWeightsFile(kind)),
+      block_kind_(BlockKind::kEdgeWeights) {
   ThrowIMExceptionIfFalse(file_ != nullptr);
+  block_kind_ = CRouteDataCache::WeightsBlockKind(kind);
 }
 
 Counted<CWeightsEvalI> CSystemWeightsManager::CreateEvaluator(uint32_t index) {

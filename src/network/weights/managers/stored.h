@@ -26,13 +26,13 @@ class CSystemWeightsManager final : public CWeightsManagerI, public CountedObjec
   std::optional<double> Read(uint32_t element, uint32_t index) const {
     if (element >= file_->GetEdgeCount()) ThrowIMException(ErrorCode::kBadValue);
     const auto [block, position] = file_->SplitEdge(element);
-    return cache_->CreateWeightsBlock(block, kind_).GetValue(position, index);
+    return cache_->GetWeightsBlock(block, block_kind_).GetValue(position, index);
   }
 
  private:
   Counted<CRouteDataCache> cache_;
-  WeightsKind kind_;
   const CWeightsDataI* file_;
+  BlockKind block_kind_;
 };
 
 }  // namespace jvx
