@@ -687,7 +687,10 @@ class JVXNetworkForwardStar final
     const double from = part.positions.from / kEdgeEnd;
     const double to = part.positions.to / kEdgeEnd;
     const double entry = forward() ? from : to;
-    if (edge_barriers_->IsClosed(source_id, part.edge)) return {false, false};
+    // While all are open, no edge is closed, though stretches of some may be.
+    if (!edge_barriers_->all_traversable() && edge_barriers_->IsClosed(source_id, part.edge)) {
+      return {false, false};
+    }
     const BarrierRanges* ranges = edge_barriers_->FindRanges(source_id, part.edge);
     if (!ranges) return {true, true};
     double lo = 0;
