@@ -626,6 +626,16 @@ class JVXNetworkForwardStar final
     return !IsEdgeRestricted(source_id, edge);
   }
 
+  // Whether every junction passes without a look at it: none is closed, and no restriction can hold
+  // for one that no adjustment has touched. Nothing of it changes during a query.
+  bool AreJunctionsOpen() {
+    if (!closed_junctions_->all_traversable()) return false;
+    if (restrictions_->GetCount() == 0) return true;
+    const CSourceAdjustmentsT<CElementAdjustment>* adjusted =
+        context_->junction_adjustments()->FindSource(kJunctionSourceId);
+    return adjusted && adjusted->empty() && AreRestrictionsBoolean();
+  }
+
   bool IsJunctionTraversable(uint32_t eid) {
     if (!closed_junctions_->all_traversable() && closed_junctions_->IsClosed(eid)) return false;
     if (restrictions_->GetCount() == 0) return true;
@@ -677,7 +687,10 @@ class JVXNetworkForwardStar final
     const double from = part.positions.from / kEdgeEnd;
     const double to = part.positions.to / kEdgeEnd;
     const double entry = forward() ? from : to;
-    if (edge_barriers_->IsClosed(source_id, part.edge)) return {false, false};
+    // While all are open, no edge is closed, though stretches of some may be.
+    if (!edge_barriers_->all_traversable() && edge_barriers_->IsClosed(source_id, part.edge)) {
+      return {false, false};
+    }
     const BarrierRanges* ranges = edge_barriers_->FindRanges(source_id, part.edge);
     if (!ranges) return {true, true};
     double lo = 0;
@@ -725,7 +738,7 @@ class JVXNetworkForwardStar final
   }
 
   // Appends what passes of one step of a stack; true when a turn left it out.
-  bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step,
+  bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step, bool junctions_open,
                          IJVXNetworkForwardStarAdjacencies& result) {
     AdjacencyEntry entry = {.source_id = step.level, .part = step.edge};
     entry.far_junction = step.junction;
@@ -734,7 +747,7 @@ class JVXNetworkForwardStar final
     if (!reachable) return false;
     if (far_reachable) {
       const uint32_t far = junctions_->GetJunctionEID(entry.far_junction);
-      entry.far_junction_checked = IsJunctionTraversable(far);
+      entry.far_junction_checked = junctions_open || IsJunctionTraversable(far);
     }
     entry.has_turn = step.is_turn;
     entry.turn = step.turn;
@@ -841,19 +854,20 @@ class JVXNetworkForwardStar final
       } else {
         stacks = junctions_->BuildAdjacencies(record, query);
       }
-      return QueryStarAdjacencies(record, *stacks, *result);
+      return QueryStarAdjacencies(record, *stacks, AreJunctionsOpen(), *result);
     });
   }
 
   HRESULT QueryStarAdjacencies(MacroJunction& junction, const CAdjacenciesCollection& stacks,
-                               IJVXNetworkForwardStarAdjacencies& result) {
+                               bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
     const std::span<const CEdgeStack> all = stacks.stacks();
     const auto count = static_cast<uint32_t>(all.size());
     bool excluded = false;
     const CEdgeStack* back = nullptr;
     for (const CEdgeStack& stack : all) {
       if (!stack.is_back_edge) {
-        for (const EdgeStep& step : stack.steps) excluded |= EvaluateAdjacency(stack, step, result);
+        for (const EdgeStep& step : stack.steps)
+          excluded |= EvaluateAdjacency(stack, step, junctions_open, result);
       } else if (IsBackEdgeAllowed(count, stack, junction)) {
         back = &stack;
       } else {
@@ -862,7 +876,8 @@ class JVXNetworkForwardStar final
     }
     // The way back comes last.
     if (back) {
-      for (const EdgeStep& step : back->steps) excluded |= EvaluateAdjacency(*back, step, result);
+      for (const EdgeStep& step : back->steps)
+        excluded |= EvaluateAdjacency(*back, step, junctions_open, result);
     }
     return result.SetExcluded(ToVariantBool(excluded));
   }

@@ -673,7 +673,7 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
-TEST_F(ForwardStarTest, AJunctionWithAReplacedRestrictionStopsTheWayThere) {
+TEST_F(ForwardStarTest, AClosedOrRestrictedJunctionStopsTheWayThere) {
   const auto network = Open("smallest");
   const Walk walk(*network);
   const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
@@ -701,6 +701,12 @@ TEST_F(ForwardStarTest, AJunctionWithAReplacedRestrictionStopsTheWayThere) {
             S_OK);
   EXPECT_EQ(stops().back(), true);
   ASSERT_EQ(walk.star->RemoveAllAdjustments(), S_OK);
+  EXPECT_EQ(stops(), open);
+
+  const auto setup = walk.star.As<INetworkForwardStarSetup>();
+  ASSERT_EQ(setup->PutIsTraversable(far.get(), VARIANT_FALSE), S_OK);
+  EXPECT_EQ(stops().back(), true);
+  ASSERT_EQ(setup->PutIsTraversable(far.get(), VARIANT_TRUE), S_OK);
   EXPECT_EQ(stops(), open);
 }
 
