@@ -51,7 +51,8 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
   }
   void Value(int32_t attribute, const TimeQuery& when, double from, double to, VARIANT* value,
              ValidityInterval* validity);
-  // Without adjustments, as a plain answer of the dataset.
+  // The dataset's plain answer, unless the edge has adjustments for the attribute and the
+  // context an evaluator for them; then the answer of `Value`.
   bool IsRestricted(int32_t attribute) override;
   // The adjustments of the edge for the attribute; null for none.
   const CEdgeAdjustments* FindEntry(int32_t attribute) const;

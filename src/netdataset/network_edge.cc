@@ -317,7 +317,7 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
 
   const CForwardStarAdjustmentsContainer* context() const { return context_.get(); }
 
-  // `context` is a copy, for the element may be this one.
+  // Hands `element`, once bound, the context of this edge.
   static HRESULT Pass(const Counted<CForwardStarAdjustmentsContainer>& context, HRESULT bound,
                       INetworkElement* element) {
     return FAILED(bound) ? bound : PassForwardStarContext(context, element);
