@@ -72,6 +72,26 @@ bool CEdgeBaseAttrCalculator::IsRestricted(int32_t attribute) {
   return restricted;
 }
 
+bool CEdgeBaseAttrCalculator::MayBeAdjusted() const {
+  if (!context_ || !context_->edge_adjustments()) return false;
+  const CSourceAdjustmentsT<CEdgeAdjustments>* source =
+      context_->edge_adjustments()->FindSource(source_id_);
+  return !source || (!source->empty() && context_->evaluator());
+}
+
+bool CEdgeBaseAttrCalculator::IsRestrictedByAny(std::span<const int32_t> attributes) {
+  if (attributes.empty()) return false;
+  if (MayBeAdjusted()) {
+    for (const int32_t attribute : attributes) {
+      if (IsRestricted(attribute)) return true;
+    }
+    return false;
+  }
+  bool restricted = false;
+  ThrowIfFailed(helper_.GetEdgeRestrictions(source_id_, edge_, attributes, &restricted));
+  return restricted;
+}
+
 void CJunctionAdjustmentsCalculator::Value(int32_t attribute, const TimeQuery& /*when*/,
                                            VARIANT* value, ValidityInterval* validity) {
   if (validity) *validity = {};
@@ -134,6 +154,11 @@ bool IsRestrictedByAttributes(CAttributeValueCalculatorI& element,
     if (element.IsRestricted(attribute)) return true;
   }
   return false;
+}
+
+bool IsRestrictedByAttributes(CEdgeBaseAttrCalculator& edge,
+                              const CAttributesCollection& restrictions) {
+  return edge.IsRestrictedByAny(restrictions.ids());
 }
 
 double RestrictionWaitMinutes(CAttributeValueCalculatorI& element,

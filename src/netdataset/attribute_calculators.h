@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/forward_star_context.h"
@@ -54,10 +55,18 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
   // The dataset's plain answer, unless the edge has adjustments for the attribute and the
   // context an evaluator for them; then the answer of `Value`.
   bool IsRestricted(int32_t attribute) override;
+  // Whether any of the restrictions holds, as IsRestricted for each in turn. While the edge's
+  // source has no adjustments, or the context no evaluator for them, the dataset answers for all
+  // of them in one call.
+  bool IsRestrictedByAny(std::span<const int32_t> attributes);
   // The adjustments of the edge for the attribute; null for none.
   const CEdgeAdjustments* FindEntry(int32_t attribute) const;
 
  private:
+  // Whether an attribute of the edge may take the evaluator's path: also for a source that the
+  // adjustments do not know, so that it fails where IsRestricted fails.
+  bool MayBeAdjusted() const;
+
   IJVXNetworkHelper& helper_;
   const CForwardStarAdjustmentsContainer* context_;
   uint32_t source_id_ = 0;
@@ -108,6 +117,9 @@ class CTurnBaseAttrCalculator final : public CElementAttrCalculatorBase<TurnReco
 // Whether any of the restrictions holds for the element, without a time. 0x8000FFFF when one gives
 // no boolean.
 bool IsRestrictedByAttributes(CAttributeValueCalculatorI& element,
+                              const CAttributesCollection& restrictions);
+// The same for an edge, through CEdgeBaseAttrCalculator::IsRestrictedByAny.
+bool IsRestrictedByAttributes(CEdgeBaseAttrCalculator& edge,
                               const CAttributesCollection& restrictions);
 
 // The minutes that the restrictions keep a traveller waiting at the element, from `when` on (a

@@ -206,14 +206,10 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
   });
 }
 
-EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(uint32_t source_id, DirectedEdge edge,
-                                                            int32_t attribute,
-                                                            const TimeQuery& when,
-                                                            FractionSpan span,
-                                                            ValidityInterval* validity) {
+EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
+    NetworkLevelRecord& level, uint32_t source_id, const NetworkAttributeEntry& entry,
+    DirectedEdge edge, const TimeQuery& when, FractionSpan span, ValidityInterval* validity) {
   using Kind = EdgeDescriptorReading::Kind;
-  NetworkLevelRecord& level = EdgeLevel(source_id);
-  const NetworkAttributeEntry& entry = Attribute(attribute);
   if (entry.edge_field < 0) return {Kind::kTyped, 0};
   const AttributeFieldDef& field = edge_fields_[entry.edge_field];
   const uint32_t id = EdgeFieldOf(field, source_id);
@@ -263,11 +259,13 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   if (!value) return E_POINTER;
   if (validity) *validity = {};
   return Guard([&] {
+    NetworkLevelRecord& level = EdgeLevel(source_id);
+    const NetworkAttributeEntry& entry = Attribute(attribute);
     const EdgeDescriptorReading reading =
-        ReadEdgeDescriptor(source_id, edge, attribute, when, span, validity);
+        ReadEdgeDescriptor(level, source_id, entry, edge, when, span, validity);
     switch (reading.kind) {
       case EdgeDescriptorReading::Kind::kTyped:
-        return StoreAttributeValueVariant(Attribute(attribute).data_type, reading.value, value);
+        return StoreAttributeValueVariant(entry.data_type, reading.value, value);
       case EdgeDescriptorReading::Kind::kBoolean:
         StoreBool(reading.value != 0, value);
         return S_OK;
@@ -283,32 +281,65 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   });
 }
 
+HRESULT JVXNetworkDataset::TestEdgeRestriction(NetworkLevelRecord& level, uint32_t source_id,
+                                               const NetworkAttributeEntry& entry,
+                                               DirectedEdge edge, bool* restricted) {
+  const EdgeDescriptorReading reading =
+      ReadEdgeDescriptor(level, source_id, entry, edge, {}, {0, 1}, nullptr);
+  switch (reading.kind) {
+    case EdgeDescriptorReading::Kind::kBoolean:
+      *restricted = reading.value != 0;
+      return S_OK;
+    case EdgeDescriptorReading::Kind::kTyped:
+      switch (entry.data_type) {
+        case NetworkAttributeDataType::kBoolean:
+          *restricted = reading.value != 0.0;  // NaN holds
+          return S_OK;
+        case NetworkAttributeDataType::kInteger:
+        case NetworkAttributeDataType::kFloat:
+        case NetworkAttributeDataType::kDouble:
+          return E_UNEXPECTED;
+      }
+      return E_INVALIDARG;  // as storing the value of an unknown type answers
+    case EdgeDescriptorReading::Kind::kInteger:
+    case EdgeDescriptorReading::Kind::kNull:
+      break;
+  }
+  return E_UNEXPECTED;
+}
+
 HRESULT JVXNetworkDataset::GetEdgeRestriction(uint32_t source_id, DirectedEdge edge,
                                               int32_t attribute, bool* restricted) {
   if (!restricted) return E_POINTER;
   return Guard([&] {
-    const EdgeDescriptorReading reading =
-        ReadEdgeDescriptor(source_id, edge, attribute, {}, {0, 1}, nullptr);
-    switch (reading.kind) {
-      case EdgeDescriptorReading::Kind::kBoolean:
-        *restricted = reading.value != 0;
-        return S_OK;
-      case EdgeDescriptorReading::Kind::kTyped:
-        switch (Attribute(attribute).data_type) {
-          case NetworkAttributeDataType::kBoolean:
-            *restricted = reading.value != 0.0;  // NaN holds
-            return S_OK;
-          case NetworkAttributeDataType::kInteger:
-          case NetworkAttributeDataType::kFloat:
-          case NetworkAttributeDataType::kDouble:
-            return E_UNEXPECTED;
-        }
-        return E_INVALIDARG;  // as storing the value of an unknown type answers
-      case EdgeDescriptorReading::Kind::kInteger:
-      case EdgeDescriptorReading::Kind::kNull:
+    NetworkLevelRecord& level = EdgeLevel(source_id);
+    return TestEdgeRestriction(level, source_id, Attribute(attribute), edge, restricted);
+  });
+}
+
+HRESULT JVXNetworkDataset::GetEdgeRestrictions(uint32_t source_id, DirectedEdge edge,
+                                               std::span<const int32_t> attributes,
+                                               bool* restricted) {
+  if (!restricted) return E_POINTER;
+  return Guard([&] {
+    *restricted = false;
+    if (attributes.empty()) return S_OK;
+    NetworkLevelRecord& level = EdgeLevel(source_id);
+    for (const int32_t attribute : attributes) {
+      const NetworkAttributeEntry& entry = Attribute(attribute);
+      // Without a value on edges, an edge has the zero of the type: a boolean never holds.
+      if (entry.edge_field < 0 && entry.data_type == NetworkAttributeDataType::kBoolean) continue;
+      bool holds = false;
+      if (const HRESULT result = TestEdgeRestriction(level, source_id, entry, edge, &holds);
+          FAILED(result)) {
+        return result;
+      }
+      if (holds) {
+        *restricted = true;
         break;
+      }
     }
-    return E_UNEXPECTED;
+    return S_OK;
   });
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,8 @@ class JVXNetworkDataset final
                                  ValidityInterval* validity) override;
   HRESULT GetEdgeRestriction(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                              bool* restricted) override;
+  HRESULT GetEdgeRestrictions(uint32_t source_id, DirectedEdge edge,
+                              std::span<const int32_t> attributes, bool* restricted) override;
   HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                            const TimeQuery& when, FractionSpan span,
                            const AdjustmentReference* context, VARIANT* value,
@@ -363,9 +366,15 @@ class JVXNetworkDataset final
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
   // An edge's descriptor value before it becomes a VARIANT; throws what reading it throws.
-  EdgeDescriptorReading ReadEdgeDescriptor(uint32_t source_id, DirectedEdge edge, int32_t attribute,
+  EdgeDescriptorReading ReadEdgeDescriptor(NetworkLevelRecord& level, uint32_t source_id,
+                                           const NetworkAttributeEntry& entry, DirectedEdge edge,
                                            const TimeQuery& when, FractionSpan span,
                                            ValidityInterval* validity);
+  // GetEdgeRestriction's answer for an edge of the level: a failure that the reading throws is
+  // thrown, one of the value's type is returned.
+  HRESULT TestEdgeRestriction(NetworkLevelRecord& level, uint32_t source_id,
+                              const NetworkAttributeEntry& entry, DirectedEdge edge,
+                              bool* restricted);
   // The weight that carries an edge attribute on a level: the static time while every road group
   // has its stored speed, where the level has one, else the attribute's own.
   uint32_t EdgeFieldOf(const AttributeFieldDef& field, uint32_t level) const;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "base/counted.h"
 #include "host/api/network_dataset.h"
@@ -79,6 +80,10 @@ struct IJVXNetworkHelper : IUnknown {
   // type.
   virtual HRESULT GetEdgeRestriction(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                      bool* restricted) = 0;
+  // Whether any of the restrictions holds for the edge: GetEdgeRestriction for each in turn, until
+  // one holds or one fails, in one call. False for none.
+  virtual HRESULT GetEdgeRestrictions(uint32_t source_id, DirectedEdge edge,
+                                      std::span<const int32_t> attributes, bool* restricted) = 0;
   virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                    const TimeQuery& when, FractionSpan span,
                                    const AdjustmentReference* context, VARIANT* value,

@@ -673,6 +673,58 @@ TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
   }
 }
 
+TEST_F(SampleNetworkTest, AnEdgesRestrictionsAreTestedInTurnUntilOneHoldsOrFails) {
+  const auto network = OpenCopy(
+      "weights-first-format",
+      R"(<jvx:FieldDef name="Private" type="Boolean" value="streets.PRIVATE" usagetype="restriction" />)",
+      R"(<jvx:FieldDef name="Height" type="Float" value="3.5" usagetype="restrictionminallowed" />)");
+  const auto helper = network.As<IJVXNetworkHelper>();
+  std::vector<int32_t> restrictions;
+  for (uint32_t i = 0; i < Ask(network, &INetworkDataset::GetAttributeCount); ++i) {
+    const auto attribute = Ask(network, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
+    if (Ask(attribute, &INetworkAttribute::GetUsageType) ==
+        NetworkAttributeUsageType::kRestriction) {
+      restrictions.push_back(Ask(attribute, &INetworkAttribute::GetID));
+    }
+  }
+  ASSERT_GE(restrictions.size(), 3u);
+  const auto parameters =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Height").As<INetworkAttribute2>(),
+          &INetworkAttribute2::GetParameters);
+  ASSERT_EQ(Ask(parameters, &IArray::GetElement, 0)
+                .As<INetworkAttributeParameter>()
+                ->PutValue(Variant(3.5)),
+            S_OK);
+  constexpr int32_t kUnknown = 9999;
+  Counted<CEdgeSourceI> edges;
+  ASSERT_EQ(helper->GetEdgeSource(0, &edges), S_OK);
+  std::set<bool> seen;
+  for (DirectedEdge edge = 0; edge < edges->GetDirectedEdgeCount(); ++edge) {
+    bool any = false;
+    for (const int32_t id : restrictions) {
+      bool one = false;
+      ASSERT_EQ(helper->GetEdgeRestriction(0, edge, id, &one), S_OK);
+      any = any || one;
+    }
+    seen.insert(any);
+    bool restricted = !any;
+    EXPECT_EQ(helper->GetEdgeRestrictions(0, edge, restrictions, &restricted), S_OK);
+    EXPECT_EQ(restricted, any) << edge;
+    // An attribute after one that holds is not reached; one that is reached fails the call.
+    std::vector<int32_t> ending = restrictions;
+    ending.push_back(kUnknown);
+    EXPECT_EQ(helper->GetEdgeRestrictions(0, edge, ending, &restricted),
+              any ? S_OK : kErrorAttributeIdNotMapped)
+        << edge;
+  }
+  EXPECT_THAT(seen, ::testing::ElementsAre(false, true));
+  bool restricted = true;
+  EXPECT_EQ(helper->GetEdgeRestrictions(0, 0, {}, &restricted), S_OK);
+  EXPECT_FALSE(restricted);
+  EXPECT_EQ(helper->GetEdgeRestrictions(77, 0, restrictions, &restricted), kErrorBadSourceId);
+  EXPECT_EQ(helper->GetEdgeRestrictions(0, 0, restrictions, nullptr), E_POINTER);
+}
+
 TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
   EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(name="Length")", R"(name="Distance")")), E_FAIL);
   EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",
