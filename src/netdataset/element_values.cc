@@ -26,6 +26,8 @@ HRESULT StoreAttributeValueVariant(NetworkAttributeDataType type, double value, 
   return jvx::StoreAttributeValueVariant(value, type, out);
 }
 
+constexpr FractionSpan kWholeEdge = {0, 1};
+
 void StoreBool(bool value, VARIANT* out) {
   out->vt = VT_BOOL;
   out->boolVal = ToVariantBool(value);
@@ -45,6 +47,15 @@ uint32_t HostRoadClass(int32_t raw) {
 std::optional<double> ParameterNumber(const VARIANT& value) {
   if (value.vt == VT_BOOL) return value.boolVal ? 1.0 : 0.0;
   return PlainNumberOf(value);
+}
+
+// Whether a read has a value, and if so the value. Taking the read apart as it comes back, rather
+// than keeping a copy of it, leaves it in the registers that it comes in: the copy went through
+// memory and was read back before it had been written.
+bool TakeValue(std::optional<double> read, double* value) {
+  if (!read) return false;
+  *value = *read;
+  return true;
 }
 
 // The weight of the level for reads without a time; null where the level reads it another way.
@@ -208,7 +219,8 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
 
 EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
     NetworkLevelRecord& level, uint32_t source_id, const NetworkAttributeEntry& entry,
-    DirectedEdge edge, const TimeQuery& when, FractionSpan span, ValidityInterval* validity) {
+    DirectedEdge edge, const TimeQuery& when, const FractionSpan& span,
+    ValidityInterval* validity) {
   using Kind = EdgeDescriptorReading::Kind;
   if (entry.edge_field < 0) return {Kind::kTyped, 0};
   const AttributeFieldDef& field = edge_fields_[entry.edge_field];
@@ -224,32 +236,34 @@ EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
     default:
       break;
   }
+  // A value of the edge as it becomes a reading: the verdict of a restriction, else the value.
+  const auto reading = [&](const TimedValue& result) -> EdgeDescriptorReading {
+    StoreValidity(result, validity);
+    if (result.no_value) {
+      // No restriction holds where there is no value.
+      return field.usage >= 0 ? EdgeDescriptorReading{Kind::kBoolean, 0} : EdgeDescriptorReading{};
+    }
+    const double scaled = result.value * field.factor;
+    if (field.usage < 0) return {Kind::kTyped, scaled};
+    // A plain restriction holds for any value but zero; only a limit needs its parameter.
+    const bool holds = restrictions_[field.usage].kind == RestrictionKind::kPlain
+                           ? scaled != 0.0
+                           : ApplyRestrictionTest(field, scaled);
+    return {Kind::kBoolean, holds ? 1.0 : 0.0};
+  };
   const TimeQuery at = entry.timeless ? TimeQuery{} : when;
-  const Stretch stretch = {span.from * kEdgeEnd, span.to * kEdgeEnd};
-  const StaticEdgeWeight* weight =
-      at.mode == TimeMode::kNoTime ? StaticWeightOf(level, id) : nullptr;
-  TimedValue result;
-  if (weight) {
+  if (const StaticEdgeWeight* weight =
+          at.mode == TimeMode::kNoTime ? StaticWeightOf(level, id) : nullptr) {
     // What the level answers without a time, without its lookups of the weight.
-    const std::optional<double> stored = weight->Read(edge);
-    result = {.no_value = !stored,
-              .value = stored.value_or(0) * StretchShare(stretch),
-              .sources = kStaticSource};
-  } else {
-    result = level.edges->GetEdgeValue(edge, id, at, stretch);
+    double stored = 0;
+    if (!TakeValue(weight->Read(edge), &stored)) {
+      return reading({.no_value = true, .sources = kStaticSource});
+    }
+    const double share = StretchShare({span.from * kEdgeEnd, span.to * kEdgeEnd});
+    return reading({.value = stored * share, .sources = kStaticSource});
   }
-  StoreValidity(result, validity);
-  if (result.no_value) {
-    // No restriction holds where there is no value.
-    return field.usage >= 0 ? EdgeDescriptorReading{Kind::kBoolean, 0} : EdgeDescriptorReading{};
-  }
-  const double scaled = result.value * field.factor;
-  if (field.usage < 0) return {Kind::kTyped, scaled};
-  // A plain restriction holds for any value but zero; only a limit needs its parameter.
-  const bool holds = restrictions_[field.usage].kind == RestrictionKind::kPlain
-                         ? scaled != 0.0
-                         : ApplyRestrictionTest(field, scaled);
-  return {Kind::kBoolean, holds ? 1.0 : 0.0};
+  return reading(
+      level.edges->GetEdgeValue(edge, id, at, {span.from * kEdgeEnd, span.to * kEdgeEnd}));
 }
 
 HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEdge edge,
@@ -285,7 +299,7 @@ HRESULT JVXNetworkDataset::TestEdgeRestriction(NetworkLevelRecord& level, uint32
                                                const NetworkAttributeEntry& entry,
                                                DirectedEdge edge, bool* restricted) {
   const EdgeDescriptorReading reading =
-      ReadEdgeDescriptor(level, source_id, entry, edge, {}, {0, 1}, nullptr);
+      ReadEdgeDescriptor(level, source_id, entry, edge, {}, kWholeEdge, nullptr);
   switch (reading.kind) {
     case EdgeDescriptorReading::Kind::kBoolean:
       *restricted = reading.value != 0;

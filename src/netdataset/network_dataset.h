@@ -368,7 +368,7 @@ class JVXNetworkDataset final
   // An edge's descriptor value before it becomes a VARIANT; throws what reading it throws.
   EdgeDescriptorReading ReadEdgeDescriptor(NetworkLevelRecord& level, uint32_t source_id,
                                            const NetworkAttributeEntry& entry, DirectedEdge edge,
-                                           const TimeQuery& when, FractionSpan span,
+                                           const TimeQuery& when, const FractionSpan& span,
                                            ValidityInterval* validity);
   // GetEdgeRestriction's answer for an edge of the level: a failure that the reading throws is
   // thrown, one of the value's type is returned.
