@@ -21,7 +21,11 @@ class CWeightsEval : public CWeightsEvalI {
     return manager_->Read(element, index_);
   }
   double GetWeightSimple(uint32_t element) override {
-    return manager_->Read(element, index_).value_or(0);
+    if constexpr (requires { manager_->ReadValue(element, index_); }) {
+      return manager_->ReadValue(element, index_);
+    } else {
+      return manager_->Read(element, index_).value_or(0);
+    }
   }
   bool HasEveryValue() const override {
     if constexpr (requires { Manager::kHasEveryValue; }) {

@@ -24,6 +24,11 @@ class CSystemWeightsManager final : public CWeightsManagerI, public CountedObjec
   Counted<CWeightsEvalI> CreateEvaluator(uint32_t index) override;
 
   std::optional<double> Read(uint32_t element, uint32_t index) const {
+    return ReadValue(element, index);
+  }
+  // Read's value, which is always there, as a plain number: most reads want only that, and the
+  // optional around it went through memory on the way back.
+  double ReadValue(uint32_t element, uint32_t index) const {
     if (element >= file_->GetEdgeCount()) ThrowIMException(ErrorCode::kBadValue);
     const auto [block, position] = file_->SplitEdge(element);
     return cache_->GetWeightsBlock(block, block_kind_).GetValue(position, index);
