@@ -16,6 +16,7 @@
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
+#include "network/weights/evaluator.h"
 #include "tables/table.h"
 
 namespace jvx {
@@ -47,15 +48,6 @@ uint32_t HostRoadClass(int32_t raw) {
 std::optional<double> ParameterNumber(const VARIANT& value) {
   if (value.vt == VT_BOOL) return value.boolVal ? 1.0 : 0.0;
   return PlainNumberOf(value);
-}
-
-// Whether a read has a value, and if so the value. Taking the read apart as it comes back, rather
-// than keeping a copy of it, leaves it in the registers that it comes in: the copy went through
-// memory and was read back before it had been written.
-bool TakeValue(std::optional<double> read, double* value) {
-  if (!read) return false;
-  *value = *read;
-  return true;
 }
 
 // The weight of the level for reads without a time; null where the level reads it another way.

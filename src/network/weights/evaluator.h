@@ -5,6 +5,16 @@
 
 namespace jvx {
 
+// Whether a read has a value, and if so the value. Taken apart as it comes back, an optional stays
+// in the registers that hold it; the compiler builds a copy of one in memory and reads it back
+// before the write has landed, a stall on every read.
+template <typename T>
+bool TakeValue(std::optional<T> read, T* value) {
+  if (!read) return false;
+  *value = *read;
+  return true;
+}
+
 // One static weight of one level. An `element` is an edge (not a directed one) or a turn. What
 // cannot be read is thrown.
 class CWeightsEvalI {

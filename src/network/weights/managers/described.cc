@@ -1,5 +1,6 @@
 #include "network/weights/managers/described.h"
 
+#include "network/weights/evaluator.h"
 #include "network/weights/managers/indexed_evaluator.h"
 
 namespace jvx {
@@ -31,10 +32,10 @@ std::optional<DerivedEvaluators> CNetWeightsManager::Edit(const CNetWeightsColle
 
 std::optional<double> CNetWeightsManager::Read(EdgeId edge, uint32_t index) const {
   const auto [block, position] = Locate(edge);
-  const std::optional<float> value =
-      cache_->CreateNetBlockReader<CNetBlockReader>(block).data.GetFloat(position, index);
-  ThrowIMExceptionIfFalse(value.has_value());
-  return *value;
+  float value = 0;
+  ThrowIMExceptionIfFalse(TakeValue(
+      cache_->CreateNetBlockReader<CNetBlockReader>(block).data.GetFloat(position, index), &value));
+  return value;
 }
 
 }  // namespace jvx

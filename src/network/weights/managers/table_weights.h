@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "network/cache/route_data_cache.h"
+#include "network/weights/evaluator.h"
 #include "network/weights/managers/editable.h"
 
 namespace jvx {
@@ -34,9 +35,9 @@ class TableWeightsManager : public CEditWeightsI, public CountedObject {
     weights_.push_back({.name = std::u16string(name), .usage = usage, .resolution = 0});
   }
   RecordPosition Locate(EdgeId edge) const {
-    const std::optional<RecordPosition> record = records_.LocateEdge(edge);
-    if (!record) ThrowIMException(ErrorCode::kBadValue);
-    return *record;
+    RecordPosition record;
+    if (!TakeValue(records_.LocateEdge(edge), &record)) ThrowIMException(ErrorCode::kBadValue);
+    return record;
   }
 
   const Counted<CRouteDataCache> cache_;
