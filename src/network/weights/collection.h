@@ -85,8 +85,10 @@ class CNetWeightsCollectionIm {
   StaticEdgeWeight FindStaticEdgeWeight(uint32_t index) const;
   std::optional<double> ReadEdgeWeight(const CNetWeightInfoIm& weight, DirectedEdge edge) const {
     if (!weight.edge) ThrowIMException(ErrorCode::kBadValue);
-    return (IsReadReversed(edge, weight) ? *weight.counterpart : *weight.edge)
-        .GetWeight(EdgeOf(edge));
+    CWeightsEvalI& evaluator = IsReadReversed(edge, weight) ? *weight.counterpart : *weight.edge;
+    // An evaluator with every value gives it as a plain number, which stays out of memory.
+    if (evaluator.HasEveryValue()) return evaluator.GetWeightSimple(EdgeOf(edge));
+    return evaluator.GetWeight(EdgeOf(edge));
   }
   double GetWeightValueSimple(uint32_t element, ElementKind kind, uint32_t index) const;
   TimedValue EvaluateWeight(uint32_t element, ElementKind kind, uint32_t index,

@@ -37,14 +37,19 @@ inline DirectionFlags ReadDirection(CWeightsEvalI& direction, DirectedEdge edge)
 class COneWayWeightsEval : public CWeightsEvalI {
  public:
   COneWayWeightsEval(Counted<CWeightsEvalI> direction, bool reversed)
-      : direction_(std::move(direction)), reversed_(reversed) {}
+      : direction_(std::move(direction)),
+        reversed_(reversed),
+        every_value_(direction_->HasEveryValue()) {}
 
   std::optional<double> GetWeight(uint32_t edge) override;
   double GetWeightSimple(uint32_t edge) override;
+  // Where every edge has a direction, every edge has a restriction.
+  bool HasEveryValue() const override { return every_value_; }
 
  private:
   Counted<CWeightsEvalI> direction_;
   bool reversed_;
+  const bool every_value_;
 };
 
 // Lets the values of single edges be overridden for a while.

@@ -189,6 +189,23 @@ TEST(OneEdgeCache, KnowsThatAValueIsThereOnlyWhenItsInnerWeightSaysSo) {
   }
 }
 
+TEST(OneWayWeight, HasEveryValueWhereItsDirectionHasAndGivesItEitherWay) {
+  for (const bool every_value : {true, false}) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << every_value << reversed);
+      COneWayWeightsEval one_way(MakeCounted<CountingWeight>(every_value), reversed);
+      EXPECT_EQ(one_way.HasEveryValue(), every_value);
+      for (const uint32_t edge : {0u, 1u, 2u}) {
+        const std::optional<double> value = one_way.GetWeight(edge);
+        EXPECT_EQ(value.has_value(), every_value || edge != 1) << edge;
+        if (value) {
+          EXPECT_EQ(one_way.GetWeightSimple(edge), *value) << edge;
+        }
+      }
+    }
+  }
+}
+
 TEST(FormulaWeights, HideTheirFieldOnlyWhenAllOperandsAreEarlierWeights) {
   // A table formula groups to the right, and a weight formula to the left.
   const Level level(Corner({kToll}), WithFields({{"Early", "Float", "Eight / 4 / 2"},
