@@ -684,15 +684,15 @@ class JVXNetworkForwardStar final
   // Narrows the part to what the barriers leave open from where the search enters it. Whether
   // any of it is open, and whether the far end is.
   std::pair<bool, bool> ClipEdgeToBarriers(uint32_t source_id, EdgePartRecord& part) const {
-    const double from = part.positions.from / kEdgeEnd;
-    const double to = part.positions.to / kEdgeEnd;
-    const double entry = forward() ? from : to;
     // While all are open, no edge is closed, though stretches of some may be.
     if (!edge_barriers_->all_traversable() && edge_barriers_->IsClosed(source_id, part.edge)) {
       return {false, false};
     }
     const BarrierRanges* ranges = edge_barriers_->FindRanges(source_id, part.edge);
     if (!ranges) return {true, true};
+    const double from = part.positions.from / kEdgeEnd;
+    const double to = part.positions.to / kEdgeEnd;
+    const double entry = forward() ? from : to;
     double lo = 0;
     double hi = 1;
     bool before = false;

@@ -70,9 +70,11 @@ class CEdgeLevel : public CEdgeSourceI {
     return mapper_->junction_service().GetEdgeEndsChecked({level_number_, edge});
   }
   bool IsEdgeEndJunction(DirectedEdge edge, EdgeEnd end, MacroJunction& junction) override {
-    MacroEdgeEnds ends = GetEdgeEnds(edge);
-    return mapper_->junction_service().junctions().IsSameJunction(
-        end == EdgeEnd::kFrom ? ends.from : ends.to, junction);
+    const EdgeJunctions ends = level_.GetEdgeEndsAnyway(edge);
+    CJvxMacroJunctionService& junctions = mapper_->junction_service().junctions();
+    MacroJunction record =
+        junctions.MakeMacroJunction(level_number_, end == EdgeEnd::kFrom ? ends.from : ends.to);
+    return junctions.IsSameJunction(record, junction);
   }
 
   uint32_t GetWeightCount() const override { return level_.GetWeightCount(); }

@@ -153,7 +153,7 @@ Counted<const CAdjacenciesCollection> CJunctionLevel::BuildJunctionAdjacencies(
   }
   CTurnRecognizerI& recognizer = turns_->BorrowTurnRecognizer(context);
 
-  star.Reset();
+  // A new cursor stands before the first edge.
   while (star.Next()) {
     star.GetEdgeStack(cursor_stack_);
     bool prohibited = false;
@@ -245,7 +245,6 @@ void CJunctionLevel::ClimbAdjacency(StarDirection direction, LevelEdge edge, uin
 void CJunctionLevel::CollectStarLevels(MacroJunction& junction, CEdgeCursor& edges) {
   edges.clear();
   CJvxStarCursor star = service_.QueryStar(junction, {.climb = true});
-  star.Reset();
   while (star.Next()) {
     star.GetEdgeStack(cursor_stack_);
     for (const StarEdge& entry : cursor_stack_) {
