@@ -96,8 +96,9 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
   stream.RequireRoomFor(block_count, kEntryHeadBits + kMiniblockBits * group_count);
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
-  block_guids_.resize(block_count);
-  record_counts_.resize(block_count);
+  block_guids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
+  record_counts_ = std::make_unique_for_overwrite<uint32_t[]>(block_count);
+  block_count_ = block_count;
 
   // The cache does not read the stream while it is told the entries, so the loop may keep the
   // read position.
@@ -108,8 +109,8 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   LocalBitReader bits(stream.bits());
   uint32_t block = 0;
   uint32_t run_left = 0;
-  GUID* const ids = block_guids_.data();
-  uint32_t* const counts = record_counts_.data();
+  GUID* const ids = block_guids_.get();
+  uint32_t* const counts = record_counts_.get();
   const auto keep = [&](const BlockEntryHead& head, uint64_t byte_address) {
     if (run_left == 0) {
       positions_->NoteRunAddress(block / blocks_per_run, static_cast<uint32_t>(byte_address));
