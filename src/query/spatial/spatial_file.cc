@@ -91,10 +91,16 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     stream_->RequireRoomFor(file_.entry_count, kGuidBits);
     file_.block_entries.reserve(blocks.size());
     auto unmatched = blocks.begin();
-    // The section starts at a byte. Its ids are read in order through a buffer larger than the
-    // stream's, and those that the buffer holds whole are taken from it where they lie; every
-    // section after them is sought.
-    const LentReadBuffer buffer(*stream_, stream_->GetByteAddress());
+    // The section starts at a byte. Its ids are read in order through a buffer as large as they
+    // need (a word more, as the section need not start at one) within LentReadBuffer's default,
+    // and those that the buffer holds whole are taken from it where they lie; every section after
+    // them is sought.
+    constexpr uint64_t kWord = CZWordFileStream::kWordBytes;
+    const uint64_t bytes_wanted = uint64_t{file_.entry_count} * sizeof(GUID) + kWord;
+    const LentReadBuffer buffer(
+        *stream_, stream_->GetByteAddress(),
+        std::clamp<uint64_t>(bytes_wanted, kWord * CCompFileStream::kDefaultBufferWords,
+                             LentReadBuffer::kDefaultBytes));
     LocalBitReader bits(stream_->bits());
     std::span<const uint8_t> bytes;  // what the buffer holds from the reader's position on
     size_t used = 0;
