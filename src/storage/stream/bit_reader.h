@@ -155,7 +155,8 @@ class BitReader {
 
   // For a loop that reads whole bytes straight from the buffer: at a byte boundary, the bytes from
   // the read position to the end of the buffer. Empty when part of the window was loaded from the
-  // buffer before this one. TakeBytes then moves past the first `count` of them.
+  // buffer before this one. After a span that is not empty, and before any other read, TakeBytes
+  // moves past the first `count` of its bytes.
   std::span<const uint8_t> BufferedBytes() const;
   [[gnu::always_inline]] void TakeBytes(size_t count) {
     assert(available_ % 8 == 0 && count <= available_ / 8 + static_cast<size_t>(end_ - next_));
