@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <numeric>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -90,9 +91,31 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     stream_->RequireRoomFor(file_.entry_count, kGuidBits);
     file_.block_entries.reserve(blocks.size());
     auto unmatched = blocks.begin();
+    // The section starts at a byte. Its ids are read in order through a buffer as large as they
+    // need (a word more, as the section need not start at one) within LentReadBuffer's default,
+    // and those that the buffer holds whole are taken from it where they lie; every section after
+    // them is sought.
+    constexpr uint64_t kWord = CZWordFileStream::kWordBytes;
+    const uint64_t bytes_wanted = uint64_t{file_.entry_count} * sizeof(GUID) + kWord;
+    const LentReadBuffer buffer(
+        *stream_, stream_->GetByteAddress(),
+        std::clamp<uint64_t>(bytes_wanted, kWord * CCompFileStream::kDefaultBufferWords,
+                             LentReadBuffer::kDefaultBytes));
     LocalBitReader bits(stream_->bits());
+    std::span<const uint8_t> bytes;  // what the buffer holds from the reader's position on
+    size_t used = 0;
     for (uint32_t entry = 0; entry < file_.entry_count; ++entry) {
-      const GUID id = ReadGuid(bits);
+      GUID id;
+      if (bytes.size() - used >= sizeof id) [[likely]] {
+        std::memcpy(&id, bytes.data() + used, sizeof id);
+        used += sizeof id;
+      } else {
+        // The reader loads the next buffer, and fails where the file ends.
+        if (used > 0) bits.TakeBytes(used);
+        id = ReadGuid(bits);
+        bytes = bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
+        used = 0;
+      }
       // Mostly the entries are the blocks, in their order.
       if (unmatched == blocks.end()) continue;
       const auto block =
@@ -101,6 +124,7 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
       file_.block_entries.push_back(entry);
       unmatched = block + 1;
     }
+    if (used > 0) bits.TakeBytes(used);
     ThrowNotSupportedIfFalse(file_.block_entries.size() == blocks.size());
   }
 

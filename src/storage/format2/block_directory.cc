@@ -1,5 +1,9 @@
 #include "storage/format2/block_directory.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -10,28 +14,67 @@
 namespace jvx {
 namespace {
 
-// The directory is read in order from end to end, through a buffer larger than the stream's.
-constexpr size_t kWalkBufferBytes = 64 * 1024;
-
-// Lends the stream a larger buffer for as long as it lives, from a byte address on.
-class WalkBuffer {
- public:
-  WalkBuffer(CCompStream& stream, uint32_t address)
-      : stream_(stream), own_(stream.SwapReadBuffer(std::vector<uint8_t>(kWalkBufferBytes))) {
-    stream.SeekByte(address);
-  }
-  WalkBuffer(const WalkBuffer&) = delete;
-  WalkBuffer& operator=(const WalkBuffer&) = delete;
-  ~WalkBuffer() { stream_.SwapReadBuffer(std::move(own_)); }
-
- private:
-  CCompStream& stream_;
-  std::vector<uint8_t> own_;
-};
-
 // The least that the file spends on each.
 constexpr uint64_t kEntryHeadBits = 128 + 8;
 constexpr uint64_t kMiniblockBits = 16 + 16;
+
+// Each part of an entry fills whole bytes: the id, the record count in groups of seven bits with
+// their continuation bits, and the addresses in groups of fifteen with theirs. So the walk reads
+// the entries that the buffer holds whole straight from it, and leaves the rest to the bit reader.
+static_assert(kHeaderVarintWidth + 1 == 8 && kAddressVarintWidth + 1 == 16);
+constexpr uint32_t kMostCountBytes = 5;  // a longer count is left to the bit reader
+
+// Passes over `count` numbers of 16-bit groups, where a number ends with the first group whose top
+// bit is clear. Null where they go on past `end`.
+[[gnu::always_inline]] inline const uint8_t* SkipAddressBytes(const uint8_t* at, const uint8_t* end,
+                                                              uint64_t count) {
+  constexpr uint64_t kLowBits = 0x0001'0001'0001'0001;
+  constexpr uint64_t kTopBits = kLowBits << 15;
+  // A bit at the bottom of each of the four groups of eight bytes that ends a number. Multiplied
+  // by kLowBits, each group holds the ends up to it, and the top group all four.
+  const auto ends_at = [](const uint8_t* bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return ~word >> 15 & kLowBits;
+  };
+  if (count == 0) return at;
+  for (; end - at >= 16; at += 16) {
+    const uint64_t found = (ends_at(at) + ends_at(at + 8)) * kLowBits >> 48;
+    if (found >= count) break;
+    count -= found;
+  }
+  for (; end - at >= 8; at += 8) {
+    const uint64_t ends_so_far = ends_at(at) * kLowBits;
+    const uint64_t found = ends_so_far >> 48;
+    if (found >= count) {
+      // The top bit of each group where the ends reach `count`, which is at most four here.
+      const uint64_t reached = ((ends_so_far | kTopBits) - count * kLowBits) & kTopBits;
+      return at + (std::countr_zero(reached) + 1) / 8;
+    }
+    count -= found;
+  }
+  return nullptr;
+}
+
+// Reads the entry at `at` as ReadBlockEntryHead and SkipMiniblockAddresses do, from no further than
+// `end`, and returns where the next one starts. Null, with `head` unspecified, where the bytes up
+// to `end` do not hold it or the count is longer than kMostCountBytes.
+[[gnu::always_inline]] inline const uint8_t* ReadEntryBytes(const uint8_t* at, const uint8_t* end,
+                                                            uint64_t address_numbers,
+                                                            BlockEntryHead& head) {
+  if (end - at < static_cast<ptrdiff_t>(sizeof(GUID) + kMostCountBytes)) return nullptr;
+  std::memcpy(&head.id, at, sizeof(GUID));
+  at += sizeof(GUID);
+  uint32_t count = 0;
+  for (uint32_t shift = 0;; shift += kHeaderVarintWidth) {
+    if (shift == kHeaderVarintWidth * kMostCountBytes) return nullptr;
+    const uint8_t byte = *at++;
+    count |= uint32_t{byte & 0x7Fu} << shift;  // the highest group wraps as the bit reader's does
+    if (byte < 0x80) break;
+  }
+  head.record_count = count;
+  return SkipAddressBytes(at, end, address_numbers);
+}
 
 std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mode, uint32_t blocks,
                                                            uint32_t groups, CCompStream& stream) {
@@ -53,25 +96,55 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
   stream.RequireRoomFor(block_count, kEntryHeadBits + kMiniblockBits * group_count);
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
-  block_guids_.reserve(block_count);
-  record_counts_.reserve(block_count);
+  block_guids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
+  record_counts_ = std::make_unique_for_overwrite<uint32_t[]>(block_count);
+  block_count_ = block_count;
 
   // The cache does not read the stream while it is told the entries, so the loop may keep the
   // read position.
   const uint32_t blocks_per_run = positions_->BlocksPerRun();
-  const WalkBuffer buffer(stream, stream.GetByteAddress());
+  const uint64_t address_numbers = 2 * uint64_t{group_count};
+  // The directory is read in order from end to end, through a buffer larger than the stream's.
+  const LentReadBuffer buffer(stream, stream.GetByteAddress());
   LocalBitReader bits(stream.bits());
-  for (uint32_t block = 0, run_left = 0; block < block_count; ++block, --run_left) {
+  uint32_t block = 0;
+  uint32_t run_left = 0;
+  GUID* const ids = block_guids_.get();
+  uint32_t* const counts = record_counts_.get();
+  const auto keep = [&](const BlockEntryHead& head, uint64_t byte_address) {
     if (run_left == 0) {
-      const uint64_t bit_address = bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); });
-      positions_->NoteRunAddress(block / blocks_per_run,
-                                 static_cast<uint32_t>(BytesForBits(bit_address)));
+      positions_->NoteRunAddress(block / blocks_per_run, static_cast<uint32_t>(byte_address));
       run_left = blocks_per_run;
     }
+    ids[block] = head.id;
+    counts[block] = head.record_count;
+    ++block;
+    --run_left;
+  };
+  while (block < block_count) {
+    const std::span<const uint8_t> bytes =
+        bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
+    if (!bytes.empty()) {
+      const uint64_t first_address =
+          bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }) / 8;
+      const uint8_t* at = bytes.data();
+      const uint8_t* const end = at + bytes.size();
+      BlockEntryHead head;
+      for (const uint8_t* next; block < block_count; at = next) {
+        next = ReadEntryBytes(at, end, address_numbers, head);
+        if (!next) break;
+        keep(head, first_address + static_cast<uint64_t>(at - bytes.data()));
+      }
+      bits.TakeBytes(static_cast<size_t>(at - bytes.data()));
+      if (block == block_count) break;
+    }
+    // An entry that the buffer does not hold whole: the reader loads the next buffer, and fails
+    // where the file ends.
+    const uint64_t byte_address =
+        bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }) / 8;
     const BlockEntryHead head = ReadBlockEntryHead(bits);
-    block_guids_.push_back(head.id);
-    record_counts_.push_back(head.record_count);
     SkipMiniblockAddresses(bits, group_count);
+    keep(head, byte_address);
   }
 }
 

@@ -55,16 +55,18 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags, uint32_t group_count,
                   PositionCacheMode mode);
 
-  uint32_t GetBlockCount() const override { return static_cast<uint32_t>(block_guids_.size()); }
+  uint32_t GetBlockCount() const override { return block_count_; }
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;
 
-  std::span<const GUID> block_guids() const { return block_guids_; }
-  std::span<const uint32_t> record_counts() const { return record_counts_; }
+  std::span<const GUID> block_guids() const { return {block_guids_.get(), block_count_}; }
+  std::span<const uint32_t> record_counts() const { return {record_counts_.get(), block_count_}; }
 
  private:
   uint32_t group_count_;
-  std::vector<GUID> block_guids_;
-  std::vector<uint32_t> record_counts_;
+  uint32_t block_count_ = 0;
+  // Of each block, written by the walk.
+  std::unique_ptr<GUID[]> block_guids_;
+  std::unique_ptr<uint32_t[]> record_counts_;
   std::unique_ptr<MiniblockPositionCacheI> positions_;
 };
 

@@ -22,6 +22,15 @@ void BitReader::ThrowEndOfFile(const CZWordFileStream* source) {
   ThrowIMException(ErrorCode::kFile, source ? source->GetFileName() : std::u16string_view());
 }
 
+std::span<const uint8_t> BitReader::BufferedBytes() const {
+  assert(available_ % 8 == 0);
+  // The window holds the bytes just before `next_`, all of them in this buffer unless a refill
+  // came between.
+  const uint32_t held = available_ / 8;
+  if (!source_ || source_->OffsetOf(next_) < held) return {};
+  return {next_ - held, end_};
+}
+
 void BitReader::ReadToBuffer(uint8_t* buffer, uint64_t count) {
   LocalBitReader bits(*this);
   for (; count >= 32; count -= 32, buffer += 4) {

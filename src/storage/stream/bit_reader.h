@@ -153,6 +153,18 @@ class BitReader {
     }
   }
 
+  // For a loop that reads whole bytes straight from the buffer: at a byte boundary, the bytes from
+  // the read position to the end of the buffer. Empty when part of the window was loaded from the
+  // buffer before this one. After a span that is not empty, and before any other read, TakeBytes
+  // moves past the first `count` of its bytes.
+  std::span<const uint8_t> BufferedBytes() const;
+  [[gnu::always_inline]] void TakeBytes(size_t count) {
+    assert(available_ % 8 == 0 && count <= available_ / 8 + static_cast<size_t>(end_ - next_));
+    next_ = next_ - available_ / 8 + count;
+    window_ = 0;
+    available_ = 0;
+  }
+
   // Fills BytesForBits(count) bytes; a last partial byte keeps its bits low.
   void ReadToBuffer(uint8_t* buffer, uint64_t count);
   void Skip(uint64_t count);

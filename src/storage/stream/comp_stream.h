@@ -66,6 +66,25 @@ class CCompStream {
   uint32_t unfinished_bits_ = 0;
 };
 
+// Lends a stream a larger buffer for a long read in order, for as long as it lives, and moves it to
+// a byte address. The stream's position is unknown once it ends.
+class LentReadBuffer {
+ public:
+  static constexpr size_t kDefaultBytes = 64 * 1024;
+
+  LentReadBuffer(CCompStream& stream, uint32_t address, size_t bytes = kDefaultBytes)
+      : stream_(stream), own_(stream.SwapReadBuffer(std::vector<uint8_t>(bytes))) {
+    stream.SeekByte(address);
+  }
+  LentReadBuffer(const LentReadBuffer&) = delete;
+  LentReadBuffer& operator=(const LentReadBuffer&) = delete;
+  ~LentReadBuffer() { stream_.SwapReadBuffer(std::move(own_)); }
+
+ private:
+  CCompStream& stream_;
+  std::vector<uint8_t> own_;
+};
+
 class CCompFileStream : public CCompStream {
  public:
   static constexpr uint32_t kDefaultBufferWords = 1024;

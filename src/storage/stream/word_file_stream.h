@@ -38,6 +38,8 @@ class CZWordFileStream {
   std::span<const uint8_t> Refill();
   // The address of a byte of the buffer, or of its end.
   uint64_t AddressOf(const uint8_t* byte) const { return address_ + (byte - buffer_.data()); }
+  // How far into the buffer one of its bytes, or its end, lies.
+  size_t OffsetOf(const uint8_t* byte) const { return static_cast<size_t>(byte - buffer_.data()); }
   // Reads through `buffer`, whole words, in place of its own, which it hands back. What the buffer
   // held is dropped.
   std::vector<uint8_t> SwapBuffer(std::vector<uint8_t> buffer) noexcept;

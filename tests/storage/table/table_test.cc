@@ -261,6 +261,30 @@ TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
   }
 }
 
+TEST_F(Tables, OfFormat2ReadEveryEntryOfADirectoryLongerThanTheirReadBuffer) {
+  // Record counts of one and of two groups, and entries enough to cross the ends of the buffer
+  // through which the directory is read, at every offset in an entry.
+  std::vector<uint32_t> sizes;
+  for (uint32_t block = 0; block < 6000; ++block) sizes.push_back(block % 7 == 0 ? 130 : block % 5);
+  const std::u16string path = Write(Counting(Format::k2, sizes));
+
+  for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
+    factory_->SetPositionCacheMode(mode);
+    const auto table = factory_->OpenTable(path);
+    const auto access = table->CreateDirectAccess();
+    const auto blocks = table->CreateBlockSet(1);
+    uint32_t first_row = 0;
+    for (uint32_t block = 0; block < sizes.size(); ++block) {
+      ASSERT_EQ(access->GetBlockRecordCount(block), sizes[block]) << block;
+      if (sizes[block] > 0) {
+        const auto record = blocks->GetBlock(block)->OpenRecordSet({{0}})->GetRecord(0);
+        ASSERT_EQ(ToKitValue(*record->GetValue(0)), first_row) << block;
+      }
+      first_row += sizes[block];
+    }
+  }
+}
+
 TEST_F(Tables, OfFormat2RefuseADirectoryThatRunsPastTheFileWhicheverBlockIsAskedFor) {
   // Most blocks start beyond 32 KB, so that their addresses take two groups of the directory.
   constexpr uint32_t kBlocks = 256;
