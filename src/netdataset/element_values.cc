@@ -483,9 +483,9 @@ HRESULT JVXNetworkDataset::DecodeEdgeEID(uint32_t eid, int32_t direction, uint32
         direction == static_cast<int32_t>(EdgeDirection::kAgainst) ? EdgeOrientation::kAgainst
         : direction == static_cast<int32_t>(EdgeDirection::kAlong) ? EdgeOrientation::kAlong
                                                                    : EdgeOrientation::kNone;
-    CEdgeSourceI& edges = *levels_[decoded].edges;
-    const DirectedEdge edge = edges.DirectedEdgeFromEID(eid, wanted);
-    *part = {.edge = edge, .against = edges.IsReversed(edge)};
+    // The directed edge found runs as wanted: its against flag need not be read again.
+    const DirectedEdge edge = levels_[decoded].edges->DirectedEdgeFromEID(eid, wanted);
+    *part = {.edge = edge, .against = wanted == EdgeOrientation::kAgainst};
     *level = levels_[decoded].level;
     return S_OK;
   });

@@ -81,8 +81,9 @@ class CEdgeSourceI {
     return EIDFromDirectedEdge(edge, IsReversed(edge));
   }
   virtual EdgeIdentity EIDFromDirectedEdge(DirectedEdge edge, bool against) const = 0;
-  // Throws kBadValue for an EID of another level, ComError with kErrorEidOutOfRange for an edge
-  // that the level lacks, and kNotSupported for EdgeOrientation::kNone.
+  // The directed edge of the EID that runs as `wanted`, so that IsReversed answers whether that is
+  // kAgainst. Throws kBadValue for an EID of another level, ComError with kErrorEidOutOfRange for
+  // an edge that the level lacks, and kNotSupported for EdgeOrientation::kNone.
   virtual DirectedEdge DirectedEdgeFromEID(uint32_t eid, EdgeOrientation wanted) = 0;
 
   virtual bool IsDirectedEdgeDrivable(DirectedEdge edge) = 0;
