@@ -157,9 +157,16 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
     if (!from && !to) return E_POINTER;
     if (!bound()) return NotBound(INetworkEdge::kIid);
     return Chain(Guard([&] {
-                   const MacroEdgeEnds ends = edges_->GetEdgeEnds(part_.edge);
-                   if (from) ThrowIfFailed(helper_->BindJunctionElement(ends.from, context_, from));
-                   if (to) ThrowIfFailed(helper_->BindJunctionElement(ends.to, context_, to));
+                   if (from && to) {
+                     const MacroEdgeEnds ends = edges_->GetEdgeEnds(part_.edge);
+                     ThrowIfFailed(helper_->BindJunctionElement(ends.from, context_, from));
+                     ThrowIfFailed(helper_->BindJunctionElement(ends.to, context_, to));
+                     return S_OK;
+                   }
+                   // Only the end asked for is made.
+                   const MacroJunction end =
+                       edges_->GetEdgeEnd(part_.edge, from ? EdgeEnd::kFrom : EdgeEnd::kTo);
+                   ThrowIfFailed(helper_->BindJunctionElement(end, context_, from ? from : to));
                    return S_OK;
                  }),
                  INetworkEdge::kIid);

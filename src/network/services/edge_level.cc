@@ -69,12 +69,14 @@ class CEdgeLevel : public CEdgeSourceI {
   MacroEdgeEnds GetEdgeEnds(DirectedEdge edge) override {
     return mapper_->junction_service().GetEdgeEndsChecked({level_number_, edge});
   }
-  bool IsEdgeEndJunction(DirectedEdge edge, EdgeEnd end, MacroJunction& junction) override {
+  MacroJunction GetEdgeEnd(DirectedEdge edge, EdgeEnd end) override {
     const EdgeJunctions ends = level_.GetEdgeEndsAnyway(edge);
-    CJvxMacroJunctionService& junctions = mapper_->junction_service().junctions();
-    MacroJunction record =
-        junctions.MakeMacroJunction(level_number_, end == EdgeEnd::kFrom ? ends.from : ends.to);
-    return junctions.IsSameJunction(record, junction);
+    return mapper_->junction_service().junctions().MakeMacroJunction(
+        level_number_, end == EdgeEnd::kFrom ? ends.from : ends.to);
+  }
+  bool IsEdgeEndJunction(DirectedEdge edge, EdgeEnd end, MacroJunction& junction) override {
+    MacroJunction record = GetEdgeEnd(edge, end);
+    return mapper_->junction_service().junctions().IsSameJunction(record, junction);
   }
 
   uint32_t GetWeightCount() const override { return level_.GetWeightCount(); }

@@ -89,6 +89,8 @@ class CEdgeSourceI {
   virtual bool IsDirectedEdgeDrivable(DirectedEdge edge) = 0;
   virtual bool IsReversed(DirectedEdge edge) = 0;
   virtual MacroEdgeEnds GetEdgeEnds(DirectedEdge edge) = 0;
+  // One of the two that GetEdgeEnds answers.
+  virtual MacroJunction GetEdgeEnd(DirectedEdge edge, EdgeEnd end) = 0;
   virtual bool IsEdgeEndJunction(DirectedEdge edge, EdgeEnd end, MacroJunction& junction) = 0;
 
   // The three that describe a weight throw kCheckFailed for an index out of range.
