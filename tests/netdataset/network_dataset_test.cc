@@ -265,6 +265,37 @@ TEST_F(SampleNetworkTest, ADeletedNetworkKeepsAnsweringWhatTheHostHolds) {
   EXPECT_EQ(RESULT_OF(Ask(network, &INetworkDataset::GetAttributeCount)), E_UNEXPECTED);
 }
 
+// Asked for one end, an edge of any level binds the junction that asking for both gives there.
+TEST_F(SampleNetworkTest, AnEdgeBindsEitherEndAloneAsBothEndsGiveIt) {
+  const auto query = OpenCopy("levels-three").As<INetworkQuery2>();
+  const auto make = [&](NetworkElementType type) {
+    return Ask(query, &INetworkQuery::CreateNetworkElement, static_cast<int32_t>(type));
+  };
+  const auto edge = make(NetworkElementType::kEdge).As<INetworkEdge2>();
+  const auto from = make(NetworkElementType::kJunction);
+  const auto to = make(NetworkElementType::kJunction);
+  const auto alone = make(NetworkElementType::kJunction);
+  int checked = 0;
+  for (uint32_t level = 0; level < 3; ++level) {
+    for (uint32_t number = 0; number < 6; ++number) {
+      for (const int32_t direction : {1, 2}) {
+        if (FAILED(query->QueryEdgeByEID(MakeEdgeEID(level, number), direction,
+                                         edge.As<INetworkElement>().get()))) {
+          continue;
+        }
+        ASSERT_EQ(edge->QueryJunctions(from.get(), to.get()), S_OK);
+        ASSERT_EQ(edge->QueryJunctions(alone.get(), nullptr), S_OK);
+        EXPECT_EQ(Ask(alone, &INetworkElement::GetEID), Ask(from, &INetworkElement::GetEID));
+        ASSERT_EQ(edge->QueryJunctions(nullptr, alone.get()), S_OK);
+        EXPECT_EQ(Ask(alone, &INetworkElement::GetEID), Ask(to, &INetworkElement::GetEID));
+        EXPECT_NE(Ask(from, &INetworkElement::GetEID), Ask(to, &INetworkElement::GetEID));
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 12);
+}
+
 TEST_F(SampleNetworkTest, RenameRefusesNamesOutsideTheFolderAndTakenOnes) {
   const auto dataset = OpenCopy("levels-three").As<IDataset>();
   folder_.Write("taken.rs", "");
