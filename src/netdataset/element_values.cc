@@ -251,7 +251,10 @@ EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
     if (!TakeValue(weight->Read(edge), &stored)) {
       return reading({.no_value = true, .sources = kStaticSource});
     }
-    const double share = StretchShare({span.from * kEdgeEnd, span.to * kEdgeEnd});
+    // The whole edge has all of its value, which the division would give as well.
+    const double share = span.from == 0 && span.to == 1
+                             ? 1.0
+                             : StretchShare({span.from * kEdgeEnd, span.to * kEdgeEnd});
     return reading({.value = stored * share, .sources = kStaticSource});
   }
   return reading(
