@@ -290,9 +290,10 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   });
 }
 
-HRESULT JVXNetworkDataset::TestEdgeRestriction(NetworkLevelRecord& level, uint32_t source_id,
-                                               const NetworkAttributeEntry& entry,
-                                               DirectedEdge edge, bool* restricted) {
+// Inline in the loop over a star's restrictions, which calls it for every edge.
+[[gnu::always_inline]] inline HRESULT JVXNetworkDataset::TestEdgeRestriction(
+    NetworkLevelRecord& level, uint32_t source_id, const NetworkAttributeEntry& entry,
+    DirectedEdge edge, bool* restricted) {
   const EdgeDescriptorReading reading =
       ReadEdgeDescriptor(level, source_id, entry, edge, {}, kWholeEdge, nullptr);
   switch (reading.kind) {
