@@ -27,9 +27,8 @@ class CSystemWeightsManager final : public CWeightsManagerI, public CountedObjec
     return ReadValue(element, index);
   }
   // Read's value, which is always there, as a plain number: most reads want only that, and the
-  // optional around it went through memory on the way back.
-  // Most reads find their block the one used last and the weight decoded: they take no call, and
-  // so save no registers.
+  // optional around it went through memory on the way back. Most reads also find their block the
+  // one of its kind used last, with the weight decoded: they take no call, and save no registers.
   double ReadValue(uint32_t element, uint32_t index) const {
     if (element < file_->GetEdgeCount()) [[likely]] {
       const auto [block, position] = file_->SplitEdge(element);
