@@ -117,6 +117,12 @@ TEST_F(SlotCache, EvictsInTheOrderOfUse) {
           std::erase_if(model, [&](uint32_t kept) { return (kept & 1) == (key & 1); });
       }
       ASSERT_EQ(loaded_, std::set<uint32_t>(model.begin(), model.end())) << "step " << step;
+      // Only the most recent is handed out without a move.
+      for (uint32_t tied = 1; tied < keys; ++tied) {
+        ASSERT_EQ(cache_.BorrowIfNewest(shortcuts_[tied]) != nullptr,
+                  !model.empty() && model.front() == tied)
+            << "step " << step << ", key " << tied;
+      }
     }
   }
 }

@@ -39,6 +39,14 @@ class CRouteDataCache {
   }
   // For a kind that WeightsBlockKind gave, found once by a reader of many values.
   CWeightsI& GetWeightsBlock(uint32_t block, BlockKind kind) { return Get<CWeightsI>(kind, block); }
+  // The same block where it is cached and the one of its kind used last, so that reaching it
+  // changes nothing in the cache; null otherwise, for GetWeightsBlock to find.
+  CWeightsI* FindNewestWeightsBlock(uint32_t block, BlockKind kind) {
+    const auto& shortcuts = shortcuts_[static_cast<size_t>(kind)];
+    return block < shortcuts.size()
+               ? common_->slots(kind).BorrowIfNewest<CWeightsI>(shortcuts[block])
+               : nullptr;
+  }
   const CJuncExitsReader& CreateJunctionExitsReader(uint32_t block) {
     return Get<CJuncExitsReader>(BlockKind::kJunctionExits, block);
   }

@@ -62,11 +62,14 @@ std::optional<double> C1ElementCacheWeightEvaluator::GetWeight(uint32_t edge) {
 }
 
 double C1ElementCacheWeightEvaluator::GetWeightSimple(uint32_t edge) {
-  if (edge_ != edge) {
-    value_ = inner_->GetWeightSimple(edge);
-    edge_ = edge;
-    known_present_ = every_value_;
-  }
+  if (edge_ == edge) return value_;
+  return ReadWeightSimple(edge);
+}
+
+double C1ElementCacheWeightEvaluator::ReadWeightSimple(uint32_t edge) {
+  value_ = inner_->GetWeightSimple(edge);
+  edge_ = edge;
+  known_present_ = every_value_;
   return value_;
 }
 

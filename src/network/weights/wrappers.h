@@ -87,6 +87,9 @@ class C1ElementCacheWeightEvaluator : public CWeightsEvalI {
   bool HasEveryValue() const override { return every_value_; }
 
  private:
+  // A miss, apart so that a hit saves no registers.
+  [[gnu::noinline]] double ReadWeightSimple(uint32_t edge);
+
   Counted<CWeightsEvalI> inner_;
   const bool every_value_;
   std::optional<uint32_t> edge_;

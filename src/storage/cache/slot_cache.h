@@ -88,6 +88,12 @@ class CSlotMachine {
     if (shortcut.object_) Touch(shortcut.slot_);
     return static_cast<T*>(shortcut.object_);
   }
+  // The same for an object that was used last, which a Borrow leaves where it is; null for any
+  // other, so that the caller can borrow it without a call in the common case.
+  template <typename T = CCacheableObject>
+  T* BorrowIfNewest(const Shortcut& shortcut) const {
+    return shortcut.slot_ == newest_ ? static_cast<T*>(shortcut.object_) : nullptr;
+  }
 
   void Clear() { ClearMatching(0, 0); }
   // Drops the objects whose key has `value` in the bits of `mask`.

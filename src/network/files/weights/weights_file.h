@@ -24,10 +24,16 @@ class CWeightsI : public CCacheableObject {
   // Throws ErrorCode::kBadValue for a position or weight out of range. The first value of a weight
   // may have to be decoded, which throws when it is damaged.
   double GetValue(uint32_t position, uint32_t weight) {
-    const uint32_t stored = GetStoredValue(position, weight);
-    const Column& column = columns_[weight];
-    const int64_t number = column.is_unsigned ? int64_t{stored} : static_cast<int32_t>(stored);
-    return static_cast<double>(number) * column.scale + column.offset;
+    return Scaled(GetStoredValue(position, weight), columns_[weight]);
+  }
+  // GetValue's value where the weight is decoded and both are in range, which nothing can make
+  // fail; false, and nothing read, otherwise.
+  bool FindDecodedValue(uint32_t position, uint32_t weight, double* value) const {
+    if (weight >= columns_.size() || position >= edge_count_ || !columns_[weight].decoded) {
+      return false;
+    }
+    *value = Scaled(values_[size_t{position} * stride_ + columns_[weight].slot], columns_[weight]);
+    return true;
   }
   // The same before scaling, which "Direction" and "BlockID" never have.
   uint32_t GetStoredValue(uint32_t position, uint32_t weight) {
@@ -47,6 +53,11 @@ class CWeightsI : public CCacheableObject {
     uint32_t slot = kNoSlot;
   };
   static constexpr uint32_t kNoSlot = UINT32_MAX;
+
+  static double Scaled(uint32_t stored, const Column& column) {
+    const int64_t number = column.is_unsigned ? int64_t{stored} : static_cast<int32_t>(stored);
+    return static_cast<double>(number) * column.scale + column.offset;
+  }
 
   // Throws CArchiveException when that is more than a block may decode to.
   CWeightsI(uint32_t edge_count, size_t weight_count);

@@ -14,6 +14,12 @@ CSystemWeightsManager::CSystemWeightsManager(Counted<CRouteDataCache> cache, Wei
   block_kind_ = CRouteDataCache::WeightsBlockKind(kind);
 }
 
+double CSystemWeightsManager::ReadValueOfAnyBlock(uint32_t element, uint32_t index) const {
+  if (element >= file_->GetEdgeCount()) ThrowIMException(ErrorCode::kBadValue);
+  const auto [block, position] = file_->SplitEdge(element);
+  return cache_->GetWeightsBlock(block, block_kind_).GetValue(position, index);
+}
+
 Counted<CWeightsEvalI> CSystemWeightsManager::CreateEvaluator(uint32_t index) {
   return MakeWeightsEval(*this, index);
 }

@@ -27,14 +27,24 @@ class CSystemWeightsManager final : public CWeightsManagerI, public CountedObjec
     return ReadValue(element, index);
   }
   // Read's value, which is always there, as a plain number: most reads want only that, and the
-  // optional around it went through memory on the way back.
+  // optional around it went through memory on the way back. Most reads also find their block the
+  // one of its kind used last, with the weight decoded: they take no call, and save no registers.
   double ReadValue(uint32_t element, uint32_t index) const {
-    if (element >= file_->GetEdgeCount()) ThrowIMException(ErrorCode::kBadValue);
-    const auto [block, position] = file_->SplitEdge(element);
-    return cache_->GetWeightsBlock(block, block_kind_).GetValue(position, index);
+    if (element < file_->GetEdgeCount()) [[likely]] {
+      const auto [block, position] = file_->SplitEdge(element);
+      double value = 0;
+      if (const CWeightsI* found = cache_->FindNewestWeightsBlock(block, block_kind_);
+          found && found->FindDecodedValue(position, index, &value)) [[likely]] {
+        return value;
+      }
+    }
+    return ReadValueOfAnyBlock(element, index);
   }
 
  private:
+  // ReadValue through the cache's lookup, which may move the block, load it or decode the weight.
+  double ReadValueOfAnyBlock(uint32_t element, uint32_t index) const;
+
   Counted<CRouteDataCache> cache_;
   const CWeightsDataI* file_;
   BlockKind block_kind_;
