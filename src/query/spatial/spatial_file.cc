@@ -91,10 +91,11 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     stream_->RequireRoomFor(file_.entry_count, kGuidBits);
     file_.block_entries.reserve(blocks.size());
     auto unmatched = blocks.begin();
-    // The section starts at a byte. Its ids are read in order through a buffer as large as they
-    // need (a word more, as the section need not start at one) within LentReadBuffer's default,
-    // and those that the buffer holds whole are taken from it where they lie; every section after
-    // them is sought.
+    // The section starts at a byte. Its ids are read in order through a buffer of their own, as
+    // large as they need (a word more, as the section need not start at one) within
+    // LentReadBuffer's default, but never smaller than the stream's buffer, so that a small table
+    // too swaps in a fresh one of that size. Those ids that the buffer holds whole are taken from
+    // it where they lie; every section after them is sought.
     constexpr uint64_t kWord = CZWordFileStream::kWordBytes;
     const uint64_t bytes_wanted = uint64_t{file_.entry_count} * sizeof(GUID) + kWord;
     const LentReadBuffer buffer(

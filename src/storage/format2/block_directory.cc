@@ -1,11 +1,10 @@
 #include "storage/format2/block_directory.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <utility>
-#include <vector>
 
 #include "base/exception.h"
 #include "storage/format2/file_header.h"
@@ -24,38 +23,6 @@ constexpr uint64_t kMiniblockBits = 16 + 16;
 static_assert(kHeaderVarintWidth + 1 == 8 && kAddressVarintWidth + 1 == 16);
 constexpr uint32_t kMostCountBytes = 5;  // a longer count is left to the bit reader
 
-// Passes over `count` numbers of 16-bit groups, where a number ends with the first group whose top
-// bit is clear. Null where they go on past `end`.
-[[gnu::always_inline]] inline const uint8_t* SkipAddressBytes(const uint8_t* at, const uint8_t* end,
-                                                              uint64_t count) {
-  constexpr uint64_t kLowBits = 0x0001'0001'0001'0001;
-  constexpr uint64_t kTopBits = kLowBits << 15;
-  // A bit at the bottom of each of the four groups of eight bytes that ends a number. Multiplied
-  // by kLowBits, each group holds the ends up to it, and the top group all four.
-  const auto ends_at = [](const uint8_t* bytes) {
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return ~word >> 15 & kLowBits;
-  };
-  if (count == 0) return at;
-  for (; end - at >= 16; at += 16) {
-    const uint64_t found = (ends_at(at) + ends_at(at + 8)) * kLowBits >> 48;
-    if (found >= count) break;
-    count -= found;
-  }
-  for (; end - at >= 8; at += 8) {
-    const uint64_t ends_so_far = ends_at(at) * kLowBits;
-    const uint64_t found = ends_so_far >> 48;
-    if (found >= count) {
-      // The top bit of each group where the ends reach `count`, which is at most four here.
-      const uint64_t reached = ((ends_so_far | kTopBits) - count * kLowBits) & kTopBits;
-      return at + (std::countr_zero(reached) + 1) / 8;
-    }
-    count -= found;
-  }
-  return nullptr;
-}
-
 // Reads the entry at `at` as ReadBlockEntryHead and SkipMiniblockAddresses do, from no further than
 // `end`, and returns where the next one starts. Null, with `head` unspecified, where the bytes up
 // to `end` do not hold it or the count is longer than kMostCountBytes.
@@ -73,7 +40,8 @@ constexpr uint32_t kMostCountBytes = 5;  // a longer count is left to the bit re
     if (byte < 0x80) break;
   }
   head.record_count = count;
-  return SkipAddressBytes(at, end, address_numbers);
+  return BitReader::SkipVarLengthBytes<kAddressVarintWidth>(at, end, address_numbers) ? at
+                                                                                      : nullptr;
 }
 
 std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mode, uint32_t blocks,

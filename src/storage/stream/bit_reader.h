@@ -165,6 +165,51 @@ class BitReader {
     available_ = 0;
   }
 
+  // For such a loop: passes over `count` numbers as ReadVarLength(kWidth) reads them, whose groups
+  // are whole bytes, eight bytes at a time from `at` and no further than `end`; the first `held`
+  // bits of the first group lie before `at`. True, with `at` just past the last number, when they
+  // end there. Otherwise false, with `at` where less than eight bytes are left and `count` less by
+  // the numbers passed.
+  template <uint32_t kWidth>
+  [[gnu::always_inline]] static bool SkipVarLengthBytes(const uint8_t*& at, const uint8_t* end,
+                                                        uint64_t& count, uint32_t held = 0) {
+    constexpr uint32_t kGroupBits = kWidth + 1;
+    static_assert(kGroupBits % 8 == 0 && 64 % kGroupBits == 0);
+    assert(held % 8 == 0 && held < kGroupBits);
+    if (count == 0) return true;
+    // A bit at the start of each group of a word whose number ends in that group.
+    const uint64_t continuations = kContinuations<kWidth> >> held;
+    const auto ends_in = [&](const uint8_t* bytes) {
+      uint64_t word;
+      std::memcpy(&word, bytes, sizeof word);
+      return (~word & continuations) >> (kWidth - held);
+    };
+    // Sixteen bytes at a time while the numbers go on past them; the sums of two words' groups
+    // still fit in a group.
+    static_assert(2 * (64 / kGroupBits) < uint64_t{1} << kGroupBits);
+    for (; end - at >= 16; at += 16) {
+      const uint64_t found = CountGroups<kWidth>(ends_in(at) + ends_in(at + 8));
+      if (found >= count) break;
+      count -= found;
+    }
+    for (; end - at >= 8; at += 8) {
+      // Each group holds the ends up to it, and the highest all of them.
+      const uint64_t ends_so_far = ends_in(at) * kGroupStarts<kWidth>;
+      const uint64_t found = ends_so_far >> (64 - kGroupBits);
+      if (found < count) {
+        count -= found;
+        continue;
+      }
+      // The top bit of each group where the ends reach `count`, which is at most the groups of a
+      // word here; the lowest is the last group of the last number.
+      const uint64_t reached = ((ends_so_far | kContinuations<kWidth>)-count *
+                                kGroupStarts<kWidth>)&kContinuations<kWidth>;
+      at += (static_cast<uint32_t>(std::countr_zero(reached)) + 1 - held) / 8;
+      return true;
+    }
+    return false;
+  }
+
   // Fills BytesForBits(count) bytes; a last partial byte keeps its bits low.
   void ReadToBuffer(uint8_t* buffer, uint64_t count);
   void Skip(uint64_t count);
@@ -202,39 +247,15 @@ class BitReader {
     return LowBits(starts * kGroupStarts<kWidth> >> kHighest, kWidth + 1);
   }
 
-  // Goes on from a window that holds whole bytes and less than a group, eight bytes at a time
-  // straight from the buffer. True when it passed the last of `count` numbers. Otherwise it stops
-  // where the buffer has less than eight bytes, with the window as it was there.
+  // Goes on from a window that holds whole bytes and less than a group, straight from the buffer.
+  // True when it passed the last of `count` numbers. Otherwise it stops where the buffer has less
+  // than eight bytes, with the window as it was there.
   template <uint32_t kWidth>
   [[gnu::always_inline]] bool SkipVarLengthsInBuffer(uint64_t& count) {
     const uint32_t held = available_;  // the first bits of a group, which goes on in the buffer
-    const uint64_t continuations = kContinuations<kWidth> >> held;
     const uint8_t* at = next_;
-    // Sixteen bytes at a time while the numbers go on past them; the sums of two words' groups
-    // still fit in a group.
-    static_assert(2 * (64 / (kWidth + 1)) < uint64_t{1} << (kWidth + 1));
-    for (; end_ - at >= 16; at += 16) {
-      uint64_t first;
-      uint64_t second;
-      std::memcpy(&first, at, sizeof first);
-      std::memcpy(&second, at + 8, sizeof second);
-      const uint64_t found = CountGroups<kWidth>(((~first & continuations) >> (kWidth - held)) +
-                                                 ((~second & continuations) >> (kWidth - held)));
-      if (found >= count) break;
-      count -= found;
-    }
-    for (; end_ - at >= 8; at += 8) {
-      uint64_t bytes;
-      std::memcpy(&bytes, at, sizeof bytes);
-      uint64_t ends = ~bytes & continuations;
-      const uint64_t found = CountGroups<kWidth>(ends >> (kWidth - held));
-      if (found < count) {
-        count -= found;
-        continue;
-      }
-      for (; count > 1; --count) ends &= ends - 1;
-      // Groups are whole bytes, so the numbers end at the end of a byte.
-      next_ = at + (std::countr_zero(ends) + 1) / 8;
+    if (SkipVarLengthBytes<kWidth>(at, end_, count, held)) {
+      next_ = at;
       window_ = 0;
       available_ = 0;
       return true;

@@ -86,6 +86,25 @@ TEST(SpatialIndex, FindsTheEntryOfEachBlock) {
   }
 }
 
+TEST(SpatialIndex, FindsTheEntryOfEachOfMoreBlocksThanItsIdsBufferHolds) {
+  // The block ids are read through a buffer of at most 64 KB, which these 4,206 entries overrun;
+  // the entries of no block lie about its end.
+  constexpr int32_t kBlocks = 4200;
+  const auto row = [](size_t block) {
+    return kit::Row{kit::Point{static_cast<int32_t>(block), 0}};
+  };
+  QueriedTable table({.fields = {{"SHAPE", kPoint}},
+                      .generated = {kBlocks, row},
+                      .block_size = 1,
+                      .spatial = {.retired_before = {1, 4092, 4093, 4094, 4095, 4096}}});
+  const Counted<CSMSpIndexI> index = table->GetShapeInfo(0)->GetSpatialIndex();
+  for (int32_t block = 0; block < kBlocks; ++block) {
+    const std::optional<BlockExtent> extent = index->GetBlockExtent(block);
+    ASSERT_TRUE(extent && extent->state == ExtentState::kKnown) << block;
+    ASSERT_EQ(extent->box, (Extent32{block, 0, block + 1, 1})) << block;
+  }
+}
+
 TEST(SpatialIndex, LeavesAnAnswerAloneWhileItIsHeld) {
   QueriedTable table(Lines());
   const Selection first = table.Window(0, 0, 5, 5);

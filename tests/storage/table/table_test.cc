@@ -7,14 +7,17 @@
 #include "base/error_matchers.h"
 #include "base/text_map.h"
 #include "kit/codec/bit_writer.h"
+#include "kit/codec/tag_table.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "storage/browser/bitmap_browser.h"
+#include "storage/format2/block_directory.h"
 #include "storage/format2/file_header.h"
 #include "storage/format2/position_cache.h"
 #include "storage/header_info.h"
 #include "storage/stream/comp_stream.h"
 #include "storage/stream/structured_reads.h"
+#include "storage/stream_of.h"
 #include "storage/table/table_rows.h"
 #include "values/named_field.h"
 #include "values/record.h"
@@ -261,26 +264,65 @@ TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
   }
 }
 
-TEST_F(Tables, OfFormat2ReadEveryEntryOfADirectoryLongerThanTheirReadBuffer) {
-  // Record counts of one and of two groups, and entries enough to cross the ends of the buffer
-  // through which the directory is read, at every offset in an entry.
-  std::vector<uint32_t> sizes;
-  for (uint32_t block = 0; block < 6000; ++block) sizes.push_back(block % 7 == 0 ? 130 : block % 5);
-  const std::u16string path = Write(Counting(Format::k2, sizes));
-
-  for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
-    factory_->SetPositionCacheMode(mode);
-    const auto table = factory_->OpenTable(path);
-    const auto access = table->CreateDirectAccess();
-    const auto blocks = table->CreateBlockSet(1);
-    uint32_t first_row = 0;
-    for (uint32_t block = 0; block < sizes.size(); ++block) {
-      ASSERT_EQ(access->GetBlockRecordCount(block), sizes[block]) << block;
-      if (sizes[block] > 0) {
-        const auto record = blocks->GetBlock(block)->OpenRecordSet({{0}})->GetRecord(0);
-        ASSERT_EQ(ToKitValue(*record->GetValue(0)), first_row) << block;
+TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
+  // Directories of entries with no group, one and three: an id, a record count of two groups, and
+  // for each group an address of two groups and a number of one. The first `shift` entries have a
+  // count of three groups, so that as the shift goes up to the length of an entry, the end of the
+  // buffer through which the directory is read falls at every offset of an entry: in its id,
+  // between the groups of its count and of its numbers, and after its end, where the entry lies
+  // whole but the walk wants more bytes at hand (21 for an entry, 8 for a word of numbers). Each
+  // layout starts at another byte of a word. Entry 100 has its count in six groups, which the walk
+  // leaves to the bit reader in mid-buffer.
+  for (const uint32_t groups : {0u, 1u, 3u}) {
+    const uint32_t entry_bytes = 16 + 2 + 6 * groups;
+    const uint32_t entries = LentReadBuffer::kDefaultBytes / entry_bytes + 100;  // past its end
+    std::vector<GUID> ids;
+    std::vector<std::optional<uint32_t>> addresses;
+    for (uint32_t entry = 0; entry < entries; ++entry) {
+      const kit::Guid id = kit::BlockId(entry);
+      ids.push_back({id.data1, id.data2, id.data3, id.data4});
+      for (uint32_t group = 0; group < groups; ++group)
+        addresses.push_back(40000 + entry * 3 + group);
+    }
+    for (uint32_t shift = 0; shift < entry_bytes; ++shift) {
+      SCOPED_TRACE(testing::Message() << groups << " groups, shifted by " << shift);
+      std::vector<uint32_t> counts(entries, 200);
+      std::fill_n(counts.begin(), shift, 20000);
+      kit::BitWriter out;
+      kit::TagTable tags(out);
+      out.Bytes(std::string(groups, '\0'));
+      tags.Begin(kBlockDirectoryTag);
+      out.Varint(7, entries);
+      for (uint32_t entry = 0; entry < entries; ++entry) {
+        out.Id(kit::BlockId(entry));
+        if (entry == 100) {
+          out.Bytes(std::string_view("\xC8\x81\x80\x80\x80\x00", 6));  // 200
+        } else {
+          out.Varint(7, counts[entry]);
+        }
+        for (uint32_t group = 0; group < groups; ++group) {
+          out.Varint(15, *addresses[entry * groups + group]).Varint(15, group);
+        }
       }
-      first_row += sizes[block];
+      tags.Finish();
+
+      StreamOf stream(out.bytes(), CCompFileStream::kDefaultBufferWords);
+      CSmTagAddressIm read_tags;
+      stream.SeekByte(ReadVarLengthBits(stream, kAddressVarintWidth));
+      read_tags.Read(stream);
+      for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
+        CSmBlockInfoIm2 directory(stream, read_tags, groups, mode);
+        std::vector<std::optional<uint32_t>> positions;
+        for (uint32_t entry = 0; entry < directory.GetBlockCount(); ++entry) {
+          for (uint32_t group = 0; group < groups; ++group) {
+            positions.push_back(directory.GetGroupPosition(entry, group));
+          }
+        }
+        ASSERT_EQ(std::vector(directory.block_guids().begin(), directory.block_guids().end()), ids);
+        ASSERT_EQ(std::vector(directory.record_counts().begin(), directory.record_counts().end()),
+                  counts);
+        ASSERT_EQ(positions, addresses);
+      }
     }
   }
 }
