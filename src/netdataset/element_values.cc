@@ -251,7 +251,7 @@ EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
     if (!TakeValue(weight->Read(edge), &stored)) {
       return reading({.no_value = true, .sources = kStaticSource});
     }
-    // The whole edge has all of its value, which the division would give as well.
+    // The whole edge has all of its value.
     const double share = span.from == 0 && span.to == 1
                              ? 1.0
                              : StretchShare({span.from * kEdgeEnd, span.to * kEdgeEnd});
@@ -290,10 +290,9 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   });
 }
 
-// Inline in the loop over a star's restrictions, which calls it for every edge.
-[[gnu::always_inline]] inline HRESULT JVXNetworkDataset::TestEdgeRestriction(
-    NetworkLevelRecord& level, uint32_t source_id, const NetworkAttributeEntry& entry,
-    DirectedEdge edge, bool* restricted) {
+HRESULT JVXNetworkDataset::TestEdgeRestriction(NetworkLevelRecord& level, uint32_t source_id,
+                                               const NetworkAttributeEntry& entry,
+                                               DirectedEdge edge, bool* restricted) {
   const EdgeDescriptorReading reading =
       ReadEdgeDescriptor(level, source_id, entry, edge, {}, kWholeEdge, nullptr);
   switch (reading.kind) {

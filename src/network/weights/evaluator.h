@@ -5,9 +5,8 @@
 
 namespace jvx {
 
-// Whether a read has a value, and if so the value. Taken apart as it comes back, an optional stays
-// in the registers that hold it; the compiler builds a copy of one in memory and reads it back
-// before the write has landed, a stall on every read.
+// Whether a read has a value, and if so the value: a hot read takes its optional apart as it comes
+// back rather than keeping a copy of it to read from.
 template <typename T>
 bool TakeValue(std::optional<T> read, T* value) {
   if (!read) return false;

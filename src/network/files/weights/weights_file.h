@@ -24,7 +24,9 @@ class CWeightsI : public CCacheableObject {
   // Throws ErrorCode::kBadValue for a position or weight out of range. The first value of a weight
   // may have to be decoded, which throws when it is damaged.
   double GetValue(uint32_t position, uint32_t weight) {
-    return Scaled(GetStoredValue(position, weight), columns_[weight]);
+    // The stored value first: it checks the weight that the column is then taken by.
+    const uint32_t stored = GetStoredValue(position, weight);
+    return Scaled(stored, columns_[weight]);
   }
   // GetValue's value where the weight is decoded and both are in range, which nothing can make
   // fail; false, and nothing read, otherwise.

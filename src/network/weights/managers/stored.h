@@ -26,9 +26,9 @@ class CSystemWeightsManager final : public CWeightsManagerI, public CountedObjec
   std::optional<double> Read(uint32_t element, uint32_t index) const {
     return ReadValue(element, index);
   }
-  // Read's value, which is always there, as a plain number: most reads want only that, and the
-  // optional around it went through memory on the way back. Most reads also find their block the
-  // one of its kind used last, with the weight decoded: they take no call, and save no registers.
+  // Read's value, which is always there, as a plain number, which is all that most reads want.
+  // Most reads find their block the one of its kind used last, with the weight decoded, and take
+  // it from there without the cache's lookup.
   double ReadValue(uint32_t element, uint32_t index) const {
     if (element < file_->GetEdgeCount()) [[likely]] {
       const auto [block, position] = file_->SplitEdge(element);
