@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cstdio>
+
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "tools/program.h"
@@ -53,6 +55,19 @@ TEST(Jvxbench, CountsTheRowsOfEachCommand) {
   }
   EXPECT_THAT(Jvxbench({at, "streets", "window", "50", "--check"}).out,
               MatchesRegex("rows=[1-9][0-9]* seconds=[0-9.]+\ndigest=[0-9a-f]{16}\n"));
+
+  // Threads also give the quickest and the slowest thread's own time, which lie within the whole.
+  const std::string line = Jvxbench({at, "streets", "scan", "--threads", "4"}).out;
+  double seconds = 0;
+  double fastest = 0;
+  double slowest = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "rows=1200 seconds=%lf fastest=%lf slowest=%lf\n", &seconds,
+                        &fastest, &slowest),
+            3)
+      << line;
+  EXPECT_GT(fastest, 0);
+  EXPECT_LE(fastest, slowest);
+  EXPECT_LE(slowest, seconds);
 }
 
 TEST(Jvxbench, AnswersWrongUsageWithStatus2AndAFailureWith1) {

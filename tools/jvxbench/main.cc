@@ -2,7 +2,8 @@
 // dataset is open. Prints "rows=R seconds=S", and with --check also "digest=D", a digest of every
 // answer that the yardsticks in bench/ print too. With --threads T it does the same work on T
 // threads at once, each with its own workspace, and prints the rows of all and the time until the
-// last is done.
+// last is done, and also "fastest=F slowest=L": the time that the quickest and the slowest thread
+// took for their own share.
 //
 //   jvxbench FOLDER DATASET scan           every row: all fields and all vertices
 //   jvxbench FOLDER DATASET fetch N        N seeded random object ids, the same
@@ -19,6 +20,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -187,13 +189,16 @@ class TableJob {
 };
 
 // Runs the same work on `threads` threads at once, each with its own workspace factory, and
-// times them from the moment that all have opened the table until the last is done. Prints the
-// rows of all of them. Throws what a thread threw.
+// times them from the moment that all have opened the table, when the first starts, until the
+// last is done. Prints the rows of all of them, and the quickest and the slowest thread's own
+// time: where these differ, the threads ran at different speeds, as they do not wait for each
+// other. Throws what a thread threw.
 void RunOnThreads(const std::string& library, std::string_view command,
                   const Arguments& arguments) {
   std::barrier opened(static_cast<std::ptrdiff_t>(arguments.threads) + 1);
   std::vector<std::exception_ptr> failures(arguments.threads);
   std::vector<uint64_t> rows(arguments.threads);
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> spans(arguments.threads);
   std::vector<std::thread> threads;
   for (uint32_t i = 0; i < arguments.threads; ++i) {
     threads.emplace_back([&, i] {
@@ -206,7 +211,9 @@ void RunOnThreads(const std::string& library, std::string_view command,
       opened.arrive_and_wait();
       if (!job) return;
       try {
+        spans[i].first = Clock::now();
         job->Run();
+        spans[i].second = Clock::now();
         rows[i] = job->reader().rows();
       } catch (...) {
         failures[i] = std::current_exception();
@@ -214,15 +221,25 @@ void RunOnThreads(const std::string& library, std::string_view command,
     });
   }
   opened.arrive_and_wait();
-  const Clock::time_point start = Clock::now();
   for (std::thread& thread : threads) thread.join();
-  const std::chrono::duration<double> seconds = Clock::now() - start;
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
   uint64_t total = 0;
   for (const uint64_t count : rows) total += count;
-  std::cout << jvxbench::ResultLine(total, seconds.count()) << '\n';
+  Clock::time_point start = Clock::time_point::max();
+  Clock::time_point end = Clock::time_point::min();
+  std::vector<double> own_seconds;
+  for (const auto& [begun, done] : spans) {
+    start = std::min(start, begun);
+    end = std::max(end, done);
+    own_seconds.push_back(std::chrono::duration<double>(done - begun).count());
+  }
+  const auto [fastest, slowest] = std::minmax_element(own_seconds.begin(), own_seconds.end());
+  char spread[64];
+  std::snprintf(spread, sizeof spread, " fastest=%.6f slowest=%.6f", *fastest, *slowest);
+  std::cout << jvxbench::ResultLine(total, std::chrono::duration<double>(end - start).count())
+            << spread << '\n';
 }
 
 // The EIDs of the network's junctions in the order of their object ids, so that junction i is the
