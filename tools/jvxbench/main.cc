@@ -200,25 +200,34 @@ void RunOnThreads(const std::string& library, std::string_view command,
   std::vector<uint64_t> rows(arguments.threads);
   std::vector<std::pair<Clock::time_point, Clock::time_point>> spans(arguments.threads);
   std::vector<std::thread> threads;
-  for (uint32_t i = 0; i < arguments.threads; ++i) {
-    threads.emplace_back([&, i] {
-      std::optional<TableJob> job;
-      try {
-        job.emplace(host::LoadDataSource(library), command, arguments);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-      opened.arrive_and_wait();
-      if (!job) return;
-      try {
-        spans[i].first = Clock::now();
-        job->Run();
-        spans[i].second = Clock::now();
-        rows[i] = job->reader().rows();
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    });
+  const auto work = [&](uint32_t i) {
+    std::optional<TableJob> job;
+    try {
+      job.emplace(host::LoadDataSource(library), command, arguments);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+    opened.arrive_and_wait();
+    if (!job) return;
+    try {
+      spans[i].first = Clock::now();
+      job->Run();
+      spans[i].second = Clock::now();
+      rows[i] = job->reader().rows();
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  try {
+    for (uint32_t i = 0; i < arguments.threads; ++i) threads.emplace_back(work, i);
+  } catch (...) {
+    // The threads that did start must not wait for those that could not.
+    for (size_t missing = threads.size(); missing < arguments.threads; ++missing) {
+      opened.arrive_and_drop();
+    }
+    opened.arrive_and_wait();
+    for (std::thread& thread : threads) thread.join();
+    throw;
   }
   opened.arrive_and_wait();
   for (std::thread& thread : threads) thread.join();
