@@ -33,7 +33,8 @@ class CTurnRecognizer : public CTurnRecognizerI {
   }
 
   std::optional<TurnRecord> Recognize(uint32_t level, DirectedEdge edge) override;
-  Counted<const CTurnColl> RecognizeVariant(uint32_t level, DirectedEdge edge) override;
+  Counted<const CTurnColl> RecognizeVariant(uint32_t level, DirectedEdge edge,
+                                            Stretch within) override;
 
  private:
   bool WantsStart() const { return context_.wanted_flag == TurnFlag::kExitFirst; }
@@ -207,7 +208,8 @@ std::optional<TurnRecord> CTurnRecognizer::Recognize(uint32_t level, DirectedEdg
   return record;
 }
 
-Counted<const CTurnColl> CTurnRecognizer::RecognizeVariant(uint32_t level, DirectedEdge edge) {
+Counted<const CTurnColl> CTurnRecognizer::RecognizeVariant(uint32_t level, DirectedEdge edge,
+                                                           Stretch within) {
   if (!ready_) return nullptr;
   const SingleElementKind kind = WantsStart() ? SingleElementKind::kStart : SingleElementKind::kEnd;
   if (!Index(level).GetBrowsers(edge, kind, listed_) || listed_.empty()) {
@@ -218,6 +220,12 @@ Counted<const CTurnColl> CTurnRecognizer::RecognizeVariant(uint32_t level, Direc
   results_->clear();
   browsers_->SetOptions({level, edge, level, edge, level, edge});
   for (const Counted<CCTBrowserI>& browser : listed_) {
+    // A row of one edge covers the part of it that the turn takes.
+    const std::optional<StretchF> part = browser->GetEdgePart();
+    if (part && (part->from < within.from - kPositionTolerance ||
+                 part->to > within.to + kPositionTolerance)) {
+      continue;
+    }
     results_->push_back(browsers_->GetRecord(*browser));
   }
   ReleaseRows();

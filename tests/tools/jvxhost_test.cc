@@ -7,6 +7,7 @@
 
 #include "kit/example_town.h"
 #include "kit/network/drawing.h"
+#include "kit/network/files/time_tables.h"
 #include "kit/network/generator.h"
 #include "kit/network/model.h"
 #include "kit/network/routes.h"
@@ -497,6 +498,50 @@ TEST(Jvxhost, HierarchicalRouteTakesTheUpperRoadAndComesDownAtTheDestination) {
   const auto [upper_total, upper] = route(true);
   EXPECT_EQ(upper, numbers({"AD", "BD", "BC", "CE", "EF"}));
   EXPECT_NEAR(upper_total - plain_total, 400, 1e-3);
+}
+
+// A live feed that slows AB to walking pace sends the route round by D and E while its window
+// lasts; without a feed the route is the one by the stored speeds.
+TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
+  const kit::TempFolder feed;
+  feed.Write("window.csv", "45299,45300\n");
+  const kit::TempFolder with_feed;
+  const kit::TempFolder without_feed;
+  const std::string drawing = R"(
+    X---A---B---C---Y
+        |       |
+        D-------E     )";
+  const kit::Network network(kit::DrawNetwork(drawing));
+  const kit::NetworkModel& model = network.model();
+  feed.Write("speeds.csv",
+             std::to_string(model.EdgeAlong(model.StreetNumber("AB"))) + ",45299,45300,4\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  kit::WriteNetwork(with_feed.path(), network,
+                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  kit::WriteNetwork(without_feed.path(), network);
+  const auto route = [&](const kit::TempFolder& folder, const std::string& cost,
+                         const std::string& at) {
+    const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from",
+                                     std::to_string(model.StreetNumber("AX")) + ":0.5", "--to",
+                                     std::to_string(model.StreetNumber("CY")) + ":0.5", "--cost",
+                                     cost, "--at", at, "--json"});
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    const json answer = json::parse(outcome.out);
+    std::vector<uint32_t> streets;
+    for (const json& street : answer["streets"]) streets.push_back(street["id"]);
+    return streets;
+  };
+  const auto numbers = [&](std::vector<std::string_view> ends) {
+    std::vector<uint32_t> streets;
+    for (const std::string_view end : ends) streets.push_back(model.StreetNumber(end));
+    return streets;
+  };
+  const std::vector<uint32_t> direct = numbers({"AX", "AB", "BC", "CY"});
+  EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-08T12:00:00"),
+            numbers({"AX", "AD", "DE", "CE", "CY"}));
+  EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-10T12:00:00"), direct);
+  EXPECT_EQ(route(with_feed, "Time", "2024-01-08T12:00:00"), direct);
+  EXPECT_EQ(route(without_feed, "Time", "2024-01-08T12:00:00"), direct);
 }
 
 // The trip of the tour: across town at night, and slower at rush hour, when it leaves the main

@@ -354,8 +354,8 @@ TEST(TurnSource, ListsTheTurnsThatLieOnOneUpperEdge) {
       if (!up_entry || !up_exit || up_entry->edge != up_exit->edge) continue;
       ++inside;
       for (const TurnFlag flag : {TurnFlag::kExitFirst, TurnFlag::kEntryFirst}) {
-        const Counted<const CTurnColl> found =
-            source.BorrowTurnRecognizer({.wanted_flag = flag}).RecognizeVariant(1, up_entry->edge);
+        const Counted<const CTurnColl> found = source.BorrowTurnRecognizer({.wanted_flag = flag})
+                                                   .RecognizeVariant(1, up_entry->edge, {});
         ASSERT_TRUE(found);
         std::vector<uint32_t> oids;
         for (const TurnRecord& turn : *found) {

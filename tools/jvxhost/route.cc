@@ -144,10 +144,22 @@ class Route {
 
 std::string Position(double fraction) { return FormatNumber(std::round(fraction * 1e6) / 1e6); }
 
+// As a host's solver does before it routes: a network with a live feed reads the feed's speeds for
+// the window that this asks for, and has no live traffic until then. Without a feed it does
+// nothing.
+void AskForTrafficWindow(const ComPtr<INetworkDataset>& network) {
+  const auto query = network.TryAs<INetworkQuery3>();
+  if (!query) return;
+  double start = 0;
+  double end = 0;
+  ThrowIfFailed(query->GetTrafficWindow(0, 0, &start, &end));
+}
+
 }  // namespace
 
 RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
   const auto network = workspace.OpenNetwork(request.network).As<INetworkDataset>();
+  AskForTrafficWindow(network);
   RouteResult route = Route(network, request).Run();
   if (route.total || !request.hierarchy) return route;
   // The levels above need not reach every street that the lowest one does.

@@ -144,7 +144,6 @@ void CNetLevelDataSource::MapEdgePartInto(DirectedEdge edge, Stretch stretch,
 }
 
 void CNetLevelDataSource::FlushCaches() {
-  if (!IsCursorInUse()) cursor_.ReleaseTopology();
   cache_->FlushLevel();
   GetLevelTable()->ClearCache();
   catalogue_.Flush();

@@ -178,8 +178,25 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   std::optional<DirectedEdge> ends_edge_;
   EdgeEnds ends_;
 
+  // Holds the level while the embedded cursor is held, and lets go of the cursor's block when it is
+  // given back, so that an idle cursor keeps no block beyond the cache's bound.
+  class CursorParent final : public CUnkParentI {
+   public:
+    explicit CursorParent(CNetLevelDataSource& level) : level_(level) {}
+
+    void ParentAddRef() override { level_.ParentAddRef(); }
+    void ParentRelease() override {
+      level_.cursor_.ReleaseTopology();
+      level_.ParentRelease();  // last, for it may end the level
+    }
+
+   private:
+    CNetLevelDataSource& level_;
+  };
+
   StarContext star_context_;
-  CStarCursor cursor_{this, Residence::kEmbedded, star_context_};
+  CursorParent cursor_parent_{*this};
+  CStarCursor cursor_{&cursor_parent_, Residence::kEmbedded, star_context_};
 };
 
 }  // namespace jvx

@@ -105,8 +105,15 @@ class CJunctionLevel : public CJunctionSourceI {
                                                                  const ArrivalPath* arrival);
   CAdjacenciesCollection& PrepareAdjacencies();
   void FillEdgeStack(const Fill& fill, CEdgeStack& stack);
-  void ClimbAdjacency(StarDirection direction, LevelEdge edge, uint32_t first_turn,
-                      uint32_t turn_count, CEdgeStack& stack);
+  void ClimbAdjacency(const Fill& fill, LevelEdge edge, uint32_t first_turn, CEdgeStack& stack);
+  void AddSingleEdgeTurns(CTurnRecognizerI& recognizer, LevelEdge edge, Stretch within,
+                          CEdgeStack& stack) {
+    const Counted<const CTurnColl> single =
+        recognizer.RecognizeVariant(edge.level, edge.edge, within);
+    if (single) {
+      stack.single_edge_turns.insert(stack.single_edge_turns.end(), single->begin(), single->end());
+    }
+  }
 
   Counted<CLevelMapper> mapper_;
   CJvxJunctionService& service_;
@@ -193,13 +200,12 @@ void CJunctionLevel::FillEdgeStack(const Fill& fill, CEdgeStack& stack) {
         is_turn = true;
         turn = turns_->GetRecordAtLevel(*found, level);
         climb_more = false;
-      } else if (level > 0) {
-        const Counted<const CTurnColl> single = fill.recognizer.RecognizeVariant(level, entry.edge);
-        if (single) {
-          stack.single_edge_turns.insert(stack.single_edge_turns.end(), single->begin(),
-                                         single->end());
-        }
       }
+    }
+    // An edge above is a way through the streets below it and the turns between them, whatever
+    // the street at the junction takes part in.
+    if (level > 0 && participation == TurnParticipation::kExterior) {
+      AddSingleEdgeTurns(fill.recognizer, {level, entry.edge}, {}, stack);
     }
     const auto turn_count = static_cast<uint32_t>(stack.single_edge_turns.size()) - first_turn;
 
@@ -211,17 +217,19 @@ void CJunctionLevel::FillEdgeStack(const Fill& fill, CEdgeStack& stack) {
                            .first_single_edge_turn = first_turn,
                            .single_edge_turn_count = turn_count});
     if (&entry == &cursor_stack_.back() && climb_more) {
-      ClimbAdjacency(fill.direction, {level, entry.edge}, first_turn, turn_count, stack);
+      ClimbAdjacency(fill, {level, entry.edge}, first_turn, stack);
     }
   }
 }
 
 // Beyond the levels on which the edge touches the junction, the adjacency runs on as a stretch of
-// an upper edge, from the junction's place on it to that edge's far end.
-void CJunctionLevel::ClimbAdjacency(StarDirection direction, LevelEdge edge, uint32_t first_turn,
-                                    uint32_t turn_count, CEdgeStack& stack) {
+// an upper edge, from the junction's place on it to that edge's far end. Each step has the turns of
+// the step below it, which end the stack's turns from `first_turn` on, and those of its own
+// stretch.
+void CJunctionLevel::ClimbAdjacency(const Fill& fill, LevelEdge edge, uint32_t first_turn,
+                                    CEdgeStack& stack) {
   if (edge.level >= level_count_) ThrowIMException(ErrorCode::kBadValue);
-  const bool forward = IsForward(direction);
+  const bool forward = IsForward(fill.direction);
   float position = forward ? kEdgeStart : kEdgeEnd;
   std::optional<MappedEdgeF> upper = mapper_->GetLevel(edge.level).MapToOtherLevelF(edge.edge);
   for (uint32_t level = edge.level + 1; upper; ++level) {
@@ -233,6 +241,8 @@ void CJunctionLevel::ClimbAdjacency(StarDirection direction, LevelEdge edge, uin
         covered.from + (covered.to - covered.from) * position / static_cast<float>(kEdgeEnd),
         static_cast<float>(kEdgeStart), static_cast<float>(kEdgeEnd));
     const Stretch positions = forward ? Stretch{position, kEdgeEnd} : Stretch{kEdgeStart, position};
+    AddSingleEdgeTurns(fill.recognizer, {level, upper->edge}, positions, stack);
+    const auto turn_count = static_cast<uint32_t>(stack.single_edge_turns.size()) - first_turn;
     stack.steps.push_back({.level = level,
                            .edge = {upper->edge, source.IsReversed(upper->edge), positions, {}},
                            .junction = forward ? ends.to : ends.from,

@@ -40,9 +40,10 @@ class CTurnRecognizerI {
   // The first turn that fits the context and has this first edge. Over a legacy turns file the
   // record of a turn that is found has no row.
   virtual std::optional<TurnRecord> Recognize(uint32_t level, DirectedEdge edge) = 0;
-  // The turns that lie on this edge alone. Empty when there are none; a collection that is held
-  // never changes.
-  virtual Counted<const CTurnColl> RecognizeVariant(uint32_t level, DirectedEdge edge) = 0;
+  // The turns that lie on this edge alone, within the stretch of it (Stretch{} for all of it).
+  // Empty when there are none; a collection that is held never changes.
+  virtual Counted<const CTurnColl> RecognizeVariant(uint32_t level, DirectedEdge edge,
+                                                    Stretch within) = 0;
 };
 
 enum class TurnSourceState : uint32_t { kCurrent = 0, kLegacy = 1 };

@@ -329,6 +329,23 @@ TEST(StarCursor, KeepsItsPlaceThroughOtherWalksFlushesAndTheReleaseOfItsNetwork)
   EXPECT_EQ(LiveEngineObjects(), objects);
 }
 
+TEST(StarCursor, GivesItsBlockBackWhenReleased) {
+  const WrittenNetwork files(Avenue(), {.block_size = 1});
+  const kit::Network& model = files.model;
+  const auto network = files.Open({.cache_size = u"1"});
+  const auto level = network->GetLevel(0);
+  const DirectedEdge far_edge = model.Edge("DE");
+  // Once, so that every other cache holds what the last step needs.
+  level->GetEdgeEndsAnyway(Opposite(far_edge));
+  for (const char junction : {'A', 'B'}) {
+    level->GetStarCursor({model.Junction(junction)})->Next();
+  }
+  const size_t objects = LiveEngineObjects();
+  // Takes the only topology block of the cache: the one that the cursors walked is gone.
+  level->GetEdgeEndsAnyway(far_edge);
+  EXPECT_EQ(LiveEngineObjects(), objects);
+}
+
 // The costs of the turns at X after (or, backward, before) an edge, by the other edge's far
 // junction.
 std::map<char, float> TurnCosts(const kit::NetworkLayout& layout, const OpenOptions& options,

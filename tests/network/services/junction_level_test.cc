@@ -266,6 +266,8 @@ TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
   EXPECT_EQ(turns.contexts[0].wanted_flag, TurnFlag::kExitFirst);
   // Once for each adjacency, on the lowest level.
   EXPECT_EQ(turns.recognized.size(), found->stacks().size());
+  EXPECT_THAT(turns.variants, testing::Contains(testing::Pair(
+                                  LevelEdge{1, ad}, FieldsAre(DoubleNear(40, 1e-3), 100))));
 
   for (const CEdgeStack& stack : found->stacks()) {
     if (stack.steps[0].edge.edge == model.Edge("BF")) {
@@ -275,7 +277,8 @@ TEST(JunctionLevel, AsksForTurnsOnlyWhereTheyCanBegin) {
     } else if (stack.steps[0].edge.edge == bc) {
       EXPECT_FALSE(stack.steps[0].is_turn);
       EXPECT_THAT(stack.GetSingleEdgeTurns(stack.steps[0]), IsEmpty());
-      EXPECT_THAT(stack.GetSingleEdgeTurns(stack.steps[1]), IsEmpty());
+      // The upper edge is joined at B: only its turns beyond B count.
+      EXPECT_THAT(stack.GetSingleEdgeTurns(stack.steps[1]), ElementsAre(TurnRecord{.row = 3}));
     } else {
       EXPECT_TRUE(stack.is_back_edge);
     }

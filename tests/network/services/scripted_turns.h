@@ -25,6 +25,7 @@ class ScriptedTurns : public CTurnSourceI, public CTurnRecognizerI {
   bool recording = true;
   std::vector<LevelEdge> recognized;
   std::vector<TurnContext> contexts;
+  std::vector<std::pair<LevelEdge, Stretch>> variants;  // asked of RecognizeVariant
 
   TurnSourceState GetSourceState() const override { return state_; }
   uint32_t GetTurnCount() override { return static_cast<uint32_t>(turns.size()); }
@@ -72,7 +73,9 @@ class ScriptedTurns : public CTurnSourceI, public CTurnRecognizerI {
     if (found == turns.end()) return std::nullopt;
     return found->second;
   }
-  Counted<const CTurnColl> RecognizeVariant(uint32_t level, DirectedEdge edge) override {
+  Counted<const CTurnColl> RecognizeVariant(uint32_t level, DirectedEdge edge,
+                                            Stretch within) override {
+    if (recording) variants.emplace_back(LevelEdge{level, edge}, within);
     const auto found = single_edge_turns.find({level, edge});
     if (found == single_edge_turns.end()) return nullptr;
     return MakeCounted<CTurnColl>(found->second);
