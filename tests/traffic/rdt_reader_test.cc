@@ -5,6 +5,7 @@
 
 #include "base/exception.h"
 #include "kit/network/files/real_time.h"
+#include "kit/network/files/time_tables.h"
 #include "kit/temp_folder.h"
 #include "traffic/evaluator_factories.h"
 #include "traffic/timed_fakes.h"
@@ -90,6 +91,29 @@ TEST_F(RealTimeFile, TheDomainsOfOneFileShareItsReader) {
   EXPECT_EQ(files.CreateEvaluator(0, u"slowdown", weights, nullptr, ElementKind::kEdge), speed);
   EXPECT_FALSE(files.HasAttribute(u"Speed", ElementKind::kTurn));
   EXPECT_FALSE(files.CreateEvaluator(1, u"Speed", weights, nullptr, ElementKind::kEdge));
+}
+
+TEST_F(RealTimeFile, AFileServesWhatATableOfTheSameAttributeCannot) {
+  // The table has neither a "Speed" nor a "Value" field, so it makes no evaluator for "Speed".
+  const kit::TimeSpan rush = kit::Daily(7, 9);
+  const kit::Table closures = kit::RuleTable(
+      {{.element = 10, .start = kit::RuleCode(rush.start), .stop = kit::RuleCode(rush.stop)}},
+      "Closure");
+  auto tables = MakeCounted<CRdcEvaluatorFactory>();
+  tables->AddTable(kit::WriteRuleTable(folder_.path() / "closures.rdc", closures), u"Speed",
+                   ElementKind::kEdge);
+  auto files = MakeCounted<CRdtEvaluatorFactory>(1 << 20, kFileSourceKind);
+  files->AddFile(folder_.Write("speeds.rdt", kit::Encode({.levels = {HourlyLevel()}})), u"Speed",
+                 ElementKind::kEdge);
+  CTDMultiFactory both;
+  both.AddFactory(tables);
+  both.AddFactory(files);
+
+  NoWeights weights;
+  const auto speed = both.CreateEvaluator(0, u"Speed", weights, nullptr, ElementKind::kEdge);
+  ASSERT_TRUE(speed);
+  EXPECT_DOUBLE_EQ(At(*speed, 21, 45300 + 13.5 / 24).value, 0.5 * 213);
+  EXPECT_FALSE(both.CreateEvaluator(1, u"Speed", weights, nullptr, ElementKind::kEdge));
 }
 
 TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {
