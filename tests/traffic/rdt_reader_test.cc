@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/error_matchers.h"
 #include "base/exception.h"
 #include "kit/network/files/real_time.h"
 #include "kit/network/files/time_tables.h"
@@ -199,6 +200,28 @@ TEST_F(RealTimeFile, DamagedFilesAreRefused) {
   const Counted<CRdtReader> reader = Open({.levels = {text_coding}});
   EXPECT_FALSE(reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge));
   EXPECT_FALSE(reader->GetLevelEvaluator(1, nullptr, ElementKind::kEdge));
+}
+
+TEST_F(RealTimeFile, ABitArrayThatCannotBeReadFailsTheValue) {
+  kit::RealTimeLevel wide = {.element_count = 40000, .sequential = true, .block_size = 40000};
+  wide.layers.push_back({kit::Interval(0, 100000), {{39000, 390}}});
+  std::string bytes = kit::Encode({.levels = {wide}});
+  const auto WordAt = [&](uint32_t at) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return word;
+  };
+  // Move the bit array to the last 4096 bytes: its first part (32768 elements) can be read, the
+  // rest lies behind the end of the file.
+  const uint32_t bit_array_field = WordAt(WordAt(12) + 4) + 16;
+  const uint32_t moved = static_cast<uint32_t>(bytes.size() - 4096) & ~3u;
+  for (int i = 0; i < 4; ++i) bytes[bit_array_field + i] = static_cast<char>(moved >> (8 * i));
+
+  reader_ = CRdtReader::Open(folder_.Write("wide.rdt", bytes), 1 << 20, kFileSourceKind);
+  const auto level = reader_->GetLevelEvaluator(0, nullptr, ElementKind::kEdge);
+  ASSERT_TRUE(level);
+  EXPECT_NO_THROW(At(*level, 5, 45000));
+  EXPECT_THAT([&] { At(*level, 39000, 45000); }, FailsWith(ErrorCode::kBadValue));
 }
 
 TEST_F(RealTimeFile, PoolKeepsToItsBudget) {
