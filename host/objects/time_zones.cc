@@ -1,16 +1,18 @@
 // The time-zone service over ICU's zone database. Zones are found by their Windows names, or by
-// their ICU ids. Each year from 1970 to 2037 has a rule of its own, made from the transitions that
-// ICU gives for that year; the rule of 2037 stands for every other year.
+// their ICU ids. Each year from 1970 to 2037 has a rule of its own, made from the changes of offset
+// that ICU gives inside that year; the rule of 2037 stands for every other year.
 
 #include "host/api/time_zones.h"
 
 #include <unicode/basictz.h>
 #include <unicode/tzrule.h>
+#include <unicode/tztrans.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "host/objects/classes.h"
 #include "host/objects/host_object.h"
@@ -74,35 +76,70 @@ TimeZoneTransition TransitionAt(double wall_millis) {
   return transition;
 }
 
+// The offset from UTC, in milliseconds, under a rule of the zone.
+int32_t OffsetOf(const icu::TimeZoneRule& rule) {
+  return rule.getRawOffset() + rule.getDSTSavings();
+}
+
+// A change of the offset, at a moment of the wall time before it.
+struct OffsetChange {
+  double wall_millis = 0;
+  int32_t before = 0;
+  int32_t after = 0;
+  bool daylight_before = false;
+};
+
+// The changes whose wall time falls inside the year, in their order.
+std::vector<OffsetChange> ChangesInYear(const icu::BasicTimeZone& zone, int32_t year) {
+  const double begin = static_cast<double>(DaysFromCivil(year, 1, 1)) * kMillisPerDay;
+  const double end = static_cast<double>(DaysFromCivil(year + 1, 1, 1)) * kMillisPerDay;
+  std::vector<OffsetChange> changes;
+  icu::TimeZoneTransition transition;
+  // No offset is a day or more away from UTC, so a day's margin finds every change of the year.
+  for (UDate from = begin - kMillisPerDay; zone.getNextTransition(from, false, transition) &&
+                                           transition.getTime() < end + kMillisPerDay;
+       from = transition.getTime()) {
+    const icu::TimeZoneRule* before = transition.getFrom();
+    const icu::TimeZoneRule* after = transition.getTo();
+    if (!before || !after || OffsetOf(*before) == OffsetOf(*after)) continue;
+    const double wall = transition.getTime() + OffsetOf(*before);
+    if (wall < begin || wall >= end) continue;
+    changes.push_back({wall, OffsetOf(*before), OffsetOf(*after), before->getDSTSavings() != 0});
+  }
+  return changes;
+}
+
+// The rule in force in the year. A rule has one offset besides the standard one, in force
+// between two changes: a year that changes only once, as when a zone gives up daylight saving,
+// has its second change in the last millisecond of the year.
 RuleValues RuleOfYear(const icu::BasicTimeZone& zone, int32_t year) {
-  UErrorCode status = U_ZERO_ERROR;
-  const double middle = static_cast<double>(DaysFromCivil(year, 7, 1)) * kMillisPerDay;
-  icu::InitialTimeZoneRule* initial = nullptr;
-  icu::AnnualTimeZoneRule* standard = nullptr;
-  icu::AnnualTimeZoneRule* daylight = nullptr;
-  zone.getSimpleRulesNear(middle, initial, standard, daylight, status);
-  const std::unique_ptr<icu::InitialTimeZoneRule> own_initial(initial);
-  const std::unique_ptr<icu::AnnualTimeZoneRule> own_standard(standard);
-  const std::unique_ptr<icu::AnnualTimeZoneRule> own_daylight(daylight);
   RuleValues values;
-  if (U_FAILURE(status) || !initial) return values;
-  if (!standard || !daylight) {
-    values.bias = static_cast<int32_t>((initial->getRawOffset() + initial->getDSTSavings()) /
-                                       kMillisPerMinute);
+  const std::vector<OffsetChange> changes = ChangesInYear(zone, year);
+  if (changes.empty()) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t raw = 0;
+    int32_t savings = 0;
+    zone.getOffset(static_cast<double>(DaysFromCivil(year, 7, 1)) * kMillisPerDay, false, raw,
+                   savings, status);
+    if (U_SUCCESS(status)) values.bias = static_cast<int32_t>((raw + savings) / kMillisPerMinute);
     return values;
   }
-  const int32_t raw = standard->getRawOffset();
-  const int32_t savings = daylight->getDSTSavings();
-  values.bias = static_cast<int32_t>(raw / kMillisPerMinute);
-  values.daylight_bias = static_cast<int32_t>(-savings / kMillisPerMinute);
-  UDate to_daylight = 0;
-  UDate to_standard = 0;
-  if (daylight->getStartInYear(year, raw, 0, to_daylight) &&
-      standard->getStartInYear(year, raw, savings, to_standard)) {
-    // Each change is written in the wall time before it.
-    values.to_daylight = TransitionAt(to_daylight + raw);
-    values.to_standard = TransitionAt(to_standard + raw + savings);
-  }
+  const OffsetChange& first = changes.front();
+  const auto back =
+      std::find_if(changes.begin() + 1, changes.end(),
+                   [&](const OffsetChange& change) { return change.after == first.before; });
+  const double year_end = static_cast<double>(DaysFromCivil(year + 1, 1, 1)) * kMillisPerDay - 1;
+  const TimeZoneTransition into_other = TransitionAt(first.wall_millis);
+  const TimeZoneTransition out_of_other =
+      TransitionAt(back != changes.end() ? back->wall_millis : year_end);
+  // A year that starts in daylight saving (south of the equator) leaves it first.
+  const bool starts_in_daylight = first.daylight_before;
+  const int32_t standard = starts_in_daylight ? first.after : first.before;
+  const int32_t daylight = starts_in_daylight ? first.before : first.after;
+  values.bias = static_cast<int32_t>(standard / kMillisPerMinute);
+  values.daylight_bias = static_cast<int32_t>((standard - daylight) / kMillisPerMinute);
+  values.to_daylight = starts_in_daylight ? out_of_other : into_other;
+  values.to_standard = starts_in_daylight ? into_other : out_of_other;
   return values;
 }
 

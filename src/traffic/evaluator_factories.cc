@@ -51,10 +51,9 @@ Counted<CTDWeightsEvalI> CTDMultiFactory::CreateEvaluator(uint32_t level, std::u
                                                           CWeightsManagerI& weights,
                                                           const Counted<CTimeZoneConverterI>& zones,
                                                           ElementKind kind) {
+  // A member that has the attribute but cannot make its evaluator leaves it to the next.
   for (const auto& factory : factories_) {
-    if (factory->HasAttribute(name, kind)) {
-      return factory->CreateEvaluator(level, name, weights, zones, kind);
-    }
+    if (auto made = factory->CreateEvaluator(level, name, weights, zones, kind)) return made;
   }
   return nullptr;
 }

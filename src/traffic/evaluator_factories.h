@@ -17,7 +17,7 @@ namespace jvx {
 
 class CNetworkDataDescriptor;
 
-// Asks its members in the order of adding; the first that has the attribute answers.
+// Asks its members in the order of adding; the first that makes an evaluator answers.
 class CTDMultiFactory : public CTDEvaluatorFactoryI {
  public:
   void AddFactory(Counted<CTDEvaluatorFactoryI> factory) {

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
+
 #include "host/objects/classes.h"
 
 namespace host {
@@ -63,6 +65,47 @@ TEST(TimeZones, WindowsNamesGiveTheRulesOfTheirZones) {
   EXPECT_EQ(base.bias, -300);
   EXPECT_THAT(base.to_daylight, Transition(3, 2, 2));
   EXPECT_THAT(base.to_standard, Transition(11, 1, 2));
+}
+
+TEST(TimeZones, EachYearHasTheRuleInForceThen) {
+  struct Case {
+    std::u16string_view zone;
+    int32_t year;
+    int32_t bias;
+    int32_t daylight_bias;
+    TimeZoneTransition to_daylight;
+    TimeZoneTransition to_standard;
+  };
+  const Case cases[] = {
+      // Daylight saving from the first Sunday of April to the last of October until 2006, then
+      // from the second Sunday of March to the first of November.
+      {u"Eastern Standard Time", 2006, -300, -60, {0, 4, 0, 1, 2}, {0, 10, 0, 5, 2}},
+      {u"Eastern Standard Time", 2007, -300, -60, {0, 3, 0, 2, 2}, {0, 11, 0, 1, 2}},
+      // South of the equator the year starts in summer, which ended on the last Sunday of March
+      // in 2007 and on the first Sunday of April from 2008.
+      {u"AUS Eastern Standard Time", 2007, 600, -60, {0, 10, 0, 5, 2}, {0, 3, 0, 5, 3}},
+      {u"AUS Eastern Standard Time", 2008, 600, -60, {0, 10, 0, 1, 2}, {0, 4, 0, 1, 3}},
+      // One hour more from the last Sunday of March 2011, and then all year round.
+      {u"Russian Standard Time", 2011, 180, -60, {0, 3, 0, 5, 2}, {0, 12, 6, 5, 23, 59, 59, 999}},
+      {u"Russian Standard Time", 2012, 240, 0, {}, {}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << std::string(each.zone.begin(), each.zone.end()) << " " << each.year);
+    const ComPtr<ITimeZoneInfo> zone = Find(each.zone);
+    ASSERT_TRUE(zone);
+    ComPtr<ITimeZoneRule> rule;
+    ASSERT_EQ(zone->GetYearRule(each.year, rule.Put()), S_OK);
+    const Rule read = Read(*rule);
+    EXPECT_EQ(read.bias, each.bias);
+    EXPECT_EQ(read.daylight_bias, each.daylight_bias);
+    const auto Same = [](const TimeZoneTransition& t) {
+      return FieldsAre(t.year, t.month, t.weekday, t.week, t.hour, t.minute, t.second,
+                       t.millisecond);
+    };
+    EXPECT_THAT(read.to_daylight, Same(each.to_daylight));
+    EXPECT_THAT(read.to_standard, Same(each.to_standard));
+  }
 }
 
 TEST(TimeZones, ZonesWithoutDaylightSavingHaveNoTransitions) {

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/error_matchers.h"
 #include "base/exception.h"
 #include "kit/network/files/real_time.h"
+#include "kit/network/files/time_tables.h"
 #include "kit/temp_folder.h"
 #include "traffic/evaluator_factories.h"
 #include "traffic/timed_fakes.h"
@@ -92,6 +94,29 @@ TEST_F(RealTimeFile, TheDomainsOfOneFileShareItsReader) {
   EXPECT_FALSE(files.CreateEvaluator(1, u"Speed", weights, nullptr, ElementKind::kEdge));
 }
 
+TEST_F(RealTimeFile, AFileServesWhatATableOfTheSameAttributeCannot) {
+  // The table has neither a "Speed" nor a "Value" field, so it makes no evaluator for "Speed".
+  const kit::TimeSpan rush = kit::Daily(7, 9);
+  const kit::Table closures = kit::RuleTable(
+      {{.element = 10, .start = kit::RuleCode(rush.start), .stop = kit::RuleCode(rush.stop)}},
+      "Closure");
+  auto tables = MakeCounted<CRdcEvaluatorFactory>();
+  tables->AddTable(kit::WriteRuleTable(folder_.path() / "closures.rdc", closures), u"Speed",
+                   ElementKind::kEdge);
+  auto files = MakeCounted<CRdtEvaluatorFactory>(1 << 20, kFileSourceKind);
+  files->AddFile(folder_.Write("speeds.rdt", kit::Encode({.levels = {HourlyLevel()}})), u"Speed",
+                 ElementKind::kEdge);
+  CTDMultiFactory both;
+  both.AddFactory(tables);
+  both.AddFactory(files);
+
+  NoWeights weights;
+  const auto speed = both.CreateEvaluator(0, u"Speed", weights, nullptr, ElementKind::kEdge);
+  ASSERT_TRUE(speed);
+  EXPECT_DOUBLE_EQ(At(*speed, 21, 45300 + 13.5 / 24).value, 0.5 * 213);
+  EXPECT_FALSE(both.CreateEvaluator(1, u"Speed", weights, nullptr, ElementKind::kEdge));
+}
+
 TEST_F(RealTimeFile, LayersOfUnknownSlicesAreSkippedAndNotCounted) {
   kit::RealTimeLevel level = HourlyLevel();
   const kit::RealTimeLayer unknown = {{.kind = 7, .skipped = "later"}, {{21, 999}}};
@@ -175,6 +200,28 @@ TEST_F(RealTimeFile, DamagedFilesAreRefused) {
   const Counted<CRdtReader> reader = Open({.levels = {text_coding}});
   EXPECT_FALSE(reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge));
   EXPECT_FALSE(reader->GetLevelEvaluator(1, nullptr, ElementKind::kEdge));
+}
+
+TEST_F(RealTimeFile, ABitArrayThatCannotBeReadFailsTheValue) {
+  kit::RealTimeLevel wide = {.element_count = 40000, .sequential = true, .block_size = 40000};
+  wide.layers.push_back({kit::Interval(0, 100000), {{39000, 390}}});
+  std::string bytes = kit::Encode({.levels = {wide}});
+  const auto WordAt = [&](uint32_t at) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return word;
+  };
+  // Move the bit array to the last 4096 bytes: its first part (32768 elements) can be read, the
+  // rest lies behind the end of the file.
+  const uint32_t bit_array_field = WordAt(WordAt(12) + 4) + 16;
+  const uint32_t moved = static_cast<uint32_t>(bytes.size() - 4096) & ~3u;
+  for (int i = 0; i < 4; ++i) bytes[bit_array_field + i] = static_cast<char>(moved >> (8 * i));
+
+  reader_ = CRdtReader::Open(folder_.Write("wide.rdt", bytes), 1 << 20, kFileSourceKind);
+  const auto level = reader_->GetLevelEvaluator(0, nullptr, ElementKind::kEdge);
+  ASSERT_TRUE(level);
+  EXPECT_NO_THROW(At(*level, 5, 45000));
+  EXPECT_THAT([&] { At(*level, 39000, 45000); }, FailsWith(ErrorCode::kBadValue));
 }
 
 TEST_F(RealTimeFile, PoolKeepsToItsBudget) {

@@ -73,7 +73,7 @@ TEST(TimedSampleNetworks, ReadTheirSpeedsAndClosures) {
     }
     ++count;
   }
-  EXPECT_EQ(count, 4);
+  EXPECT_EQ(count, 5);
 }
 
 }  // namespace

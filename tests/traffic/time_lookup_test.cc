@@ -99,13 +99,43 @@ TEST(TimeLookup, ExclusionRemovesSundaysAndFirstRecordWins) {
   EXPECT_EQ(on_monday->value, 7);
 }
 
-TEST(TimeLookup, PastYearRecordDoesNotHideADailyOne) {
-  const TimeRule in_2010 = {.year = 2010, .hour = 7};
-  const std::vector<TDRecord> records = {
-      {RuleCode(in_2010), RuleCode({.year = 2010, .hour = 9}), 3}, Record(kit::Daily(7, 9), 4)};
-  const auto found = Lookup(records, At(2024, 3, 5, 8));
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->value, 4);
+TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
+  // 07:00 to 09:00 on each day of the year.
+  const auto InYear = [](uint32_t year, double value) {
+    return TDRecord{RuleCode({.year = year, .hour = 7, .flag = true}),
+                    RuleCode({.year = year, .hour = 9}), value};
+  };
+  const TDRecord future = InYear(2030, 3);
+  const TDRecord past = InYear(2010, 2);
+  const TDRecord daily = Record(kit::Daily(12, 13), 4);
+  struct Case {
+    std::vector<TDRecord> records;
+    double time;
+    std::optional<double> value;
+    TDInterval validity;
+  };
+  const Case cases[] = {
+      // Before its year, a record holds nothing until its first interval.
+      {{future}, At(2024, 3, 5, 8), std::nullopt, {-kTDMaxTime, At(2030, 1, 1, 7)}},
+      {{future, daily},
+       At(2024, 3, 5, 12, 30),
+       4,
+       {At(2024, 3, 5, 12), At(2024, 3, 5, 12, 59, 59)}},
+      {{future, daily},
+       At(2024, 3, 5, 8),
+       std::nullopt,
+       {At(2024, 3, 4, 12, 59, 59), At(2024, 3, 5, 12)}},
+      {{future, daily}, At(2030, 1, 1, 8), 3, {At(2030, 1, 1, 7), At(2030, 1, 1, 8, 59, 59)}},
+      {{past, daily}, At(2024, 3, 5, 12, 30), 4, {At(2024, 3, 5, 12), At(2024, 3, 5, 12, 59, 59)}},
+      {{past}, At(2024, 3, 5, 8), std::nullopt, {At(2010, 12, 31, 8, 59, 59), kTDMaxTime}},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(testing::Message() << each.records.size() << " records at " << each.time);
+    const auto found = Lookup(each.records, each.time);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value, each.value);
+    ExpectNear(found->validity, each.validity);
+  }
 }
 
 TEST(TimeLookup, ManyRecordsAreJoined) {

@@ -64,7 +64,10 @@ std::optional<TDSetPosition> EvaluateSetAt(const TDCalendarDate& date, CTDInterv
   if (next.Contains(time)) return TDSetPosition{true, next};
   if (time > next.start) return std::nullopt;
   if (!set.Reset(date)) return std::nullopt;
-  const double gap_start = set.Previous().value_or(kTDAllTime).end;
+  // With nothing before, the gap reaches back to the start of time: a set that begins in a later
+  // year still says when it begins.
+  const std::optional<TDInterval> before = set.Previous();
+  const double gap_start = before ? before->end : -kTDMaxTime;
   if (gap_start > time) return std::nullopt;
   return TDSetPosition{false, {gap_start, next.start}};
 }

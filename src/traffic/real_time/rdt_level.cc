@@ -95,8 +95,8 @@ void CRdtLevel::ReadRdtLevelHeader() {
   bit_array_ = Read32(stream);
   Read32(stream);  // the number of layers, which the chain itself gives
   const uint32_t first_layer = Read32(stream);
+  // Each part of the bit array is checked when it is first read.
   ThrowArchiveBadIndexIfFalse(block_size_ > 0 && block_size_ % 8 == 0);
-  SeekFor(stream, bit_array_, BytesForBits(element_count_));
 
   ReadRdtLayerChain(first_layer);
   ReadRdtAttribute(attribute);
@@ -275,7 +275,13 @@ std::optional<int32_t> CRdtLevel::FindValueInBlock(const Chain& chain, uint32_t 
 
 TimedValue CRdtLevel::Evaluate(uint32_t element, TDQueryTime when) {
   TimedValue result = {.no_value = true};
-  if (!HasBit(element)) return result;
+  bool marked = false;
+  try {
+    marked = HasBit(element);
+  } catch (const CException&) {
+    ThrowIMException(ErrorCode::kBadValue);
+  }
+  if (!marked) return result;
 
   double time = when.time;
   const bool local_query = when.kind == QueryTimeKind::kLocal;

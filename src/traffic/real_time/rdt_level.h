@@ -32,6 +32,7 @@ class CRdtLevel final : public CTDWeightsEvalI, public CountedObject {
   // Reads the level's header, attribute and layer chain.
   CRdtLevel(CRdtReader& reader, RdtLevelSetup setup);
 
+  // A part of the bit array that cannot be read fails with kBadValue.
   TimedValue Evaluate(uint32_t element, TDQueryTime when) override;
   uint32_t GetEdgeFlags(uint32_t element) override;
   void ResetCaches() override;

@@ -102,8 +102,9 @@ class CTDTableBrowser : public CTDBrowserI {
 }  // namespace
 
 Counted<CTDTableReader> CTDTableReader::Open(std::u16string_view path) {
+  // What does not open throws the storage's own error.
   const Counted<CSMLLDatabaseI> table = CreateTableFactory()->OpenTable(path);
-  ThrowIMExceptionIfFalse(static_cast<bool>(table));
+  if (!table) ThrowIMException(ErrorCode::kOutOfMemory);
   return MakeCounted<CTDTableReader>(CreateSMCommonDatabase(table, table->CreateBlockSet(1)));
 }
 
