@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "base/text/case_mapping.h"
-#include "base/utf16.h"
 #include "storage/stream/bit_reader.h"
 
 namespace jvx::St_Sndx {
@@ -101,7 +101,8 @@ std::optional<uint32_t> CSndxVLCalcEx::CalcKey(std::u16string_view text) const {
 
 std::optional<size_t> CSndxVLCalc::Calc(std::u16string_view text, std::span<uint8_t> buffer) const {
   constexpr size_t kMaxUnits = 1023;
-  return CSndxVLCalcEx::Calc(CutToUnits(ToUpper(text), kMaxUnits), buffer);
+  const std::u16string upper = ToUpper(text);
+  return CSndxVLCalcEx::Calc(std::u16string_view(upper).substr(0, kMaxUnits), buffer);
 }
 
 }  // namespace jvx::St_Sndx

@@ -80,6 +80,8 @@ TEST_F(IndexKeys, SoundexOfVariableLength) {
   std::u16string long_text;
   for (int i = 0; i < 1000; ++i) long_text += u"BC";
   EXPECT_EQ(Soundex(u"CENSUS-L", long_text).size(), (6 + 1022 * 3) / 8u);
+  // The cut may fall inside a pair, whose first half then has a code.
+  EXPECT_EQ(Soundex(u"CENSUS-L", u"B" + std::u16string(1021, u'A') + u"😀").size(), 2u);
 }
 
 TEST_F(IndexKeys, Format1EncodesTextsByCode) {
