@@ -71,26 +71,13 @@ TEST(FormulaCompiler, RefusesBadTexts) {
                            "House = 1", "HouseRange(a) + Combine(b)"}) {
     EXPECT_EQ(Postfix(text), "bad token") << text;
   }
-  for (const char* text : {"1 2",
-                           "1.2.3",
-                           "12abc",
-                           "t.c = 1",
-                           "(a + b",
-                           "a + b)",
-                           "a , b",
-                           "(a, b)",
-                           "ABS((a, b))",
-                           "f(a)",
-                           "ABS",
-                           "1 ABS(2)",
-                           "IN (1)",
-                           "= 1",
-                           "x between 1",
-                           "x between 1 between 2 and 3",
-                           "date '1899-12-31'",
-                           "date '2004-13-01'",
-                           "date '2004-1-1 24:0:0'",
-                           "date '2004-1-1 1:2'"}) {
+  for (const char* text :
+       {"1 2", "1.2.3", "12abc", "t.c = 1", "(a + b", "a + b)", "a , b", "(a, b)", "ABS((a, b))",
+        "f(a)", "ABS", "1 ABS(2)", "IN (1)", "= 1", "x between 1", "x between 1 between 2 and 3",
+        "date '1899-12-31'", "date '2004-13-01'", "date '2004-1-1 24:0:0'", "date '2004-1-1 1:2'",
+        // Numbers that would wrap around in 16 bits to valid ones.
+        "date '67436-1-1'", "date '2004-65548-1'", "date '2004-1-65537'",
+        "date '2004-1-1 65559:0:0'", "date '2004-1-1 0:0:99999999999999999999'"}) {
     EXPECT_EQ(Postfix(text), "bad syntax") << text;
   }
   EXPECT_FALSE(TokenizeFormula(u"a <= 1", Comparisons::kRefused));
@@ -121,6 +108,7 @@ TEST(FormulaTokenizer, ReadsDates) {
   constexpr int64_t kDay = 86400;
   const std::pair<const char*, int64_t> cases[] = {
       {"date '2004-2-29'", kLeapDay},
+      {"date '0000000002004-02-029'", kLeapDay},
       {"current_date", kLeapDay},
       {"DATE' 2004 - 02 - 29  1 : 2 : 3 '", kLeapDay + 3723},
       {"date '2004-02-31'", kLeapDay + 2 * kDay},

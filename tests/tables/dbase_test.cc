@@ -230,7 +230,8 @@ TEST_F(Dbase, AnswersWhereClauses) {
   EXPECT_THAT(RowsOf(*table, table->Query(u"people > 10 and PEOPLE < 100 or Name = 'Oak'")),
               ElementsAre(1, 2));
   EXPECT_THAT(RowsOf(*table, table->Query(u"PEOPLE is null")), ElementsAre(3));
-  EXPECT_THAT(RowsOf(*table, table->Query(u"NAME = 'oak'")), IsEmpty());
+  EXPECT_THAT(RowsOf(*table, table->Query(u"NAME = 'oak' or NAME in ('YEW')")), ElementsAre(2, 3));
+  EXPECT_THAT(RowsOf(*table, table->Query(u"NAME like 'oak'")), IsEmpty());
   for (const char16_t* where : {u"NAME = ", u"1 = 1", u"AREA > 0", u"NAME > 5"}) {
     EXPECT_THAT([&] { table->Query(where); }, FailsWith(ErrorCode::kCheckFailed));
   }

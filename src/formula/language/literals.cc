@@ -1,9 +1,9 @@
 #include "formula/language/literals.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "base/text/compare.h"
-#include "base/text/number_text.h"
 #include "base/text/tokens.h"
 #include "base/utf16.h"
 #include "formula/language/vocabulary.h"
@@ -55,10 +55,16 @@ struct DateScanner {
     return true;
   }
 
+  // Each part has 16 signed bits; a number beyond them is no date, not a wrapped one.
   bool Read(int32_t& part, int32_t highest) {
     rest = TrimLeft(rest);
     const std::u16string_view digits = TakeFront(rest, EndOfRun(rest, 0, IsDigitChar));
-    part = static_cast<int16_t>(TextToInt64(digits));
+    int32_t value = 0;
+    for (const char16_t digit : digits) {
+      value = value * 10 + (digit - u'0');
+      if (value > INT16_MAX) return false;
+    }
+    part = value;
     return !digits.empty() && part <= highest;
   }
 

@@ -76,7 +76,11 @@ Counted<CIndObjIDBrowserI> CSMOIDIdxImpl::CalcKeys(const CSMQueryParamsI& params
   const std::optional<double> number = value ? NumberOf(*value) : std::nullopt;
   if (!number || *number < 0) return nullptr;
   const std::optional<uint32_t> id = TruncateToInteger<uint32_t>(*number);
-  return id ? MakeCounted<CIndObjIDBrowserImpl>(*id) : nullptr;
+  if (!id) return nullptr;
+  // As in an equality, a number with a fraction is the id of no record.
+  auto keys = MakeCounted<CIndObjIDBrowserImpl>();
+  if (*id == *number) keys->AddKey(*id);
+  return keys;
 }
 
 bool CSMOIDIdxImpl::HasRecord(uint32_t id) const {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "base/text/case_mapping.h"
-#include "base/utf16.h"
 #include "storage/stream/bit_reader.h"
 
 namespace jvx::St_Sndx {
@@ -29,6 +29,8 @@ class CBitContainer {
   size_t used_ = 0;
 };
 
+// Texts are matched unit by unit: each half of a surrogate pair is a character of its own, as in
+// the keys that index files hold.
 struct Match {
   uint32_t code;
   size_t units;
@@ -36,21 +38,18 @@ struct Match {
 
 std::optional<Match> LongestMatch(const QAutomata::CGramTreeNode& root, std::u16string_view text) {
   std::optional<Match> match;
-  if (const auto code = root.GetCode()) match = {*code, CharUnitsAt(text)};
+  if (const auto code = root.GetCode()) match = {*code, 1};
   const QAutomata::CGramTreeNode* node = &root;
   for (size_t at = 0; at < text.size() && (node = node->FindChild(text[at]));) {
-    at += CharUnitsAt(text, at);
+    ++at;
     if (const auto code = node->GetCode()) match = {*code, at};
   }
   return match;
 }
 
-// The units of the run of the character that starts `text`.
-size_t RunOfFirstCharacter(std::u16string_view text) {
-  const std::u16string_view character = CutToCodePoints(text, 1);
-  size_t units = 0;
-  while (text.substr(units).starts_with(character)) units += character.size();
-  return units;
+// The units of the run of the unit that starts `text`.
+size_t RunOfFirstUnit(std::u16string_view text) {
+  return std::min(text.find_first_not_of(text.front()), text.size());
 }
 
 // Takes what the rule reads off the front of `rest`.
@@ -67,8 +66,8 @@ bool Apply(const CSndxRule& rule, std::u16string_view& rest, CBitContainer& outp
     const std::optional<Match> match = LongestMatch(rule.codes, rest);
     if (!match) return false;
     if (rule.advance) {
-      const bool collapses = rule.collapse && match->units == CharUnitsAt(rest);
-      rest.remove_prefix(collapses ? RunOfFirstCharacter(rest) : match->units);
+      const bool collapses = rule.collapse && match->units == 1;
+      rest.remove_prefix(collapses ? RunOfFirstUnit(rest) : match->units);
     }
     if (matches >= rule.skip && !(rule.suppress_repeats && match->code == last_code)) {
       output.Write(match->code, rule.bits);
@@ -102,7 +101,8 @@ std::optional<uint32_t> CSndxVLCalcEx::CalcKey(std::u16string_view text) const {
 
 std::optional<size_t> CSndxVLCalc::Calc(std::u16string_view text, std::span<uint8_t> buffer) const {
   constexpr size_t kMaxUnits = 1023;
-  return CSndxVLCalcEx::Calc(CutToUnits(ToUpper(text), kMaxUnits), buffer);
+  const std::u16string upper = ToUpper(text);
+  return CSndxVLCalcEx::Calc(std::u16string_view(upper).substr(0, kMaxUnits), buffer);
 }
 
 }  // namespace jvx::St_Sndx

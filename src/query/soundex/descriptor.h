@@ -13,7 +13,7 @@ namespace jvx::St_Sndx {
 enum class WidthCode : uint32_t { k16Bits = 0, k32Bits = 1, kVariable = 10 };
 
 // Turns the patterns that it finds in a text into codes. In either tree the longest pattern wins,
-// and a code on the root matches any one character.
+// and a code on the root matches any one UTF-16 unit.
 struct CSndxRule {
   uint32_t bits = 0;              // of each code, 1 to 8
   uint32_t count = 1;             // the rule ends when it has written this many

@@ -111,7 +111,9 @@ CxBaseCommonDatabase::Records CxBaseCommonDatabase::GetAllRecords() {
 std::vector<uint32_t> CxBaseCommonDatabase::FindMatchingRecords(std::u16string_view where) {
   CRecTest test;
   CxBaseBinder binder(*this);
-  ThrowIMExceptionIfFalse(test.Load(where, CRecTest::LetterCase::kRespected) &&
+  // A dBASE file states no letter case for its texts, so they compare without it, as its field
+  // names do.
+  ThrowIMExceptionIfFalse(test.Load(where, CRecTest::LetterCase::kIgnored) &&
                           test.BindFields(binder) && !binder.used_fields().empty());
 
   std::vector<uint32_t> ids;

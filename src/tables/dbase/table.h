@@ -48,8 +48,8 @@ class CxBaseCommonDatabase final : public CountedObject,
   std::optional<uint32_t> GetIDAtPosition(uint32_t position) override { return position; }
   std::optional<uint32_t> GetPositionOfID(uint32_t id) override { return id; }
 
-  // Reads the whole table at once. Throws kCheckFailed for every failure, and for a where clause
-  // that names no field.
+  // Reads the whole table at once. Texts compare without regard to letter case, except under
+  // like. Throws kCheckFailed for every failure, and for a where clause that names no field.
   Records Query(std::u16string_view where) override;
   Records GetAllRecords() override;
 

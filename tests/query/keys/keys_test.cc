@@ -59,6 +59,9 @@ TEST_F(IndexKeys, SoundexOfFixedWidth) {
       {u"EXT-FR-16", u"LLOYD", 0x28D8},
       {u"EXT-FR-16", u"ABBOTT", 0x02D8},
       {u"EXT-FR-16", u"èçg-", 0x15B8},
+      // Each half of a pair is a character that no class holds, and no run of equal ones.
+      {u"EXT-FR-16", u"A😀B", 0x03FB},
+      {u"EXT-FR-16", u"A😀😀B", 0x03FF},
       {u"EXT-FR-32", u"ROBERT", 0x1B658000},
   };
   for (const auto& [rule_set, text, key] : cases) {
@@ -77,6 +80,8 @@ TEST_F(IndexKeys, SoundexOfVariableLength) {
   std::u16string long_text;
   for (int i = 0; i < 1000; ++i) long_text += u"BC";
   EXPECT_EQ(Soundex(u"CENSUS-L", long_text).size(), (6 + 1022 * 3) / 8u);
+  // The cut may fall inside a pair, whose first half then has a code.
+  EXPECT_EQ(Soundex(u"CENSUS-L", u"B" + std::u16string(1021, u'A') + u"😀").size(), 2u);
 }
 
 TEST_F(IndexKeys, Format1EncodesTextsByCode) {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "base/text/conversion.h"
 #include "query/queried_table.h"
+#include "query/soundex/calculator.h"
 
 namespace jvx {
 namespace {
@@ -22,8 +24,8 @@ using std::to_string;
 constexpr uint32_t kRowCount = 300;
 constexpr uint32_t kBlockSize = 16;
 constexpr int32_t kSide = 1000;
-const std::vector<std::string> kWords = {"Ash",   "ash",     "Ashford", "Elm",    "Elm Row",
-                                         "Oak-5", "Row Oak", "1234ab",  "123456", "Z"};
+const std::vector<std::string> kWords = {"Ash",     "ash",    "Ashford", "Elm", "Elm Row", "Oak-5",
+                                         "Row Oak", "1234ab", "123456",  "Z",   "Müller"};
 
 // Writes rows, and conditions in the dialect that both sides read alike. U has nulls, which
 // the two treat differently under `not`, in arithmetic and in lists.
@@ -160,6 +162,14 @@ struct Indexing {
   kit::Index texts;
 };
 
+// The kit computes no Soundex keys; these are those of the rule set that the encoder names.
+std::function<uint64_t(const kit::Value&)> SoundexKeys(std::u16string_view rule_set) {
+  const St_Sndx::CSndxVLCalc calculator(*St_Sndx::GetSndxDescCache().Find(rule_set));
+  return [calculator](const kit::Value& value) {
+    return uint64_t{calculator.CalcKey(FromUtf8(*value.As<std::string>())).value()};
+  };
+}
+
 std::vector<kit::Index> IndexesOf(const Indexing& indexing) {
   std::vector<kit::Index> indexes = {indexing.numbers, indexing.numbers, indexing.numbers,
                                      indexing.texts};
@@ -212,13 +222,21 @@ TEST(Agreement, HoldsInFormat1) {
     return Indexing{{.format1 = {.layout = layout}},
                     {.format1 = {text_encoder, separated, layout}}};
   };
+  const auto soundex = [&](kit::LowLevelLayout layout, uint32_t code, std::u16string_view rule_set,
+                           bool separated = false) {
+    Indexing indexing = both(layout, code, separated);
+    indexing.texts.key = SoundexKeys(rule_set);
+    return indexing;
+  };
   ExpectAgreement(
       kit::Format::k1,
       {both({}, 2), both({.cracker = kit::Cracker::k100, .direct = true, .narrow = true}, 28),
        both({.kind = IndexKind::kAggregate}, 2, true),
        both({.kind = IndexKind::kAggregate, .nested = IndexKind::kBitmap}, 41),
        both({.kind = IndexKind::kBitmap, .cracker = kit::Cracker::k16}, 30, true),
-       both({.kind = IndexKind::kBitmap, .bitmap = kit::BitmapCoding::kValueList}, 41)});
+       both({.kind = IndexKind::kBitmap, .bitmap = kit::BitmapCoding::kValueList}, 41),
+       soundex({}, 44, u"CENSUS-EUR-16"),
+       soundex({.kind = IndexKind::kBitmap}, 45, u"CENSUS-EUR-32", true)});
 }
 
 TEST(Agreement, HoldsInFormat2) {
@@ -227,12 +245,18 @@ TEST(Agreement, HoldsInFormat2) {
   const auto both = [](kit::IndexLayout layout, kit::KeyFunction text_keys) {
     return Indexing{{.format2 = {.layout = layout}}, {.format2 = {{{text_keys}}, layout}}};
   };
+  // The width of the keys chooses the rule set.
+  const auto soundex = [](kit::KeyWidth width, std::u16string_view rule_set) {
+    return Indexing{
+        {}, {.format2 = {{{kSoundex}}, {.key_width = width}}, .key = SoundexKeys(rule_set)}};
+  };
   ExpectAgreement(
       kit::Format::k2,
       {both({}, kCharCode), both({.record_ids = false}, kFixedShift),
        both({.numbers = kit::IndexNumbers::kRaw, .keys_per_block = 4}, kVariableShift),
        both({.region_per_key = true, .methods = {kRaw, kRunBitmap, kNumLen}}, kPostalCode),
-       both({.record_ids = false, .region_per_key = true, .keys_per_block = 16}, kCharCode)});
+       both({.record_ids = false, .region_per_key = true, .keys_per_block = 16}, kCharCode),
+       soundex(kit::KeyWidth::k64, u"CENSUS-16"), soundex(kit::KeyWidth::k32, u"CENSUS-32")});
 }
 
 }  // namespace

@@ -366,8 +366,17 @@ TEST(ObjectIdIndex, AnswersKeysAndParametersLikeAnyIndex) {
 
   CSMQueryParamsImpl params;
   EXPECT_FALSE(indexes->GetKeyCalc(0)->CalcKeys(params));
-  params.SetValue(u"$OID", MakeCounted<CFLOAT64TypeImpl>(2.5));
-  EXPECT_THAT(rows(*indexes->GetKeyCalc(0)->CalcKeys(params)), ElementsAre(2));
+  // No record has an id with a fraction.
+  for (const auto& [number, keys] :
+       {std::pair{2.0, std::vector<uint64_t>{2}}, {2.5, {}}, {0.25, {}}}) {
+    params.SetValue(u"$OID", MakeCounted<CFLOAT64TypeImpl>(number));
+    const Counted<CIndObjIDBrowserI> found = indexes->GetKeyCalc(0)->CalcKeys(params);
+    std::vector<uint64_t> found_keys;
+    for (found->Reset(); const auto key = found->Next();) found_keys.push_back(*key);
+    EXPECT_EQ(found_keys, keys) << number;
+  }
+  params.SetValue(u"$OID", MakeCounted<CFLOAT64TypeImpl>(-1));
+  EXPECT_FALSE(indexes->GetKeyCalc(0)->CalcKeys(params));
 
   const CUINT32TypeImpl null, one(1), three(3);
   const CRDataType* const bounds[] = {&three, &null, &one};
