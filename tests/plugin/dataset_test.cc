@@ -382,6 +382,9 @@ TEST_P(EachFormat, SelectsByEnvelopeAndRefusesTheShapesThatMissItWhenStrict) {
   for (const EnvelopeBounds& nothing :
        {EnvelopeBounds{20, 20, 30, 30}, EnvelopeBounds{5, 5, 1, 1}, EnvelopeBounds{nan, 0, 5, 5}}) {
     EXPECT_EQ(corners({.box = nothing, .strict = false}), "none");
+    // A box that misses the data does not hide a where clause that cannot be read.
+    EXPECT_EQ(RESULT_OF(corners({.where = u"X = = 3", .box = nothing})), kErrorBadWhereClause);
+    EXPECT_EQ(corners({.where = u"X = 3", .box = nothing}), "none");
   }
   EXPECT_EQ(corners({.box = EnvelopeBounds{-1e300, -1e300, 1e300, 1e300}, .strict = false}),
             "100 from 0.000000,0.000000");
