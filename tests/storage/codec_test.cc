@@ -256,6 +256,9 @@ TEST(Texts, DecodeUnderEveryRule) {
       {Format::k1, {}},
       {Format::k1, {.repeat = true, .joined = true, .tree = kit::TreeShape::kChain}},
       {Format::k1, {.leaves = Leaves::kByteTable, .symbol_length = 8}},
+      {Format::k1, {.leaves = Leaves::kNumberTable}},
+      {Format::k1,
+       {.repeat = true, .leaves = Leaves::kNumberTable, .tree = kit::TreeShape::kChain}},
       {Format::k2, {.repeat = true, .option = 5}},
       {Format::k2, {.unit = 2, .symbol_length = 3, .empty_terminator = true}},
       {Format::k2, {.repeat = true, .unit = 2, .joined = true, .separator = 'e'}},
@@ -263,7 +266,15 @@ TEST(Texts, DecodeUnderEveryRule) {
   for (const auto& [codec, plain, runs] : kCodecs) {
     for (auto [format, rule] : kRules) {
       SCOPED_TRACE(testing::Message() << "codec " << int(codec) << ", format " << int(format));
-      const Texts texts = Streets(rule.unit);
+      Texts texts = Streets(rule.unit);
+      if (rule.leaves == Leaves::kNumberTable) {
+        // A list of frequent words has no such layout.
+        if (codec == TextCodec::kFrequentWord) continue;
+        // Each entry has four bytes: a word is one, a text of symbols a run of them.
+        for (std::string& text : texts) {
+          text.resize(codec == TextCodec::kWord ? 4 : (text.size() + 3) / 4 * 4, ' ');
+        }
+      }
       Texts expected = texts;
       if (codec == TextCodec::kFrequentWord) {
         if (format == Format::k1) rule.repeat = false;
