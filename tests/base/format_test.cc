@@ -136,6 +136,10 @@ TEST_F(Formatting, WritesDates) {
   EXPECT_EQ(ToUtf8(FormatDate(u"%#x", {1500, 1, 1})), "Monday, January 1, 1500");
   const ScopedThreadLocale german("de", "DE");
   EXPECT_EQ(ToUtf8(FormatDate(u"%c|%X|%B", date)), "07.03.10, 00:05:09|00:05:09|März");
+  // A locale whose own digits are not ASCII writes every number of a text with the same ones.
+  const ScopedThreadLocale egyptian("ar", "EG");
+  EXPECT_EQ(ToUtf8(FormatDate(u"%d|%x|%X|%c", {2010, 3, 7, 13, 5, 9})),
+            "07|7\u200F/3\u200F/2010|1:05:09 \u0645|7\u200F/3\u200F/2010\u060C 1:05:09 \u0645");
 }
 
 TEST(OleDate, ConvertsBothWays) {

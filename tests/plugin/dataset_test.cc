@@ -16,6 +16,7 @@
 #include "host/api/errors.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
+#include "kit/index/indexes.h"
 #include "kit/sample_tables.h"
 #include "kit/samples.h"
 #include "kit/table/table.h"
@@ -382,6 +383,9 @@ TEST_P(EachFormat, SelectsByEnvelopeAndRefusesTheShapesThatMissItWhenStrict) {
   for (const EnvelopeBounds& nothing :
        {EnvelopeBounds{20, 20, 30, 30}, EnvelopeBounds{5, 5, 1, 1}, EnvelopeBounds{nan, 0, 5, 5}}) {
     EXPECT_EQ(corners({.box = nothing, .strict = false}), "none");
+    // A box that misses the data does not hide a where clause that cannot be read.
+    EXPECT_EQ(RESULT_OF(corners({.where = u"X = = 3", .box = nothing})), kErrorBadWhereClause);
+    EXPECT_EQ(corners({.where = u"X = 3", .box = nothing}), "none");
   }
   EXPECT_EQ(corners({.box = EnvelopeBounds{-1e300, -1e300, 1e300, 1e300}, .strict = false}),
             "100 from 0.000000,0.000000");
@@ -618,6 +622,23 @@ TEST_F(DatasetFilesTest, ListsTheIndexesOfFieldsThatTheHostSees) {
     indexes.push_back(index.name + u":" + index.fields.at(0));
   }
   EXPECT_THAT(indexes, ElementsAre(u"KEY_0:KEY", u"ObjectID:ObjectID"));
+}
+
+// The first class shows the first shape field; an index of the second has no field to show.
+TEST_F(DatasetTest, ListsAnIndexOfAFieldThatTheClassDoesNotShowWithoutFields) {
+  const kit::Table table = {
+      .fields = {{"N", kInteger}, {"SHAPE", kPoint}, {"Place", kPoint}},
+      .rows = {{1, kit::Point{1, 1}, kit::Point{5, 5}}, {2, kit::Point{2, 2}, kit::Point{6, 6}}}};
+  kit::WriteTable(folder_ / "t.jvx", table,
+                  {{"N"}, {.field = "Place", .key = [](const kit::Value&) { return 7; }}});
+  const auto points = Open()->OpenClass(u"t");
+  std::vector<std::u16string> listed;
+  for (const host::IndexInfo& index : points->ListIndexes()) {
+    listed.push_back(index.name + u":" + (index.fields.empty() ? u"-" : index.fields[0]));
+  }
+  EXPECT_THAT(listed, ElementsAre(u"N_0:N", u"Place_1:-", u"ObjectID:ObjectID", u"Shape:Shape"));
+  // Pointing the shape indexes at the class again needs the first field of every index.
+  EXPECT_EQ(RESULT_OF(points->ListIndexes()), E_UNEXPECTED);
 }
 
 TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {

@@ -256,6 +256,9 @@ TEST(Texts, DecodeUnderEveryRule) {
       {Format::k1, {}},
       {Format::k1, {.repeat = true, .joined = true, .tree = kit::TreeShape::kChain}},
       {Format::k1, {.leaves = Leaves::kByteTable, .symbol_length = 8}},
+      {Format::k1, {.leaves = Leaves::kNumberTable}},
+      {Format::k1,
+       {.repeat = true, .leaves = Leaves::kNumberTable, .tree = kit::TreeShape::kChain}},
       {Format::k2, {.repeat = true, .option = 5}},
       {Format::k2, {.unit = 2, .symbol_length = 3, .empty_terminator = true}},
       {Format::k2, {.repeat = true, .unit = 2, .joined = true, .separator = 'e'}},
@@ -263,7 +266,15 @@ TEST(Texts, DecodeUnderEveryRule) {
   for (const auto& [codec, plain, runs] : kCodecs) {
     for (auto [format, rule] : kRules) {
       SCOPED_TRACE(testing::Message() << "codec " << int(codec) << ", format " << int(format));
-      const Texts texts = Streets(rule.unit);
+      Texts texts = Streets(rule.unit);
+      if (rule.leaves == Leaves::kNumberTable) {
+        // A list of frequent words has no such layout.
+        if (codec == TextCodec::kFrequentWord) continue;
+        // Each entry has four bytes: a word is one, a text of symbols a run of them.
+        for (std::string& text : texts) {
+          text.resize(codec == TextCodec::kWord ? 4 : (text.size() + 3) / 4 * 4, ' ');
+        }
+      }
       Texts expected = texts;
       if (codec == TextCodec::kFrequentWord) {
         if (format == Format::k1) rule.repeat = false;
@@ -346,20 +357,20 @@ TEST(Dispatchers, RefuseBadData) {
        Format::k1},
       {"unit size 0", kSymbol, one_leaf_text(0), kNotSupported},
       {"negative length", kWord, one_leaf_text(1).Append(one_entry(5)).Bit(true).Varint(5, 1),
-       kArchive},
+       kOutOfMemory},
       {"beyond the total", kWord, one_leaf_text(1).Append(one_entry(1)).Bit(false).Varint(5, 2),
-       kArchive},
+       kOutOfMemory},
       {"symbol of 9 bytes", kSymbol,
        one_leaf_text(1).Append(one_entry(9)).Bit(false).Varint(5, 9).Bytes("123456789"), kArchive},
       {"no terminator", kSymbol,
-       one_leaf_text(1).Append(one_entry(1)).Bit(false).Varint(5, 1).Bytes("x"), kArchive},
+       one_leaf_text(1).Append(one_entry(1)).Bit(false).Varint(5, 1).Bytes("x"), kOutOfMemory},
       {"word spelled with itself", kFreqWord,
        one_leaf_text(1, 1).Append(one_entry(2)).Bits(0b011, 3), kArchive},
       {"words beyond the total", kFreqWord,
        one_leaf_text(1, 1).Append(one_entry(0)).Bits(0b01, 2).Bytes("x"), kArchive},
       {"other symbol size", kFreqWord, one_leaf_text(2, 1).Append(one_entry(0)).Bit(false),
        kArchive},
-      {"long symbols", kSymbol, text(TextCodec::kSymbol, {.max_length = 4}), kArchive},
+      {"long symbols", kSymbol, text(TextCodec::kSymbol, {.max_length = 4}), kOutOfMemory},
       {"long word", kWord, text(TextCodec::kWord, {.repeat = true, .max_length = 3}), kArchive},
       {"long run", kFreqWord, text(TextCodec::kFrequentWord, {.max_length = 4}), kUnspecified},
       {"long by its separator", kFreqWord,

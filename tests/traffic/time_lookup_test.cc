@@ -202,6 +202,23 @@ TEST(CompoundSets, OperandsThatNeverMeetGiveUp) {
   }
 }
 
+TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
+  CTDDayOfWeekSet monday_to_wednesday;
+  monday_to_wednesday.Init(2, 4);
+  CTDDayOfWeekSet tuesdays;
+  tuesdays.Init(3, 3);
+  CTDIntervalsSubSet rest;
+  rest.Init(monday_to_wednesday, tuesdays);
+  // 8 January 2024 is a Monday. Each piece keeps the end that Monday to Wednesday gives it.
+  ASSERT_TRUE(rest.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
+  const std::optional<TDInterval> monday = rest.Next();
+  ASSERT_TRUE(monday);
+  ExpectNear(*monday, {At(2024, 1, 8), At(2024, 1, 8, 23, 59, 59)});
+  const std::optional<TDInterval> wednesday = rest.Next();
+  ASSERT_TRUE(wednesday);
+  ExpectNear(*wednesday, {At(2024, 1, 10), At(2024, 1, 10, 23, 59, 59)});
+}
+
 TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
   // Mondays that are the first of a month: 1 April and 1 July 2024.
   CTDDayOfWeekSet mondays;

@@ -204,20 +204,21 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
                                     std::max(query.envelope->ymin, dataset_extent_.ymin),
                                     std::min(query.envelope->xmax, dataset_extent_.xmax),
                                     std::min(query.envelope->ymax, dataset_extent_.ymax)};
-    const std::optional<Extent32> rectangle = StoredRectangle(clipped);
-    if (!rectangle) {
-      finished_ = true;
-      return;
-    }
     const Counted<CSMShapeInfoI> info = table_->GetShapeInfo(shape_class_.position);
     if (!info) ThrowComError(E_INVALIDARG);
     spatial_index_ = info->GetSpatialIndex();
     if (!spatial_index_) ThrowComError(E_FAIL);
-    blocks_ = spatial_index_->FindInRect(*rectangle).browser;
-    spatial_filter_ = true;
-    strict_ = query.strict;
-    query_rectangle_ = *rectangle;
-    query_envelope_ = clipped;
+    if (const std::optional<Extent32> rectangle = StoredRectangle(clipped)) {
+      blocks_ = spatial_index_->FindInRect(*rectangle).browser;
+      spatial_filter_ = true;
+      strict_ = query.strict;
+      query_rectangle_ = *rectangle;
+      query_envelope_ = clipped;
+    } else {
+      // Nothing can be found, but a where clause is still read, so that a bad one fails wherever
+      // the envelope lies.
+      blocks_ = BrowseBlockIds({});
+    }
   }
   if (query.object_id) {
     blocks_ = BrowseObjectId(*query.object_id);

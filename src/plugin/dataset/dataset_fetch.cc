@@ -19,9 +19,10 @@ ComPtr<IIndexEdit> MakeIndex(std::u16string_view name) {
   return index;
 }
 
+// Without `field` the index has an empty set, as every index has a set.
 void SetIndexField(IIndexEdit& index, const ComPtr<IField>& field) {
   const auto fields = CreateHostInstance<IFieldsEdit>(kFieldsClass);
-  ThrowIfFailed(fields->AddField(field.get()));
+  if (field) ThrowIfFailed(fields->AddField(field.get()));
   ThrowIfFailed(index.SetFields(fields.get()));
 }
 
@@ -107,13 +108,14 @@ ComPtr<IIndexes> JVXDatasetHelper::BuildIndexes(const DatasetSchema& schema, int
           key ? std::ranges::find(schema.field_map, key->GetInputField()) : schema.field_map.end();
       std::u16string name(engine->GetIndexName(number).value_or(u""));
       const auto index = MakeIndex(name);
+      ComPtr<IField> host_field;
       if (field != schema.field_map.end()) {
-        const auto host_field = Ask(schema.fields, &IFields::GetField,
-                                    static_cast<int32_t>(field - schema.field_map.begin()));
+        host_field = Ask(schema.fields, &IFields::GetField,
+                         static_cast<int32_t>(field - schema.field_map.begin()));
         if (name.empty()) name = Ask(host_field, &IField::GetName);
         ThrowIfFailed(index->SetName(Bstr(name).get()));
-        SetIndexField(*index, host_field);
       }
+      SetIndexField(*index, host_field);
       // An index that has neither a name nor a field that the host sees is left out.
       if (!name.empty()) ThrowIfFailed(indexes->AddIndex(index.As<IIndex>().get()));
     }

@@ -44,7 +44,8 @@ uint32_t CSimpleDataTable::ReadUnitStrings(CCompStream& stream) {
   for (uint32_t i = 0; i < count; ++i) {
     length += ReadLengthChange(stream);
     units_left -= length;
-    ThrowArchiveBadIndexIfFalse(length >= 0 && units_left >= 0);
+    // The stated total sizes the table's buffer.
+    ThrowMemoryExceptionIfFalse(length >= 0 && units_left >= 0);
     AddLiteral(stream, CheckedMultiply<uint64_t>(8 * length, unit_size));
   }
   return unit_size;

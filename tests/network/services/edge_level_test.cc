@@ -234,6 +234,12 @@ TEST(EdgeLevel, MapsMeasuredPositionsToPositionsInThePlane) {
   const EdgeLevels levels(straight);
   EXPECT_EQ(levels[0].MapPositionToLevel(0, false, 37), 37);
   EXPECT_EQ(levels.mapper->MapEdgePosition({5, 0}, false, 100), 100);
+  // Segments of no length take no part: a shape that is one point keeps every position.
+  kit::NetworkModel point = EastThenNorth(1);
+  point.junctions[1] = point.junctions[0];
+  point.streets[0].bends = {point.junctions[0], point.junctions[0]};
+  const WrittenNetwork stacked(point, {.geographic = true});
+  EXPECT_EQ(EdgeLevels(stacked)[0].MapPositionToLevel(0, false, 37), 37);
   EXPECT_THAT(
       [&] {
         levels.mapper->MapEdgePosition({5, 0}, false, 37);

@@ -197,8 +197,16 @@ TEST_F(FormulaFields, RefuseAttributesThatExpandWithoutMeasure) {
     description_->attributes.push_back({u"N" + IntegerToText(i), kFloat, next + u"+" + next});
   }
   description_->attributes.push_back({u"N50", kFloat, u"1"});
+  // Attributes that each use the next may be nested 64 deep, and no deeper.
+  for (int i = 100; i < 200; ++i) {
+    description_->attributes.push_back(
+        {u"M" + IntegerToText(i), kFloat, u"1+M" + IntegerToText(i + 1)});
+  }
+  description_->attributes.push_back({u"M200", kFloat, u"1"});
   EXPECT_FALSE(Make(u"N0"));
   EXPECT_EQ(Number(u"N45"), 32);
+  EXPECT_EQ(Number(u"M137"), 64);
+  EXPECT_FALSE(Make(u"M136"));
 }
 
 TEST_F(FormulaFields, TakeAnAmbiguousEntryLikeTheOneBefore) {
