@@ -88,6 +88,11 @@ class SampleNetworkTest : public ::testing::Test {
     std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+    // The samples are read-only; the copy is the test's to change.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+    }
     if (!edits.empty()) {
       std::string description = kit::ReadFile(folder_ / "town.rs");
       for (const auto& [text, replacement] : edits) {
