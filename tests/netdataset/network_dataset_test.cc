@@ -540,6 +540,41 @@ TEST_F(SampleNetworkTest, EdgeSourcesNameTheFieldsOfTheirStreetNames) {
   EXPECT_FALSE(Ask(junctions, &INetworkSource::GetNetworkSourceDirections));
 }
 
+constexpr std::string_view kStreetNameDef = R"(<jvx:FieldDef name="StreetName" )";
+constexpr std::string_view kStreetNameMapping = R"(<jvx:Param name="name" value="StreetName" />)";
+
+// A street name whose field the table lacks leaves its sources without directions, and only those;
+// the network opens all the same.
+TEST_F(SampleNetworkTest, DirectionsThatNameNoFieldLeaveOnlyTheirSourcesWithout) {
+  const struct {
+    const char* mapping;
+    std::string_view text;
+    std::string_view replacement;
+    std::vector<bool> directions;  // of the three edge sources, the junctions and the turns
+  } kCases[] = {
+      {"edges", kStreetNameMapping, R"(<jvx:Param name="name" value="NoSuchField" />)",
+       {false, false, false, false, false}},
+      {"junctions", "<dd:RoadGroups>", R"(<dd:JunctionAttributesMapping>
+         <jvx:Param name="name" value="NoSuchField" />
+       </dd:JunctionAttributesMapping>
+       <dd:RoadGroups>)",
+       {true, true, true, false, false}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mapping);
+    ComPtr<INetworkDataset> network;
+    ASSERT_NO_THROW(network = OpenCopy("levels-three", c.text, c.replacement));
+    std::vector<bool> directions;
+    for (int32_t i = 0; i < 5; ++i) {
+      const auto source = Ask(network, &INetworkDataset::GetSource, i);
+      directions.push_back(Ask(source, &INetworkSource::GetNetworkSourceDirections) != nullptr);
+    }
+    EXPECT_EQ(directions, c.directions);
+    network = nullptr;
+    workspace_ = nullptr;
+  }
+}
+
 TEST_F(SampleNetworkTest, NumberedMappingsGiveFurtherStreetNamesByPriority) {
   const auto network = OpenCopy("levels-three", R"(<jvx:Param name="name" value="StreetName" />)",
                                 R"(<jvx:Param name="name" value="StreetName" />
@@ -572,9 +607,6 @@ ComPtr<IShields> EdgeShields(INetworkDataset& network, int32_t source = 0) {
   const auto shields = Ask(directions, &INetworkSourceDirections::GetShields);
   return shields ? shields.As<IShields>() : nullptr;
 }
-
-constexpr std::string_view kStreetNameDef = R"(<jvx:FieldDef name="StreetName" )";
-constexpr std::string_view kStreetNameMapping = R"(<jvx:Param name="name" value="StreetName" />)";
 
 TEST_F(SampleNetworkTest, ACombinedShieldFieldIsTakenAsItIs) {
   const auto network = OpenCopy("levels-three", Edits{{kStreetNameMapping, R"(
