@@ -800,6 +800,39 @@ TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
             E_FAIL);
 }
 
+// Asked for several features at once, the host gets for each the one edge that asking for the
+// feature alone gives: the one along its shape.
+TEST_F(SampleNetworkTest, EdgesByOidsAreTheEdgesOfEachOidInTurn) {
+  const auto query = Open("levels-three").As<INetworkQuery>();
+  const auto seen = [](const ComPtr<IEnumNetworkElement>& edges) {
+    std::vector<std::pair<uint32_t, int32_t>> eids;
+    while (const auto edge = Ask(edges, &IEnumNetworkElement::Next)) {
+      eids.emplace_back(Ask(edge, &INetworkElement::GetEID),
+                        Ask(edge.As<INetworkEdge>(), &INetworkEdge::GetDirection));
+    }
+    return eids;
+  };
+  std::vector<uint32_t> oids;
+  for (const auto edges = Ask(query, &INetworkQuery::QueryElementsBySource, 0u);
+       const auto edge = Ask(edges, &IEnumNetworkElement::Next);) {
+    oids.push_back(Ask(edge, &INetworkElement::GetOID));
+  }
+  ASSERT_GE(oids.size(), 10u);
+  oids.insert(oids.begin() + 3, 99999);  // no feature of the level
+
+  const auto array = CreateHostInstance<ILongArray>(kLongArrayClass);
+  std::vector<std::pair<uint32_t, int32_t>> one_by_one;
+  for (const uint32_t oid : oids) {
+    ASSERT_EQ(array->Add(static_cast<int32_t>(oid)), S_OK);
+    const auto alone = seen(Ask(query, &INetworkQuery::QueryElementsByOID, 0u, oid));
+    EXPECT_EQ(alone.size(), oid == 99999 ? 0u : 1u) << oid;
+    one_by_one.insert(one_by_one.end(), alone.begin(), alone.end());
+  }
+  EXPECT_EQ(seen(Ask(query, &INetworkQuery::QueryElementsByOIDs, 0u, array.get())), one_by_one);
+  EXPECT_THAT(one_by_one, ::testing::Each(::testing::Field(&std::pair<uint32_t, int32_t>::second,
+                                                           int32_t{1})));
+}
+
 TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
   const auto network = Open("turns-two-edge");
   Counted<CTurnSourceI> turns;
@@ -1392,7 +1425,7 @@ TEST_F(LiveTrafficTest, QueriesByOidFailWhenTheLevelCannotBeReadAndSkipOnlyUnkno
     Answer (*ask)(const ComPtr<INetworkDataset>&);
     int edges;  // when the level can be read
   } kQueries[] = {
-      {"elements by OIDs", by_oids, 4},         // both directions of AB and BC
+      {"elements by OIDs", by_oids, 2},         // AB and BC, each along its shape
       {"edges at a position", at_position, 2},  // BC and the upper edge over it
       {"traffic edges", traffic, 1},            // only AB has a live speed
   };
