@@ -154,7 +154,8 @@ class JVXNetworkDataset final
   // Once, right after construction. A dataset that fails is of no further use.
   HRESULT OpenNetworkDataset();
 
-  // The value of "CacheSize" under the library's machine settings; empty without one, or for 0.
+  // The value of "CacheSize" under the library's machine settings, of any type, as a 32-bit number;
+  // empty without one, for 0, and for a value longer than four bytes.
   static std::optional<uint32_t> ReadNetworkCacheSize();
 
   // IGeoDataset

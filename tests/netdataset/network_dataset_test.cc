@@ -43,6 +43,7 @@
 #include "network/turn/source.h"
 #include "platform/file_interceptor.h"
 #include "platform/last_error.h"
+#include "platform/registry.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
@@ -1036,6 +1037,39 @@ TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
   EXPECT_EQ(start, 45299);
   EXPECT_THAT(AttributeNames(*quiet.As<INetworkDataset>()),
               ::testing::Not(::testing::Contains(u"TrafficTime")));
+}
+
+// The setting is read as four bytes at most, whatever its type; a value that does not fit leaves
+// the engine's own size.
+TEST(NetworkCacheSize, IsTheSettingWhenItFitsInThirtyTwoBits) {
+  constexpr std::u16string_view kKey = u"SOFTWARE\\WEXO\\JVX\\Network";
+  const RegistryKey machine(RegistryRoot::kLocalMachine);
+  EXPECT_EQ(JVXNetworkDataset::ReadNetworkCacheSize(), std::nullopt);  // no key
+  const auto binary = [](std::vector<uint8_t> bytes) {
+    return RegistryValue{.type = RegistryType::kBinary, .bytes = std::move(bytes)};
+  };
+  const struct {
+    const char* value;
+    std::optional<RegistryValue> setting;
+    std::optional<uint32_t> size;
+  } kCases[] = {
+      {"none", std::nullopt, std::nullopt},
+      {"200000", RegistryValue::Dword(200000), 200000},
+      {"0", RegistryValue::Dword(0), std::nullopt},
+      {"the text 200000", RegistryValue::String(u"200000"), std::nullopt},
+      {"two bytes", binary({0x10, 0x27}), 10000},
+      {"eight bytes", binary({1, 0, 0, 0, 0, 0, 0, 0}), std::nullopt},
+      {"no bytes", binary({}), std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    const std::optional<RegistryKey> key = machine.Create(kKey);
+    ASSERT_TRUE(key);
+    key->DeleteValue(u"CacheSize");
+    if (c.setting) ASSERT_TRUE(key->SetValue(u"CacheSize", *c.setting));
+    EXPECT_EQ(JVXNetworkDataset::ReadNetworkCacheSize(), c.size);
+  }
+  EXPECT_TRUE(machine.DeleteTree(kKey));
 }
 
 TEST(TrafficEdgeState, ComparesATimedSpeedThatHoldsWithTheStoredOne) {
