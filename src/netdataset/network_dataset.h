@@ -401,7 +401,7 @@ class JVXNetworkDataset final
   std::u16string name_;
   std::u16string display_name_;
   std::u16string type_description_;
-  int32_t dataset_id_ = -1;
+  int32_t dataset_id_ = -1;  // the description's place among those of its folder
 
   Counted<CNetworkDataDescriptor> description_;
   Counted<CDirDataDescriptor> directions_;

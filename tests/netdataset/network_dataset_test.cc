@@ -20,6 +20,7 @@
 #include "com/result_of.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
+#include "host/api/plugin_workspace.h"
 #include "host/api/time_query.h"
 #include "host/api/traffic.h"
 #include "host/core/file_system_path.h"
@@ -241,6 +242,26 @@ TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamed
   ASSERT_EQ(dataset->Delete(), S_OK);
   EXPECT_FALSE(Exists("city.rs") || Exists("city.rsx"));
   EXPECT_TRUE(Exists("streets.jvx") && Exists("junctions.jvx"));
+}
+
+// Each network knows its place among the descriptions of its folder, and a name that a deleted
+// network leaves behind passes to the network that is renamed to it.
+TEST_F(SampleNetworkTest, ANetworkTakesTheNameThatADeletedOneLeft) {
+  const auto town = OpenCopy("smallest").As<IDataset>();
+  ComPtr<IDataset> village;
+  ASSERT_EQ(town->Copy(u"village", workspace_.get(), village.Put()), S_OK);
+  const auto container = workspace_->helper().As<IPlugInNetworkDatasetContainer>();
+  ASSERT_EQ(Ask(container, &IPlugInNetworkDatasetContainer::GetNetworkDatasetCount), 2u);
+  for (int32_t i = 0; i < 2; ++i) {
+    const auto network = Ask(container, &IPlugInNetworkDatasetContainer::GetNetworkDataset, i);
+    EXPECT_EQ(Ask(network.As<IDatasetComponent2>(), &IDatasetComponent2::GetDatasetID), i);
+  }
+
+  ASSERT_EQ(village->Delete(), S_OK);
+  ASSERT_EQ(town->Rename(u"village"), S_OK);
+  const auto renamed = workspace_->OpenNetwork(u"village");
+  EXPECT_EQ(renamed.As<IUnknown>(), town.As<IUnknown>());
+  EXPECT_EQ(Ask(renamed.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 3u);
 }
 
 // What the host still holds of a deleted network answers, and uses nothing that went with it.
