@@ -54,8 +54,8 @@ HRESULT HandOutMatch(const ComPtr<IArray>& array, Matches matches, HRESULT missi
 }  // namespace
 
 JVXNetworkDataset::JVXNetworkDataset(JVXWorkspaceHelper& workspace,
-                                     std::u16string_view description_path,
-                                     uint32_t container_index, NetworkDatasetServices services)
+                                     std::u16string_view description_path, uint32_t container_index,
+                                     NetworkDatasetServices services)
     : Implements(kIdentity),
       factory_(workspace.factory()),
       workspace_helper_(ComPtr<IPlugInWorkspaceHelper>(&workspace).As<IUnknown>()),
