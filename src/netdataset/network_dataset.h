@@ -363,7 +363,8 @@ class JVXNetworkDataset final
   void CopyDescribedTables(IWorkspace& target, std::u16string_view target_folder);
   // Lets go of the network's files, which must be closed before they can be removed.
   void Close();
-  // The engine's road class of the edge, from the directions' road-group filters.
+  // The engine's road class of the edge, from the directions' road-group filters. Throws ComError
+  // E_FAIL when the edge's record, or a value of it that the filters need, cannot be read.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
   // An edge's descriptor value before it becomes a VARIANT; throws what reading it throws.

@@ -544,6 +544,43 @@ TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
   EXPECT_THAT(classes, ElementsAre(1, 2, 6));
 }
 
+// The road class of an edge whose record the streets table lacks cannot be read, unless the
+// directions define no road groups: then every edge is of the rest.
+TEST_F(SampleNetworkTest, ARoadClassThatCannotBeReadFails) {
+  for (const bool groups : {true, false}) {
+    SCOPED_TRACE(groups ? "road groups" : "no road groups");
+    const auto edit = [&](kit::NetworkDescription& description) {
+      if (!groups) description.directions.road_groups.clear();
+    };
+    const WrittenNetwork written(kit::DrawNetwork("A---B---C"), {.edit_description = edit});
+    // The table of a network with only the first of the two streets.
+    const WrittenNetwork shorter(kit::DrawNetwork("A---B"), {.edit_description = edit});
+    std::filesystem::copy_file(shorter.folder / "streets.jvx", written.folder / "streets.jvx",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto network =
+        OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+    const int32_t id = Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"RoadClass"),
+                           &INetworkAttribute::GetID);
+    const auto helper = network.As<IJVXNetworkHelper>();
+    Counted<CEdgeSourceI> edges;
+    ASSERT_EQ(helper->GetEdgeSource(0, &edges), S_OK);
+    ASSERT_EQ(edges->GetDirectedEdgeCount(), 4u);
+    for (DirectedEdge edge = 0; edge < 4; ++edge) {
+      const bool readable =
+          edges->GetEdgeRecord(edge).record_id == edges->GetEdgeRecord(0).record_id;
+      Variant value;
+      const HRESULT read = helper->GetEdgeDescriptorValue(0, edge, id, {}, {}, &value, nullptr);
+      if (readable || !groups) {
+        EXPECT_EQ(read, S_OK) << edge;
+        EXPECT_EQ(value.lVal, 1) << edge;  // the rest
+      } else {
+        EXPECT_EQ(read, E_FAIL) << edge;
+      }
+    }
+    workspace_ = nullptr;
+  }
+}
+
 TEST_F(SampleNetworkTest, EdgeSourcesNameTheFieldsOfTheirStreetNames) {
   const auto network = Open("levels-three");
   for (int32_t level = 0; level < 3; ++level) {
@@ -574,9 +611,13 @@ TEST_F(SampleNetworkTest, DirectionsThatNameNoFieldLeaveOnlyTheirSourcesWithout)
     std::string_view replacement;
     std::vector<bool> directions;  // of the three edge sources, the junctions and the turns
   } kCases[] = {
-      {"edges", kStreetNameMapping, R"(<jvx:Param name="name" value="NoSuchField" />)",
+      {"edges",
+       kStreetNameMapping,
+       R"(<jvx:Param name="name" value="NoSuchField" />)",
        {false, false, false, false, false}},
-      {"junctions", "<dd:RoadGroups>", R"(<dd:JunctionAttributesMapping>
+      {"junctions",
+       "<dd:RoadGroups>",
+       R"(<dd:JunctionAttributesMapping>
          <jvx:Param name="name" value="NoSuchField" />
        </dd:JunctionAttributesMapping>
        <dd:RoadGroups>)",
@@ -851,8 +892,8 @@ TEST_F(SampleNetworkTest, EdgesByOidsAreTheEdgesOfEachOidInTurn) {
     one_by_one.insert(one_by_one.end(), alone.begin(), alone.end());
   }
   EXPECT_EQ(seen(Ask(query, &INetworkQuery::QueryElementsByOIDs, 0u, array.get())), one_by_one);
-  EXPECT_THAT(one_by_one, ::testing::Each(::testing::Field(&std::pair<uint32_t, int32_t>::second,
-                                                           int32_t{1})));
+  EXPECT_THAT(one_by_one,
+              ::testing::Each(::testing::Field(&std::pair<uint32_t, int32_t>::second, int32_t{1})));
 }
 
 TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
