@@ -29,6 +29,10 @@ std::u16string_view MessageFor(HRESULT result) {
       return u"The container holds no datasets of that type.";
     case kErrorNetworkNotFound:
       return u"The workspace has no such network dataset.";
+    case kErrorElementNotBound:
+      return u"The network element has no element id.";
+    case kErrorUsageTypeNotAllowed:
+      return u"The attribute's usage type is not allowed here.";
     default:
       return {};
   }

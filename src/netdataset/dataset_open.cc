@@ -122,10 +122,13 @@ std::optional<uint32_t> JVXNetworkDataset::ReadNetworkCacheSize() {
   const std::optional<RegistryKey> key = WEXO_HKLM::XMLRegOpenKeyExW(kSettingsKey);
   if (!key) return std::nullopt;
   const std::optional<RegistryValue> value = key->QueryValue(u"CacheSize");
-  // The value's type is not looked at: four bytes of any type count.
-  if (!value || value->bytes.size() < 4) return std::nullopt;
-  const uint32_t size = value->bytes[0] | value->bytes[1] << 8 | value->bytes[2] << 16 |
-                        static_cast<uint32_t>(value->bytes[3]) << 24;
+  // The value is read as the host reads it into a 32-bit number, whatever its type: a longer one
+  // does not fit and is not read, a shorter one fills the low bytes.
+  if (!value || value->bytes.empty() || value->bytes.size() > sizeof(uint32_t)) {
+    return std::nullopt;
+  }
+  uint32_t size = 0;
+  for (size_t i = 0; i < value->bytes.size(); ++i) size |= uint32_t{value->bytes[i]} << (8 * i);
   if (size == 0) return std::nullopt;
   return size;
 }

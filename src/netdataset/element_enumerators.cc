@@ -74,30 +74,19 @@ struct CursorEdges {
   size_t next = 0;
 };
 
-// The directed edges of features: in one direction, or in both, along first. The host knows it as
-// an edge enumerator like the others.
+// The directed edge of each feature in one direction: one element for each object id. The host
+// knows it as an edge enumerator like the others.
 struct FeatureEdges {
   static constexpr auto kCreate = &IJVXNetworkHelper::CreateEdgeElement;
   static constexpr std::u16string_view kName = CursorEdges::kName;
   static constexpr std::u16string_view kErrorSource = CursorEdges::kErrorSource;
 
-  void Reset() {
-    next = 0;
-    against_next = false;
-  }
+  void Reset() { next = 0; }
   bool BindNext(IJVXNetworkHelper& helper, INetworkElement* element) {
     while (next < oids.size()) {
-      const bool against = direction ? *direction == EdgeDirection::kAgainst : against_next;
-      const uint32_t oid = oids[next];
-      if (direction || against_next) {
-        ++next;
-        against_next = false;
-      } else {
-        against_next = true;
-      }
       // A feature that the level lacks has no edges.
-      const std::optional<DirectedEdgeOfRecord> found =
-          FindDirectedEdgeOfRecord(*edges, oid, /*stored_order=*/!against);
+      const std::optional<DirectedEdgeOfRecord> found = FindDirectedEdgeOfRecord(
+          *edges, oids[next++], /*stored_order=*/direction == EdgeDirection::kAlong);
       if (!found) continue;
       const DirectedEdge edge = found->edge;
       ThrowIfFailed(helper.BindEdgeElement(
@@ -110,9 +99,8 @@ struct FeatureEdges {
   uint32_t source_id = 0;
   Counted<CEdgeSourceI> edges = {};
   std::vector<uint32_t> oids = {};
-  std::optional<EdgeDirection> direction = {};  // both without one
+  EdgeDirection direction = EdgeDirection::kAlong;
   size_t next = 0;
-  bool against_next = false;
 };
 
 // Every edge of some levels, each once: in the direction of its stored shape.
@@ -215,6 +203,7 @@ void AddEnumeratorMakers(NetworkElementMakers& makers) {
     for (int32_t i = 0; i < count; ++i) {
       edges.oids.push_back(static_cast<uint32_t>(Ask(&oids, &ILongArray::GetElement, i)));
     }
+    edges.direction = EdgeDirection::kAlong;
     return MakeEnum(helper, std::move(edges));
   };
   makers.all_edges = [](IJVXNetworkHelper& helper, std::optional<uint32_t> level) {

@@ -38,6 +38,9 @@ void StoreValidity(const TimedValue& value, ValidityInterval* validity) {
   if (validity) *validity = {value.valid_from, value.valid_to};
 }
 
+// The raw road group of an edge of a level without road-group calculation.
+constexpr int32_t kNoRoadGroup = -1;
+
 // The engine's road classes in the order of the host's.
 uint32_t HostRoadClass(int32_t raw) {
   constexpr uint32_t kHostClasses[] = {3, 4, 2, 1, 5, 0, 6};
@@ -64,14 +67,18 @@ const StaticEdgeWeight* StaticWeightOf(NetworkLevelRecord& level, uint32_t weigh
 }  // namespace
 
 int32_t JVXNetworkDataset::ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge) {
-  if (!level.road_groups || !level.table) return static_cast<int32_t>(RoadClass::kOther);
+  if (!level.road_groups || !level.table) return kNoRoadGroup;
+  if (!level.road_groups->HasGroups()) return static_cast<int32_t>(RoadClass::kOther);
   const EdgeTableRecord row = level.edges->GetEdgeRecord(edge);
   const std::optional<RecordPosition> position = level.table->GetIDCracker().SplitID(row.record_id);
   const Counted<IM::CSTRecordI> record =
       position ? ReadRecord(*level.table, *position, level.road_group_fields) : nullptr;
-  if (!record) ThrowIMException(ErrorCode::kBadValue);
+  // A record that the table lacks, or whose value the groups need and cannot be read, has no
+  // road class: it is not of the rest.
+  if (!record) ThrowComError(E_FAIL);
   const std::optional<RoadClass> group = level.road_groups->GetGroupOfRecord(*record);
-  return static_cast<int32_t>(group.value_or(RoadClass::kOther));
+  if (!group) ThrowComError(E_FAIL);
+  return static_cast<int32_t>(*group);
 }
 
 NetworkLevelRecord& JVXNetworkDataset::EdgeLevel(uint32_t source_id) {

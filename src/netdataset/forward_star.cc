@@ -61,9 +61,44 @@ AdjustmentCode CodeOf(AdjustmentKind kind) {
   return AdjustmentCode::kReplace;
 }
 
+// INetworkForwardStarSetup and INetworkForwardStarEx share the names of their restriction
+// operations, but each reports failures as its own; these give the two tables overriders of their
+// own.
+class ForwardStarSetupTable : public INetworkForwardStarSetup {
+ public:
+  HRESULT AddRestrictionAttribute(INetworkAttribute* attribute) final {
+    return SetupAddRestriction(attribute);
+  }
+  HRESULT GetRestrictionAttribute(int32_t index, INetworkAttribute** out) final {
+    return SetupGetRestriction(index, out);
+  }
+  HRESULT GetRestrictionAttributeCount(uint32_t* out) final { return SetupRestrictionCount(out); }
+
+ protected:
+  virtual HRESULT SetupAddRestriction(INetworkAttribute* attribute) = 0;
+  virtual HRESULT SetupGetRestriction(int32_t index, INetworkAttribute** out) = 0;
+  virtual HRESULT SetupRestrictionCount(uint32_t* out) = 0;
+};
+
+class ForwardStarExTable : public INetworkForwardStarEx {
+ public:
+  HRESULT AddRestrictionAttribute(INetworkAttribute* attribute) final {
+    return ExAddRestriction(attribute);
+  }
+  HRESULT GetRestrictionAttribute(int32_t index, INetworkAttribute** out) final {
+    return ExGetRestriction(index, out);
+  }
+  HRESULT GetRestrictionAttributeCount(uint32_t* out) final { return ExRestrictionCount(out); }
+
+ protected:
+  virtual HRESULT ExAddRestriction(INetworkAttribute* attribute) = 0;
+  virtual HRESULT ExGetRestriction(int32_t index, INetworkAttribute** out) = 0;
+  virtual HRESULT ExRestrictionCount(uint32_t* out) = 0;
+};
+
 class JVXNetworkForwardStar final
-    : public Implements<Unknown, INetworkForwardStar, INetworkForwardStarSetup,
-                        INetworkForwardStarEx, INetworkForwardStarImpl> {
+    : public Implements<Unknown, INetworkForwardStar, ForwardStarSetupTable, ForwardStarExTable,
+                        INetworkForwardStarImpl> {
  public:
   static constexpr ClassIdentity kIdentity = {
       .name = u"JVXNetworkForwardStar",
@@ -152,7 +187,7 @@ class JVXNetworkForwardStar final
   HRESULT PutReservedSetting2(IUnknown*) override {
     return ChainedAs(INetworkForwardStarSetup::kIid, kErrorReservedSetting2);
   }
-  HRESULT AddRestrictionAttribute(INetworkAttribute* attribute) override {
+  HRESULT SetupAddRestriction(INetworkAttribute* attribute) override {
     if (!attribute) return E_INVALIDARG;
     return ChainedAs(INetworkForwardStarSetup::kIid, Guard([&] {
                        if (Ask(attribute, &INetworkAttribute::GetUsageType) !=
@@ -164,7 +199,7 @@ class JVXNetworkForwardStar final
                        return S_OK;
                      }));
   }
-  HRESULT GetRestrictionAttribute(int32_t index, INetworkAttribute** out) override {
+  HRESULT SetupGetRestriction(int32_t index, INetworkAttribute** out) override {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     if (index < 0 || index >= static_cast<int32_t>(restrictions_->GetCount())) {
@@ -172,7 +207,7 @@ class JVXNetworkForwardStar final
     }
     return HandOut(out, restrictions_->GetAttribute(index));
   }
-  HRESULT GetRestrictionAttributeCount(uint32_t* out) override {
+  HRESULT SetupRestrictionCount(uint32_t* out) override {
     if (!out) return E_INVALIDARG;
     return HandOut(out, restrictions_->GetCount());
   }
@@ -204,12 +239,19 @@ class JVXNetworkForwardStar final
   HRESULT GetMaxTraversableHierarchyValue(uint32_t* out) override {
     return HandOut(out, hierarchy_limit_);
   }
+  // An element that is not bound is reported as the forward star's own failure.
   HRESULT GetIsTraversable(INetworkElement* element, VARIANT_BOOL* out) override {
     if (!element || !out) return E_INVALIDARG;
+    if (const HRESULT bound = ElementBound(element); FAILED(bound)) {
+      return ChainedAs(INetworkForwardStar::kIid, bound);
+    }
     return ChainedAs(INetworkForwardStarSetup::kIid, Traversable(element, out));
   }
   HRESULT PutIsTraversable(INetworkElement* element, VARIANT_BOOL traversable) override {
     if (!element) return E_INVALIDARG;
+    if (const HRESULT bound = ElementBound(element); FAILED(bound)) {
+      return ChainedAs(INetworkForwardStar::kIid, bound);
+    }
     return ChainedAs(INetworkForwardStarSetup::kIid, MarkTraversable(element, traversable));
   }
   HRESULT PutIsTraversableForAll(IEnumNetworkElement* elements, VARIANT_BOOL traversable) override {
@@ -293,6 +335,15 @@ class JVXNetworkForwardStar final
   }
 
   // INetworkForwardStarEx
+  HRESULT ExAddRestriction(INetworkAttribute* attribute) override {
+    return ChainedAs(INetworkForwardStarEx::kIid, SetupAddRestriction(attribute));
+  }
+  HRESULT ExGetRestriction(int32_t index, INetworkAttribute** out) override {
+    return ChainedAs(INetworkForwardStarEx::kIid, SetupGetRestriction(index, out));
+  }
+  HRESULT ExRestrictionCount(uint32_t* out) override {
+    return ChainedAs(INetworkForwardStarEx::kIid, SetupRestrictionCount(out));
+  }
   HRESULT QueryJunction(uint32_t eid, INetworkElement* junction) override {
     if (!junction) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);
     return ChainedAs(INetworkForwardStarEx::kIid,
@@ -352,7 +403,7 @@ class JVXNetworkForwardStar final
     return S_OK;
   }
   HRESULT AddNonTraversableElement(INetworkElement* element) override {
-    return PutIsTraversable(element, VARIANT_FALSE);
+    return ChainedAs(INetworkForwardStarEx::kIid, PutIsTraversable(element, VARIANT_FALSE));
   }
   HRESULT AddEdgeBarrier(INetworkElement* edge, double from, double to) override {
     if (!edge) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);
@@ -365,7 +416,7 @@ class JVXNetworkForwardStar final
   }
   HRESULT MarkNonTraversable(INetworkElement* element) override {
     if (!element) return E_POINTER;
-    return PutIsTraversable(element, VARIANT_FALSE);
+    return AddNonTraversableElement(element);
   }
   HRESULT RemoveAllBarriers() override {
     for (const auto type :
@@ -534,9 +585,16 @@ class JVXNetworkForwardStar final
     source->AddAdjustmentEntry(attribute, eid).Apply(CodeOf(kind), amount);
   }
 
-  HRESULT Traversable(INetworkElement* element, VARIANT_BOOL* out) {
+  HRESULT ElementBound(INetworkElement* element) {
     return Guard([&] {
       CheckElementEIDSet<IJVXNetworkElement>(element);
+      return S_OK;
+    });
+  }
+
+  // Of a bound element.
+  HRESULT Traversable(INetworkElement* element, VARIANT_BOOL* out) {
+    return Guard([&] {
       bool open = true;
       if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
         uint32_t source_id = 0;
@@ -561,9 +619,9 @@ class JVXNetworkForwardStar final
     });
   }
 
+  // Of a bound element.
   HRESULT MarkTraversable(INetworkElement* element, VARIANT_BOOL traversable) {
     return Guard([&] {
-      CheckElementEIDSet<IJVXNetworkElement>(element);
       const bool open = traversable != VARIANT_FALSE;
       uint32_t source_id = 0;
       if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {

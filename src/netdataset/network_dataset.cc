@@ -54,14 +54,15 @@ HRESULT HandOutMatch(const ComPtr<IArray>& array, Matches matches, HRESULT missi
 }  // namespace
 
 JVXNetworkDataset::JVXNetworkDataset(JVXWorkspaceHelper& workspace,
-                                     std::u16string_view description_path,
-                                     uint32_t /*container_index*/, NetworkDatasetServices services)
+                                     std::u16string_view description_path, uint32_t container_index,
+                                     NetworkDatasetServices services)
     : Implements(kIdentity),
       factory_(workspace.factory()),
       workspace_helper_(ComPtr<IPlugInWorkspaceHelper>(&workspace).As<IUnknown>()),
       workspace_(workspace),
       services_(std::move(services)),
-      path_(description_path) {
+      path_(description_path),
+      dataset_id_(static_cast<int32_t>(container_index)) {
   const FileSystemPath path(path_);
   name_ = path.GetBaseName();
   display_name_ = name_;

@@ -154,7 +154,8 @@ class JVXNetworkDataset final
   // Once, right after construction. A dataset that fails is of no further use.
   HRESULT OpenNetworkDataset();
 
-  // The value of "CacheSize" under the library's machine settings; empty without one, or for 0.
+  // The value of "CacheSize" under the library's machine settings, of any type, as a 32-bit number;
+  // empty without one, for 0, and for a value longer than four bytes.
   static std::optional<uint32_t> ReadNetworkCacheSize();
 
   // IGeoDataset
@@ -362,7 +363,8 @@ class JVXNetworkDataset final
   void CopyDescribedTables(IWorkspace& target, std::u16string_view target_folder);
   // Lets go of the network's files, which must be closed before they can be removed.
   void Close();
-  // The engine's road class of the edge, from the directions' road-group filters.
+  // The engine's road class of the edge, from the directions' road-group filters. Throws ComError
+  // E_FAIL when the edge's record, or a value of it that the filters need, cannot be read.
   int32_t ReadEdgeRoadGroup(NetworkLevelRecord& level, DirectedEdge edge);
   bool ApplyRestrictionTest(const AttributeFieldDef& field, double value);
   // An edge's descriptor value before it becomes a VARIANT; throws what reading it throws.
@@ -400,7 +402,7 @@ class JVXNetworkDataset final
   std::u16string name_;
   std::u16string display_name_;
   std::u16string type_description_;
-  int32_t dataset_id_ = -1;
+  int32_t dataset_id_ = -1;  // the description's place among those of its folder
 
   Counted<CNetworkDataDescriptor> description_;
   Counted<CDirDataDescriptor> directions_;

@@ -26,6 +26,16 @@ ComPtr<INetworkSource> MakeSource(NetworkSourceFields fields, bool locatable) {
       .As<INetworkSource>();
 }
 
+// A source whose directions cannot be described has none; the network opens all the same.
+template <typename Build>
+ComPtr<INetworkSourceDirections> DirectionsOrNone(Build&& build) {
+  try {
+    return build();
+  } catch (const ComError&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 ComPtr<ITable> JVXNetworkDataset::OpenSourceTable(std::u16string_view href,
@@ -76,11 +86,9 @@ void JVXNetworkDataset::BuildNetworkSources() {
         spatial_reference = kNoSpatialReferenceCode;
       }
     }
-    try {
-      const auto directions = BuildEdgeSourceDirections(*description_, *directions_, i);
+    if (const auto directions = DirectionsOrNone(
+            [&] { return BuildEdgeSourceDirections(*description_, *directions_, i); })) {
       ThrowIfFailed(source->PutNetworkSourceDirections(directions.get()));
-    } catch (const ComError&) {
-      // A source whose directions cannot be described has none.
     }
     feature_classes_.emplace_back(level.source_name, level.feature_class);
     ThrowIfFailed(sources->Add(source.get()));
@@ -90,7 +98,8 @@ void JVXNetworkDataset::BuildNetworkSources() {
                                      .element_type = NetworkElementType::kJunction,
                                      .name = junction_source_.name},
                                     /*locatable=*/false);
-  if (const auto directions = BuildJunctionSourceDirections(*description_, *directions_)) {
+  if (const auto directions = DirectionsOrNone(
+          [&] { return BuildJunctionSourceDirections(*description_, *directions_); })) {
     ThrowIfFailed(junctions->PutNetworkSourceDirections(directions.get()));
   }
   if (const auto table = junction_source_.table.TryAs<IFeatureClass>()) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -33,6 +34,7 @@
 #include "netdataset/network_helper.h"
 #include "network/services/edge_source.h"
 #include "platform/com/calls.h"
+#include "platform/com/error_info.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/workspace/factory.h"
 #include "values/units.h"
@@ -621,6 +623,54 @@ TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
   ASSERT_EQ(walk.star->RemoveAllBarriers(), S_OK);
   ASSERT_EQ(walk.star.As<INetworkForwardStarSetup>()->GetIsTraversable(other.get(), &open), S_OK);
   EXPECT_EQ(open, VARIANT_TRUE);
+}
+
+// A failure names the interface that the host called: the restriction operations of the Ex table
+// are its own, and an element that is not bound is the forward star's.
+TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  const auto setup = walk.star.As<INetworkForwardStarSetup>();
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const auto unbound = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  ComPtr<INetworkAttribute> attribute;
+  VARIANT_BOOL open = VARIANT_TRUE;
+  const struct {
+    const char* call;
+    std::function<HRESULT()> make;
+    HRESULT result;
+    GUID iid;
+  } kCases[] = {
+      {"Setup::AddRestrictionAttribute(cost)",
+       [&] { return setup->AddRestrictionAttribute(length.get()); }, kErrorUsageTypeNotAllowed,
+       INetworkForwardStarSetup::kIid},
+      {"Ex::AddRestrictionAttribute(cost)",
+       [&] { return walk.star->AddRestrictionAttribute(length.get()); }, kErrorUsageTypeNotAllowed,
+       INetworkForwardStarEx::kIid},
+      {"Setup::GetRestrictionAttribute(5)",
+       [&] { return setup->GetRestrictionAttribute(5, attribute.Put()); }, kErrorIndexOutOfRange,
+       INetworkForwardStarSetup::kIid},
+      {"Ex::GetRestrictionAttribute(5)",
+       [&] { return walk.star->GetRestrictionAttribute(5, attribute.Put()); },
+       kErrorIndexOutOfRange, INetworkForwardStarEx::kIid},
+      {"Setup::GetIsTraversable(unbound)",
+       [&] { return setup->GetIsTraversable(unbound.get(), &open); }, kErrorElementNotBound,
+       INetworkForwardStar::kIid},
+      {"Setup::PutIsTraversable(unbound)",
+       [&] { return setup->PutIsTraversable(unbound.get(), VARIANT_FALSE); }, kErrorElementNotBound,
+       INetworkForwardStar::kIid},
+      {"Ex::AddNonTraversableElement(unbound)",
+       [&] { return walk.star->AddNonTraversableElement(unbound.get()); }, kErrorElementNotBound,
+       INetworkForwardStarEx::kIid},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.call);
+    SetErrorInfo(nullptr);
+    EXPECT_EQ(c.make(), c.result);
+    ComPtr<IErrorInfo> info;
+    ASSERT_EQ(GetErrorInfo(info.Put()), S_OK);
+    EXPECT_EQ(Ask(info, &IErrorInfo::GetGUID), c.iid);
+  }
 }
 
 TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {

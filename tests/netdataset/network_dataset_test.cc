@@ -20,6 +20,7 @@
 #include "com/result_of.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
+#include "host/api/plugin_workspace.h"
 #include "host/api/time_query.h"
 #include "host/api/traffic.h"
 #include "host/core/file_system_path.h"
@@ -43,6 +44,7 @@
 #include "network/turn/source.h"
 #include "platform/file_interceptor.h"
 #include "platform/last_error.h"
+#include "platform/registry.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/native_types.h"
 #include "plugin/workspace/factory.h"
@@ -88,6 +90,11 @@ class SampleNetworkTest : public ::testing::Test {
     std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+    // The samples are read-only; the copy is the test's to change.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+    }
     if (!edits.empty()) {
       std::string description = kit::ReadFile(folder_ / "town.rs");
       for (const auto& [text, replacement] : edits) {
@@ -235,6 +242,26 @@ TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamed
   ASSERT_EQ(dataset->Delete(), S_OK);
   EXPECT_FALSE(Exists("city.rs") || Exists("city.rsx"));
   EXPECT_TRUE(Exists("streets.jvx") && Exists("junctions.jvx"));
+}
+
+// Each network knows its place among the descriptions of its folder, and a name that a deleted
+// network leaves behind passes to the network that is renamed to it.
+TEST_F(SampleNetworkTest, ANetworkTakesTheNameThatADeletedOneLeft) {
+  const auto town = OpenCopy("smallest").As<IDataset>();
+  ComPtr<IDataset> village;
+  ASSERT_EQ(town->Copy(u"village", workspace_.get(), village.Put()), S_OK);
+  const auto container = workspace_->helper().As<IPlugInNetworkDatasetContainer>();
+  ASSERT_EQ(Ask(container, &IPlugInNetworkDatasetContainer::GetNetworkDatasetCount), 2u);
+  for (int32_t i = 0; i < 2; ++i) {
+    const auto network = Ask(container, &IPlugInNetworkDatasetContainer::GetNetworkDataset, i);
+    EXPECT_EQ(Ask(network.As<IDatasetComponent2>(), &IDatasetComponent2::GetDatasetID), i);
+  }
+
+  ASSERT_EQ(village->Delete(), S_OK);
+  ASSERT_EQ(town->Rename(u"village"), S_OK);
+  const auto renamed = workspace_->OpenNetwork(u"village");
+  EXPECT_EQ(renamed.As<IUnknown>(), town.As<IUnknown>());
+  EXPECT_EQ(Ask(renamed.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 3u);
 }
 
 // What the host still holds of a deleted network answers, and uses nothing that went with it.
@@ -517,6 +544,43 @@ TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
   EXPECT_THAT(classes, ElementsAre(1, 2, 6));
 }
 
+// The road class of an edge whose record the streets table lacks cannot be read, unless the
+// directions define no road groups: then every edge is of the rest.
+TEST_F(SampleNetworkTest, ARoadClassThatCannotBeReadFails) {
+  for (const bool groups : {true, false}) {
+    SCOPED_TRACE(groups ? "road groups" : "no road groups");
+    const auto edit = [&](kit::NetworkDescription& description) {
+      if (!groups) description.directions.road_groups.clear();
+    };
+    const WrittenNetwork written(kit::DrawNetwork("A---B---C"), {.edit_description = edit});
+    // The table of a network with only the first of the two streets.
+    const WrittenNetwork shorter(kit::DrawNetwork("A---B"), {.edit_description = edit});
+    std::filesystem::copy_file(shorter.folder / "streets.jvx", written.folder / "streets.jvx",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto network =
+        OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+    const int32_t id = Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"RoadClass"),
+                           &INetworkAttribute::GetID);
+    const auto helper = network.As<IJVXNetworkHelper>();
+    Counted<CEdgeSourceI> edges;
+    ASSERT_EQ(helper->GetEdgeSource(0, &edges), S_OK);
+    ASSERT_EQ(edges->GetDirectedEdgeCount(), 4u);
+    for (DirectedEdge edge = 0; edge < 4; ++edge) {
+      const bool readable =
+          edges->GetEdgeRecord(edge).record_id == edges->GetEdgeRecord(0).record_id;
+      Variant value;
+      const HRESULT read = helper->GetEdgeDescriptorValue(0, edge, id, {}, {}, &value, nullptr);
+      if (readable || !groups) {
+        EXPECT_EQ(read, S_OK) << edge;
+        EXPECT_EQ(value.lVal, 1) << edge;  // the rest
+      } else {
+        EXPECT_EQ(read, E_FAIL) << edge;
+      }
+    }
+    workspace_ = nullptr;
+  }
+}
+
 TEST_F(SampleNetworkTest, EdgeSourcesNameTheFieldsOfTheirStreetNames) {
   const auto network = Open("levels-three");
   for (int32_t level = 0; level < 3; ++level) {
@@ -533,6 +597,45 @@ TEST_F(SampleNetworkTest, EdgeSourcesNameTheFieldsOfTheirStreetNames) {
   }
   const auto junctions = Ask(network, &INetworkDataset::GetSource, 3);
   EXPECT_FALSE(Ask(junctions, &INetworkSource::GetNetworkSourceDirections));
+}
+
+constexpr std::string_view kStreetNameDef = R"(<jvx:FieldDef name="StreetName" )";
+constexpr std::string_view kStreetNameMapping = R"(<jvx:Param name="name" value="StreetName" />)";
+
+// A street name whose field the table lacks leaves its sources without directions, and only those;
+// the network opens all the same.
+TEST_F(SampleNetworkTest, DirectionsThatNameNoFieldLeaveOnlyTheirSourcesWithout) {
+  const struct {
+    const char* mapping;
+    std::string_view text;
+    std::string_view replacement;
+    std::vector<bool> directions;  // of the three edge sources, the junctions and the turns
+  } kCases[] = {
+      {"edges",
+       kStreetNameMapping,
+       R"(<jvx:Param name="name" value="NoSuchField" />)",
+       {false, false, false, false, false}},
+      {"junctions",
+       "<dd:RoadGroups>",
+       R"(<dd:JunctionAttributesMapping>
+         <jvx:Param name="name" value="NoSuchField" />
+       </dd:JunctionAttributesMapping>
+       <dd:RoadGroups>)",
+       {true, true, true, false, false}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mapping);
+    ComPtr<INetworkDataset> network;
+    ASSERT_NO_THROW(network = OpenCopy("levels-three", c.text, c.replacement));
+    std::vector<bool> directions;
+    for (int32_t i = 0; i < 5; ++i) {
+      const auto source = Ask(network, &INetworkDataset::GetSource, i);
+      directions.push_back(Ask(source, &INetworkSource::GetNetworkSourceDirections) != nullptr);
+    }
+    EXPECT_EQ(directions, c.directions);
+    network = nullptr;
+    workspace_ = nullptr;
+  }
 }
 
 TEST_F(SampleNetworkTest, NumberedMappingsGiveFurtherStreetNamesByPriority) {
@@ -567,9 +670,6 @@ ComPtr<IShields> EdgeShields(INetworkDataset& network, int32_t source = 0) {
   const auto shields = Ask(directions, &INetworkSourceDirections::GetShields);
   return shields ? shields.As<IShields>() : nullptr;
 }
-
-constexpr std::string_view kStreetNameDef = R"(<jvx:FieldDef name="StreetName" )";
-constexpr std::string_view kStreetNameMapping = R"(<jvx:Param name="name" value="StreetName" />)";
 
 TEST_F(SampleNetworkTest, ACombinedShieldFieldIsTakenAsItIs) {
   const auto network = OpenCopy("levels-three", Edits{{kStreetNameMapping, R"(
@@ -761,6 +861,39 @@ TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
   EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",
                                R"(<jvx:TableDef id="roads")")),
             E_FAIL);
+}
+
+// Asked for several features at once, the host gets for each the one edge that asking for the
+// feature alone gives: the one along its shape.
+TEST_F(SampleNetworkTest, EdgesByOidsAreTheEdgesOfEachOidInTurn) {
+  const auto query = Open("levels-three").As<INetworkQuery>();
+  const auto seen = [](const ComPtr<IEnumNetworkElement>& edges) {
+    std::vector<std::pair<uint32_t, int32_t>> eids;
+    while (const auto edge = Ask(edges, &IEnumNetworkElement::Next)) {
+      eids.emplace_back(Ask(edge, &INetworkElement::GetEID),
+                        Ask(edge.As<INetworkEdge>(), &INetworkEdge::GetDirection));
+    }
+    return eids;
+  };
+  std::vector<uint32_t> oids;
+  for (const auto edges = Ask(query, &INetworkQuery::QueryElementsBySource, 0u);
+       const auto edge = Ask(edges, &IEnumNetworkElement::Next);) {
+    oids.push_back(Ask(edge, &INetworkElement::GetOID));
+  }
+  ASSERT_GE(oids.size(), 10u);
+  oids.insert(oids.begin() + 3, 99999);  // no feature of the level
+
+  const auto array = CreateHostInstance<ILongArray>(kLongArrayClass);
+  std::vector<std::pair<uint32_t, int32_t>> one_by_one;
+  for (const uint32_t oid : oids) {
+    ASSERT_EQ(array->Add(static_cast<int32_t>(oid)), S_OK);
+    const auto alone = seen(Ask(query, &INetworkQuery::QueryElementsByOID, 0u, oid));
+    EXPECT_EQ(alone.size(), oid == 99999 ? 0u : 1u) << oid;
+    one_by_one.insert(one_by_one.end(), alone.begin(), alone.end());
+  }
+  EXPECT_EQ(seen(Ask(query, &INetworkQuery::QueryElementsByOIDs, 0u, array.get())), one_by_one);
+  EXPECT_THAT(one_by_one,
+              ::testing::Each(::testing::Field(&std::pair<uint32_t, int32_t>::second, int32_t{1})));
 }
 
 TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
@@ -966,6 +1099,39 @@ TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
   EXPECT_EQ(start, 45299);
   EXPECT_THAT(AttributeNames(*quiet.As<INetworkDataset>()),
               ::testing::Not(::testing::Contains(u"TrafficTime")));
+}
+
+// The setting is read as four bytes at most, whatever its type; a value that does not fit leaves
+// the engine's own size.
+TEST(NetworkCacheSize, IsTheSettingWhenItFitsInThirtyTwoBits) {
+  constexpr std::u16string_view kKey = u"SOFTWARE\\WEXO\\JVX\\Network";
+  const RegistryKey machine(RegistryRoot::kLocalMachine);
+  EXPECT_EQ(JVXNetworkDataset::ReadNetworkCacheSize(), std::nullopt);  // no key
+  const auto binary = [](std::vector<uint8_t> bytes) {
+    return RegistryValue{.type = RegistryType::kBinary, .bytes = std::move(bytes)};
+  };
+  const struct {
+    const char* value;
+    std::optional<RegistryValue> setting;
+    std::optional<uint32_t> size;
+  } kCases[] = {
+      {"none", std::nullopt, std::nullopt},
+      {"200000", RegistryValue::Dword(200000), 200000},
+      {"0", RegistryValue::Dword(0), std::nullopt},
+      {"the text 200000", RegistryValue::String(u"200000"), std::nullopt},
+      {"two bytes", binary({0x10, 0x27}), 10000},
+      {"eight bytes", binary({1, 0, 0, 0, 0, 0, 0, 0}), std::nullopt},
+      {"no bytes", binary({}), std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    const std::optional<RegistryKey> key = machine.Create(kKey);
+    ASSERT_TRUE(key);
+    key->DeleteValue(u"CacheSize");
+    if (c.setting) ASSERT_TRUE(key->SetValue(u"CacheSize", *c.setting));
+    EXPECT_EQ(JVXNetworkDataset::ReadNetworkCacheSize(), c.size);
+  }
+  EXPECT_TRUE(machine.DeleteTree(kKey));
 }
 
 TEST(TrafficEdgeState, ComparesATimedSpeedThatHoldsWithTheStoredOne) {
@@ -1355,7 +1521,7 @@ TEST_F(LiveTrafficTest, QueriesByOidFailWhenTheLevelCannotBeReadAndSkipOnlyUnkno
     Answer (*ask)(const ComPtr<INetworkDataset>&);
     int edges;  // when the level can be read
   } kQueries[] = {
-      {"elements by OIDs", by_oids, 4},         // both directions of AB and BC
+      {"elements by OIDs", by_oids, 2},         // AB and BC, each along its shape
       {"edges at a position", at_position, 2},  // BC and the upper edge over it
       {"traffic edges", traffic, 1},            // only AB has a live speed
   };

@@ -23,6 +23,9 @@ class CRoadGroupCalc {
   // cannot be used.
   CRoadGroupCalc(Counted<CCommonDatabaseI> table, const CRoadGroupFilterGetI* filters);
 
+  // False when no road class has a filter: every road is then of RoadClass::kOther.
+  bool HasGroups() const { return !filters_.empty(); }
+
   // The fields that the filters read. A record must hold just these, in this order.
   std::span<const std::u16string> GetFieldNames() const { return field_names_; }
 

@@ -12,8 +12,12 @@ namespace jvx {
 // enters itself, and leaves before it ends.
 class NetworkNameRegistry {
  public:
-  // Does nothing when the name is taken.
-  void Register(std::u16string_view name, IDataset* dataset) { datasets_.emplace(name, dataset); }
+  // A name that is taken passes to `dataset`: the one that held it, deleted or renamed, is no
+  // longer found by it.
+  void Register(std::u16string_view name, IDataset* dataset) {
+    datasets_.insert_or_assign(std::u16string(name), dataset);
+  }
+  // Removes the names that still lead to `dataset`.
   void Remove(const IDataset* dataset) {
     std::erase_if(datasets_, [&](const auto& entry) { return entry.second == dataset; });
   }
