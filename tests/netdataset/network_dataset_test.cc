@@ -704,6 +704,40 @@ TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
   }
 }
 
+// Weights files number the restrictions 6, 7 and 8 as well: as plain ones, upper and lower limits.
+TEST_F(SampleNetworkTest, TheSecondNumberingOfRestrictionsGivesTheSameKinds) {
+  kit::NetworkModel model = kit::DrawNetwork("A---B");
+  for (const auto& [name, usage] : {std::pair{"Closed", 6}, {"Height", 7}, {"Width", 8}}) {
+    model.attributes.push_back(
+        {.name = name, .usage = static_cast<kit::Usage>(usage), .values = {3}, .stored = true});
+  }
+  const WrittenNetwork written(std::move(model));
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  const auto restricted = [&](const char16_t* name, std::optional<double> limit) {
+    const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, name);
+    EXPECT_EQ(Ask(attribute, &INetworkAttribute::GetUsageType),
+              NetworkAttributeUsageType::kRestriction);
+    const auto parameters =
+        Ask(attribute.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+    EXPECT_EQ(Ask(parameters, &IArray::GetCount), limit ? 1 : 0);
+    if (limit) {
+      EXPECT_EQ(Ask(parameters, &IArray::GetElement, 0)
+                    .As<INetworkAttributeParameter>()
+                    ->PutValue(Variant(*limit)),
+                S_OK);
+    }
+    const Variant value = EdgeValue(*network, name, 0, 0);
+    EXPECT_EQ(value.vt, VT_BOOL);
+    return value.boolVal != VARIANT_FALSE;
+  };
+  EXPECT_TRUE(restricted(u"Closed", std::nullopt));
+  EXPECT_TRUE(restricted(u"Height", 2.0));  // 3 above the limit
+  EXPECT_FALSE(restricted(u"Height", 4.0));
+  EXPECT_TRUE(restricted(u"Width", 4.0));  // 3 below it
+  EXPECT_FALSE(restricted(u"Width", 2.0));
+}
+
 TEST_F(SampleNetworkTest, AnEdgesRestrictionsAreTestedInTurnUntilOneHoldsOrFails) {
   const auto network = OpenCopy(
       "weights-first-format",
