@@ -678,6 +678,44 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+// A restriction replaced by false is lifted: the edge is open, its value is still a verdict, and
+// the star offers it.
+TEST_F(ForwardStarTest, AReplacementByFalseLiftsARestriction) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  const int32_t one_way_id = Ask(one_way, &INetworkAttribute::GetID);
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
+  ASSERT_EQ(walk.star->PutBacktrack(BacktrackPolicy::kAlways), S_OK);
+  std::optional<std::pair<uint32_t, int32_t>> wrong_way;
+  const uint32_t largest =
+      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+  for (uint32_t eid = 2; eid <= largest && !wrong_way; eid += 2) {
+    for (const int32_t direction : {kAlong, kAgainst}) {
+      if (Ask(walk.star, &INetworkForwardStarEx::IsRestricted, walk.Edge(eid, direction).get())) {
+        wrong_way = {eid, direction};
+        break;
+      }
+    }
+  }
+  ASSERT_TRUE(wrong_way);
+  const auto [eid, direction] = *wrong_way;
+  const auto closed = walk.Edge(eid, direction);
+  // It arrives where the closed edge begins, and may turn back onto it.
+  const auto back = walk.Edge(eid, direction == kAlong ? kAgainst : kAlong);
+  EXPECT_THAT(walk.Next(*back), ::testing::Not(::testing::Contains(*wrong_way)));
+
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(closed.get(), 0, 1, one_way.get(),
+                                         AdjustmentKind::kReplace, Variant(false)),
+            S_OK);
+  EXPECT_FALSE(Ask(walk.star, &INetworkForwardStarEx::IsRestricted, closed.get()));
+  Variant value;
+  ASSERT_EQ(closed->GetAttributeValue(one_way_id, value.Put()), S_OK);
+  EXPECT_EQ(value.vt, VT_BOOL);
+  EXPECT_EQ(value.boolVal, VARIANT_FALSE);
+  EXPECT_THAT(walk.Next(*back), ::testing::Contains(*wrong_way));
+}
+
 TEST_F(ForwardStarTest, AClosedOrRestrictedJunctionStopsTheWayThere) {
   const auto network = Open("smallest");
   const Walk walk(*network);
