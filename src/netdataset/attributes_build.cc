@@ -360,7 +360,6 @@ void JVXNetworkDataset::FinishAttributeTables(IArray& attributes) {
     NetworkAttributeEntry& entry = attributes_[i];
     entry.attribute = Ask(&attributes, &IArray::GetElement, i).As<INetworkAttribute>();
     const int32_t id = Ask(entry.attribute, &INetworkAttribute::GetID);
-    entry.data_type = Ask(entry.attribute, &INetworkAttribute::GetDataType);
     if (id >= std::ssize(attribute_ids_)) attribute_ids_.resize(id + 1, -1);
     attribute_ids_[id] = i;
   }

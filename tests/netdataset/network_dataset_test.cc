@@ -481,6 +481,36 @@ TEST_F(SampleNetworkTest, AttributesTakeTheirIdsUnitsAndKindsFromTheWeights) {
   EXPECT_EQ(EdgeValue(*network, u"Private", 0, 0).vt, VT_BOOL);
 }
 
+// The host may change an attribute's data type at any time: the values of edges, whether read
+// through the dataset or an element, and of junctions take the type that it has then.
+TEST_F(SampleNetworkTest, ValuesTakeTheDataTypeThatTheHostSets) {
+  const auto network = Open("smallest");
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const int32_t id = Ask(length, &INetworkAttribute::GetID);
+  const Variant stored = EdgeValue(*network, u"Length", 0, 0);
+  ASSERT_EQ(stored.vt, VT_R4);
+  const auto query = network.As<INetworkQuery>();
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge));
+  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.get()), S_OK);
+  const auto helper = network.As<IJVXNetworkHelper>();
+  for (const auto& [type, vt] : {std::pair{NetworkAttributeDataType::kDouble, VT_R8},
+                                 {NetworkAttributeDataType::kInteger, VT_I4},
+                                 {NetworkAttributeDataType::kFloat, VT_R4}}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    ASSERT_EQ(length->PutDataType(type), S_OK);
+    const Variant read = EdgeValue(*network, u"Length", 0, 0);
+    EXPECT_EQ(read.vt, vt);
+    EXPECT_NEAR(read.ToDouble(), stored.fltVal, 1);
+    Variant element_value;
+    ASSERT_EQ(edge->GetAttributeValue(id, element_value.Put()), S_OK);
+    EXPECT_EQ(element_value.vt, vt);
+    Variant junction_value;
+    ASSERT_EQ(helper->GetJunctionValue({}, id, junction_value.Put()), S_OK);
+    EXPECT_EQ(junction_value.vt, vt);
+  }
+}
+
 // The element types that use an attribute by default are those on which a restriction changes
 // over time: the timed closure's edges, and through it the times; never a static restriction's.
 TEST_F(SampleNetworkTest, ElementTypesUseByDefaultWhatChangesOverTime) {
