@@ -339,6 +339,7 @@ class JVXNetworkDataset final
   void FinishAttributeTables(IArray& attributes);
   void BuildNetworkSources();
   void BuildNetworkDescription();
+  void SetTimeZoneAttribute(INetworkDescriptionElement& element);
   // Empty when the network has no speed that live traffic is measured against; else the time step
   // of its values, in seconds. Keeps the weight's index on each level.
   std::optional<double> FindTrafficSpeedWeight();

@@ -19,6 +19,7 @@
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
+#include "host/api/network_description.h"
 #include "host/api/network_elements.h"
 #include "host/api/time_query.h"
 #include "host/api/traffic.h"
@@ -987,6 +988,110 @@ TEST_F(SampleNetworkTest, TheDataElementDescribesHierarchyAndDirections) {
           .As<INetworkDescriptionElement>();
   EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneAttributeName), u"TimeZoneID");
   EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneTableName), u"timezones.jvx");
+}
+
+// A data element that keeps nothing and writes down each setting that it is given, in order.
+class RecordingDescription final
+    : public Implements<ComObject, IDataElement, INetworkDescriptionElement,
+                        INetworkDescriptionElement2> {
+ public:
+  static std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+  }
+
+  HRESULT GetName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutName(LPCOLESTR) override { return Note("Name"); }
+  HRESULT GetCategory(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutCategory(LPCOLESTR) override { return Note("Category"); }
+  HRESULT GetCatalogPath(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutCatalogPath(LPCOLESTR) override { return Note("CatalogPath"); }
+  HRESULT GetDatasetType(DatasetType*) override { return E_NOTIMPL; }
+  HRESULT PutDatasetType(DatasetType type) override {
+    return Note("DatasetType", static_cast<int32_t>(type));
+  }
+
+  HRESULT GetAttributes(IArray**) override { return E_NOTIMPL; }
+  HRESULT PutAttributes(IArray* attributes) override { return Note("Attributes", attributes); }
+  HRESULT GetSources(IArray**) override { return E_NOTIMPL; }
+  HRESULT PutSources(IArray* sources) override { return Note("Sources", sources); }
+  HRESULT GetNetworkType(int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutNetworkType(int32_t type) override { return Note("NetworkType", type); }
+  HRESULT GetSpatialReference(ISpatialReference**) override { return E_NOTIMPL; }
+  HRESULT PutSpatialReference(ISpatialReference* reference) override {
+    return Note("SpatialReference", reference);
+  }
+  HRESULT GetExtent(IEnvelope**) override { return E_NOTIMPL; }
+  HRESULT PutExtent(IEnvelope* extent) override { return Note("Extent", extent); }
+  HRESULT GetHierarchyAttribute(INetworkAttribute**) override { return E_NOTIMPL; }
+  HRESULT PutHierarchyAttribute(INetworkAttribute* attribute) override {
+    return Note("HierarchyAttribute", attribute);
+  }
+  HRESULT GetHierarchyLevelCount(int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutHierarchyLevelCount(int32_t count) override {
+    return Note("HierarchyLevelCount", count);
+  }
+  HRESULT GetHierarchyRange(int32_t, int32_t*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutHierarchyRange(int32_t level, int32_t low, int32_t high) override {
+    return Note("HierarchyRange", level, low, high);
+  }
+  HRESULT GetTimeZoneAttributeName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutTimeZoneAttributeName(LPCOLESTR name) override {
+    return Note("TimeZoneAttributeName", ToUtf8(name));
+  }
+  HRESULT GetTimeZoneTableName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutTimeZoneTableName(LPCOLESTR name) override {
+    return Note("TimeZoneTableName", ToUtf8(name));
+  }
+  HRESULT GetTrafficData(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT PutTrafficData(IUnknown* data) override { return Note("TrafficData", data); }
+  HRESULT GetNetworkDirections(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT PutNetworkDirections(IUnknown* directions) override {
+    return Note("NetworkDirections", directions);
+  }
+  HRESULT GetBuildable(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT PutBuildable(VARIANT_BOOL buildable) override {
+    return Note("Buildable", static_cast<int32_t>(buildable));
+  }
+  HRESULT GetTrafficIncidents(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT PutTrafficIncidents(VARIANT_BOOL incidents) override {
+    return Note("TrafficIncidents", static_cast<int32_t>(incidents));
+  }
+
+  HRESULT GetSettingsVersion(int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutSettingsVersion(int32_t version) override { return Note("SettingsVersion", version); }
+
+ private:
+  static std::string Text(int32_t value) { return std::to_string(value); }
+  static std::string Text(const std::string& value) { return value; }
+  static std::string Text(IUnknown* object) { return object ? "object" : "null"; }
+
+  template <typename... Values>
+  static HRESULT Note(const char* call, const Values&... values) {
+    std::string text = call;
+    if constexpr (sizeof...(values) > 0) {
+      const char* separator = "(";
+      ((text += separator + Text(values), separator = ", "), ...);
+      text += ")";
+    }
+    Calls().push_back(std::move(text));
+    return S_OK;
+  }
+};
+
+TEST_F(SampleNetworkTest, TheDataElementIsFilledInItsOrder) {
+  const ClassRegistration recording(kNetworkDescriptionClass,
+                                    MakeClassObject(CreateComObject<RecordingDescription>));
+  RecordingDescription::Calls().clear();
+  Open("timed-named-zone");
+  EXPECT_THAT(RecordingDescription::Calls(),
+              ElementsAre("Buildable(0)", "Attributes(object)", "Sources(object)",
+                          "SpatialReference(object)", "Extent(object)", "DatasetType(19)", "Name",
+                          "Category", "CatalogPath", "NetworkType(3)", "HierarchyAttribute(object)",
+                          "HierarchyLevelCount(2)", "HierarchyRange(2, 2, 2)",
+                          "HierarchyRange(1, 1, 1)", "TrafficIncidents(0)", "SettingsVersion(1)",
+                          "TimeZoneAttributeName(TimeZoneID)", "TimeZoneTableName(timezones.jvx)",
+                          "TrafficData(null)", "TrafficData(object)", "NetworkDirections(object)"));
 }
 
 TEST_F(SampleNetworkTest, SignpostsAreNamedRelativeToTheDescription) {
