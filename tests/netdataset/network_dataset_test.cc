@@ -89,6 +89,12 @@ class SampleNetworkTest : public ::testing::Test {
     std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+    // The samples are unpacked read-only; the copy is the test's own to rename and delete.
+    constexpr auto kWritable = std::filesystem::perms::owner_write;
+    std::filesystem::permissions(folder_.path(), kWritable, std::filesystem::perm_options::add);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+      std::filesystem::permissions(entry.path(), kWritable, std::filesystem::perm_options::add);
+    }
     if (!edits.empty()) {
       std::string description = kit::ReadFile(folder_ / "town.rs");
       for (const auto& [text, replacement] : edits) {
