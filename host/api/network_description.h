@@ -62,6 +62,20 @@ struct INetworkDescriptionElement : IUnknown {
   // An INetworkDirections, or null.
   virtual HRESULT GetNetworkDirections(IUnknown** directions) = 0;
   virtual HRESULT PutNetworkDirections(IUnknown* directions) = 0;
+  // Whether the host may build the network again from its sources.
+  virtual HRESULT GetBuildable(VARIANT_BOOL* buildable) = 0;
+  virtual HRESULT PutBuildable(VARIANT_BOOL buildable) = 0;
+  // Whether the traffic data come with incidents as well as speeds.
+  virtual HRESULT GetTrafficIncidents(VARIANT_BOOL* incidents) = 0;
+  virtual HRESULT PutTrafficIncidents(VARIANT_BOOL incidents) = 0;
+};
+
+// Settings of the element added later; a dataset that fills them says in which version.
+struct INetworkDescriptionElement2 : IUnknown {
+  static constexpr GUID kIid = MakeGuid("F511706E-DC11-49EA-B6E4-A95BE4AA8188");
+
+  virtual HRESULT GetSettingsVersion(int32_t* version) = 0;
+  virtual HRESULT PutSettingsVersion(int32_t version) = 0;
 };
 
 inline constexpr GUID kNetworkDirectionsClass = MakeGuid("F921BD59-A8AD-4425-B5A0-75BCE88D22FE");

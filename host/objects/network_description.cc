@@ -16,7 +16,8 @@ namespace host {
 namespace {
 
 class NetworkDescription final
-    : public Implements<ComObject, IDataElement, INetworkDescriptionElement> {
+    : public Implements<ComObject, IDataElement, INetworkDescriptionElement,
+                        INetworkDescriptionElement2> {
  public:
   HRESULT GetName(BSTR* out) override { return HandOut(out, name_); }
   HRESULT PutName(LPCOLESTR name) override { return Store(name_, TextOf(name)); }
@@ -70,6 +71,15 @@ class NetworkDescription final
   HRESULT PutNetworkDirections(IUnknown* directions) override {
     return Store(directions_, directions);
   }
+  HRESULT GetBuildable(VARIANT_BOOL* out) override { return HandOut(out, buildable_); }
+  HRESULT PutBuildable(VARIANT_BOOL buildable) override { return Store(buildable_, buildable); }
+  HRESULT GetTrafficIncidents(VARIANT_BOOL* out) override { return HandOut(out, incidents_); }
+  HRESULT PutTrafficIncidents(VARIANT_BOOL incidents) override {
+    return Store(incidents_, incidents);
+  }
+
+  HRESULT GetSettingsVersion(int32_t* out) override { return HandOut(out, settings_version_); }
+  HRESULT PutSettingsVersion(int32_t version) override { return Store(settings_version_, version); }
 
  private:
   std::u16string name_;
@@ -88,6 +98,9 @@ class NetworkDescription final
   std::u16string zone_table_;
   ComPtr<IUnknown> traffic_;
   ComPtr<IUnknown> directions_;
+  VARIANT_BOOL buildable_ = VARIANT_TRUE;
+  VARIANT_BOOL incidents_ = VARIANT_FALSE;
+  int32_t settings_version_ = 0;
 };
 
 class NetworkDirections final : public Implements<ComObject, INetworkDirections, ISignposts> {

@@ -3,6 +3,7 @@
 // level, and the restrictions that every level carries.
 
 #include <algorithm>
+#include <optional>
 
 #include "base/text/compare.h"
 #include "com/host_objects.h"
@@ -29,8 +30,6 @@ constexpr uint32_t kFirstRestrictionAttributeId = 100;
 constexpr uint32_t kTimeAttributeId = 1;
 constexpr uint32_t kTrafficTimeAttributeId = 5;
 constexpr uint32_t kTimeZoneAttributeId = 4;
-
-WeightUsage PlainUsage(WeightUsage usage) { return WithDirectional(usage, false); }
 
 bool IsBuiltinWeightName(std::u16string_view name) {
   for (std::u16string_view builtin : {u"length", u"time", u"statictime", u"StaticSpeed"}) {
@@ -70,6 +69,23 @@ void AddParameter(IArray& parameters, std::u16string_view name, const Variant& v
       MakeCom<JVXNetworkAttributeParameter>(name, type, value, value, usage).As<IUnknown>().get()));
 }
 
+// Restrictions of either numbering of the kinds; none for any other usage.
+std::optional<RestrictionKind> RestrictionKindOf(WeightUsage usage) {
+  switch (static_cast<uint32_t>(usage)) {
+    case 2:
+    case 6:
+      return RestrictionKind::kPlain;
+    case 4:
+    case 7:
+      return RestrictionKind::kAboveLimit;
+    case 5:
+    case 8:
+      return RestrictionKind::kBelowLimit;
+    default:
+      return std::nullopt;
+  }
+}
+
 // The element types that use a restriction by default: those for which it changes over time.
 uint32_t TimedElementMask(const CNetWeightInfoI& weight) {
   return (weight.HasTimeDependentEvaluator(ElementKind::kEdge) ? kEdgeMaskBit : 0u) |
@@ -84,21 +100,11 @@ void JVXNetworkDataset::CollectEngineWeights() {
   CNetworkLevelI& first = *network_->BorrowLevel(0);
   for (uint32_t w = 0; w < first.GetWeightCount(); ++w) {
     const CNetWeightInfoI& weight = *first.GetWeight(w);
-    const WeightUsage usage = PlainUsage(weight.GetUsageType());
-    RestrictionKind kind;
-    switch (static_cast<uint32_t>(usage)) {
-      case 2:
-        kind = RestrictionKind::kPlain;
-        break;
-      case 4:
-        kind = RestrictionKind::kAboveLimit;
-        break;
-      case 5:
-        kind = RestrictionKind::kBelowLimit;
-        break;
-      default:
-        continue;
-    }
+    // The "FT_" and "TF_" halves of a directional weight carry the directional bit, so they fall
+    // to the default: the host is offered the weight that the engine pairs from them.
+    const WeightUsage usage = weight.GetUsageType();
+    const std::optional<RestrictionKind> kind = RestrictionKindOf(usage);
+    if (!kind) continue;
     const bool edges = weight.HasEvaluator(ElementKind::kEdge);
     const bool turns = weight.HasEvaluator(ElementKind::kTurn);
     if (!edges && !turns) continue;
@@ -107,12 +113,12 @@ void JVXNetworkDataset::CollectEngineWeights() {
       CNetworkLevelI& level = *network_->BorrowLevel(l);
       if (!edges && !(turns && level.GetElementCount(ElementKind::kTurn) != 0)) continue;
       const std::optional<uint32_t> found = level.FindWeight(weight.GetName());
-      everywhere = found && PlainUsage(level.GetWeight(*found)->GetUsageType()) == usage;
+      everywhere = found && level.GetWeight(*found)->GetUsageType() == usage;
     }
     if (!everywhere) continue;
     const std::optional<double> soft = weight.GetExtraValue();
     restrictions_.push_back({.name = std::u16string(weight.GetName()),
-                             .kind = kind,
+                             .kind = *kind,
                              .use_by_default = weight.GetFlag(),
                              .element_mask = TimedElementMask(weight),
                              .soft = soft.has_value(),
@@ -223,8 +229,7 @@ void JVXNetworkDataset::BuildNetworkAttributes() {
   std::vector<std::u16string> cost_weights;
   for (uint32_t w = 0; w < first.GetWeightCount(); ++w) {
     const CNetWeightInfoI& weight = *first.GetWeight(w);
-    if (PlainUsage(weight.GetUsageType()) == WeightUsage::kCost &&
-        !IsBuiltinWeightName(weight.GetName())) {
+    if (weight.GetUsageType() == WeightUsage::kCost && !IsBuiltinWeightName(weight.GetName())) {
       cost_weights.emplace_back(weight.GetName());
     }
   }
@@ -355,7 +360,6 @@ void JVXNetworkDataset::FinishAttributeTables(IArray& attributes) {
     NetworkAttributeEntry& entry = attributes_[i];
     entry.attribute = Ask(&attributes, &IArray::GetElement, i).As<INetworkAttribute>();
     const int32_t id = Ask(entry.attribute, &INetworkAttribute::GetID);
-    entry.data_type = Ask(entry.attribute, &INetworkAttribute::GetDataType);
     if (id >= std::ssize(attribute_ids_)) attribute_ids_.resize(id + 1, -1);
     attribute_ids_[id] = i;
   }

@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::u16string_view kTimeZoneAttribute = u"TimeZoneID";
 constexpr int32_t kBuiltNetworkType = 3;
+constexpr int32_t kSettingsVersion = 1;
+constexpr size_t kLongestFolderPath = 260;  // in UTF-16 units
 
 bool IsMetricLength(uint32_t units) {
   using enum HostUnit;
@@ -40,6 +42,9 @@ bool IsMetricLength(uint32_t units) {
 
 void JVXNetworkDataset::BuildNetworkDescription() {
   const auto element = CreateHostInstance<INetworkDescriptionElement>(kNetworkDescriptionClass);
+  // The network is read from files that another tool writes. Like the hierarchy settings below,
+  // an element that keeps no such setting does not stop the open.
+  element->PutBuildable(VARIANT_FALSE);
   BuildNetworkAttributes();
   ThrowIfFailed(element->PutAttributes(attributes_array_.get()));
   BuildNetworkSources();
@@ -61,16 +66,11 @@ void JVXNetworkDataset::BuildNetworkDescription() {
   element->PutHierarchyLevelCount(levels);
   for (int32_t i = levels; i >= 1; --i) element->PutHierarchyRange(i, i, i);
 
-  if (time_zones_in_use_) {
-    ThrowIfFailed(element->PutTimeZoneAttributeName(std::u16string(kTimeZoneAttribute).c_str()));
-    for (const TableDefinition& table : description_->GetTables()) {
-      if (!EqualsNoCase(table.id, u"timezones")) continue;
-      const std::u16string relative(PathBelowFolder(table.href, path.GetPath()));
-      ThrowIfFailed(element->PutTimeZoneTableName(relative.c_str()));
-      break;
-    }
-  }
-
+  ThrowIfFailed(element->PutTrafficIncidents(VARIANT_FALSE));
+  ThrowIfFailed(element.As<INetworkDescriptionElement2>()->PutSettingsVersion(kSettingsVersion));
+  if (time_zones_in_use_) SetTimeZoneAttribute(*element);
+  // No traffic data until the network has shown that it has them.
+  ThrowIfFailed(element->PutTrafficData(nullptr));
   if (network_->HasTimeDependentData() && traffic_attribute_ != 0xFFFFFFFF) {
     if (const std::optional<double> step = FindTrafficSpeedWeight()) {
       const auto traffic =
@@ -85,6 +85,21 @@ void JVXNetworkDataset::BuildNetworkDescription() {
     BuildNetworkDirections();
   } catch (const ComError&) {
     // An open network may have no directions.
+  }
+}
+
+// The zones' attribute, and their table relative to the description's folder. A description whose
+// path is longer than the folder paths that the host keeps gives the table's whole path instead.
+void JVXNetworkDataset::SetTimeZoneAttribute(INetworkDescriptionElement& element) {
+  ThrowIfFailed(element.PutTimeZoneAttributeName(std::u16string(kTimeZoneAttribute).c_str()));
+  for (const TableDefinition& table : description_->GetTables()) {
+    if (!EqualsNoCase(table.id, u"timezones")) continue;
+    const FileSystemPath description(path_);
+    const std::u16string_view folder =
+        path_.size() > kLongestFolderPath ? std::u16string_view() : description.GetPath();
+    const std::u16string relative(PathBelowFolder(table.href, folder));
+    ThrowIfFailed(element.PutTimeZoneTableName(relative.c_str()));
+    return;
   }
 }
 

@@ -40,8 +40,6 @@ void ToDouble(Variant& value) {
   if (value.vt != VT_R8) value = value.ChangeType(VT_R8);
 }
 
-bool ToBool(const Variant& value) { return value.ChangeType(VT_BOOL).boolVal != VARIANT_FALSE; }
-
 }  // namespace
 
 void CEdgeAttributeEvaluator::Initialize(IJVXNetworkHelper& helper) {
@@ -153,7 +151,9 @@ void CEdgeAttributeEvaluator::EvaluateRestriction(const CEdgeAdjustments& entry,
           context.source_id, context.edge, context.attribute, when,
           {std::max(range.from, start), std::min(range.to, end)}, last.Put(), &window));
     }
-    if (ToBool(last)) {
+    // What a stretch gives is handed out as a verdict, a replacement too.
+    if (last.vt != VT_BOOL) last = last.ChangeType(VT_BOOL);
+    if (last.boolVal != VARIANT_FALSE) {
       VariantClear(value);
       value->vt = VT_BOOL;
       value->boolVal = VARIANT_TRUE;

@@ -95,6 +95,12 @@ const NetworkAttributeEntry& JVXNetworkDataset::Attribute(int32_t id) const {
   return attributes_[attribute_ids_[id]];
 }
 
+NetworkAttributeDataType JVXNetworkDataset::DataTypeOf(const NetworkAttributeEntry& entry) {
+  NetworkAttributeDataType type{};
+  ThrowIfFailed(entry.attribute->GetDataType(&type));
+  return type;
+}
+
 uint32_t JVXNetworkDataset::EdgeFieldOf(const AttributeFieldDef& field, uint32_t level) const {
   if (!field.traffic_fields.empty() && comparer_ && comparer_->AreEqual()) {
     return field.traffic_fields[level];
@@ -192,7 +198,8 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
   return Guard([&] {
     NetworkLevelRecord& level = EdgeLevel(source_id);
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.edge_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
+    const NetworkAttributeDataType type = DataTypeOf(entry);
+    if (entry.edge_field < 0) return StoreAttributeValueVariant(type, 0, value);
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
     const uint32_t weight = EdgeFieldOf(field, source_id);
     const TimeQuery at = entry.timeless ? TimeQuery{} : when;
@@ -212,7 +219,7 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
       value->vt = VT_NULL;
       return S_OK;
     }
-    return StoreAttributeValueVariant(entry.data_type, result.value * field.factor, value);
+    return StoreAttributeValueVariant(type, result.value * field.factor, value);
   });
 }
 
@@ -277,11 +284,12 @@ HRESULT JVXNetworkDataset::GetEdgeDescriptorValue(uint32_t source_id, DirectedEd
   return Guard([&] {
     NetworkLevelRecord& level = EdgeLevel(source_id);
     const NetworkAttributeEntry& entry = Attribute(attribute);
+    const NetworkAttributeDataType type = DataTypeOf(entry);
     const EdgeDescriptorReading reading =
         ReadEdgeDescriptor(level, source_id, entry, edge, when, span, validity);
     switch (reading.kind) {
       case EdgeDescriptorReading::Kind::kTyped:
-        return StoreAttributeValueVariant(entry.data_type, reading.value, value);
+        return StoreAttributeValueVariant(type, reading.value, value);
       case EdgeDescriptorReading::Kind::kBoolean:
         StoreBool(reading.value != 0, value);
         return S_OK;
@@ -307,7 +315,7 @@ HRESULT JVXNetworkDataset::TestEdgeRestriction(NetworkLevelRecord& level, uint32
       *restricted = reading.value != 0;
       return S_OK;
     case EdgeDescriptorReading::Kind::kTyped:
-      switch (entry.data_type) {
+      switch (DataTypeOf(entry)) {
         case NetworkAttributeDataType::kBoolean:
           *restricted = reading.value != 0.0;  // NaN holds
           return S_OK;
@@ -344,7 +352,9 @@ HRESULT JVXNetworkDataset::GetEdgeRestrictions(uint32_t source_id, DirectedEdge 
     for (const int32_t attribute : attributes) {
       const NetworkAttributeEntry& entry = Attribute(attribute);
       // Without a value on edges, an edge has the zero of the type: a boolean never holds.
-      if (entry.edge_field < 0 && entry.data_type == NetworkAttributeDataType::kBoolean) continue;
+      if (entry.edge_field < 0 && DataTypeOf(entry) == NetworkAttributeDataType::kBoolean) {
+        continue;
+      }
       bool holds = false;
       if (const HRESULT result = TestEdgeRestriction(level, source_id, entry, edge, &holds);
           FAILED(result)) {
@@ -376,7 +386,7 @@ HRESULT JVXNetworkDataset::GetJunctionValue(const MacroJunction&, int32_t attrib
                                             VARIANT* value) {
   if (!value) return E_POINTER;
   return Guard(
-      [&] { return StoreAttributeValueVariant(Attribute(attribute).data_type, 0, value); });
+      [&] { return StoreAttributeValueVariant(DataTypeOf(Attribute(attribute)), 0, value); });
 }
 
 HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribute,
@@ -386,10 +396,11 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
   if (validity) *validity = {};
   return Guard([&] {
     const NetworkAttributeEntry& entry = Attribute(attribute);
-    if (entry.turn_field < 0) return StoreAttributeValueVariant(entry.data_type, 0, value);
+    const NetworkAttributeDataType type = DataTypeOf(entry);
+    if (entry.turn_field < 0) return StoreAttributeValueVariant(type, 0, value);
     const AttributeFieldDef& field = turn_fields_[entry.turn_field];
     // A turn without a row is one that a legacy turns file prohibits.
-    if (!turn.HasRow()) return StoreAttributeValueVariant(entry.data_type, field.usage >= 0, value);
+    if (!turn.HasRow()) return StoreAttributeValueVariant(type, field.usage >= 0, value);
     const uint32_t id = field.fields.at(turn.data_level);
     if (id == static_cast<uint32_t>(SpecialFieldId::kTimeZoneID)) {
       value->vt = VT_I4;
@@ -398,7 +409,7 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
     }
     // A level without the weight has no value for its turns: the zero of the type.
     if (id == AttributeFieldDef::kNoField) {
-      return StoreAttributeValueVariant(entry.data_type, 0, value);
+      return StoreAttributeValueVariant(type, 0, value);
     }
     const TimedValue result = Turns().GetTurnWeightValue(turn, id, when);
     StoreValidity(result, validity);
@@ -406,14 +417,14 @@ HRESULT JVXNetworkDataset::GetTurnValue(const TurnRecord& turn, int32_t attribut
         field.usage >= 0 && restrictions_[field.usage].kind == RestrictionKind::kPlain;
     const double stored = result.no_value ? 0 : result.value;
     if (result.no_value && !plain_restriction) {
-      return StoreAttributeValueVariant(entry.data_type, 0, value);
+      return StoreAttributeValueVariant(type, 0, value);
     }
     const double scaled = stored * field.factor;
     if (field.usage >= 0) {
       StoreBool(ApplyRestrictionTest(field, scaled), value);
       return S_OK;
     }
-    return StoreAttributeValueVariant(entry.data_type, scaled, value);
+    return StoreAttributeValueVariant(type, scaled, value);
   });
 }
 

@@ -130,8 +130,8 @@ struct AttributeFieldDef {
 };
 
 struct NetworkAttributeEntry {
+  // The host may change its data type at any time: values take the one it has when read.
   ComPtr<INetworkAttribute> attribute;
-  NetworkAttributeDataType data_type = NetworkAttributeDataType::kDouble;
   int32_t edge_field = -1;  // index into the edge field definitions, or -1
   int32_t turn_field = -1;
   bool timeless = false;  // values are read without the query time: the time stays static
@@ -340,6 +340,7 @@ class JVXNetworkDataset final
   void FinishAttributeTables(IArray& attributes);
   void BuildNetworkSources();
   void BuildNetworkDescription();
+  void SetTimeZoneAttribute(INetworkDescriptionElement& element);
   // Empty when the network has no speed that live traffic is measured against; else the time step
   // of its values, in seconds. Keeps the weight's index on each level.
   std::optional<double> FindTrafficSpeedWeight();
@@ -357,6 +358,8 @@ class JVXNetworkDataset final
   // Throw ComError: 0x80042262 for a bad edge source id, 0x80042289 for an unknown attribute.
   NetworkLevelRecord& EdgeLevel(uint32_t source_id);
   const NetworkAttributeEntry& Attribute(int32_t id) const;
+  // What the attribute object answers now; throws ComError with its failure.
+  static NetworkAttributeDataType DataTypeOf(const NetworkAttributeEntry& entry);
   // The dataset's own sources; E_UNEXPECTED once it has been deleted.
   CJunctionSourceI& Junctions() const;
   CTurnSourceI& Turns() const;

@@ -22,16 +22,19 @@
 #include <vector>
 
 #include "base/ole_date.h"
+#include "base/text/conversion.h"
 #include "com/module_state.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
+#include "kit/network/drawing.h"
 #include "kit/samples.h"
 #include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/network_helper.h"
+#include "network/open_network.h"
 #include "network/services/edge_source.h"
 #include "platform/com/calls.h"
 #include "platform/com/error_info.h"
@@ -292,7 +295,9 @@ class ForwardStarTest : public ::testing::Test {
   }
 
   ComPtr<INetworkDataset> Open(const char* sample) {
-    const auto folder = kit::SamplesFolder() / "networks" / sample;
+    return OpenIn(kit::SamplesFolder() / "networks" / sample);
+  }
+  ComPtr<INetworkDataset> OpenIn(const std::filesystem::path& folder) {
     workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
     return workspace_->OpenNetwork(u"town").As<INetworkDataset>();
   }
@@ -723,6 +728,44 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
   EXPECT_NEAR(ValueOf(*edge, length), plain * 1.5 + extra, 1e-6 * plain);
 }
 
+// A restriction replaced by false is lifted: the edge is open, its value is still a verdict, and
+// the star offers it.
+TEST_F(ForwardStarTest, AReplacementByFalseLiftsARestriction) {
+  const auto network = Open("smallest");
+  const Walk walk(*network);
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  const int32_t one_way_id = Ask(one_way, &INetworkAttribute::GetID);
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
+  ASSERT_EQ(walk.star->PutBacktrack(BacktrackPolicy::kAlways), S_OK);
+  std::optional<std::pair<uint32_t, int32_t>> wrong_way;
+  const uint32_t largest =
+      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+  for (uint32_t eid = 2; eid <= largest && !wrong_way; eid += 2) {
+    for (const int32_t direction : {kAlong, kAgainst}) {
+      if (Ask(walk.star, &INetworkForwardStarEx::IsRestricted, walk.Edge(eid, direction).get())) {
+        wrong_way = {eid, direction};
+        break;
+      }
+    }
+  }
+  ASSERT_TRUE(wrong_way);
+  const auto [eid, direction] = *wrong_way;
+  const auto closed = walk.Edge(eid, direction);
+  // It arrives where the closed edge begins, and may turn back onto it.
+  const auto back = walk.Edge(eid, direction == kAlong ? kAgainst : kAlong);
+  EXPECT_THAT(walk.Next(*back), ::testing::Not(::testing::Contains(*wrong_way)));
+
+  ASSERT_EQ(walk.star->AddEdgeAdjustment(closed.get(), 0, 1, one_way.get(),
+                                         AdjustmentKind::kReplace, Variant(false)),
+            S_OK);
+  EXPECT_FALSE(Ask(walk.star, &INetworkForwardStarEx::IsRestricted, closed.get()));
+  Variant value;
+  ASSERT_EQ(closed->GetAttributeValue(one_way_id, value.Put()), S_OK);
+  EXPECT_EQ(value.vt, VT_BOOL);
+  EXPECT_EQ(value.boolVal, VARIANT_FALSE);
+  EXPECT_THAT(walk.Next(*back), ::testing::Contains(*wrong_way));
+}
+
 TEST_F(ForwardStarTest, AClosedOrRestrictedJunctionStopsTheWayThere) {
   const auto network = Open("smallest");
   const Walk walk(*network);
@@ -809,6 +852,77 @@ TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
                                          AdjustmentKind::kReplace, Variant(250.0)),
             S_OK);
   EXPECT_NEAR(ValueOf(*edge, length), 250, 1e-3);
+}
+
+// A weight stored as its two directions, "FT_" along the shape and "TF_" against it, is offered
+// as one attribute whose value follows the direction of travel.
+TEST_F(ForwardStarTest, DirectionalWeightsAreOneAttributeThatFollowsTheDirection) {
+  kit::NetworkModel model = kit::DrawNetwork(R"(
+      A---B---C
+      |       |
+      D-------E   )");
+  const uint32_t ab = model.StreetNumber("AB");
+  const uint32_t bc = model.StreetNumber("BC");
+  const uint32_t ce = model.StreetNumber("CE");
+  std::vector<double> toll(model.streets.size(), 1);
+  std::vector<double> toll_back = toll;
+  toll[ab] = 2;
+  toll_back[ab] = 4;
+  toll[bc] = 100;  // from B to C; C to B costs 1
+  std::vector<double> closed(model.streets.size(), 0);
+  std::vector<double> closed_back = closed;
+  closed_back[bc] = 1;  // from C to B
+  model.attributes = {{.name = "Toll",
+                       .usage = kit::Usage::kCost,
+                       .values = toll,
+                       .against = toll_back,
+                       .units = "miles",
+                       .stored = true},
+                      {.name = "Closed",
+                       .usage = kit::Usage::kRestriction,
+                       .values = closed,
+                       .against = closed_back,
+                       .stored = true}};
+  const WrittenNetwork written(std::move(model));
+  const auto network = OpenIn(written.folder.path());
+
+  std::vector<std::u16string> names;
+  for (uint32_t i = 0; i < Ask(network, &INetworkDataset::GetAttributeCount); ++i) {
+    names.push_back(Ask(Ask(network, &INetworkDataset::GetAttribute, static_cast<int32_t>(i)),
+                        &INetworkAttribute::GetName));
+  }
+  EXPECT_THAT(names, ::testing::IsSupersetOf({u"Toll", u"Closed"}));
+  for (const std::u16string& name : names) {
+    EXPECT_FALSE(name.starts_with(u"FT_") || name.starts_with(u"TF_")) << ToUtf8(name);
+  }
+
+  Walk walk(*network);
+  const int32_t toll_id = AttributeId(*network, u"Toll");
+  const int32_t closed_id = AttributeId(*network, u"Closed");
+  for (const auto& [street, direction, price, restricted] : {std::tuple{ab, kAlong, 2.0, false},
+                                                             {ab, kAgainst, 4.0, false},
+                                                             {bc, kAlong, 100.0, false},
+                                                             {bc, kAgainst, 1.0, true},
+                                                             {ce, kAgainst, 1.0, false}}) {
+    SCOPED_TRACE(testing::Message() << street << " " << direction);
+    const auto edge = walk.Edge(EIDOfStreet(*network, street, direction), direction);
+    EXPECT_DOUBLE_EQ(ValueOf(*edge, toll_id), price);
+    Variant closure;
+    ASSERT_EQ(edge->GetAttributeValue(closed_id, closure.Put()), S_OK);
+    ASSERT_EQ(closure.vt, VT_BOOL);
+    EXPECT_EQ(closure.boolVal != VARIANT_FALSE, restricted);
+  }
+
+  // From the middle of AB to the middle of BC: B to C costs 50 on its half, so the way round by
+  // A, D, E and C costs 2 + 1 + 1 + 1 + 0.5, unless C to B is closed.
+  for (const auto& [restrict, total] :
+       {std::pair{nlohmann::json::array(), 5.5}, {nlohmann::json::array({"Closed"}), 51.0}}) {
+    const nlohmann::json route = {{"cost", "Toll"}, {"restrict", restrict}, {"uturns", "always"}};
+    HostSearch search(*network, route);
+    const std::optional<double> found = search.Route(ab, 0.5, bc, 0.5);
+    ASSERT_TRUE(found) << route;
+    EXPECT_NEAR(*found, total, 1e-9) << route;
+  }
 }
 
 TEST(StoreAttributeValueVariant, ConvertsByDataType) {

@@ -19,6 +19,7 @@
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
+#include "host/api/network_description.h"
 #include "host/api/network_elements.h"
 #include "host/api/plugin_workspace.h"
 #include "host/api/time_query.h"
@@ -90,11 +91,6 @@ class SampleNetworkTest : public ::testing::Test {
     std::filesystem::copy(kit::SamplesFolder() / "networks" / sample, folder_.path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
-    // The samples are read-only; the copy is the test's to change.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add);
-    }
     if (!edits.empty()) {
       std::string description = kit::ReadFile(folder_ / "town.rs");
       for (const auto& [text, replacement] : edits) {
@@ -508,6 +504,36 @@ TEST_F(SampleNetworkTest, AttributesTakeTheirIdsUnitsAndKindsFromTheWeights) {
   EXPECT_EQ(EdgeValue(*network, u"Private", 0, 0).vt, VT_BOOL);
 }
 
+// The host may change an attribute's data type at any time: the values of edges, whether read
+// through the dataset or an element, and of junctions take the type that it has then.
+TEST_F(SampleNetworkTest, ValuesTakeTheDataTypeThatTheHostSets) {
+  const auto network = Open("smallest");
+  const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
+  const int32_t id = Ask(length, &INetworkAttribute::GetID);
+  const Variant stored = EdgeValue(*network, u"Length", 0, 0);
+  ASSERT_EQ(stored.vt, VT_R4);
+  const auto query = network.As<INetworkQuery>();
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge));
+  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.get()), S_OK);
+  const auto helper = network.As<IJVXNetworkHelper>();
+  for (const auto& [type, vt] : {std::pair{NetworkAttributeDataType::kDouble, VT_R8},
+                                 {NetworkAttributeDataType::kInteger, VT_I4},
+                                 {NetworkAttributeDataType::kFloat, VT_R4}}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    ASSERT_EQ(length->PutDataType(type), S_OK);
+    const Variant read = EdgeValue(*network, u"Length", 0, 0);
+    EXPECT_EQ(read.vt, vt);
+    EXPECT_NEAR(read.ToDouble(), stored.fltVal, 1);
+    Variant element_value;
+    ASSERT_EQ(edge->GetAttributeValue(id, element_value.Put()), S_OK);
+    EXPECT_EQ(element_value.vt, vt);
+    Variant junction_value;
+    ASSERT_EQ(helper->GetJunctionValue({}, id, junction_value.Put()), S_OK);
+    EXPECT_EQ(junction_value.vt, vt);
+  }
+}
+
 // The element types that use an attribute by default are those on which a restriction changes
 // over time: the timed closure's edges, and through it the times; never a static restriction's.
 TEST_F(SampleNetworkTest, ElementTypesUseByDefaultWhatChangesOverTime) {
@@ -804,6 +830,40 @@ TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
   }
 }
 
+// Weights files number the restrictions 6, 7 and 8 as well: as plain ones, upper and lower limits.
+TEST_F(SampleNetworkTest, TheSecondNumberingOfRestrictionsGivesTheSameKinds) {
+  kit::NetworkModel model = kit::DrawNetwork("A---B");
+  for (const auto& [name, usage] : {std::pair{"Closed", 6}, {"Height", 7}, {"Width", 8}}) {
+    model.attributes.push_back(
+        {.name = name, .usage = static_cast<kit::Usage>(usage), .values = {3}, .stored = true});
+  }
+  const WrittenNetwork written(std::move(model));
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  const auto restricted = [&](const char16_t* name, std::optional<double> limit) {
+    const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, name);
+    EXPECT_EQ(Ask(attribute, &INetworkAttribute::GetUsageType),
+              NetworkAttributeUsageType::kRestriction);
+    const auto parameters =
+        Ask(attribute.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
+    EXPECT_EQ(Ask(parameters, &IArray::GetCount), limit ? 1 : 0);
+    if (limit) {
+      EXPECT_EQ(Ask(parameters, &IArray::GetElement, 0)
+                    .As<INetworkAttributeParameter>()
+                    ->PutValue(Variant(*limit)),
+                S_OK);
+    }
+    const Variant value = EdgeValue(*network, name, 0, 0);
+    EXPECT_EQ(value.vt, VT_BOOL);
+    return value.boolVal != VARIANT_FALSE;
+  };
+  EXPECT_TRUE(restricted(u"Closed", std::nullopt));
+  EXPECT_TRUE(restricted(u"Height", 2.0));  // 3 above the limit
+  EXPECT_FALSE(restricted(u"Height", 4.0));
+  EXPECT_TRUE(restricted(u"Width", 4.0));  // 3 below it
+  EXPECT_FALSE(restricted(u"Width", 2.0));
+}
+
 TEST_F(SampleNetworkTest, AnEdgesRestrictionsAreTestedInTurnUntilOneHoldsOrFails) {
   const auto network = OpenCopy(
       "weights-first-format",
@@ -1056,6 +1116,110 @@ TEST_F(SampleNetworkTest, TheDataElementDescribesHierarchyAndDirections) {
           .As<INetworkDescriptionElement>();
   EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneAttributeName), u"TimeZoneID");
   EXPECT_EQ(Ask(zoned, &INetworkDescriptionElement::GetTimeZoneTableName), u"timezones.jvx");
+}
+
+// A data element that keeps nothing and writes down each setting that it is given, in order.
+class RecordingDescription final
+    : public Implements<ComObject, IDataElement, INetworkDescriptionElement,
+                        INetworkDescriptionElement2> {
+ public:
+  static std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+  }
+
+  HRESULT GetName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutName(LPCOLESTR) override { return Note("Name"); }
+  HRESULT GetCategory(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutCategory(LPCOLESTR) override { return Note("Category"); }
+  HRESULT GetCatalogPath(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutCatalogPath(LPCOLESTR) override { return Note("CatalogPath"); }
+  HRESULT GetDatasetType(DatasetType*) override { return E_NOTIMPL; }
+  HRESULT PutDatasetType(DatasetType type) override {
+    return Note("DatasetType", static_cast<int32_t>(type));
+  }
+
+  HRESULT GetAttributes(IArray**) override { return E_NOTIMPL; }
+  HRESULT PutAttributes(IArray* attributes) override { return Note("Attributes", attributes); }
+  HRESULT GetSources(IArray**) override { return E_NOTIMPL; }
+  HRESULT PutSources(IArray* sources) override { return Note("Sources", sources); }
+  HRESULT GetNetworkType(int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutNetworkType(int32_t type) override { return Note("NetworkType", type); }
+  HRESULT GetSpatialReference(ISpatialReference**) override { return E_NOTIMPL; }
+  HRESULT PutSpatialReference(ISpatialReference* reference) override {
+    return Note("SpatialReference", reference);
+  }
+  HRESULT GetExtent(IEnvelope**) override { return E_NOTIMPL; }
+  HRESULT PutExtent(IEnvelope* extent) override { return Note("Extent", extent); }
+  HRESULT GetHierarchyAttribute(INetworkAttribute**) override { return E_NOTIMPL; }
+  HRESULT PutHierarchyAttribute(INetworkAttribute* attribute) override {
+    return Note("HierarchyAttribute", attribute);
+  }
+  HRESULT GetHierarchyLevelCount(int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutHierarchyLevelCount(int32_t count) override {
+    return Note("HierarchyLevelCount", count);
+  }
+  HRESULT GetHierarchyRange(int32_t, int32_t*, int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutHierarchyRange(int32_t level, int32_t low, int32_t high) override {
+    return Note("HierarchyRange", level, low, high);
+  }
+  HRESULT GetTimeZoneAttributeName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutTimeZoneAttributeName(LPCOLESTR name) override {
+    return Note("TimeZoneAttributeName", ToUtf8(name));
+  }
+  HRESULT GetTimeZoneTableName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT PutTimeZoneTableName(LPCOLESTR name) override {
+    return Note("TimeZoneTableName", ToUtf8(name));
+  }
+  HRESULT GetTrafficData(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT PutTrafficData(IUnknown* data) override { return Note("TrafficData", data); }
+  HRESULT GetNetworkDirections(IUnknown**) override { return E_NOTIMPL; }
+  HRESULT PutNetworkDirections(IUnknown* directions) override {
+    return Note("NetworkDirections", directions);
+  }
+  HRESULT GetBuildable(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT PutBuildable(VARIANT_BOOL buildable) override {
+    return Note("Buildable", static_cast<int32_t>(buildable));
+  }
+  HRESULT GetTrafficIncidents(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT PutTrafficIncidents(VARIANT_BOOL incidents) override {
+    return Note("TrafficIncidents", static_cast<int32_t>(incidents));
+  }
+
+  HRESULT GetSettingsVersion(int32_t*) override { return E_NOTIMPL; }
+  HRESULT PutSettingsVersion(int32_t version) override { return Note("SettingsVersion", version); }
+
+ private:
+  static std::string Text(int32_t value) { return std::to_string(value); }
+  static std::string Text(const std::string& value) { return value; }
+  static std::string Text(IUnknown* object) { return object ? "object" : "null"; }
+
+  template <typename... Values>
+  static HRESULT Note(const char* call, const Values&... values) {
+    std::string text = call;
+    if constexpr (sizeof...(values) > 0) {
+      const char* separator = "(";
+      ((text += separator + Text(values), separator = ", "), ...);
+      text += ")";
+    }
+    Calls().push_back(std::move(text));
+    return S_OK;
+  }
+};
+
+TEST_F(SampleNetworkTest, TheDataElementIsFilledInItsOrder) {
+  const ClassRegistration recording(kNetworkDescriptionClass,
+                                    MakeClassObject(CreateComObject<RecordingDescription>));
+  RecordingDescription::Calls().clear();
+  Open("timed-named-zone");
+  EXPECT_THAT(RecordingDescription::Calls(),
+              ElementsAre("Buildable(0)", "Attributes(object)", "Sources(object)",
+                          "SpatialReference(object)", "Extent(object)", "DatasetType(19)", "Name",
+                          "Category", "CatalogPath", "NetworkType(3)", "HierarchyAttribute(object)",
+                          "HierarchyLevelCount(2)", "HierarchyRange(2, 2, 2)",
+                          "HierarchyRange(1, 1, 1)", "TrafficIncidents(0)", "SettingsVersion(1)",
+                          "TimeZoneAttributeName(TimeZoneID)", "TimeZoneTableName(timezones.jvx)",
+                          "TrafficData(null)", "TrafficData(object)", "NetworkDirections(object)"));
 }
 
 TEST_F(SampleNetworkTest, SignpostsAreNamedRelativeToTheDescription) {
