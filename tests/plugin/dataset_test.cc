@@ -624,21 +624,30 @@ TEST_F(DatasetFilesTest, ListsTheIndexesOfFieldsThatTheHostSees) {
   EXPECT_THAT(indexes, ElementsAre(u"KEY_0:KEY", u"ObjectID:ObjectID"));
 }
 
-// The first class shows the first shape field; an index of the second has no field to show.
+// The first class shows the first shape field; an index of the second has no field to show. The
+// list stays the same however often, and for whichever class, it is asked.
 TEST_F(DatasetTest, ListsAnIndexOfAFieldThatTheClassDoesNotShowWithoutFields) {
   const kit::Table table = {
       .fields = {{"N", kInteger}, {"SHAPE", kPoint}, {"Place", kPoint}},
       .rows = {{1, kit::Point{1, 1}, kit::Point{5, 5}}, {2, kit::Point{2, 2}, kit::Point{6, 6}}}};
   kit::WriteTable(folder_ / "t.jvx", table,
                   {{"N"}, {.field = "Place", .key = [](const kit::Value&) { return 7; }}});
-  const auto points = Open()->OpenClass(u"t");
-  std::vector<std::u16string> listed;
-  for (const host::IndexInfo& index : points->ListIndexes()) {
-    listed.push_back(index.name + u":" + (index.fields.empty() ? u"-" : index.fields[0]));
+  const auto workspace = Open();
+  const auto listed = [](host::Table& points) {
+    std::vector<std::u16string> names;
+    for (const host::IndexInfo& index : points.ListIndexes()) {
+      names.push_back(index.name + u":" + (index.fields.empty() ? u"-" : index.fields[0]));
+    }
+    return names;
+  };
+  const auto points = workspace->OpenClass(u"t");
+  const auto places = workspace->OpenClass(u"t", 1);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_THAT(listed(*points),
+                ElementsAre(u"N_0:N", u"Place_1:-", u"ObjectID:ObjectID", u"Shape:Shape"));
+    EXPECT_THAT(listed(*places),
+                ElementsAre(u"N_0:N", u"Place_1:-", u"ObjectID:ObjectID", u"Shape:Place"));
   }
-  EXPECT_THAT(listed, ElementsAre(u"N_0:N", u"Place_1:-", u"ObjectID:ObjectID", u"Shape:Shape"));
-  // Pointing the shape indexes at the class again needs the first field of every index.
-  EXPECT_EQ(RESULT_OF(points->ListIndexes()), E_UNEXPECTED);
 }
 
 TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {

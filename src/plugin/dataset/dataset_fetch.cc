@@ -142,7 +142,9 @@ HRESULT JVXDatasetHelper::GetIndexes(int32_t class_index, IIndexes** out) {
       for (int32_t i = 0, count = Ask(indexes_, &IIndexes::GetCount); i < count; ++i) {
         const auto index = Ask(indexes_, &IIndexes::GetIndex, i);
         const auto fields = Ask(index, &IIndex::GetFields);
-        if (Ask(fields, &IFields::GetCount) == 0) ThrowComError(E_UNEXPECTED);
+        if (!fields) ThrowComError(E_UNEXPECTED);
+        // An index of a field that no class showed when the list was built has nothing to follow.
+        if (Ask(fields, &IFields::GetCount) == 0) continue;
         const auto first = Ask(fields, &IFields::GetField, 0);
         if (Ask(first, &IField::GetGeometryDef)) {
           SetIndexField(*index.As<IIndexEdit>(), schema.classes[class_index].field);
