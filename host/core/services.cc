@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "host/api/errors.h"
 #include "platform/com/activation.h"
+#include "platform/com/calls.h"
 #include "platform/com/error_info.h"
 
 namespace {
@@ -73,7 +75,17 @@ HRESULT HolCoreUtil::ChainError(HRESULT result, const GUID& iid,
                                 std::u16string_view text) noexcept {
   if (text.empty()) text = MessageFor(result);
   CatchComErrors([&] {
-    if (!text.empty()) PublishErrorInfo({.iid = iid, .description = std::u16string(text)});
+    ErrorDetails details{.iid = iid, .description = std::u16string(text)};
+    // The cause that the failing call left keeps its words; the interface becomes the caller's.
+    ComPtr<IErrorInfo> cause;
+    if (GetErrorInfo(cause.Put()) == S_OK) {
+      details.source = Ask(cause, &IErrorInfo::GetSource);
+      if (details.description.empty())
+        details.description = Ask(cause, &IErrorInfo::GetDescription);
+      details.help_file = Ask(cause, &IErrorInfo::GetHelpFile);
+      details.help_context = Ask(cause, &IErrorInfo::GetHelpContext);
+    }
+    PublishErrorInfo(std::move(details));
     return S_OK;
   });
   return result;

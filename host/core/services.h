@@ -15,8 +15,8 @@ HRESULT QmCreateInstance(const GUID& clsid, IUnknown* outer, uint32_t context, c
 
 namespace HolCoreUtil {
 
-// Returns `result`. The thread's error information becomes `text`, else the host's own message for
-// that code; when there is neither, what the failing call left stays.
+// Returns `result`. The thread's error information names `iid` and says `text`, else the host's own
+// message for that code; when there is neither, the words of what the failing call left.
 HRESULT ChainError(HRESULT result, const GUID& iid, std::u16string_view text = {}) noexcept;
 
 }  // namespace HolCoreUtil

@@ -56,6 +56,30 @@ TEST(ChainError, WordsTheHostsCodesAndKeepsTheCauseOfOthers) {
   EXPECT_EQ(TakeErrorDescription(), u"");
 }
 
+// Whatever the code, the error information names the interface of the operation that failed.
+TEST(ChainError, NamesTheCallersInterfaceForEveryCode) {
+  constexpr GUID kCaller = MakeGuid("5299F003-FCA2-453D-AB8E-28B9AC6648B5");
+  const auto chained = [&](HRESULT result) {
+    EXPECT_EQ(HolCoreUtil::ChainError(result, kCaller), result);
+    ComPtr<IErrorInfo> info;
+    EXPECT_EQ(GetErrorInfo(info.Put()), S_OK);
+    return info;
+  };
+  for (const HRESULT result : {E_INVALIDARG, E_FAIL, kErrorIndexOutOfRange}) {
+    SCOPED_TRACE(result);
+    SetErrorInfo(nullptr);
+    const auto info = chained(result);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(Ask(info, &IErrorInfo::GetGUID), kCaller);
+  }
+  PublishErrorInfo({.iid = GUID_NULL, .source = u"inner", .description = u"The cause."});
+  const auto info = chained(E_INVALIDARG);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(Ask(info, &IErrorInfo::GetGUID), kCaller);
+  EXPECT_EQ(Ask(info, &IErrorInfo::GetDescription), u"The cause.");
+  EXPECT_EQ(Ask(info, &IErrorInfo::GetSource), u"inner");
+}
+
 TEST(Persistence, AnObjectComesBackEqualAndEveryCutIsRefused) {
   host::RegisterHostClasses();
   const auto make_set = [] {

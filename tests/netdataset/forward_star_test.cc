@@ -667,6 +667,21 @@ TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
       {"Ex::AddNonTraversableElement(unbound)",
        [&] { return walk.star->AddNonTraversableElement(unbound.get()); }, kErrorElementNotBound,
        INetworkForwardStarEx::kIid},
+      {"Ex::QueryTraversableRange(null)",
+       [&] {
+         double from = 0;
+         double to = 0;
+         VARIANT_BOOL start = VARIANT_FALSE;
+         VARIANT_BOOL end = VARIANT_FALSE;
+         return walk.star->QueryTraversableRange(nullptr, 0.5, &from, &to, &start, &end);
+       },
+       E_INVALIDARG, INetworkForwardStarEx::kIid},
+      {"Ex::AddEdgeAdjustment(null)",
+       [&] {
+         return walk.star->AddEdgeAdjustment(nullptr, 0, 1, length.get(), AdjustmentKind::kReplace,
+                                             Variant(1.0));
+       },
+       E_INVALIDARG, INetworkForwardStarEx::kIid},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.call);

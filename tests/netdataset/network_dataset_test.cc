@@ -1222,6 +1222,38 @@ TEST_F(SampleNetworkTest, TheDataElementIsFilledInItsOrder) {
                           "TrafficData(null)", "TrafficData(object)", "NetworkDirections(object)"));
 }
 
+// The zones' table is named relative to the description's folder, unless the description's path
+// is longer than 260 units: then by its whole path. Relative table paths cannot be resolved against
+// so long a path, so the description names its files by absolute paths.
+TEST_F(SampleNetworkTest, TheZonesTableIsNamedInFullBesideADescriptionOfALongPath) {
+  std::filesystem::copy(kit::SamplesFolder() / "networks" / "timed-named-zone", folder_.path(),
+                        std::filesystem::copy_options::recursive);
+  const std::u16string folder = kit::WindowsPath(folder_.path());
+  std::string description = kit::ReadFile(folder_ / "town.rs");
+  std::filesystem::remove(folder_ / "town.rs");
+  const std::string absolute = "href=\"" + ToUtf8(folder) + "\\";
+  for (size_t at = 0; (at = description.find("href=\"", at)) != std::string::npos;) {
+    description.replace(at, 6, absolute);
+    at += absolute.size();
+  }
+  const std::u16string zones = folder + u"\\timezones.jvx";
+  // "\" + name + ".rs"
+  for (const size_t length : {size_t{260}, size_t{261}}) {
+    SCOPED_TRACE(length);
+    const std::string name(length - folder.size() - 4, 'n');
+    kit::WriteFile(folder_ / (name + ".rs"), description);
+    const auto network = OpenIn(folder_.path(), FromUtf8(name));
+    ASSERT_TRUE(network);
+    ASSERT_EQ(kit::WindowsPath(folder_ / (name + ".rs")).size(), length);
+    const auto element = Ask(network.As<IDatasetComponent>(), &IDatasetComponent::GetDataElement)
+                             .As<INetworkDescriptionElement>();
+    EXPECT_EQ(Ask(element, &INetworkDescriptionElement::GetTimeZoneTableName),
+              length > 260 ? zones : u"timezones.jvx");
+    workspace_ = nullptr;
+    std::filesystem::remove(folder_ / (name + ".rs"));
+  }
+}
+
 TEST_F(SampleNetworkTest, SignpostsAreNamedRelativeToTheDescription) {
   folder_.Write("Signposts.jvx", "");
   const auto network = OpenCopy("levels-three", "<dd:RoadGroups>", R"(<dd:Landmarks>
