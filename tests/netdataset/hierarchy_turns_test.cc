@@ -83,16 +83,18 @@ class HierarchyTurnsTest : public ::testing::Test {
                                      static_cast<int32_t>(NetworkElementType::kEdge)),
                                  kAlong, edge.get()),
                 S_OK);
-      if (Letters(*edge) != "AD")
+      if (Letters(*edge) != "AD") {
         EXPECT_EQ(star_->QueryEdge(Eid(*edge), kAgainst, edge.get()), S_OK);
+      }
     } else {
       const uint32_t street = model.StreetNumber(ends);
       ComPtr<IEnumNetworkElement> found;
       EXPECT_EQ(query_->QueryEdgesByOIDAtPosition(0, street, 0.0, VARIANT_TRUE, found.Put()), S_OK);
       const auto first = Ask(found, &IEnumNetworkElement::Next).As<INetworkEdge2>();
       EXPECT_EQ(star_->QueryEdge(Eid(*first), kAlong, edge.get()), S_OK);
-      if (Letters(*edge) != ends)
+      if (Letters(*edge) != ends) {
         EXPECT_EQ(star_->QueryEdge(Eid(*edge), kAgainst, edge.get()), S_OK);
+      }
     }
     return edge;
   }

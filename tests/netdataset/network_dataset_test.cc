@@ -1324,7 +1324,9 @@ TEST(NetworkCacheSize, IsTheSettingWhenItFitsInThirtyTwoBits) {
     const std::optional<RegistryKey> key = machine.Create(kKey);
     ASSERT_TRUE(key);
     key->DeleteValue(u"CacheSize");
-    if (c.setting) ASSERT_TRUE(key->SetValue(u"CacheSize", *c.setting));
+    if (c.setting) {
+      ASSERT_TRUE(key->SetValue(u"CacheSize", *c.setting));
+    }
     EXPECT_EQ(JVXNetworkDataset::ReadNetworkCacheSize(), c.size);
   }
   EXPECT_TRUE(machine.DeleteTree(kKey));
