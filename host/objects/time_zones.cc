@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "host/objects/classes.h"
@@ -109,9 +112,30 @@ std::vector<OffsetChange> ChangesInYear(const icu::BasicTimeZone& zone, int32_t 
   return changes;
 }
 
+// How long, in milliseconds of the year from `begin` to `end`, a rule that goes from the offset
+// before change `into` to the one after it, and back at change `back` (none: at the year's end),
+// gives another offset than the zone.
+double Misconverted(const std::vector<OffsetChange>& changes, size_t into,
+                    std::optional<size_t> back, double begin, double end) {
+  const int32_t outside = changes[into].before;
+  const int32_t inside = changes[into].after;
+  double wrong = 0;
+  // Segment k runs from change k - 1 (the year's begin for k = 0) to change k (its end).
+  for (size_t k = 0; k <= changes.size(); ++k) {
+    const double from = k == 0 ? begin : changes[k - 1].wall_millis;
+    const double to = k == changes.size() ? end : changes[k].wall_millis;
+    const int32_t actual = k == 0 ? changes[0].before : changes[k - 1].after;
+    const int32_t ruled = k > into && (!back || k <= *back) ? inside : outside;
+    if (actual != ruled) wrong += to - from;
+  }
+  return wrong;
+}
+
 // The rule in force in the year. A rule has one offset besides the standard one, in force
 // between two changes: a year that changes only once, as when a zone gives up daylight saving,
-// has its second change in the last millisecond of the year.
+// has its second change in the last millisecond of the year. A year with more changes, as where
+// daylight saving pauses for a month, gets the pair of changes whose rule is wrong for the
+// shortest time.
 RuleValues RuleOfYear(const icu::BasicTimeZone& zone, int32_t year) {
   RuleValues values;
   const std::vector<OffsetChange> changes = ChangesInYear(zone, year);
@@ -124,14 +148,25 @@ RuleValues RuleOfYear(const icu::BasicTimeZone& zone, int32_t year) {
     if (U_SUCCESS(status)) values.bias = static_cast<int32_t>((raw + savings) / kMillisPerMinute);
     return values;
   }
-  const OffsetChange& first = changes.front();
-  const auto back =
-      std::find_if(changes.begin() + 1, changes.end(),
-                   [&](const OffsetChange& change) { return change.after == first.before; });
+  const double year_begin = static_cast<double>(DaysFromCivil(year, 1, 1)) * kMillisPerDay;
   const double year_end = static_cast<double>(DaysFromCivil(year + 1, 1, 1)) * kMillisPerDay - 1;
+  size_t into = 0;
+  std::optional<size_t> back;
+  double least = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const auto consider = [&](std::optional<size_t> j) {
+      const double wrong = Misconverted(changes, i, j, year_begin, year_end);
+      if (wrong < least) std::tie(least, into, back) = std::tuple(wrong, i, j);
+    };
+    for (size_t j = i + 1; j < changes.size(); ++j) {
+      if (changes[j].after == changes[i].before) consider(j);
+    }
+    consider(std::nullopt);
+  }
+  const OffsetChange& first = changes[into];
   const TimeZoneTransition into_other = TransitionAt(first.wall_millis);
   const TimeZoneTransition out_of_other =
-      TransitionAt(back != changes.end() ? back->wall_millis : year_end);
+      TransitionAt(back ? changes[*back].wall_millis : year_end);
   // A year that starts in daylight saving (south of the equator) leaves it first.
   const bool starts_in_daylight = first.daylight_before;
   const int32_t standard = starts_in_daylight ? first.after : first.before;

@@ -88,6 +88,11 @@ TEST(TimeZones, EachYearHasTheRuleInForceThen) {
       // One hour more from the last Sunday of March 2011, and then all year round.
       {u"Russian Standard Time", 2011, 180, -60, {0, 3, 0, 5, 2}, {0, 12, 6, 5, 23, 59, 59, 999}},
       {u"Russian Standard Time", 2012, 240, 0, {}, {}},
+      // Daylight saving that paused for a month: from the night of 15 May to that of 25
+      // September 2014, from the last Sunday of April to that of September 2012. A rule that
+      // ends at the pause is wrong for longer.
+      {u"Egypt Standard Time", 2014, 120, -60, {0, 5, 5, 3, 0}, {0, 9, 5, 5, 0}},
+      {u"Morocco Standard Time", 2012, 0, -60, {0, 4, 0, 5, 2}, {0, 9, 0, 5, 3}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(testing::Message()

@@ -28,14 +28,16 @@ constexpr int32_t kAlong = 1;
 constexpr int32_t kAgainst = 2;
 
 // The upper edge ABCD holds the prohibited turn BCD; CDG runs from its last street onto one below.
+// Other turns may be drawn in their place.
 class HierarchyTurnsTest : public ::testing::Test {
  protected:
-  HierarchyTurnsTest()
-      : files_(kit::DrawNetwork(R"(
+  explicit HierarchyTurnsTest(kit::Legend::Paths prohibited_turns = {"BCD", "CDG"})
+      : files_(kit::DrawNetwork(
+            R"(
           A---B---C---D---E
                   |   |
                   F   G     )",
-                                {.prohibited_turns = {"BCD", "CDG"}, .upper_levels = {{"ABCD"}}})) {
+            {.prohibited_turns = std::move(prohibited_turns), .upper_levels = {{"ABCD"}}})) {
     host::RegisterHostClasses();
     factory_ = MakeCom<JVXWorkspaceFactory>(DatasetMakers{
         .table = OpenTableDataset, .network = [](const NetworkDatasetRequest& request) {
@@ -67,10 +69,11 @@ class HierarchyTurnsTest : public ::testing::Test {
     EXPECT_EQ(LiveObjectCount(), 0);
   }
 
+  ComPtr<INetworkElement> NewElement(NetworkElementType type) const {
+    return Ask(query_, &INetworkQuery::CreateNetworkElement, static_cast<int32_t>(type));
+  }
   ComPtr<INetworkEdge2> NewEdge() const {
-    return Ask(query_, &INetworkQuery::CreateNetworkElement,
-               static_cast<int32_t>(NetworkElementType::kEdge))
-        .As<INetworkEdge2>();
+    return NewElement(NetworkElementType::kEdge).As<INetworkEdge2>();
   }
 
   // A street in the direction of its letters, or the upper edge that `ends` names.
@@ -127,6 +130,19 @@ class HierarchyTurnsTest : public ::testing::Test {
               S_OK);
     return Offered();
   }
+  // The edges that a star searching backward offers before `leaving`.
+  std::vector<std::string> Before(std::string_view leaving) {
+    EXPECT_EQ(star_->PutIsForwardTraversal(VARIANT_FALSE), S_OK);
+    arriving_ = Edge(leaving);
+    const auto junction = Ask(query_, &INetworkQuery::CreateNetworkElement,
+                              static_cast<int32_t>(NetworkElementType::kJunction));
+    EXPECT_EQ(arriving_->QueryJunctions(junction.get(), nullptr), S_OK);
+    EXPECT_EQ(star_->QueryAdjacencies(junction.get(), arriving_.get(), arriving_.get(),
+                                      adjacencies_.get()),
+              S_OK);
+    EXPECT_EQ(star_->PutIsForwardTraversal(VARIANT_TRUE), S_OK);
+    return Offered();
+  }
   // The edges that the star offers at the start of `leaving`, without an arrival.
   std::vector<std::string> From(std::string_view leaving) {
     const auto junction = Ask(query_, &INetworkQuery::CreateNetworkElement,
@@ -176,6 +192,36 @@ TEST_F(HierarchyTurnsTest, AnUpperEdgeIsOfferedOnlyWhereItsStreetsMayFollowEachO
   EXPECT_THAT(After("FC"), UnorderedElementsAre("CB", "CD", "CF", "^AD 67-100", "^DA 33-100"));
   EXPECT_THAT(After("CD"), UnorderedElementsAre("DC", "DE", "^DA"));
   EXPECT_THAT(After("AD"), UnorderedElementsAre("DC", "DE", "^DA"));
+}
+
+// Backward, ^AD joined at C covers AB and BC, which hold no prohibited turn; before CD it would
+// take BCD.
+TEST_F(HierarchyTurnsTest, ABackwardStarOffersTheStretchThatItsTurnsAllow) {
+  EXPECT_THAT(Before("CF"), UnorderedElementsAre("BC", "DC", "FC", "^AD 0-67", "^DA 0-33"));
+  EXPECT_THAT(Before("CD"), UnorderedElementsAre("DC", "FC", "^DA 0-33"));
+  EXPECT_THAT(Before("DE"), UnorderedElementsAre("CD", "ED", "GD"));
+}
+
+// Turns of three streets that run into ^AD or out of it.
+class LongTurnsTest : public HierarchyTurnsTest {
+ protected:
+  LongTurnsTest() : HierarchyTurnsTest({"BCDG", "GDCB", "FCDE"}) {}
+};
+
+// After FC the turn FCDE has begun, and ^AD would carry it past D, where the star is told only
+// ^AD: the way on is CD, after which DE is not offered. After AB no turn has begun that goes on,
+// and ^AD is offered. After GD, ^DA would hold GDCB.
+TEST_F(LongTurnsTest, AnUpperEdgeIsNotOfferedWhereATurnHasBegunThatGoesOnInsideIt) {
+  EXPECT_THAT(After("FC"), UnorderedElementsAre("CB", "CD", "CF", "^DA 33-100"));
+  const auto far_side = NewElement(NetworkElementType::kJunction);
+  const auto cd = Edge("CD");
+  const auto fc = Edge("FC");
+  EXPECT_EQ(cd->QueryJunctions(nullptr, far_side.get()), S_OK);
+  EXPECT_EQ(star_->QueryAdjacencies(far_side.get(), cd.get(), fc.get(), adjacencies_.get()), S_OK);
+  EXPECT_THAT(Offered(), UnorderedElementsAre("DC", "DG"));
+
+  EXPECT_THAT(After("AB"), UnorderedElementsAre("BA", "BC", "^AD 33-100", "^DA 67-100"));
+  EXPECT_THAT(After("GD"), UnorderedElementsAre("DC", "DE", "DG"));
 }
 
 }  // namespace

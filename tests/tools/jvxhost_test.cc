@@ -375,8 +375,8 @@ TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
 // the hierarchy a route that the model allows and that is never shorter, wherever it has one.
 TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
   for (const uint32_t seed : {3u, 8u, 13u}) {
-    const kit::Network network(
-        kit::GenerateNetwork({.seed = seed, .columns = 8, .rows = 7, .levels = 3, .turns = 12}));
+    const kit::Network network(kit::GenerateNetwork(
+        {.seed = seed, .columns = 8, .rows = 7, .levels = 3, .turns = 12, .longest_turn = 4}));
     const kit::TempFolder folder;
     kit::WriteNetwork(folder.path(), network);
     const auto streets = static_cast<uint32_t>(network.model().streets.size());

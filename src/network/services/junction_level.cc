@@ -96,6 +96,7 @@ class CJunctionLevel : public CJunctionSourceI {
     uint32_t start_level;
     bool climb;
     bool prohibited;  // the topology forbids the turn onto it
+    bool turn_begun;  // the arrival names an edge at which a turn may have begun
     CTurnRecognizerI& recognizer;
   };
 
@@ -170,7 +171,9 @@ Counted<const CAdjacenciesCollection> CJunctionLevel::BuildJunctionAdjacencies(
       prohibited = *cost < 0;
     }
     CEdgeStack& stack = collection.AddStack(star.IsBackEdge(), request.level);
-    FillEdgeStack({query.direction, request.level, request.climb, prohibited, recognizer}, stack);
+    FillEdgeStack({query.direction, request.level, request.climb, prohibited,
+                   arrival && arrival->exterior_edge.has_value(), recognizer},
+                  stack);
   }
   return adjacencies_;
 }
@@ -178,20 +181,31 @@ Counted<const CAdjacenciesCollection> CJunctionLevel::BuildJunctionAdjacencies(
 // The cursor's stack starts on the level of the star, which lies below the start level when the
 // junction, or the arrival edge, reaches no higher. Only its levels from the start level up become
 // steps, so an adjacency that leaves the junction below the start level has none.
+//
+// A turn that has begun before the junction and goes on through an interior edge may end beyond
+// the far end of an edge above it. The search arrives there on the edge above, which names neither
+// the street nor the turn's first edge, so such an adjacency keeps to its start level.
 void CJunctionLevel::FillEdgeStack(const Fill& fill, CEdgeStack& stack) {
   bool turn_lookups = !fill.prohibited;
   bool is_turn = fill.prohibited;
   TurnRecord turn;
   bool climb_more = fill.climb && cursor_stack_.back().level + 1 < level_count_;
+  bool turn_goes_on = false;
 
   for (const StarEdge& entry : cursor_stack_) {
     const uint32_t level = entry.level;
     if (level < fill.start_level || (level != fill.start_level && !fill.climb)) continue;
+    if (level > fill.start_level && turn_goes_on) break;
 
     const TurnParticipation participation =
         !is_turn || fill.prohibited ? QueryEdgeDirectionState(mapper_->GetLevel(level), entry.edge)
                                     : TurnParticipation::kExterior;
     const auto first_turn = static_cast<uint32_t>(stack.single_edge_turns.size());
+    if (level == fill.start_level && participation == TurnParticipation::kInterior &&
+        fill.turn_begun && turn_lookups) {
+      turn_goes_on = true;
+      climb_more = false;
+    }
     if (participation == TurnParticipation::kNone) {
       turn_lookups = false;
     } else if (participation == TurnParticipation::kExterior && turn_lookups) {
