@@ -20,6 +20,10 @@ inline FieldBytes CutField(FieldBytes record, size_t offset, size_t max_size) {
 
 // The contents of one block. A group is decoded when it is first asked for, and then stays where it
 // is. When that fails the cause is thrown, and the next request tries again.
+//
+// A first request for a record past the first decodes the group only that far, which is all that a
+// fetch of one record needs; a later one for a record beyond decodes the rest. So a read from the
+// first record on decodes each group in one go.
 class CBlockDecomp {
  public:
   // Shapes keep `owner` alive. Throws CNotSupportedException unless the table's blocks can be
@@ -32,12 +36,14 @@ class CBlockDecomp {
   uint32_t RecordId(uint32_t position) const { return *cracker_.Join({block_, position}); }
 
   // Each is null for a group of the other sort, and for one that the table does not have.
-  const DecodedGroup* PrepareGroup(uint32_t group);
-  CBlockShape32I* PrepareShapes(uint32_t group);
+  // PrepareGroup decodes at least the records up to `position`, which lies in the block; the
+  // group stays at the same address.
+  const PartialGroup* PrepareGroup(uint32_t group, uint32_t position);
+  CBlockShape32I* PrepareShapes(uint32_t group, uint32_t position);
 
  private:
   struct Group {
-    std::optional<DecodedGroup> values;
+    PartialGroup values;
     std::unique_ptr<CBlockShape32I> shapes;
   };
 
