@@ -1,7 +1,5 @@
 #include "storage/block/block_data.h"
 
-#include <algorithm>
-
 #include "storage/header_info.h"
 
 namespace jvx {
@@ -17,21 +15,12 @@ CBlockDecomp::CBlockDecomp(GroupDecoder& decoder, CSMIDCrackerI& cracker, uint32
   ThrowNotSupportedIfFalse(decoder.CanDecodeBlocks());
 }
 
-namespace {
-
-// How far a group's first decoding goes for a request of `position`.
-uint32_t FirstEnd(uint32_t position, uint32_t record_count) {
-  return position == 0 ? record_count : std::min(position + 1, record_count);
-}
-
-}  // namespace
-
 const PartialGroup* CBlockDecomp::PrepareGroup(uint32_t group, uint32_t position) {
   if (group >= groups_.size() || header().GetGroupShapeField(group)) return nullptr;
   PartialGroup& values = groups_[group].values;
   if (position < values.ready || record_count_ == 0) return &values;
-  const uint32_t end = values.ready == 0 ? FirstEnd(position, record_count_) : record_count_;
-  decoder_.DecodeValues(block_, group, record_count_, end, values);
+  decoder_.DecodeValues(block_, group, record_count_,
+                        DecodingEnd(position, values.ready, record_count_), values);
   return &values;
 }
 
@@ -39,8 +28,8 @@ CBlockShape32I* CBlockDecomp::PrepareShapes(uint32_t group, uint32_t position) {
   if (!header().GetGroupShapeField(group)) return nullptr;
   std::unique_ptr<CBlockShape32I>& shapes = groups_[group].shapes;
   if (!shapes) {
-    shapes = decoder_.LoadShapes(block_, group, record_count_, FirstEnd(position, record_count_),
-                                 owner_);
+    shapes = decoder_.LoadShapes(block_, group, record_count_,
+                                 DecodingEnd(position, 0, record_count_), owner_);
   }
   return shapes.get();
 }

@@ -21,9 +21,7 @@ inline FieldBytes CutField(FieldBytes record, size_t offset, size_t max_size) {
 // The contents of one block. A group is decoded when it is first asked for, and then stays where it
 // is. When that fails the cause is thrown, and the next request tries again.
 //
-// A first request for a record past the first decodes the group only that far, which is all that a
-// fetch of one record needs; a later one for a record beyond decodes the rest. So a read from the
-// first record on decodes each group in one go.
+// A group is decoded only as far as DecodingEnd says, and further as later records are asked for.
 class CBlockDecomp {
  public:
   // Shapes keep `owner` alive. Throws CNotSupportedException unless the table's blocks can be

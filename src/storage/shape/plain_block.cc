@@ -117,7 +117,7 @@ void CBlockShape32Impl::DecodePolys(uint32_t end) {
   rest_.address = rest_.stream->bits().GetBitAddress();
 }
 
-void CBlockShape32Impl::DecodeRest() {
+void CBlockShape32Impl::DecodeFurther(uint32_t index) {
   CCompStream& stream = *rest_.stream;
   if (rest_.lost) {
     // The dispatcher's state went with the failure: read the shapes before again to rebuild it.
@@ -136,13 +136,13 @@ void CBlockShape32Impl::DecodeRest() {
     lines_->SetStream(stream);
   }
   rest_.lost = true;
-  DecodePolys(record_count_);
+  DecodePolys(DecodingEnd(index, ready_, record_count_));
   rest_.lost = false;
 }
 
 std::optional<Counted<CShape32I>> CBlockShape32Impl::GetShape(uint32_t index) {
   if (index >= record_count_) return std::nullopt;
-  if (index >= ready_) DecodeRest();
+  if (index >= ready_) DecodeFurther(index);
   if (IsAllNull() || records_[index].part_count == 0) return Counted<CShape32I>();
   const Record& record = records_[index];
   Counted<CShape32BlockImpl> view = views_.Take();

@@ -51,8 +51,8 @@ class CShape32BlockImpl final : public CountedObject, public CShape32I {
 };
 
 // Counts that contradict the header, and a shape without points, throw CArchiveException. Lines
-// and polygons past those that LoadUpTo needs are decoded when the first of them is asked for; a
-// failure then is thrown by GetShape, and the next such request tries again.
+// and polygons past those that LoadUpTo needs are decoded as they are asked for, as far as
+// DecodingEnd says; a failure then is thrown by GetShape, and the next such request tries again.
 class CBlockShape32Impl : public CBlockShape32I {
  public:
   void Load(uint32_t record_count, CCompStream& stream) final {
@@ -92,7 +92,7 @@ class CBlockShape32Impl : public CBlockShape32I {
   virtual void LoadShapes(CCompStream& stream) = 0;
   void StartRecords(uint64_t point_count, uint64_t part_count);
   void DecodePolys(uint32_t end);
-  void DecodeRest();
+  void DecodeFurther(uint32_t index);
 
   ShapeType type_;
   bool holds_points_ = false;
