@@ -31,8 +31,6 @@ void CDecompDispatcher::StartGroup(DecodedGroup& group, const GroupLayout& layou
   }
   group.offsets.assign(count + 1, 0);
   group.data.clear();
-  group.data.reserve(CheckedArrayLength<uint8_t>(
-      count * std::clamp<size_t>(layout.record_length, 1, kMaxValueBytes)));
 }
 
 void CDecompDispatcher::DecodeRecords(DecodedGroup& group, const GroupLayout& layout,
@@ -49,7 +47,14 @@ void CDecompDispatcher::DecodeRecords(DecodedGroup& group, const GroupLayout& la
                  std::clamp<size_t>(layout.record_length, 1, kMaxValueBytes));
   const uint32_t base = group.offsets[first];
   for (uint32_t& record_end : ends) record_end += base;
-  // Within the room that StartGroup made, as no value is longer than the clamped length.
+  // A group decoded in steps has room for all its records from the first step on, as no value is
+  // longer than the clamped length, so that its bytes never move. One decoded in one step, and
+  // never before, takes no more room than it needs.
+  if (first > 0 || end < layout.record_count) {
+    group.data.reserve(
+        CheckedArrayLength<uint8_t>(uint64_t{layout.record_count} *
+                                    std::clamp<size_t>(layout.record_length, 1, kMaxValueBytes)));
+  }
   group.data.insert(group.data.end(), variable_bytes_.items().begin(),
                     variable_bytes_.items().end());
 }

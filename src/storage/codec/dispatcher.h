@@ -97,8 +97,9 @@ class CDecompDispatcher {
   // The next `record_count` values, between Init and Done. Throws CArchiveException for a value
   // longer than the record length, and for a group beyond kMaxDecodedBytes.
   DecodedGroup DecodeGroup(const GroupLayout& layout);
-  // The same in steps: StartGroup sizes `group` for all of the layout's records, so that their
-  // bytes never move, and each DecodeRecords decodes the next of them, from `first` to `end`.
+  // The same in steps: StartGroup sizes `group` for the layout's records, and each DecodeRecords
+  // decodes the next of them, from `first` to `end`. Bytes that a step decodes never move in a
+  // later one, nor when the group is started again and decoded over them.
   static void StartGroup(DecodedGroup& group, const GroupLayout& layout);
   void DecodeRecords(DecodedGroup& group, const GroupLayout& layout, uint32_t first, uint32_t end);
 

@@ -59,8 +59,16 @@ void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generatio
 
 void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
   rest_ = {.stream = &stream, .coding = coding, .group_address = stream.bits().GetBitAddress()};
-  CShpLineDecompDisp& dispatcher = lines_.emplace(coding);
-  dispatcher.SetStream(stream);
+  if (wanted_ < record_count_) {
+    lines_ = std::make_unique<CShpLineDecompDisp>(coding);
+    return StartPolys(*lines_);
+  }
+  CShpLineDecompDisp dispatcher(coding);
+  StartPolys(dispatcher);
+}
+
+void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
+  dispatcher.SetStream(*rest_.stream);
   dispatcher.Init();
   if (dispatcher.IsAllNull()) {
     lines_.reset();
@@ -85,11 +93,10 @@ void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
     wanted_ = record_count_;
     StartRecords(total_points, total_parts);
   }
-  DecodePolys(wanted_);
+  DecodePolys(dispatcher, wanted_);
 }
 
-void CBlockShape32Impl::DecodePolys(uint32_t end) {
-  CShpLineDecompDisp& dispatcher = *lines_;
+void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t end) {
   const uint64_t total_points = dispatcher.GetTotalPoints();
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
@@ -123,7 +130,7 @@ void CBlockShape32Impl::DecodeFurther(uint32_t index) {
     // The dispatcher's state went with the failure: read the shapes before again to rebuild it.
     stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
     stream.bits().Skip(rest_.group_address % 8);
-    lines_.emplace(rest_.coding);
+    lines_ = std::make_unique<CShpLineDecompDisp>(rest_.coding);
     lines_->SetStream(stream);
     lines_->Init();
     for (uint32_t i = 0; i < ready_; ++i) lines_->Skip();
@@ -136,7 +143,7 @@ void CBlockShape32Impl::DecodeFurther(uint32_t index) {
     lines_->SetStream(stream);
   }
   rest_.lost = true;
-  DecodePolys(DecodingEnd(index, ready_, record_count_));
+  DecodePolys(*lines_, DecodingEnd(index, ready_, record_count_));
   rest_.lost = false;
 }
 

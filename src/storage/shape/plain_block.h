@@ -91,7 +91,8 @@ class CBlockShape32Impl : public CBlockShape32I {
 
   virtual void LoadShapes(CCompStream& stream) = 0;
   void StartRecords(uint64_t point_count, uint64_t part_count);
-  void DecodePolys(uint32_t end);
+  void StartPolys(CShpLineDecompDisp& dispatcher);
+  void DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t end);
   void DecodeFurther(uint32_t index);
 
   ShapeType type_;
@@ -103,7 +104,8 @@ class CBlockShape32Impl : public CBlockShape32I {
   // Shapes are views into these, so once the rest is left for later they have room for all of
   // them and never move.
   ShapeArrays shapes_;
-  std::optional<CShpLineDecompDisp> lines_;  // while shapes are left for later
+  // While shapes are left for later; a load of all of them does without, as its tables are large.
+  std::unique_ptr<CShpLineDecompDisp> lines_;
   Rest rest_;
   ShapePool<CShape32BlockImpl, kPooledViews> views_;
 };
