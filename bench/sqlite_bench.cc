@@ -2,11 +2,14 @@
 // prepared statements, on one thread, the clock started after the open. Prints what jvxbench
 // prints.
 //
-//   sqlitebench DATABASE scan | fetch N | window N [XMIN YMIN XMAX YMAX] | where TEXT   [--check]
+//   sqlitebench DATABASE scan | fetch N | window N [XMIN YMIN XMAX YMAX] | where TEXT | keys FIELD
+//   N
+//               [--check]
 //
 // The boxes of a window lie in the extent that is given, by default that of the shapes. Give the
 // JVX table's, which may be wider, to ask what jvxbench asks.
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -99,6 +102,15 @@ class RowReader {
 
 std::string Select() { return "SELECT " + StreetColumns() + " FROM " + kStreetsTable; }
 
+// A column's name, which goes into the statement's text as it stands.
+const std::string& ColumnName(const std::string& text) {
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!plain) throw std::invalid_argument("not a column: " + text);
+  return text;
+}
+
 uint32_t ParseCount(const std::string& text) {
   size_t end = 0;
   const unsigned long count = std::stoul(text, &end);
@@ -132,6 +144,24 @@ void Run(const std::string& path, const std::vector<std::string>& arguments, boo
       sqlite3_bind_int64(fetch.get(), 1, id);
       while (fetch.Step()) reader.Read(fetch.get());
       fetch.Reset();
+    }
+  } else if (command == "keys") {
+    const std::string& column = ColumnName(argument);
+    Statement range =
+        db.Prepare("SELECT min(" + column + "), max(" + column + ") FROM " + kStreetsTable);
+    range.Step();
+    if (sqlite3_column_type(range.get(), 0) == SQLITE_NULL) {
+      throw std::runtime_error("the column " + column + " has no values");
+    }
+    const std::vector<int64_t> keys =
+        jvxbench::RandomKeys(ParseCount(arguments.at(3)), sqlite3_column_int64(range.get(), 0),
+                             sqlite3_column_int64(range.get(), 1));
+    Statement query = db.Prepare(Select() + " WHERE " + column + " = ?");
+    start = Clock::now();
+    for (const int64_t key : keys) {
+      sqlite3_bind_int64(query.get(), 1, key);
+      while (query.Step()) reader.Read(query.get());
+      query.Reset();
     }
   } else if (command == "window") {
     Statement bounds = db.Prepare(
@@ -177,9 +207,10 @@ int main(int argc, char** argv) {
   if (check) arguments.pop_back();
   const bool needs_argument = arguments.size() >= 2 && arguments[1] != "scan";
   const bool has_extent = arguments.size() == 7 && arguments[1] == "window";
-  if (!has_extent && arguments.size() != (needs_argument ? 3u : 2u)) {
+  const bool keys = arguments.size() >= 2 && arguments[1] == "keys";
+  if (!has_extent && arguments.size() != (keys ? 4u : needs_argument ? 3u : 2u)) {
     std::cerr << "usage: sqlitebench DATABASE scan | fetch N | window N [XMIN YMIN XMAX YMAX] | "
-                 "where TEXT   [--check]\n";
+                 "where TEXT | keys FIELD N   [--check]\n";
     return 2;
   }
   try {

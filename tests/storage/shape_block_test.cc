@@ -48,10 +48,16 @@ kit::Shape Read(const Counted<CShape32I>& shape) {
   return read;
 }
 
+// `wanted` shapes are needed at once, and the rest when they are asked for.
 struct Block {
-  Block(const auto& coding, const BitWriter& data, size_t count, ShapeType type = ShapeType::kLine)
+  Block(const auto& coding, const auto& data, size_t count, ShapeType type = ShapeType::kLine,
+        size_t wanted = SIZE_MAX)
       : stream(data), shapes(CreateShapeBlock(coding, type, &link)) {
-    shapes->Load(count, stream);
+    if (wanted < count) {
+      shapes->LoadUpTo(static_cast<uint32_t>(count), stream, static_cast<uint32_t>(wanted));
+    } else {
+      shapes->Load(static_cast<uint32_t>(count), stream);
+    }
   }
   Counted<CShape32I> operator[](size_t index) { return shapes->GetShape(index).value(); }
 
@@ -106,6 +112,27 @@ TEST(ShapeBlock, HoldsLinesAndPolygonsOfEveryCoding) {
                   Separated(Format::k2, codec, with_nulls, boxes), with_nulls);
     }
   }
+}
+
+TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
+  const Shapes shapes = Chain(true);
+  const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes);
+  Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, 2);
+  const Counted<CShape32I> held = block[1];
+  for (const size_t i : {3, 2, 19, 0, 11}) EXPECT_EQ(Read(block[i]), shapes[i]) << "record " << i;
+  EXPECT_EQ(Read(held), shapes[1]);
+
+  // Where the data ends among the later shapes, each request for one of them fails, and what was
+  // handed out before stays as it was.
+  const std::string& bytes = data.bytes();
+  Block cut(kPolyRule, std::string_view(bytes).substr(0, bytes.size() / 8 * 4), shapes.size(),
+            ShapeType::kLine, 2);
+  const Counted<CShape32I> held_cut = cut[1];
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_THAT([&] { cut.shapes->GetShape(19); }, FailsWith(ErrorCode::kFile));
+  }
+  EXPECT_EQ(Read(held_cut), shapes[1]);
+  EXPECT_EQ(Read(cut[2]), shapes[2]);
 }
 
 TEST(ShapeBlock, HoldsPoints) {

@@ -45,6 +45,7 @@ TEST(Jvxbench, CountsTheRowsOfEachCommand) {
       {{at, "streets1", "fetch", "1000"}, 1000},  // whose ids are not record numbers
       {{at, "streets", "fetch", "40", "--threads", "3"}, 120},
       {{at, "streets", "scan", "--check"}, kRows},
+      {{at, "streets", "keys", "LANES", "20"}, 20 * kRows / 4},  // each key finds a quarter
   };
   for (const auto& [arguments, rows] : kCases) {
     const Outcome outcome = Jvxbench(arguments);
@@ -53,8 +54,9 @@ TEST(Jvxbench, CountsTheRowsOfEachCommand) {
     EXPECT_THAT(outcome.out, StartsWith("rows=" + std::to_string(rows) + " seconds="))
         << testing::PrintToString(arguments);
   }
-  EXPECT_THAT(Jvxbench({at, "streets", "window", "50", "--check"}).out,
-              MatchesRegex("rows=[1-9][0-9]* seconds=[0-9.]+\ndigest=[0-9a-f]{16}\n"));
+  EXPECT_THAT(
+      Jvxbench({at, "streets", "window", "50", "--check"}).out,
+      MatchesRegex("rows=[1-9][0-9]* seconds=[0-9.]+ opened=[0-9.]+\ndigest=[0-9a-f]{16}\n"));
 
   // Threads also give the quickest and the slowest thread's own time, which lie within the whole.
   const std::string line = Jvxbench({at, "streets", "scan", "--threads", "4"}).out;
@@ -78,6 +80,7 @@ TEST(Jvxbench, AnswersWrongUsageWithStatus2AndAFailureWith1) {
       {"a", "b", "fetch"},
       {"a", "b", "fetch", "0"},
       {"a", "b", "window", "3x"},
+      {"a", "b", "keys", "3"},
       {"a", "b", "scan", "--threads", "0"},
       {"a", "b", "scan", "--threads", "2", "--check"},
       {"a", "b", "scan", "--cache-size", "100"},
@@ -93,7 +96,8 @@ TEST(Jvxbench, AnswersWrongUsageWithStatus2AndAFailureWith1) {
   WriteStreets(folder.path());
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{folder.path().string(), "missing", "scan"},
-        std::vector<std::string>{folder.path().string(), "network", "search", "3"}}) {
+        std::vector<std::string>{folder.path().string(), "network", "search", "3"},
+        std::vector<std::string>{folder.path().string(), "streets", "keys", "NAME", "3"}}) {
     const Outcome outcome = Jvxbench(arguments);
     EXPECT_EQ(outcome.status, 1) << testing::PrintToString(arguments);
     EXPECT_THAT(outcome.errors, ElementsAre(StartsWith("jvxbench: cannot ")));

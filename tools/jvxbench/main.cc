@@ -1,5 +1,6 @@
 // Measures how fast the library answers through the host: one thread, the clock started after the
-// dataset is open. Prints "rows=R seconds=S", and with --check also "digest=D", a digest of every
+// dataset is open. Prints "rows=R seconds=S opened=O", O the time that the workspace and table took
+// to open, and with --check also "digest=D", a digest of every
 // answer that the yardsticks in bench/ print too. With --threads T it does the same work on T
 // threads at once, each with its own workspace, and prints the rows of all and the time until the
 // last is done, and also "fastest=F slowest=L": the time that the quickest and the slowest thread
@@ -10,6 +11,9 @@
 //   jvxbench FOLDER DATASET window N       N seeded random boxes, each 1% of the extent's
 //                                          width and height, the same
 //   jvxbench FOLDER DATASET where TEXT     the matching rows, the same
+//   jvxbench FOLDER DATASET keys FIELD N   the rows of N queries "FIELD = k", one after the other
+//                                          on the one open table, for seeded k between the
+//                                          field's least and greatest value, the same
 //   jvxbench FOLDER NETWORK search N       N shortest-path searches by "Length" with "OneWay"
 //
 // A search takes --cache-size S too: the network's cache size, as the library's machine setting
@@ -46,8 +50,8 @@ constexpr int kWrongUsage = 2;
 constexpr uint32_t kMostThreads = 64;
 
 constexpr const char* kUsage =
-    "usage: jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   [--check]\n"
-    "       jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT   --threads T\n"
+    "usage: jvxbench FOLDER DATASET scan | fetch N | window N | where TEXT | keys FIELD N\n"
+    "                [--check | --threads T]\n"
     "       jvxbench FOLDER NETWORK search N   [--cache-size S] [--check]\n";
 
 struct Arguments {
@@ -55,6 +59,7 @@ struct Arguments {
   std::string dataset;
   uint32_t count = 0;
   std::string where;
+  std::string field;  // of keys
   bool check = false;
   uint32_t threads = 1;
   uint32_t cache_size = 0;  // 0 for the library's default
@@ -124,12 +129,19 @@ class TableJob {
  public:
   TableJob(const ComPtr<IWorkspaceFactory>& factory, std::string_view command,
            const Arguments& arguments)
-      : command_(command),
+      : began_(Clock::now()),
+        command_(command),
         reader_(arguments.check),
         workspace_(host::OpenWorkspace(factory, arguments.folder)),
         table_(workspace_->OpenClass(host::FromUtf8(arguments.dataset))) {
+    opened_ = Clock::now() - began_;
     if (command == "scan" || command == "where") {
       where_ = host::FromUtf8(arguments.where);
+    } else if (command == "keys") {
+      const auto [least, greatest] = Range(host::FromUtf8(arguments.field));
+      for (const int64_t key : jvxbench::RandomKeys(arguments.count, least, greatest)) {
+        wheres_.push_back(host::FromUtf8(arguments.field + " = " + std::to_string(key)));
+      }
     } else if (command == "fetch") {
       // The ids of a table are its record numbers only in the second format, so they are read:
       // the n-th drawn number picks the n-th row's id.
@@ -155,6 +167,10 @@ class TableJob {
   void Run() {
     if (command_ == "scan" || command_ == "where") {
       for (host::Cursor cursor(*table_, {.where = where_}); cursor.Next();) reader_.Read(cursor);
+    } else if (command_ == "keys") {
+      for (const std::u16string& where : wheres_) {
+        for (host::Cursor cursor(*table_, {.where = where}); cursor.Next();) reader_.Read(cursor);
+      }
     } else if (command_ == "fetch") {
       for (const uint32_t id : ids_) {
         for (host::Cursor cursor(*table_, {.object_id = id}); cursor.Next();) {
@@ -170,8 +186,32 @@ class TableJob {
   }
 
   const RowReader& reader() const { return reader_; }
+  // How long the workspace and the table took to open.
+  double opened_seconds() const { return opened_.count(); }
 
  private:
+  // The least and the greatest value of an integer field.
+  std::pair<int64_t, int64_t> Range(const std::u16string& name) {
+    std::optional<std::pair<int64_t, int64_t>> range;
+    for (host::Cursor cursor(*table_, {.fields = {name}}); cursor.Next();) {
+      const VARIANT& value = cursor.value(cursor.fields().front());
+      int64_t number = 0;
+      if (value.vt == VT_I4) {
+        number = value.lVal;
+      } else if (value.vt == VT_I2) {
+        number = value.iVal;
+      } else if (value.vt == VT_EMPTY) {
+        continue;
+      } else {
+        throw std::runtime_error("the field " + host::ToUtf8(name) + " is not an integer");
+      }
+      range = range ? std::pair(std::min(range->first, number), std::max(range->second, number))
+                    : std::pair(number, number);
+    }
+    if (!range) throw std::runtime_error("the field " + host::ToUtf8(name) + " has no values");
+    return *range;
+  }
+
   std::u16string IdFieldName() const {
     for (const host::FieldInfo& field : table_->fields()) {
       if (field.type == HostFieldType::kObjectId) return field.name;
@@ -179,11 +219,14 @@ class TableJob {
     throw std::runtime_error("the table has no object ids");
   }
 
+  Clock::time_point began_;
+  std::chrono::duration<double> opened_{};
   std::string command_;
   RowReader reader_;
   ComPtr<host::Workspace> workspace_;
   ComPtr<host::Table> table_;
   std::u16string where_;
+  std::vector<std::u16string> wheres_;
   std::vector<uint32_t> ids_;
   std::vector<jvxbench::Box> boxes_;
 };
@@ -344,7 +387,9 @@ int Run(std::string_view command, const Arguments& arguments) {
     const Clock::time_point start = Clock::now();
     job.Run();
     const std::chrono::duration<double> seconds = Clock::now() - start;
-    std::cout << jvxbench::ResultLine(job.reader().rows(), seconds.count()) << '\n';
+    char opened[32];
+    std::snprintf(opened, sizeof opened, " opened=%.6f", job.opened_seconds());
+    std::cout << jvxbench::ResultLine(job.reader().rows(), seconds.count()) << opened << '\n';
     if (arguments.check) std::cout << "digest=" << job.reader().digest() << '\n';
   } catch (const std::exception& error) {
     return Fail("cannot measure", subject, error);
@@ -375,19 +420,21 @@ int main(int argc, char** argv) {
     words.resize(words.size() - 2);
   }
   const std::string command = words.size() >= 3 ? words[2] : "";
-  const bool takes_count = command == "fetch" || command == "window" || command == "search";
+  const bool takes_count =
+      command == "fetch" || command == "window" || command == "search" || command == "keys";
   const bool known = takes_count || command == "scan" || command == "where";
+  const size_t word_count = command == "scan" ? 3 : command == "keys" ? 5 : 4;
   if (!known || (command == "search" && arguments.threads > 1) ||
-      (command != "search" && arguments.cache_size > 0) ||
-      words.size() != (command == "scan" ? 3u : 4u)) {
+      (command != "search" && arguments.cache_size > 0) || words.size() != word_count) {
     std::cerr << kUsage;
     return kWrongUsage;
   }
   arguments.folder = words[0];
   arguments.dataset = words[1];
   if (command == "where") arguments.where = words[3];
+  if (command == "keys") arguments.field = words[3];
   if (takes_count) {
-    const std::string& text = words[3];
+    const std::string& text = words.back();
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), arguments.count);
     if (error != std::errc() || end != text.data() + text.size() || arguments.count == 0) {

@@ -21,6 +21,17 @@ std::vector<uint32_t> RandomIds(uint32_t count, uint32_t first, uint32_t last) {
   return ids;
 }
 
+std::vector<int64_t> RandomKeys(uint32_t count, int64_t smallest, int64_t largest) {
+  Random random(kKeySeed);
+  std::vector<int64_t> keys(count);
+  const uint64_t span = static_cast<uint64_t>(largest) - static_cast<uint64_t>(smallest) + 1;
+  for (int64_t& key : keys) {
+    key = static_cast<int64_t>(static_cast<uint64_t>(smallest) +
+                               (span ? random.Below(span) : random.Next()));
+  }
+  return keys;
+}
+
 std::vector<uint32_t> RandomJunctions(uint32_t count, uint32_t junctions) {
   Random random(kSearchSeed);
   std::vector<uint32_t> sources(count);

@@ -36,9 +36,13 @@ struct Box {
 inline constexpr uint64_t kFetchSeed = 0x5EED0001;
 inline constexpr uint64_t kWindowSeed = 0x5EED0002;
 inline constexpr uint64_t kSearchSeed = 0x5EED0003;
+inline constexpr uint64_t kKeySeed = 0x5EED0004;
 
 // `count` ids in [first, last], with repeats.
 std::vector<uint32_t> RandomIds(uint32_t count, uint32_t first, uint32_t last);
+
+// `count` keys in [smallest, largest], with repeats; smallest <= largest.
+std::vector<int64_t> RandomKeys(uint32_t count, int64_t smallest, int64_t largest);
 
 // `count` junctions in [0, junctions), with repeats; junctions > 0.
 std::vector<uint32_t> RandomJunctions(uint32_t count, uint32_t junctions);

@@ -15,17 +15,22 @@ CBlockDecomp::CBlockDecomp(GroupDecoder& decoder, CSMIDCrackerI& cracker, uint32
   ThrowNotSupportedIfFalse(decoder.CanDecodeBlocks());
 }
 
-const DecodedGroup* CBlockDecomp::PrepareGroup(uint32_t group) {
+const PartialGroup* CBlockDecomp::PrepareGroup(uint32_t group, uint32_t position) {
   if (group >= groups_.size() || header().GetGroupShapeField(group)) return nullptr;
-  std::optional<DecodedGroup>& values = groups_[group].values;
-  if (!values) values = decoder_.DecodeValues(block_, group, record_count_);
-  return &*values;
+  PartialGroup& values = groups_[group].values;
+  if (position < values.ready || record_count_ == 0) return &values;
+  decoder_.DecodeValues(block_, group, record_count_,
+                        DecodingEnd(position, values.ready, record_count_), values);
+  return &values;
 }
 
-CBlockShape32I* CBlockDecomp::PrepareShapes(uint32_t group) {
+CBlockShape32I* CBlockDecomp::PrepareShapes(uint32_t group, uint32_t position) {
   if (!header().GetGroupShapeField(group)) return nullptr;
   std::unique_ptr<CBlockShape32I>& shapes = groups_[group].shapes;
-  if (!shapes) shapes = decoder_.LoadShapes(block_, group, record_count_, owner_);
+  if (!shapes) {
+    shapes = decoder_.LoadShapes(block_, group, record_count_,
+                                 DecodingEnd(position, 0, record_count_), owner_);
+  }
   return shapes.get();
 }
 

@@ -12,9 +12,9 @@ Counted<CSMRecSetI> CSMBlockImpl::OpenRecordSet(std::span<const uint32_t> fields
 std::optional<FieldBytes> CSMBlockImpl::GetFieldData(uint32_t position, uint32_t field) {
   const CCfHeaderI& header = data_.header();
   if (position >= GetRecordCount() || field >= header.GetFieldCount()) return std::nullopt;
-  const DecodedGroup* group = data_.PrepareGroup(header.GetFieldGroup(field));
+  const PartialGroup* group = data_.PrepareGroup(header.GetFieldGroup(field), position);
   if (!group) return std::nullopt;
-  return CutField(group->Record(position), header.GetFieldOffset(field),
+  return CutField(group->values.Record(position), header.GetFieldOffset(field),
                   header.GetFieldLength(field));
 }
 

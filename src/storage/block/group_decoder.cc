@@ -1,6 +1,7 @@
 #include "storage/block/group_decoder.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "storage/codec/dispatcher_factory.h"
 #include "storage/header_info.h"
@@ -22,30 +23,57 @@ GroupDecoder::GroupDecoder(const CCfHeaderI& header, TableDataI& table, CCompStr
       table_(table),
       stream_(stream),
       dispatchers_(header.GetGroupCount()),
+      tickets_(header.GetGroupCount()),
       can_decode_blocks_(header.GetGroupCount() > 0 &&
                          (header.GetFormatGeneration() == 2 || !HasUntypedShapeField(header))) {}
 
-DecodedGroup GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_count) {
+void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_count, uint32_t end,
+                                PartialGroup& part) {
+  assert(part.ready < end && end <= record_count);
   GroupLayout layout = {record_count, header_.GetGroupRecordLength(group),
                         header_.IsGroupVariable(group)};
   if (layout.variable) layout.record_length = std::max(layout.record_length, 1U);
 
   std::unique_ptr<CDecompDispatcher>& dispatcher = dispatchers_[group];
   if (!dispatcher) dispatcher = MakeDispatcher(group);
-  SeekGroup(block, group);
-  dispatcher->SetStream(stream_);
-  dispatcher->Init();
-  DecodedGroup values = dispatcher->DecodeGroup(layout);
-  ThrowArchiveBadIndexIfFalse(dispatcher->Done());
-  return values;
+  const bool goes_on = part.ready > 0 && part.ticket != 0 && tickets_[group] == part.ticket;
+  // Whatever happens below, no earlier decoding can go on.
+  tickets_[group] = 0;
+  part.ticket = 0;
+  uint32_t first = part.ready;
+  if (goes_on) {
+    stream_.SeekByte(static_cast<uint32_t>(part.bit_address / 8));
+    stream_.bits().Skip(part.bit_address % 8);
+    dispatcher->SetStream(stream_);
+  } else {
+    SeekGroup(block, group);
+    dispatcher->SetStream(stream_);
+    dispatcher->Init();
+    // Starting again writes the same bytes over those that are already there, in the same room.
+    if (first == 0) {
+      CDecompDispatcher::StartGroup(part.values, layout);
+    } else {
+      part.values.data.resize(layout.variable ? 0 : part.values.data.size());
+      first = 0;
+    }
+  }
+  dispatcher->DecodeRecords(part.values, layout, first, end);
+  if (end == record_count) {
+    ThrowArchiveBadIndexIfFalse(dispatcher->Done());
+    part.ready = end;
+    return;
+  }
+  part.ready = end;
+  part.bit_address = stream_.bits().GetBitAddress();
+  part.ticket = tickets_[group] = next_ticket_++;
 }
 
 std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_t group,
-                                                         uint32_t record_count,
+                                                         uint32_t record_count, uint32_t end,
                                                          CUnkParentI* owner) {
   std::unique_ptr<CBlockShape32I> shapes = MakeShapeBlock(group, owner);
   SeekGroup(block, group);
-  shapes->Load(record_count, stream_);
+  shapes->LoadUpTo(record_count, stream_, end);
   return shapes;
 }
 

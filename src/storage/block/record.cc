@@ -32,15 +32,16 @@ bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
 
   const uint32_t group = header.GetFieldGroup(field);
   if (header.IsShapeField(field)) {
-    slot.shapes = block_.PrepareShapes(group);
+    slot.shapes = block_.PrepareShapes(group, position_);
     if (!slot.shapes) return false;
     slot.holder.emplace<CAdvStShape32TImpl>(*GetUnknown());
     slot.source = Source::kShape;
     return true;
   }
 
-  slot.values = block_.PrepareGroup(group);
+  slot.values = block_.PrepareGroup(group, position_);
   if (!slot.values) return false;
+  slot.group = group;
   slot.offset = header.GetFieldOffset(field);
   slot.span = header.GetFieldSpan(field);
   slot.format = &header.GetFieldFormat(field);
@@ -61,7 +62,9 @@ template <typename Holder>
 inline Holder* CSTRecordImpl::Convert(Slot& slot,
                                       bool (CFieldFormat::*fill)(FieldBytes, Holder&)) const {
   Holder& holder = std::get<Holder>(slot.holder);
-  const FieldBytes bytes = CutField(slot.values->Record(position_), slot.offset, slot.span);
+  if (position_ >= slot.values->ready) [[unlikely]]
+    block_.PrepareGroup(slot.group, position_);
+  const FieldBytes bytes = CutField(slot.values->values.Record(position_), slot.offset, slot.span);
   return (slot.format->*fill)(bytes, holder) ? &holder : nullptr;
 }
 

@@ -56,8 +56,9 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
     Source source = Source::kUnbound;
     uint32_t offset = 0;
     uint32_t span = 0;
+    uint32_t group = 0;
     CFieldFormat* format = nullptr;
-    const DecodedGroup* values = nullptr;
+    const PartialGroup* values = nullptr;
     CBlockShape32I* shapes = nullptr;
     std::variant<std::monostate, CINT32TypeImpl, CFixedPtTypeImpl, CStringTypeImpl, CDateTypeImpl,
                  CAdvStShape32TImpl>

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -36,6 +37,16 @@ struct GroupLayout {
   uint32_t record_length = 0;  // in a variable group, the largest
   bool variable = false;
 };
+
+// How far a group of `record_count` records, of which the first `ready` are decoded, is decoded
+// for a request of `position`, which lies beyond them. A read from the first record takes all at
+// once; any other stops at its record, or at twice the records decoded so far, whichever is
+// further. So a fetch of one record decodes no more than it must, and a walk through the group
+// goes on only a few times.
+inline uint32_t DecodingEnd(uint32_t position, uint32_t ready, uint32_t record_count) {
+  if (position == 0) return record_count;
+  return std::min(std::max(position + 1, 2 * ready), record_count);
+}
 
 // The decoded records of one group of one block.
 struct DecodedGroup {
@@ -86,6 +97,11 @@ class CDecompDispatcher {
   // The next `record_count` values, between Init and Done. Throws CArchiveException for a value
   // longer than the record length, and for a group beyond kMaxDecodedBytes.
   DecodedGroup DecodeGroup(const GroupLayout& layout);
+  // The same in steps: StartGroup sizes `group` for the layout's records, and each DecodeRecords
+  // decodes the next of them, from `first` to `end`. Bytes that a step decodes never move in a
+  // later one, nor when the group is started again and decoded over them.
+  static void StartGroup(DecodedGroup& group, const GroupLayout& layout);
+  void DecodeRecords(DecodedGroup& group, const GroupLayout& layout, uint32_t first, uint32_t end);
 
  protected:
   CDecompDispatcher() = default;

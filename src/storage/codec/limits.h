@@ -41,6 +41,8 @@ class DecodedArray {
   std::span<T> items() { return {storage_.data(), size_}; }
   std::span<const T> items() const { return {storage_.data(), size_}; }
   void Clear() { size_ = 0; }
+  // Drops the items from `size` on; their room stays.
+  void Shrink(size_t size) { size_ = std::min(size_, size); }
 
   // Room for `count` more items, which Commit then adds. It may move the earlier ones.
   T* MakeRoom(uint64_t count) {

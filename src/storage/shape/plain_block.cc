@@ -10,11 +10,12 @@ constexpr uint64_t kMaxReserved = 1 << 16;
 
 }  // namespace
 
-void CBlockShape32Impl::Load(uint32_t record_count, CCompStream& stream) {
+void CBlockShape32Impl::LoadUpTo(uint32_t record_count, CCompStream& stream, uint32_t end) {
   Clear();
   if (record_count == 0) return;
   try {
     record_count_ = record_count;
+    wanted_ = std::min(end, record_count);
     LoadShapes(stream);
   } catch (...) {
     Clear();
@@ -24,8 +25,11 @@ void CBlockShape32Impl::Load(uint32_t record_count, CCompStream& stream) {
 
 void CBlockShape32Impl::Clear() {
   record_count_ = 0;
+  ready_ = 0;
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays();
+  lines_.reset();
+  rest_ = {};
 }
 
 void CBlockShape32Impl::StartRecords(uint64_t point_count, uint64_t part_count) {
@@ -35,6 +39,7 @@ void CBlockShape32Impl::StartRecords(uint64_t point_count, uint64_t part_count) 
 }
 
 void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generation) {
+  ready_ = record_count_;  // points are decoded at once
   CShpPointDecompDisp dispatcher(generation);
   dispatcher.SetStream(stream);
   dispatcher.Init();
@@ -53,32 +58,98 @@ void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generatio
 }
 
 void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
+  rest_ = {.stream = &stream, .coding = coding, .group_address = stream.bits().GetBitAddress()};
+  if (wanted_ < record_count_) {
+    lines_ = std::make_unique<CShpLineDecompDisp>(coding);
+    return StartPolys(*lines_);
+  }
   CShpLineDecompDisp dispatcher(coding);
-  dispatcher.SetStream(stream);
-  dispatcher.Init();
-  if (dispatcher.IsAllNull()) return;
+  StartPolys(dispatcher);
+}
 
-  const uint32_t total_points = dispatcher.GetTotalPoints();
-  const uint32_t total_parts =
+void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
+  dispatcher.SetStream(*rest_.stream);
+  dispatcher.Init();
+  if (dispatcher.IsAllNull()) {
+    lines_.reset();
+    ready_ = record_count_;
+    return;
+  }
+
+  const uint64_t total_points = dispatcher.GetTotalPoints();
+  const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
   ThrowArchiveBadIndexIfFalse(total_points > 0 && dispatcher.GetMaxPoints() > 0);
-  StartRecords(total_points, total_parts);
-  for (uint32_t i = 0; i < record_count_; ++i) {
-    Record& record = records_.emplace_back();
+  // A shape is checked against the totals once it is decoded, so the arrays never hold more than
+  // the totals and one largest shape. Only where that fits in what is believed at once are shapes
+  // left for later.
+  const uint64_t most_points = total_points + dispatcher.GetMaxPoints();
+  const uint64_t most_part_starts = 1 + total_parts + dispatcher.GetMaxParts();
+  if (wanted_ < record_count_ && most_points <= kMaxReserved && most_part_starts <= kMaxReserved) {
+    records_.reserve(record_count_);
+    shapes_.points.MakeRoom(most_points);
+    shapes_.part_starts.MakeRoom(most_part_starts);
+  } else {
+    wanted_ = record_count_;
+    StartRecords(total_points, total_parts);
+  }
+  DecodePolys(dispatcher, wanted_);
+}
+
+void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t end) {
+  const uint64_t total_points = dispatcher.GetTotalPoints();
+  const uint64_t total_parts =
+      dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
+  for (uint32_t i = ready_; i < end; ++i) {
+    Record record;
     const size_t first_point = shapes_.points.size();
     const uint32_t first_part = shapes_.part_count();
     const std::optional<Extent32> extent = dispatcher.DecodeShape(shapes_);
-    if (!extent) continue;
-    ThrowArchiveBadIndexIfFalse(shapes_.points.size() > first_point &&
-                                shapes_.points.size() <= total_points &&
-                                shapes_.part_count() <= total_parts);
-    record = {coding == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
-              shapes_.part_count() - first_part};
+    if (extent) {
+      ThrowArchiveBadIndexIfFalse(shapes_.points.size() > first_point &&
+                                  shapes_.points.size() <= total_points &&
+                                  shapes_.part_count() <= total_parts);
+      record = {rest_.coding == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
+                shapes_.part_count() - first_part};
+    }
+    records_.push_back(record);
+    ready_ = i + 1;
+    rest_.points = shapes_.points.size();
+    rest_.part_starts = shapes_.part_starts.size();
   }
+  if (ready_ == record_count_) {
+    lines_.reset();
+    return;
+  }
+  rest_.address = rest_.stream->bits().GetBitAddress();
+}
+
+void CBlockShape32Impl::DecodeFurther(uint32_t index) {
+  CCompStream& stream = *rest_.stream;
+  if (rest_.lost) {
+    // The dispatcher's state went with the failure: read the shapes before again to rebuild it.
+    stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
+    stream.bits().Skip(rest_.group_address % 8);
+    lines_ = std::make_unique<CShpLineDecompDisp>(rest_.coding);
+    lines_->SetStream(stream);
+    lines_->Init();
+    for (uint32_t i = 0; i < ready_; ++i) lines_->Skip();
+    shapes_.points.Shrink(rest_.points);
+    shapes_.part_starts.Shrink(rest_.part_starts);
+    records_.resize(ready_);
+  } else {
+    stream.SeekByte(static_cast<uint32_t>(rest_.address / 8));
+    stream.bits().Skip(rest_.address % 8);
+    lines_->SetStream(stream);
+  }
+  rest_.lost = true;
+  DecodePolys(*lines_, DecodingEnd(index, ready_, record_count_));
+  rest_.lost = false;
 }
 
 std::optional<Counted<CShape32I>> CBlockShape32Impl::GetShape(uint32_t index) {
   if (index >= record_count_) return std::nullopt;
+  if (index >= ready_) DecodeFurther(index);
   if (IsAllNull() || records_[index].part_count == 0) return Counted<CShape32I>();
   const Record& record = records_[index];
   Counted<CShape32BlockImpl> view = views_.Take();

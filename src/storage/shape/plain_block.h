@@ -50,10 +50,15 @@ class CShape32BlockImpl final : public CountedObject, public CShape32I {
   ShapeParts parts_;
 };
 
-// Counts that contradict the header, and a shape without points, throw CArchiveException.
+// Counts that contradict the header, and a shape without points, throw CArchiveException. Lines
+// and polygons past those that LoadUpTo needs are decoded as they are asked for, as far as
+// DecodingEnd says; a failure then is thrown by GetShape, and the next such request tries again.
 class CBlockShape32Impl : public CBlockShape32I {
  public:
-  void Load(uint32_t record_count, CCompStream& stream) final;
+  void Load(uint32_t record_count, CCompStream& stream) final {
+    LoadUpTo(record_count, stream, record_count);
+  }
+  void LoadUpTo(uint32_t record_count, CCompStream& stream, uint32_t end) final;
   bool IsAllNull() const final { return records_.empty(); }
   std::optional<Counted<CShape32I>> GetShape(uint32_t index) final;
   void Clear() final;
@@ -73,14 +78,35 @@ class CBlockShape32Impl : public CBlockShape32I {
     uint32_t part_count = 0;  // 0 for a null shape
   };
 
+  // Where the shapes left for later are read from.
+  struct Rest {
+    CCompStream* stream = nullptr;
+    PolyCoding coding = PolyCoding::kLine;
+    uint64_t group_address = 0;  // in bits
+    uint64_t address = 0;        // where the decoding stopped, unless it failed since
+    bool lost = false;           // it failed, so the next attempt starts at the group again
+    size_t points = 0;           // the sizes of the arrays at that point
+    size_t part_starts = 0;
+  };
+
   virtual void LoadShapes(CCompStream& stream) = 0;
   void StartRecords(uint64_t point_count, uint64_t part_count);
+  void StartPolys(CShpLineDecompDisp& dispatcher);
+  void DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t end);
+  void DecodeFurther(uint32_t index);
 
   ShapeType type_;
   bool holds_points_ = false;
   uint32_t record_count_ = 0;
+  uint32_t ready_ = 0;           // the records decoded, from the first
+  uint32_t wanted_ = 0;          // those that the load decodes at once
   std::vector<Record> records_;  // none when all are null
+  // Shapes are views into these, so once the rest is left for later they have room for all of
+  // them and never move.
   ShapeArrays shapes_;
+  // While shapes are left for later; a load of all of them does without, as its tables are large.
+  std::unique_ptr<CShpLineDecompDisp> lines_;
+  Rest rest_;
   ShapePool<CShape32BlockImpl, kPooledViews> views_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <numeric>
+#include <utility>
+
 #include "base/error_matchers.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
@@ -50,7 +53,8 @@ kit::Shape Rings(int i) {
   return shape;
 }
 
-TEST_P(RoundTrip, ThroughEveryCoding) {
+// A field of every coding, in blocks of 25, 0, 1 and 34 records.
+kit::Table EveryCoding(bool format2) {
   kit::Table table = {.blocks = {25, 0, 1, 34}};
   table.rows.resize(60);
   const auto add = [&](kit::FieldType type, kit::Codec codec, auto make) {
@@ -75,7 +79,7 @@ TEST_P(RoundTrip, ThroughEveryCoding) {
     add(kPolyline, codec, Rings);
     add(kPolygon, codec, Rings);
   }
-  if (IsFormat2()) {
+  if (format2) {
     for (const auto codec : {kNumLen, kNumLenRuns}) {
       add(kInteger64, codec, [](int i) { return (i / 2 - 20) * int64_t{1'000'000'007}; });
     }
@@ -83,7 +87,44 @@ TEST_P(RoundTrip, ThroughEveryCoding) {
   } else {
     add(kInteger, kNum2Stream, Integer);
   }
-  ExpectRoundTrip(table);
+  return table;
+}
+
+TEST_P(RoundTrip, ThroughEveryCoding) { ExpectRoundTrip(EveryCoding(IsFormat2())); }
+
+// A block decodes a group only as far as the first record asked for, and goes on from there, or
+// starts again where another block has used the group's decoder since.
+TEST_P(RoundTrip, ThroughEveryCodingInAnyOrder) {
+  const kit::Table table = EveryCoding(IsFormat2());
+  const auto database = Open(table);
+  std::vector<uint32_t> fields(database->GetFieldCount());
+  std::iota(fields.begin(), fields.end(), 0);
+  const auto blocks = database->CreateBlockSet(4);
+  const uint32_t first_rows[] = {0, 25, 25, 26};
+  const auto records = [&](uint32_t block) {
+    return blocks->GetBlock(block)->OpenRecordSet(fields);
+  };
+  const auto row = [&](uint32_t block, uint32_t position) {
+    const auto record = records(block)->GetRecord(position);
+    kit::Row values;
+    for (const uint32_t field : fields) values.push_back(ToKitValue(*record->GetValue(field)));
+    return values;
+  };
+
+  // Held across all that follows, and read again at the end.
+  const auto held = records(0)->GetRecord(10);
+  std::vector<Counted<CRDataType>> held_values;
+  for (const uint32_t field : fields) held_values.push_back(held->GetValue(field));
+
+  const std::pair<uint32_t, uint32_t> reads[] = {{0, 12}, {3, 9}, {2, 0},  {3, 10}, {0, 11},
+                                                 {0, 24}, {0, 3}, {3, 33}, {3, 0}};
+  for (const auto& [block, position] : reads) {
+    EXPECT_EQ(row(block, position), table.rows[first_rows[block] + position])
+        << "block " << block << ", record " << position;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(ToKitValue(*held_values[i]), table.rows[10][i]) << "field " << i;
+  }
 }
 
 TEST_P(RoundTrip, RefusesAnUnknownCodingOnlyWhenItsFieldIsRead) {
