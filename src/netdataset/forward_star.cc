@@ -631,47 +631,25 @@ class JVXNetworkForwardStar final
   }
 
   // Tests the restrictions of the edges of all steps of the stacks, in their order, with one call
-  // to the dataset for each source among them where it can answer so: verdicts_ then holds 1 for
-  // a restricted edge, 0 for an open one, and kUntestedVerdict where the edge is to be tested on
-  // its own (or is closed, and not tested at all).
+  // to the dataset where it can answer so and the steps lie on one source: verdicts_ then holds 1
+  // for a restricted edge and 0 for an open one. Empty where each edge is to be tested on its own.
+  // A closed edge is tested with the others, which a plain restriction lets pass unnoticed.
   void TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
     verdicts_.clear();
-    if (restrictions_->GetCount() == 0) return;
-    sources_.clear();
-    size_t steps = 0;
+    if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return;
+    const uint32_t source_id = stacks[0].steps[0].level;
+    batch_edges_.clear();
     for (const CEdgeStack& stack : stacks) {
       for (const EdgeStep& step : stack.steps) {
-        if (sources_.empty() ||
-            (sources_.back() != step.level &&
-             std::find(sources_.begin(), sources_.end(), step.level) == sources_.end())) {
-          sources_.push_back(step.level);
-        }
+        if (step.level != source_id) return;
+        batch_edges_.push_back(step.edge.edge);
       }
-      steps += stack.steps.size();
     }
-    verdicts_.assign(steps, kUntestedVerdict);
-    for (const uint32_t source_id : sources_) {
-      batch_edges_.clear();
-      batch_steps_.clear();
-      size_t at = 0;
-      for (const CEdgeStack& stack : stacks) {
-        for (const EdgeStep& step : stack.steps) {
-          if (step.level == source_id && !IsEdgeClosed(source_id, step.edge.edge)) {
-            batch_edges_.push_back(step.edge.edge);
-            batch_steps_.push_back(at);
-          }
-          ++at;
-        }
-      }
-      batch_verdicts_.resize(batch_edges_.size());
-      CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
-      calculator.SetElement(source_id, 0);
-      if (!calculator.AreRestrictedByAny(batch_edges_, restrictions_->ids(), batch_verdicts_)) {
-        continue;
-      }
-      for (size_t i = 0; i < batch_steps_.size(); ++i) {
-        verdicts_[batch_steps_[i]] = batch_verdicts_[i];
-      }
+    verdicts_.resize(batch_edges_.size());
+    CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
+    calculator.SetElement(source_id, 0);
+    if (!calculator.AreRestrictedByAny(batch_edges_, restrictions_->ids(), verdicts_)) {
+      verdicts_.clear();
     }
   }
 
@@ -962,10 +940,7 @@ class JVXNetworkForwardStar final
   // The restrictions of the last query's edges, and what finding them takes; kept for the next.
   static constexpr uint8_t kUntestedVerdict = 2;
   std::vector<uint8_t> verdicts_;
-  std::vector<uint32_t> sources_;
   std::vector<DirectedEdge> batch_edges_;
-  std::vector<size_t> batch_steps_;
-  std::vector<uint8_t> batch_verdicts_;
 };
 
 }  // namespace
