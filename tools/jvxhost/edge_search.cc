@@ -426,9 +426,11 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_
                           next == streets_ ? ExteriorAfter(*next_, exterior) : exterior};
     uint32_t& known = IndexOf(key);
     if (known != kNoStep && (known & kSettledStep) != 0) continue;
+    const double begin = start + TurnCost(at, start);
+    // A label that starts no later stays, whatever the edge costs.
+    if (known != kNoStep && begin >= steps_[known].start) continue;
     VARIANT_BOOL stop = VARIANT_FALSE;
     ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
-    const double begin = start + TurnCost(at, start);
     Label({.key = key,
            .from = from,
            .to = to,
