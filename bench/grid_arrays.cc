@@ -64,13 +64,14 @@ uint32_t Spread(uint32_t value) {
 
 }  // namespace
 
-kit::NetworkModel GridNetwork(uint32_t side) {
+kit::NetworkModel GridNetwork(uint32_t side, StreetOrder street_order) {
   kit::NetworkModel model =
       kit::GenerateNetwork({.seed = 9,
                             .columns = side,
                             .rows = side,
                             .turns = side * side * kTurnsPerThousandJunctions / 1000,
                             .only_prohibited = true});
+  if (street_order == StreetOrder::kGenerator) return model;
   // The generator lays the streets down line by line. A network's writer stores them in spatial
   // order, as the streets table is stored: here by the Z-order code of the grid position of each
   // street's first junction (its lower number), so that the streets around a junction lie in the

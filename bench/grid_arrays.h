@@ -1,6 +1,6 @@
 // A street network as plain adjacency arrays: the yardstick of searches through the library. The
 // benchmark's network is the kit's town on a square grid, with some prohibited turns of two edges,
-// and its streets stored in spatial order.
+// its streets stored in spatial order or in the order in which the generator lays them down.
 
 #pragma once
 
@@ -12,7 +12,12 @@
 
 namespace bench {
 
-kit::NetworkModel GridNetwork(uint32_t side);
+enum class StreetOrder {
+  kSpatial,    // as a network's writer stores them
+  kGenerator,  // line by line: all rows, then all columns
+};
+
+kit::NetworkModel GridNetwork(uint32_t side, StreetOrder order = StreetOrder::kSpatial);
 
 // Directed edges as the kit numbers them: edges 2s and 2s + 1 are the two ways of street s. The
 // edges that leave junction j are star_edges[star_starts[j] .. star_starts[j + 1]), and the edges

@@ -1,6 +1,7 @@
 // Writes the benchmark's data into a folder: the streets table with its spatial and attribute
 // indexes (streets.jvx), the same rows in SQLite (streets.sqlite), the grid network (network/,
-// described by grid.rs) and the same graph as plain arrays (grid.arrays).
+// described by grid.rs) and the same graph as plain arrays (grid.arrays), and the same grid with
+// its streets in the generator's order, row by row (network-rows/ and grid-rows.arrays).
 //
 //   benchdata FOLDER RECORDS SIDE [--table-only]
 //
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
     const kit::Network network(bench::GridNetwork(side));
     kit::WriteNetwork(folder / "network", network, {.name = "grid"});
     bench::GridArrays::FromNetwork(network).Save(folder / "grid.arrays");
+
+    std::filesystem::create_directories(folder / "network-rows");
+    const kit::Network rows(bench::GridNetwork(side, bench::StreetOrder::kGenerator));
+    kit::WriteNetwork(folder / "network-rows", rows, {.name = "grid"});
+    bench::GridArrays::FromNetwork(rows).Save(folder / "grid-rows.arrays");
   } catch (const std::exception& error) {
     std::cerr << "benchdata: " << error.what() << '\n';
     return 1;

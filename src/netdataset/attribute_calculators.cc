@@ -92,6 +92,13 @@ bool CEdgeBaseAttrCalculator::IsRestrictedByAny(std::span<const int32_t> attribu
   return restricted;
 }
 
+bool CEdgeBaseAttrCalculator::AreRestrictedByAny(std::span<const DirectedEdge> edges,
+                                                 std::span<const int32_t> attributes,
+                                                 std::span<uint8_t> restricted) {
+  if (MayBeAdjusted()) return false;
+  return helper_.GetRestrictionsOfEdges(source_id_, edges, attributes, restricted) == S_OK;
+}
+
 void CJunctionAdjustmentsCalculator::Value(int32_t attribute, const TimeQuery& /*when*/,
                                            VARIANT* value, ValidityInterval* validity) {
   if (validity) *validity = {};

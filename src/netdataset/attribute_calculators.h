@@ -59,6 +59,10 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
   // source has no adjustments, or the context no evaluator for them, the dataset answers for all
   // of them in one call.
   bool IsRestrictedByAny(std::span<const int32_t> attributes);
+  // IsRestrictedByAny for each of `edges` of the element's source, into `restricted`, in one call
+  // to the dataset. False, with `restricted` undefined, where the edges must be asked one by one.
+  bool AreRestrictedByAny(std::span<const DirectedEdge> edges, std::span<const int32_t> attributes,
+                          std::span<uint8_t> restricted);
   // The adjustments of the edge for the attribute; null for none.
   const CEdgeAdjustments* FindEntry(int32_t attribute) const;
 

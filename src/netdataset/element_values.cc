@@ -2,8 +2,10 @@
 // of elements, and attribute values of edges, junctions and turns. The value reads allocate
 // nothing; only the first test of a limited restriction looks its parameter up.
 
+#include <algorithm>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "base/checked.h"
 #include "base/exception.h"
@@ -62,6 +64,18 @@ const StaticEdgeWeight* StaticWeightOf(NetworkLevelRecord& level, uint32_t weigh
   if (weight >= found.size()) found.resize(size_t{weight} + 1);
   found[weight] = resolved;
   return &found[weight];
+}
+
+// The fields whose values the dataset makes rather than reads from a weight.
+bool IsSpecialField(uint32_t id) {
+  switch (static_cast<SpecialFieldId>(id)) {
+    case SpecialFieldId::kRoadClass:
+    case SpecialFieldId::kHierarchy:
+    case SpecialFieldId::kTimeZoneID:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -367,6 +381,53 @@ HRESULT JVXNetworkDataset::GetEdgeRestrictions(uint32_t source_id, DirectedEdge 
     }
     return S_OK;
   });
+}
+
+HRESULT JVXNetworkDataset::GetRestrictionsOfEdges(uint32_t source_id,
+                                                  std::span<const DirectedEdge> edges,
+                                                  std::span<const int32_t> attributes,
+                                                  std::span<uint8_t> restricted) {
+  if (restricted.size() != edges.size()) return E_INVALIDARG;
+  std::fill(restricted.begin(), restricted.end(), uint8_t{0});
+  if (attributes.empty() || edges.empty()) return S_OK;
+  if ((source_id & ~kSourceLevelMask) != 0 || source_id >= levels_.size()) return S_FALSE;
+  NetworkLevelRecord& level = levels_[source_id];
+  // An attribute that holds for an edge leaves the later ones untested for it, as edge by edge.
+  for (const int32_t attribute : attributes) {
+    if (attribute < 0 || attribute >= std::ssize(attribute_ids_) || attribute_ids_[attribute] < 0) {
+      return S_FALSE;
+    }
+    const NetworkAttributeEntry& entry = attributes_[attribute_ids_[attribute]];
+    if (entry.edge_field < 0) {
+      if (entry.data_type == NetworkAttributeDataType::kBoolean) continue;
+      return S_FALSE;
+    }
+    const AttributeFieldDef& field = edge_fields_[entry.edge_field];
+    if (field.usage >= 0 && restrictions_[field.usage].kind != RestrictionKind::kPlain) {
+      return S_FALSE;
+    }
+    try {
+      // A plain restriction of a stored weight holds where the edge has a value other than 0, as
+      // ReadEdgeDescriptor reads it; the weight is found once for all the edges.
+      const uint32_t id = EdgeFieldOf(field, source_id);
+      const StaticEdgeWeight* weight =
+          field.usage >= 0 && !IsSpecialField(id) ? StaticWeightOf(level, id) : nullptr;
+      for (size_t i = 0; i < edges.size(); ++i) {
+        if (restricted[i]) continue;
+        bool holds = false;
+        if (weight) {
+          double stored = 0;
+          holds = TakeValue(weight->Read(edges[i]), &stored) && stored * field.factor != 0.0;
+        } else if (TestEdgeRestriction(level, source_id, entry, edges[i], &holds) != S_OK) {
+          return S_FALSE;
+        }
+        restricted[i] = holds ? 1 : 0;
+      }
+    } catch (...) {
+      return S_FALSE;
+    }
+  }
+  return S_OK;
 }
 
 HRESULT JVXNetworkDataset::GetEdgeFieldState(uint32_t source_id, DirectedEdge edge,

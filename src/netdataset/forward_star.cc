@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "com/unknown.h"
@@ -677,11 +678,37 @@ class JVXNetworkForwardStar final
     return IsRestrictedByAttributes(calculator, *restrictions_);
   }
 
-  bool IsEdgeTraversable(uint32_t source_id, DirectedEdge edge) {
-    if (!edge_barriers_->all_traversable() && !edge_barriers_->IsTraversable(source_id, edge)) {
-      return false;
+  bool IsEdgeTraversable(uint32_t source_id, DirectedEdge edge,
+                         uint8_t verdict = kUntestedVerdict) {
+    if (IsEdgeClosed(source_id, edge)) return false;
+    return verdict == kUntestedVerdict ? !IsEdgeRestricted(source_id, edge) : verdict == 0;
+  }
+
+  bool IsEdgeClosed(uint32_t source_id, DirectedEdge edge) const {
+    return !edge_barriers_->all_traversable() && !edge_barriers_->IsTraversable(source_id, edge);
+  }
+
+  // Tests the restrictions of the edges of all steps of the stacks, in their order, with one call
+  // to the dataset where it can answer so and the steps lie on one source: verdicts_ then holds 1
+  // for a restricted edge and 0 for an open one. Empty where each edge is to be tested on its own.
+  // A closed edge is tested with the others, which a plain restriction lets pass unnoticed.
+  void TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
+    verdicts_.clear();
+    if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return;
+    const uint32_t source_id = stacks[0].steps[0].level;
+    batch_edges_.clear();
+    for (const CEdgeStack& stack : stacks) {
+      for (const EdgeStep& step : stack.steps) {
+        if (step.level != source_id) return;
+        batch_edges_.push_back(step.edge.edge);
+      }
     }
-    return !IsEdgeRestricted(source_id, edge);
+    verdicts_.resize(batch_edges_.size());
+    CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
+    calculator.SetElement(source_id, 0);
+    if (!calculator.AreRestrictedByAny(batch_edges_, restrictions_->ids(), verdicts_)) {
+      verdicts_.clear();
+    }
   }
 
   // Whether every junction passes without a look at it: none is closed, and no restriction can hold
@@ -796,11 +823,12 @@ class JVXNetworkForwardStar final
   }
 
   // Appends what passes of one step of a stack; true when a turn left it out.
+  // `verdict` is the step's entry of verdicts_.
   bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step, bool junctions_open,
-                         IJVXNetworkForwardStarAdjacencies& result) {
+                         uint8_t verdict, IJVXNetworkForwardStarAdjacencies& result) {
     AdjacencyEntry entry = {.source_id = step.level, .part = step.edge};
     entry.far_junction = step.junction;
-    if (!IsEdgeTraversable(entry.source_id, entry.part.edge)) return false;
+    if (!IsEdgeTraversable(entry.source_id, entry.part.edge, verdict)) return false;
     const auto [reachable, far_reachable] = ClipEdgeToBarriers(entry.source_id, entry.part);
     if (!reachable) return false;
     if (far_reachable) {
@@ -920,22 +948,34 @@ class JVXNetworkForwardStar final
                                bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
     const std::span<const CEdgeStack> all = stacks.stacks();
     const auto count = static_cast<uint32_t>(all.size());
+    TestRestrictionsOfStacks(all);
+    const auto verdict = [&](size_t at) {
+      return verdicts_.empty() ? kUntestedVerdict : verdicts_[at];
+    };
     bool excluded = false;
     const CEdgeStack* back = nullptr;
+    size_t back_at = 0;
+    size_t at = 0;  // the index of the first step of the stack among all steps
     for (const CEdgeStack& stack : all) {
       if (!stack.is_back_edge) {
-        for (const EdgeStep& step : stack.steps)
-          excluded |= EvaluateAdjacency(stack, step, junctions_open, result);
+        for (size_t i = 0; i < stack.steps.size(); ++i) {
+          excluded |=
+              EvaluateAdjacency(stack, stack.steps[i], junctions_open, verdict(at + i), result);
+        }
       } else if (IsBackEdgeAllowed(count, stack, junction)) {
         back = &stack;
+        back_at = at;
       } else {
         excluded = true;
       }
+      at += stack.steps.size();
     }
     // The way back comes last.
     if (back) {
-      for (const EdgeStep& step : back->steps)
-        excluded |= EvaluateAdjacency(*back, step, junctions_open, result);
+      for (size_t i = 0; i < back->steps.size(); ++i) {
+        excluded |=
+            EvaluateAdjacency(*back, back->steps[i], junctions_open, verdict(back_at + i), result);
+      }
     }
     return result.SetExcluded(ToVariantBool(excluded));
   }
@@ -954,6 +994,11 @@ class JVXNetworkForwardStar final
   Counted<CForwardStarAdjustmentsContainer> context_;
   Counted<CJunctionSourceI> junctions_;
   Counted<CTurnSourceI> turns_;
+
+  // The restrictions of the last query's edges, and what finding them takes; kept for the next.
+  static constexpr uint8_t kUntestedVerdict = 2;
+  std::vector<uint8_t> verdicts_;
+  std::vector<DirectedEdge> batch_edges_;
 };
 
 }  // namespace

@@ -285,6 +285,9 @@ class JVXNetworkDataset final
                              bool* restricted) override;
   HRESULT GetEdgeRestrictions(uint32_t source_id, DirectedEdge edge,
                               std::span<const int32_t> attributes, bool* restricted) override;
+  HRESULT GetRestrictionsOfEdges(uint32_t source_id, std::span<const DirectedEdge> edges,
+                                 std::span<const int32_t> attributes,
+                                 std::span<uint8_t> restricted) override;
   HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                            const TimeQuery& when, FractionSpan span,
                            const AdjustmentReference* context, VARIANT* value,

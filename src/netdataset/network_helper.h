@@ -84,6 +84,13 @@ struct IJVXNetworkHelper : IUnknown {
   // one holds or one fails, in one call. False for none.
   virtual HRESULT GetEdgeRestrictions(uint32_t source_id, DirectedEdge edge,
                                       std::span<const int32_t> attributes, bool* restricted) = 0;
+  // GetEdgeRestrictions for each of `edges` of one source, into `restricted` (one for each edge),
+  // with the source and the attributes looked up once for all of them. S_FALSE, with `restricted`
+  // undefined, where only the calls edge by edge tell it exactly: a restriction that compares with
+  // a limit, which reads the host's parameter at each test, or one that fails.
+  virtual HRESULT GetRestrictionsOfEdges(uint32_t source_id, std::span<const DirectedEdge> edges,
+                                         std::span<const int32_t> attributes,
+                                         std::span<uint8_t> restricted) = 0;
   virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                    const TimeQuery& when, FractionSpan span,
                                    const AdjustmentReference* context, VARIANT* value,

@@ -916,6 +916,59 @@ TEST_F(SampleNetworkTest, AnEdgesRestrictionsAreTestedInTurnUntilOneHoldsOrFails
   EXPECT_EQ(helper->GetEdgeRestrictions(0, 0, restrictions, nullptr), E_POINTER);
 }
 
+// The restriction ids of a network, the limits among them or not.
+std::vector<int32_t> RestrictionIds(INetworkDataset& network, bool limits) {
+  std::vector<int32_t> ids;
+  for (uint32_t i = 0; i < Ask(&network, &INetworkDataset::GetAttributeCount); ++i) {
+    const auto attribute = Ask(&network, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
+    const bool limit =
+        Ask(attribute, &INetworkAttribute::GetName).find(u"Height") != std::u16string::npos;
+    if (Ask(attribute, &INetworkAttribute::GetUsageType) ==
+            NetworkAttributeUsageType::kRestriction &&
+        (limits || !limit)) {
+      ids.push_back(Ask(attribute, &INetworkAttribute::GetID));
+    }
+  }
+  return ids;
+}
+
+TEST_F(SampleNetworkTest, TheRestrictionsOfManyEdgesAreThoseOfEachEdgeOrLeftToEachEdge) {
+  const auto network = OpenCopy(
+      "weights-first-format",
+      R"(<jvx:FieldDef name="Private" type="Boolean" value="streets.PRIVATE" usagetype="restriction" />)",
+      R"(<jvx:FieldDef name="Private" type="Boolean" value="streets.PRIVATE" usagetype="restriction" />
+         <jvx:FieldDef name="Height" type="Float" value="3.5" usagetype="restrictionminallowed" />)");
+  const auto helper = network.As<IJVXNetworkHelper>();
+  const std::vector<int32_t> plain = RestrictionIds(*network, false);
+  ASSERT_GE(plain.size(), 2u);
+  Counted<CEdgeSourceI> source;
+  ASSERT_EQ(helper->GetEdgeSource(0, &source), S_OK);
+  std::vector<DirectedEdge> edges;
+  std::vector<uint8_t> each;
+  for (DirectedEdge edge = source->GetDirectedEdgeCount(); edge-- > 0;) {
+    bool restricted = false;
+    ASSERT_EQ(helper->GetEdgeRestrictions(0, edge, plain, &restricted), S_OK);
+    edges.push_back(edge);
+    each.push_back(restricted ? 1 : 0);
+  }
+  ASSERT_THAT(std::set<uint8_t>(each.begin(), each.end()), ElementsAre(0, 1));
+  std::vector<uint8_t> all(edges.size(), 7);
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, plain, all), S_OK);
+  EXPECT_EQ(all, each);
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, {}, all), S_OK);
+  EXPECT_THAT(std::set<uint8_t>(all.begin(), all.end()), ElementsAre(0));
+
+  // Where only the edges one by one tell it: a limit, an attribute that fails, a bad source.
+  std::vector<int32_t> unknown = plain;
+  unknown.push_back(9999);
+  for (const auto& attributes : {RestrictionIds(*network, true), unknown}) {
+    EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, attributes, all), S_FALSE);
+  }
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(77, edges, plain, all), S_FALSE);
+  all.pop_back();
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, plain, all), E_INVALIDARG);
+}
+
 TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
   EXPECT_EQ(RESULT_OF(OpenCopy("smallest", R"(name="Length")", R"(name="Distance")")), E_FAIL);
   EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",

@@ -72,6 +72,28 @@ TEST(Jvxbench, CountsTheRowsOfEachCommand) {
   EXPECT_LE(slowest, seconds);
 }
 
+// The benchmark's grid in both of its orders: the host's search through the library labels the
+// same edges with the same lengths as the search over plain arrays, relaxing as many edges.
+TEST(Jvxbench, SearchesTheGridInEitherOrderAsThePlainArraysDo) {
+  const kit::TempFolder folder;
+  const std::string at = folder.path().string();
+  ASSERT_EQ(tools_test::RunProgram(BENCHDATA, {at, "100", "14"}).status, 0);
+  for (const auto& [network, arrays] :
+       {std::pair{"network", "grid.arrays"}, std::pair{"network-rows", "grid-rows.arrays"}}) {
+    const Outcome ours = Jvxbench({at + "/" + network, "grid", "search", "6", "--check"});
+    const Outcome yardstick =
+        tools_test::RunProgram(ARRAYSEARCH, {at + "/" + arrays, "6", "--check"});
+    ASSERT_EQ(ours.status, 0) << testing::PrintToString(ours.errors);
+    const auto relaxed_and_digest = [](const std::string& out) {
+      const std::vector<std::string> lines = tools_test::Lines(out);
+      EXPECT_EQ(lines.size(), 2u) << out;
+      return lines.size() == 2 ? lines[0].substr(0, lines[0].find(' ')) + " " + lines[1] : out;
+    };
+    EXPECT_THAT(relaxed_and_digest(ours.out), MatchesRegex("rows=[1-9][0-9]+ digest=.+"));
+    EXPECT_EQ(relaxed_and_digest(ours.out), relaxed_and_digest(yardstick.out)) << network;
+  }
+}
+
 TEST(Jvxbench, AnswersWrongUsageWithStatus2AndAFailureWith1) {
   const std::vector<std::string> kWrong[] = {
       {},

@@ -72,11 +72,20 @@ EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSetti
   }
   const uint32_t max_eid =
       Ask(query_, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
-  if (max_eid < kDenseEdges) dense_.assign(2 * (size_t{max_eid} + 1), kNoStep);
+  if (max_eid < kDenseEdges) {
+    dense_edges_ = max_eid + 1;
+    dense_.assign(2 * size_t{dense_edges_}, kNoStep);
+  }
 }
 
 void EdgeSearch::Clear() {
-  for (const Step& step : steps_) IndexOf(step.key) = kNoStep;
+  // The map is emptied as a whole; only the array's slots need resetting one by one.
+  for (const Step& step : steps_) {
+    const LabelKey& key = step.key;
+    if (key.exterior.direction == 0 && key.edge.eid < dense_edges_) {
+      dense_[2 * size_t{key.edge.eid} + (key.edge.direction == kAgainst ? 1 : 0)] = kNoStep;
+    }
+  }
   steps_.clear();
   sparse_.clear();
   open_ = {};
@@ -186,8 +195,16 @@ double EdgeSearch::PartCost(INetworkEdge2& edge, double from, double to, std::op
   } else {
     ThrowIfFailed(edge.GetAttributeValueOfPart(from, to, cost_, value.Put()));
   }
-  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return kNoWay;
-  return value.vt == VT_R8 ? value.dblVal : value.ToDouble();
+  switch (value.vt) {
+    case VT_NULL:
+    case VT_EMPTY:
+      return kNoWay;
+    case VT_R8:
+      return value.dblVal;
+    case VT_R4:  // as costs of single precision come
+      return value.fltVal;
+  }
+  return value.ToDouble();
 }
 
 // Only turns of the turn data have values; the others, and those without a value, cost nothing.
@@ -348,22 +365,16 @@ void EdgeSearch::Aim(const std::vector<EdgeKey>& goal) {
   }
 }
 
-uint32_t& EdgeSearch::IndexOf(const LabelKey& key) {
-  if (key.exterior.direction == 0 && key.edge.eid < dense_.size() / 2) {
-    return dense_[2 * size_t{key.edge.eid} + (key.edge.direction == kAgainst ? 1 : 0)];
-  }
-  return sparse_.try_emplace(key, kNoStep).first->second;
-}
-
 // A label replaces one of the same key only when it is cheaper, and none that is settled.
-std::optional<size_t> EdgeSearch::Label(const Step& step) {
-  uint32_t& index = IndexOf(step.key);
+std::optional<size_t> EdgeSearch::Label(const Step& step, uint32_t& index) {
   if (index == kNoStep) {
+    if (steps_.size() >= kSettledStep) throw ComError(E_OUTOFMEMORY, u"Too many labels.");
     index = static_cast<uint32_t>(steps_.size());
     steps_.push_back(step);
   } else {
+    if ((index & kSettledStep) != 0) return std::nullopt;
     Step& known = steps_[index];
-    if (known.settled || step.start >= known.start) return std::nullopt;
+    if (step.start >= known.start) return std::nullopt;
     known = step;
   }
   open_.push({step.start, index});
@@ -410,14 +421,16 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_
       if (!MayTake(level, start, next, near_goal) || !MapsDown(*next_, next)) continue;
       if (next != streets_ && !StreetsAllow(*next_, exterior, junction)) continue;
     }
-    VARIANT_BOOL stop = VARIANT_FALSE;
-    ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
     // An edge above keeps the exterior street before it, which its streets carry on.
     const LabelKey key = {KeyOf(*next_),
                           next == streets_ ? ExteriorAfter(*next_, exterior) : exterior};
-    const uint32_t known = IndexOf(key);
-    if (known != kNoStep && steps_[known].settled) continue;
+    uint32_t& known = IndexOf(key);
+    if (known != kNoStep && (known & kSettledStep) != 0) continue;
     const double begin = start + TurnCost(at, start);
+    // A label that starts no later stays, whatever the edge costs.
+    if (known != kNoStep && begin >= steps_[known].start) continue;
+    VARIANT_BOOL stop = VARIANT_FALSE;
+    ThrowIfFailed(adjacencies_->QueryToJunction(at, far_.get(), &stop));
     Label({.key = key,
            .from = from,
            .to = to,
@@ -426,7 +439,8 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_
            .stop = stop != VARIANT_FALSE,
            .level = next,
            .entry = junction,
-           .previous = previous});
+           .previous = previous},
+          known);
   }
 }
 

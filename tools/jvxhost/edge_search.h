@@ -119,6 +119,7 @@ class EdgeSearch {
       Step& step = steps_[top.step];
       if (step.settled || top.start != step.start) continue;  // replaced by a cheaper one
       step.settled = true;
+      IndexOf(step.key) |= kSettledStep;
       const bool stop = step.stop;
       Bind(*edge_, step.key.edge);
       if (!settle(static_cast<const Step&>(step), top.step)) return;
@@ -188,9 +189,17 @@ class EdgeSearch {
   // Labels the edges of the star that `adjacencies_` holds, after the step of that index (-1 for a
   // seed at a junction), which arrived on `level` at the junction `junction_`.
   void Offer(int64_t previous, double start, EdgeKey exterior, uint32_t level);
-  // The index of the key's step, kNoStep for none yet.
-  uint32_t& IndexOf(const LabelKey& key);
-  std::optional<size_t> Label(const Step& step);
+  // The slot that holds the index of the key's step, kNoStep for none yet. A slot stays where it
+  // is until Clear, so that one look-up serves both the test and the label of an adjacency.
+  uint32_t& IndexOf(const LabelKey& key) {
+    if (key.exterior.direction == 0 && key.edge.eid < dense_edges_) [[likely]] {
+      return dense_[2 * size_t{key.edge.eid} + (key.edge.direction == kAgainst ? 1 : 0)];
+    }
+    return sparse_.try_emplace(key, kNoStep).first->second;
+  }
+  // Labels `step` in `index`, the key's slot.
+  std::optional<size_t> Label(const Step& step, uint32_t& index);
+  std::optional<size_t> Label(const Step& step) { return Label(step, IndexOf(step.key)); }
   void Expand(size_t index);
 
   ComPtr<INetworkDataset> network_;
@@ -212,10 +221,13 @@ class EdgeSearch {
   double days_per_unit_ = 0;
 
   static constexpr uint32_t kNoStep = 0xFFFFFFFF;
+  // Marks the slot of a settled step, so that offering its edge again reads the slot alone.
+  static constexpr uint32_t kSettledStep = 0x80000000;
   std::vector<Step> steps_;
   // The steps of the labels: those without an exterior edge by their edge's EID and direction
   // where EIDs are dense enough, the others by their key.
   std::vector<uint32_t> dense_;
+  uint32_t dense_edges_ = 0;  // the EIDs that dense_ covers
   std::unordered_map<LabelKey, uint32_t, LabelHash> sparse_;
   std::priority_queue<Open, std::vector<Open>, std::greater<>> open_;
   uint64_t relaxed_ = 0;
