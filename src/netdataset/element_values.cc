@@ -399,7 +399,13 @@ HRESULT JVXNetworkDataset::GetRestrictionsOfEdges(uint32_t source_id,
     }
     const NetworkAttributeEntry& entry = attributes_[attribute_ids_[attribute]];
     if (entry.edge_field < 0) {
-      if (entry.data_type == NetworkAttributeDataType::kBoolean) continue;
+      // Without a value on edges a boolean never holds; any other type, or a type that cannot be
+      // read, is left to the edge-by-edge test, which reports its failure.
+      NetworkAttributeDataType type{};
+      if (SUCCEEDED(entry.attribute->GetDataType(&type)) &&
+          type == NetworkAttributeDataType::kBoolean) {
+        continue;
+      }
       return S_FALSE;
     }
     const AttributeFieldDef& field = edge_fields_[entry.edge_field];
