@@ -570,8 +570,9 @@ TEST_F(SampleNetworkTest, RoadClassesFollowTheDirectionsRoadGroups) {
   EXPECT_THAT(classes, ElementsAre(1, 2, 6));
 }
 
-// The road class of an edge whose record the streets table lacks cannot be read, unless the
-// directions define no road groups: then every edge is of the rest.
+// The road class of an edge whose record the streets table lacks, or whose value the road-group
+// filters read cannot be worked out, cannot be read, unless the directions define no road groups:
+// then every edge is of the rest.
 TEST_F(SampleNetworkTest, ARoadClassThatCannotBeReadFails) {
   for (const bool groups : {true, false}) {
     SCOPED_TRACE(groups ? "road groups" : "no road groups");
@@ -605,6 +606,21 @@ TEST_F(SampleNetworkTest, ARoadClassThatCannotBeReadFails) {
     }
     workspace_ = nullptr;
   }
+
+  // The filters read the road type, which no record gives: a shape cannot be doubled.
+  const auto unworkable = [](kit::NetworkDescription& description) {
+    for (kit::NetworkDescription::FieldDef& field : description.levels.at(0).fields) {
+      if (field.name == "RoadType") field.value = "streets.SHAPE * 2";
+    }
+  };
+  const WrittenNetwork written(kit::DrawNetwork("A---B"), {.edit_description = unworkable});
+  const auto network =
+      OpenIn(written.folder.path(), FileSystemPath(written.paths.description).GetBaseName());
+  const int32_t id = Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"RoadClass"),
+                         &INetworkAttribute::GetID);
+  const auto helper = network.As<IJVXNetworkHelper>();
+  Variant value;
+  EXPECT_EQ(helper->GetEdgeDescriptorValue(0, 0, id, {}, {}, &value, nullptr), E_FAIL);
 }
 
 TEST_F(SampleNetworkTest, EdgeSourcesNameTheFieldsOfTheirStreetNames) {
