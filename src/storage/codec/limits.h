@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
+#include <utility>
 
 #include "base/exception.h"
 
@@ -37,18 +38,29 @@ size_t CheckedArrayLength(uint64_t count) {
 template <typename T>
 class DecodedArray {
  public:
+  DecodedArray() = default;
+  // A moved-from array is empty.
+  DecodedArray(DecodedArray&& other) noexcept { *this = std::move(other); }
+  DecodedArray& operator=(DecodedArray&& other) noexcept {
+    storage_ = std::move(other.storage_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+  }
+
   size_t size() const { return size_; }
-  std::span<T> items() { return {storage_.data(), size_}; }
-  std::span<const T> items() const { return {storage_.data(), size_}; }
+  std::span<T> items() { return {storage_.get(), size_}; }
+  std::span<const T> items() const { return {storage_.get(), size_}; }
   void Clear() { size_ = 0; }
   // Drops the items from `size` on; their room stays.
   void Shrink(size_t size) { size_ = std::min(size_, size); }
 
-  // Room for `count` more items, which Commit then adds. It may move the earlier ones.
+  // Room for `count` more items, which Commit then adds. It may move the earlier ones, and leaves
+  // the room as it finds it: new room is not initialized.
   T* MakeRoom(uint64_t count) {
-    if (count > storage_.size() - size_) [[unlikely]]
+    if (count > capacity_ - size_) [[unlikely]]
       Grow(count);
-    return storage_.data() + size_;
+    return storage_.get() + size_;
   }
   void Commit(size_t count) { size_ += count; }
   // Adds `count` items for the caller to fill in.
@@ -61,10 +73,16 @@ class DecodedArray {
  private:
   [[gnu::noinline]] void Grow(uint64_t count) {
     const size_t needed = CheckedArrayLength<T>(size_ + CheckedArrayLength<T>(count));
-    storage_.resize(std::clamp(2 * storage_.size(), needed, kMaxDecodedBytes / sizeof(T)));
+    const size_t capacity = std::clamp(2 * capacity_, needed, kMaxDecodedBytes / sizeof(T));
+    // Room is filled as it is decoded, so clearing it first would only cost time.
+    std::unique_ptr<T[]> storage = std::make_unique_for_overwrite<T[]>(capacity);
+    std::copy_n(storage_.get(), size_, storage.get());
+    storage_ = std::move(storage);
+    capacity_ = capacity;
   }
 
-  std::vector<T> storage_;
+  std::unique_ptr<T[]> storage_;
+  size_t capacity_ = 0;
   size_t size_ = 0;
 };
 
