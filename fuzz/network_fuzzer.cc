@@ -42,8 +42,8 @@ NetworkExtensions Extensions() {
 }
 
 // Every star is walked plain, and priced by one weight in turn, so that each weight prices a share
-// of the stars. What a star's price adds for one weight over another is that weight's value on the
-// edge, which ReadEdges reads for every edge and weight.
+// of the stars. What a star's price adds for one weight over another is that weight's stored value
+// on the edge, which ReadEdges reads for every edge and weight.
 void WalkStars(CNetworkLevelI& level) {
   const uint32_t junctions = std::min(level.GetElementCount(ElementKind::kJunction), kMaxJunctions);
   const uint32_t weights = level.GetWeightCount();
@@ -72,9 +72,10 @@ void WalkStars(CNetworkLevelI& level) {
   }
 }
 
-// Each weight is read where it has values: plain on the edges it serves, at a time of day where it
-// has time-dependent values. The first edge is asked of every weight, for the answers of a weight
-// that has none.
+// Each weight is read where it has values: plain on the edges it serves, both as a value that may
+// be missing and as the stored one that a priced star reads, and at a time of day where it has
+// time-dependent values. The first edge is asked of every weight, for the answers of a weight that
+// has none.
 void ReadEdgeWeights(CNetworkLevelI& level, DirectedEdge edge) {
   for (uint32_t number = 0; number < level.GetWeightCount(); ++number) {
     const CNetWeightInfoI* weight = level.GetWeight(number);
@@ -82,6 +83,7 @@ void ReadEdgeWeights(CNetworkLevelI& level, DirectedEdge edge) {
     try {
       if (edge == 0 || weight->HasEvaluator(ElementKind::kEdge)) {
         level.GetWeightValue(edge, ElementKind::kEdge, number);
+        level.GetWeightValueSimple(edge, ElementKind::kEdge, number);
       }
       if (edge == 0 || weight->HasTimeDependentEvaluator(ElementKind::kEdge)) {
         level.EvaluateWeightAt(edge, ElementKind::kEdge, number, kMondayMorning);
