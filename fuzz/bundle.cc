@@ -85,35 +85,18 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void ScratchFolder::Fill(const std::vector<BundledFile>& files) {
-  // Most inputs differ from the one before in a single file, so only what changed is written. A
-  // written file gets a last-write time of its own, as caches that key on it must see the change
-  // even within one second.
-  std::map<std::string, std::string> wanted;
-  for (const BundledFile& file : files) wanted.insert_or_assign(file.name, file.content);
-  for (auto on_disk = written_.begin(); on_disk != written_.end();) {
-    const auto kept = wanted.find(on_disk->first);
-    if (kept != wanted.end() && kept->second == on_disk->second) {
-      wanted.erase(kept);
-      ++on_disk;
-    } else {
-      std::error_code ignored;
-      std::filesystem::remove(path_ / on_disk->first, ignored);
-      on_disk = written_.erase(on_disk);
-    }
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    std::filesystem::remove_all(entry.path());
   }
-  for (auto& [name, content] : wanted) {
-    const std::filesystem::path target = path_ / name;
+  for (const BundledFile& file : files) {
+    const std::filesystem::path target = path_ / file.name;
     std::error_code failed;
-    if (std::filesystem::is_directory(target, failed)) {  // which an earlier input left
-      std::filesystem::remove_all(target, failed);
-      const std::string folder = name + '/';
-      std::erase_if(written_, [&](const auto& entry) { return entry.first.starts_with(folder); });
-    }
     std::filesystem::create_directories(target.parent_path(), failed);
     if (failed) continue;  // a name that is also a folder, or the other way round
-    if (!(std::ofstream(target, std::ios::binary) << content)) continue;
+    if (!(std::ofstream(target, std::ios::binary) << file.content)) continue;
+    // A time of its own for each file written, as a cache that keys on the last-write time must
+    // see a new input even within one second.
     std::filesystem::last_write_time(target, kFirstWrite + std::chrono::seconds(++writes_), failed);
-    written_.emplace(name, std::move(content));
   }
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,21 +27,19 @@ std::vector<BundledFile> ReadFolder(const std::filesystem::path& folder);
 // Files whose names could leave the folder, or are not plain, are dropped.
 std::vector<BundledFile> Unpack(std::span<const uint8_t> input);
 
-// A folder of its own in memory for the process, holding the files of the last Fill.
+// A folder of its own in memory for the process, emptied by each Fill.
 class ScratchFolder {
  public:
   explicit ScratchFolder(std::string_view target);
   ~ScratchFolder();
 
   const std::filesystem::path& path() const { return path_; }
-  // Of files with the same name, the last is kept.
   void Fill(const std::vector<BundledFile>& files);
   // As the library sees it: "Z:\dev\shm\...".
   std::u16string WindowsPath(std::string_view name) const;
 
  private:
   std::filesystem::path path_;
-  std::map<std::string, std::string> written_;  // by name, what is on disk
   uint64_t writes_ = 0;
 };
 
