@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (files.empty()) return -1;
   const bool xml = files.front().name.ends_with(".rs");
   if (!xml) {
-    // One name for every profile keeps the cache of parsed profiles at one entry; Fill gives a
-    // changed file a new last-write time, so the cache never answers with an earlier input.
+    // One name for every profile keeps the cache of parsed profiles at one entry; Fill gives each
+    // file it writes a last-write time of its own, so the cache never answers with an earlier
+    // input.
     constexpr std::string_view kProfile = "profile.ini";
     std::string profile = std::move(files.front().content);
     files.erase(files.begin());
