@@ -1,12 +1,16 @@
 #include "bundle.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 
 namespace fuzz {
 namespace {
+
+const std::filesystem::file_time_type kFirstWrite =
+    std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
 
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) {
@@ -80,7 +84,7 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void ScratchFolder::Fill(const std::vector<BundledFile>& files) const {
+void ScratchFolder::Fill(const std::vector<BundledFile>& files) {
   for (const auto& entry : std::filesystem::directory_iterator(path_)) {
     std::filesystem::remove_all(entry.path());
   }
@@ -89,7 +93,10 @@ void ScratchFolder::Fill(const std::vector<BundledFile>& files) const {
     std::error_code failed;
     std::filesystem::create_directories(target.parent_path(), failed);
     if (failed) continue;  // a name that is also a folder, or the other way round
-    std::ofstream(target, std::ios::binary) << file.content;
+    if (!(std::ofstream(target, std::ios::binary) << file.content)) continue;
+    // A time of its own for each file written, as a cache that keys on the last-write time must
+    // see a new input even within one second.
+    std::filesystem::last_write_time(target, kFirstWrite + std::chrono::seconds(++writes_), failed);
   }
 }
 

@@ -34,12 +34,13 @@ class ScratchFolder {
   ~ScratchFolder();
 
   const std::filesystem::path& path() const { return path_; }
-  void Fill(const std::vector<BundledFile>& files) const;
+  void Fill(const std::vector<BundledFile>& files);
   // As the library sees it: "Z:\dev\shm\...".
   std::u16string WindowsPath(std::string_view name) const;
 
  private:
   std::filesystem::path path_;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace fuzz

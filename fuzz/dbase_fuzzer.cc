@@ -10,7 +10,7 @@
 #include "tables/table_contents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchFolder folder("dbase");
+  static fuzz::ScratchFolder folder("dbase");
   folder.Fill({{"table.dbf", std::string(reinterpret_cast<const char*>(data), size)}});
   try {
     const auto table = jvx::MakeCounted<jvx::CxBaseCommonDatabase>(folder.WindowsPath("table.dbf"));

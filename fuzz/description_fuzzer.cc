@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/config/profile.h"
 #include "base/exception.h"
@@ -51,13 +54,20 @@ void ReadDescription(std::u16string_view path) {
 }  // namespace jvx
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchFolder folder("description");
-  // Profiles are cached by path and last-write time, so each input gets a name of its own.
-  static uint32_t inputs = 0;
+  static fuzz::ScratchFolder folder("description");
   std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
   if (files.empty()) return -1;
   const bool xml = files.front().name.ends_with(".rs");
-  if (!xml) files.front().name = "profile" + std::to_string(++inputs % 1000) + ".ini";
+  if (!xml) {
+    // One name for every profile keeps the cache of parsed profiles at one entry; Fill gives each
+    // file it writes a last-write time of its own, so the cache never answers with an earlier
+    // input.
+    constexpr std::string_view kProfile = "profile.ini";
+    std::string profile = std::move(files.front().content);
+    files.erase(files.begin());
+    std::erase_if(files, [&](const fuzz::BundledFile& file) { return file.name == kProfile; });
+    files.insert(files.begin(), {std::string(kProfile), std::move(profile)});
+  }
   folder.Fill(files);
   const std::u16string path = folder.WindowsPath(files.front().name);
   xml ? jvx::ReadDescription(path) : jvx::ReadProfile(path);

@@ -17,6 +17,7 @@
 #include "fuzz/bundle.h"
 #include "network/open_network.h"
 #include "network/services/level_mapper.h"
+#include "network/weights/info.h"
 #include "traffic/evaluator_factories.h"
 #include "turns/turn_source.h"
 #include "turns/turns_database.h"
@@ -40,25 +41,54 @@ NetworkExtensions Extensions() {
   return extensions;
 }
 
+// Every star is walked plain, and priced by one weight in turn, so that each weight prices a share
+// of the stars. What a star's price adds for one weight over another is that weight's stored value
+// on the edge, which ReadEdges reads for every edge and weight.
 void WalkStars(CNetworkLevelI& level) {
   const uint32_t junctions = std::min(level.GetElementCount(ElementKind::kJunction), kMaxJunctions);
+  const uint32_t weights = level.GetWeightCount();
+  uint32_t star_number = 0;
   for (JunctionId junction = 0; junction < junctions; ++junction) {
     for (const StarDirection direction : {StarDirection::kForward, StarDirection::kBackward}) {
       try {
         for (const auto star = level.GetStarCursor({junction, direction}); star->Next();) {
           star->GetAdjacentJunction();
         }
-        for (uint32_t weight = 0; weight < level.GetWeightCount(); ++weight) {
-          const DirectedEdge arrival = level.FirstEdgeOfJunction(junction);
-          const auto star = level.GetWeightedStarCursor(
-              {{junction, direction, /*drivable_only=*/true}, weight, arrival});
-          while (star->Next()) {
-            star->GetEdgeWeight();
-            star->GetCost();
-          }
+      } catch (const CException&) {
+      }
+      if (weights == 0) continue;
+      try {
+        const uint32_t weight = star_number++ % weights;
+        const DirectedEdge arrival = level.FirstEdgeOfJunction(junction);
+        const auto star = level.GetWeightedStarCursor(
+            {{junction, direction, /*drivable_only=*/true}, weight, arrival});
+        while (star->Next()) {
+          star->GetEdgeWeight();
+          star->GetCost();
         }
       } catch (const CException&) {
       }
+    }
+  }
+}
+
+// Each weight is read where it has values: plain on the edges it serves, both as a value that may
+// be missing and as the stored one that a priced star reads, and at a time of day where it has
+// time-dependent values. The first edge is asked of every weight, for the answers of a weight that
+// has none.
+void ReadEdgeWeights(CNetworkLevelI& level, DirectedEdge edge) {
+  for (uint32_t number = 0; number < level.GetWeightCount(); ++number) {
+    const CNetWeightInfoI* weight = level.GetWeight(number);
+    if (!weight) continue;
+    try {
+      if (edge == 0 || weight->HasEvaluator(ElementKind::kEdge)) {
+        level.GetWeightValue(edge, ElementKind::kEdge, number);
+        level.GetWeightValueSimple(edge, ElementKind::kEdge, number);
+      }
+      if (edge == 0 || weight->HasTimeDependentEvaluator(ElementKind::kEdge)) {
+        level.EvaluateWeightAt(edge, ElementKind::kEdge, number, kMondayMorning);
+      }
+    } catch (const CException&) {
     }
   }
 }
@@ -70,12 +100,9 @@ void ReadEdges(CNetworkLevelI& level) {
       level.GetEdgeEnds(edge);
       level.GetEdgeRecord(edge);
       level.MapToOtherLevel(edge);
-      for (uint32_t weight = 0; weight < level.GetWeightCount(); ++weight) {
-        level.GetWeightValue(edge, ElementKind::kEdge, weight);
-        level.EvaluateWeightAt(edge, ElementKind::kEdge, weight, kMondayMorning);
-      }
     } catch (const CException&) {
     }
+    ReadEdgeWeights(level, edge);
   }
 }
 
@@ -129,7 +156,7 @@ void ListTurns(const Counted<CStreetsNetDataSourceI>& network) {
 }  // namespace jvx
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchFolder folder("network");
+  static fuzz::ScratchFolder folder("network");
   const std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
   if (files.empty()) return -1;
   folder.Fill(files);

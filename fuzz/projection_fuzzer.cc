@@ -42,7 +42,7 @@ void Use(const CProjectionIEx& system) {
 }  // namespace jvx
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchFolder folder("projection");
+  static fuzz::ScratchFolder folder("projection");
   folder.Fill(fuzz::Unpack({data, size}));
   try {
     if (const auto system = jvx::LoadDatasetCoordinateSystem(folder.WindowsPath("roads.rs"))) {

@@ -93,7 +93,7 @@ void Windows(CSMLLDatabaseI& table) {
 }  // namespace jvx
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fuzz::ScratchFolder folder("table");
+  static fuzz::ScratchFolder folder("table");
   const std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
   if (files.empty()) return -1;
   folder.Fill(files);
