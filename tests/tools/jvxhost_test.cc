@@ -441,8 +441,8 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
   }
 }
 
-// The upper road ABCD is the short way from WA to DY, but a prohibited turn lies inside it, or
-// begins on WA and goes on inside it, or leaves it onto DY. The hierarchical route takes the long
+// The upper road ABCD is the short way from WA to DY, but a prohibited turn bars it: at A, inside
+// it, or begun on WA and going on inside it or past its end. The hierarchical route takes the long
 // upper road APQD instead, as the plain one does.
 TEST(Jvxhost, HierarchicalRouteKeepsTheTurnsInsideAnUpperRoad) {
   const std::string drawing = R"(
@@ -450,7 +450,7 @@ TEST(Jvxhost, HierarchicalRouteKeepsTheTurnsInsideAnUpperRoad) {
         |           |
         |           |
         P-----------Q     )";
-  for (const char* prohibited : {"BCD", "WABCD", "WABCDY"}) {
+  for (const char* prohibited : {"WAB", "BCD", "WABCD", "WABCDY"}) {
     const kit::Network network(kit::DrawNetwork(
         drawing, {.prohibited_turns = {prohibited}, .upper_levels = {{"ABCD", "APQD"}}}));
     const kit::TempFolder folder;
