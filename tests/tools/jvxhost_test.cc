@@ -371,6 +371,16 @@ TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
   EXPECT_THAT(unknown.errors, ElementsAre(HasSubstr("Nothing")));
 }
 
+// The streets of a route as directed edges of the model, in the order of travel.
+kit::Path PathOf(const kit::NetworkModel& model, const json& answer) {
+  kit::Path path;
+  for (const json& street : answer["streets"]) {
+    const uint32_t along = model.EdgeAlong(street["id"]);
+    path.push_back(street["to"].get<double>() >= street["from"].get<double>() ? along : along ^ 1);
+  }
+  return path;
+}
+
 // Routes on generated towns against a search over their model: the same total on level 0, and with
 // the hierarchy a route that the model allows and that is never shorter, wherever it has one.
 TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
@@ -422,17 +432,54 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
       if (!best) continue;
       // Engine lengths are floats.
       EXPECT_GE(answer["total"].get<double>(), best->total * (1 - 1e-6)) << where;
-      // The streets as directed edges of the model, in the order of travel.
-      kit::Path path;
-      for (const json& street : answer["streets"]) {
-        const uint32_t along = network.model().EdgeAlong(street["id"]);
-        path.push_back(street["to"].get<double>() >= street["from"].get<double>() ? along
-                                                                                  : along ^ 1);
-      }
+      const kit::Path path = PathOf(network.model(), answer);
       ASSERT_THAT(path, SizeIs(testing::Ge(1))) << where;
       EXPECT_EQ(path.front() / 2, from.street) << where;
       EXPECT_EQ(path.back() / 2, to.street) << where;
       EXPECT_TRUE(kit::IsLegal(network, path, rules)) << where << " " << answer.dump();
+    }
+  }
+}
+
+// The upper road ABCD is the short way from WA to DY, but a prohibited turn bars it: at A, inside
+// it, or begun on WA and going on inside it or past its end. The hierarchical route takes the long
+// upper road APQD instead, as the plain one does.
+TEST(Jvxhost, HierarchicalRouteKeepsTheTurnsInsideAnUpperRoad) {
+  const std::string drawing = R"(
+    W---A---B---C---D---Y
+        |           |
+        |           |
+        P-----------Q     )";
+  for (const char* prohibited : {"WAB", "BCD", "WABCD", "WABCDY"}) {
+    const kit::Network network(kit::DrawNetwork(
+        drawing, {.prohibited_turns = {prohibited}, .upper_levels = {{"ABCD", "APQD"}}}));
+    const kit::TempFolder folder;
+    kit::WriteNetwork(folder.path(), network);
+    const kit::NetworkModel& model = network.model();
+    std::vector<std::string> arguments = {"route",
+                                          folder.path().string(),
+                                          "town",
+                                          "--from",
+                                          std::to_string(model.StreetNumber("AW")) + ":0.5",
+                                          "--to",
+                                          std::to_string(model.StreetNumber("DY")) + ":0.5",
+                                          "--restrict",
+                                          "TurnRestriction",
+                                          "--uturns",
+                                          "never",
+                                          "--json"};
+    const Outcome plain = Jvxhost(arguments);
+    arguments.push_back("--hierarchy");
+    const Outcome upper = Jvxhost(arguments);
+    for (const Outcome* outcome : {&plain, &upper}) {
+      ASSERT_EQ(outcome->status, 0) << prohibited << testing::PrintToString(outcome->errors);
+      const json answer = json::parse(outcome->out);
+      ASSERT_TRUE(answer["total"].is_number()) << prohibited;
+      EXPECT_NEAR(answer["total"].get<double>(), 2200, 1e-3) << prohibited << " " << answer.dump();
+      EXPECT_TRUE(
+          kit::IsLegal(network, PathOf(model, answer),
+                       {.restrictions = {"TurnRestriction"}, .u_turns = kit::UTurns::kNever}))
+          << prohibited << " " << answer.dump();
     }
   }
 }

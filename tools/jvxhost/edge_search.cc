@@ -40,11 +40,6 @@ size_t LabelHash::operator()(const LabelKey& key) const {
   return std::hash<uint64_t>()(word * 0xC2B2AE3D27D4EB4FULL);
 }
 
-size_t JoinHash::operator()(const JoinKey& key) const {
-  const LabelHash hash;
-  return hash({key.upper, key.first}) ^ (hash({key.exterior, {}}) * 31);
-}
-
 EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSettings& settings)
     : network_(network), query_(network.As<INetworkQuery>()), settings_(settings) {
   star_ = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
@@ -62,14 +57,6 @@ EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSetti
   if (settings_.departure) days_per_unit_ = DaysPerUnit(units_).value_or(0);
   SetUpStar(*star_);
   FindStreets();
-  if (settings_.hierarchy) {
-    check_star_ = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
-    SetUpStar(*check_star_);
-    check_adjacencies_ = Ask(query_, &INetworkQuery::CreateForwardStarAdjacencies);
-    check_exterior_ = NewEdge();
-    check_edge_ = NewEdge();
-    check_junction_ = NewElement(NetworkElementType::kJunction);
-  }
   const uint32_t max_eid =
       Ask(query_, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
   if (max_eid < kDenseEdges) {
@@ -92,7 +79,6 @@ void EdgeSearch::Clear() {
   relaxed_ = 0;
   goal_junctions_.clear();
   origin_radius_.reset();
-  offered_.clear();
 }
 
 ComPtr<INetworkElement> EdgeSearch::NewElement(NetworkElementType type) const {
@@ -238,12 +224,11 @@ uint32_t EdgeSearch::EndJunction(INetworkEdge2& edge, bool at_start) {
   return Ask(far_, &INetworkElement::GetOID);
 }
 
-INetworkElement* EdgeSearch::Exterior(INetworkEdge2& arriving, EdgeKey key,
-                                      INetworkForwardStarEx& star, INetworkEdge2& holder) const {
+INetworkElement* EdgeSearch::Exterior(INetworkEdge2& arriving, EdgeKey key) const {
   if (key.direction == 0) return nullptr;
   if (key == KeyOf(arriving)) return &arriving;
-  ThrowIfFailed(star.QueryEdge(key.eid, key.direction, &holder));
-  return &holder;
+  Bind(*exterior_, key);
+  return exterior_.get();
 }
 
 std::vector<ComPtr<INetworkEdge2>> EdgeSearch::LowerParts(INetworkEdge2& edge,
@@ -287,43 +272,6 @@ bool EdgeSearch::MayTake(uint32_t level, double reached, uint32_t next, bool nea
   return next == level && (!origin_radius_ || reached < *origin_radius_);
 }
 
-bool EdgeSearch::StreetsAllow(INetworkEdge2& upper, EdgeKey exterior, uint32_t entry) {
-  const std::vector<ComPtr<INetworkEdge2>> parts = LowerParts(upper, entry);
-  if (parts.empty() ||
-      std::find(offered_.begin(), offered_.end(), KeyOf(*parts[0])) == offered_.end()) {
-    return false;
-  }
-  exterior = ExteriorAfter(*parts[0], exterior);
-  const JoinKey join = {KeyOf(upper), KeyOf(*parts[0]), exterior};
-  if (const auto known = joins_.find(join); known != joins_.end()) return known->second;
-  bool allowed = true;
-  for (size_t i = 1; allowed && i < parts.size(); ++i) {
-    allowed = Follows(*parts[i - 1], exterior, KeyOf(*parts[i]));
-    exterior = ExteriorAfter(*parts[i], exterior);
-  }
-  joins_.emplace(join, allowed);
-  return allowed;
-}
-
-bool EdgeSearch::Follows(INetworkEdge2& arriving, EdgeKey exterior, EdgeKey next) {
-  ThrowIfFailed(arriving.QueryJunctions(nullptr, check_junction_.get()));
-  ThrowIfFailed(check_star_->QueryAdjacencies(
-      check_junction_.get(), &arriving,
-      Exterior(arriving, exterior, *check_star_, *check_exterior_), check_adjacencies_.get()));
-  for (uint32_t i = 0, count = Ask(check_adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
-       i < count; ++i) {
-    double from = 0;
-    double to = 1;
-    ThrowIfFailed(
-        check_adjacencies_->QueryEdge(static_cast<int32_t>(i), check_edge_.get(), &from, &to));
-    if (Ask(check_edge_, &INetworkElement::GetSourceID) == streets_ &&
-        KeyOf(*check_edge_) == next) {
-      return true;
-    }
-  }
-  return false;
-}
-
 void EdgeSearch::Aim(const std::vector<EdgeKey>& goal) {
   if (!settings_.hierarchy) return;
   const auto star = Ask(query_, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
@@ -337,6 +285,8 @@ void EdgeSearch::Aim(const std::vector<EdgeKey>& goal) {
     ThrowIfFailed(edge_->QueryJunctions(junction_.get(), nullptr));
     open.push({0, Ask(junction_, &INetworkElement::GetEID)});
   }
+  const ComPtr<INetworkForwardStarAdjacencies> adjacencies =
+      Ask(query_, &INetworkQuery::CreateForwardStarAdjacencies);
   std::unordered_set<uint32_t> settled;
   std::optional<double> radius;
   goal_junctions_.clear();
@@ -347,18 +297,17 @@ void EdgeSearch::Aim(const std::vector<EdgeKey>& goal) {
     if (!settled.insert(eid).second) continue;
     ThrowIfFailed(star->QueryJunction(eid, junction_.get()));
     goal_junctions_.insert(Ask(junction_, &INetworkElement::GetOID));
-    ThrowIfFailed(
-        star->QueryAdjacencies(junction_.get(), nullptr, nullptr, check_adjacencies_.get()));
-    for (uint32_t i = 0, count = Ask(check_adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+    ThrowIfFailed(star->QueryAdjacencies(junction_.get(), nullptr, nullptr, adjacencies.get()));
+    for (uint32_t i = 0, count = Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount);
          i < count; ++i) {
       const auto at = static_cast<int32_t>(i);
       double from = 0;
       double to = 1;
-      ThrowIfFailed(check_adjacencies_->QueryEdge(at, next_.get(), &from, &to));
+      ThrowIfFailed(adjacencies->QueryEdge(at, next_.get(), &from, &to));
       if (!radius && IsTopEdge(*next_, from, to)) radius = cost;
       if (Ask(next_, &INetworkElement::GetSourceID) != streets_) continue;
       VARIANT_BOOL stop = VARIANT_FALSE;
-      ThrowIfFailed(check_adjacencies_->QueryToJunction(at, far_.get(), &stop));
+      ThrowIfFailed(adjacencies->QueryToJunction(at, far_.get(), &stop));
       const double length = PartCost(*next_, from, to, std::nullopt);
       if (!std::isinf(length)) open.push({cost + length, Ask(far_, &INetworkElement::GetEID)});
     }
@@ -405,7 +354,6 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_
   if (settings_.hierarchy) {
     junction = Ask(junction_, &INetworkElement::GetOID);
     near_goal = goal_junctions_.contains(junction);
-    offered_.clear();
   }
   for (uint32_t i = 0; i < count; ++i) {
     const auto at = static_cast<int32_t>(i);
@@ -415,11 +363,8 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_
     uint32_t next = streets_;
     if (settings_.hierarchy) {
       next = Ask(next_, &INetworkElement::GetSourceID);
-      // An adjacency lists its street before the edges above that it continues.
-      if (next == streets_) offered_.push_back(KeyOf(*next_));
       if (!origin_radius_ && IsTopEdge(*next_, from, to)) origin_radius_ = start;
       if (!MayTake(level, start, next, near_goal) || !MapsDown(*next_, next)) continue;
-      if (next != streets_ && !StreetsAllow(*next_, exterior, junction)) continue;
     }
     // An edge above keeps the exterior street before it, which its streets carry on.
     const LabelKey key = {KeyOf(*next_),
@@ -458,8 +403,7 @@ void EdgeSearch::Expand(size_t index) {
     for (const ComPtr<INetworkEdge2>& part : parts) exterior = ExteriorAfter(*part, exterior);
     arriving = parts.back().get();
   }
-  ThrowIfFailed(star_->QueryAdjacencies(junction_.get(), arriving,
-                                        Exterior(*arriving, exterior, *star_, *exterior_),
+  ThrowIfFailed(star_->QueryAdjacencies(junction_.get(), arriving, Exterior(*arriving, exterior),
                                         adjacencies_.get()));
   Offer(static_cast<int64_t>(index), step.end, exterior, step.level);
 }

@@ -11,8 +11,8 @@
 // the origin as the nearest junction from which an edge of the top level leaves. It comes down only
 // at the junctions from which the destination lies nearer than from any junction at which such an
 // edge arrives (see Aim). It always goes on from the street by which it reached a junction, as the
-// star tells turns on the level of the arrival alone, and the turns of a network are those of its
-// streets: the streets of an edge above are checked as such before it is taken.
+// star tells turns on the level of the arrival alone. The star offers an edge above only where the
+// turns of its streets let them follow each other, so the search takes whatever it offers.
 
 #pragma once
 
@@ -64,19 +64,6 @@ struct Step {
   uint32_t level = 0;  // the edge source
   uint32_t entry = 0;  // the junction at which an edge of a level above was joined, by object id
   int64_t previous = -1;
-};
-
-// An edge of a level above, joined on its first street, with the exterior street after that one.
-struct JoinKey {
-  EdgeKey upper;
-  EdgeKey first;
-  EdgeKey exterior;
-
-  bool operator==(const JoinKey&) const = default;
-};
-
-struct JoinHash {
-  size_t operator()(const JoinKey& key) const;
 };
 
 struct SearchSettings {
@@ -170,8 +157,7 @@ class EdgeSearch {
   double TurnCost(int32_t index, double elapsed);
   EdgeKey ExteriorAfter(INetworkEdge2& edge, EdgeKey before);
   // The element to pass to the star as the exterior edge of a query at the end of `arriving`.
-  INetworkElement* Exterior(INetworkEdge2& arriving, EdgeKey key, INetworkForwardStarEx& star,
-                            INetworkEdge2& holder) const;
+  INetworkElement* Exterior(INetworkEdge2& arriving, EdgeKey key) const;
 
   // A whole edge of the top level.
   bool IsTopEdge(INetworkEdge2& edge, double from, double to);
@@ -180,11 +166,6 @@ class EdgeSearch {
   bool MapsDown(INetworkEdge2& edge, uint32_t level);
   // Whether a route that arrived on `level` with `reached` spent may go on to an edge of `next`.
   bool MayTake(uint32_t level, double reached, uint32_t next, bool near_goal) const;
-  // Whether the streets of an edge above follow each other as the star allows. The first is one
-  // that the star has just offered, with the exterior street before it.
-  bool StreetsAllow(INetworkEdge2& upper, EdgeKey exterior, uint32_t entry);
-  // Whether the star offers the street `next` after `arriving`.
-  bool Follows(INetworkEdge2& arriving, EdgeKey exterior, EdgeKey next);
 
   // Labels the edges of the star that `adjacencies_` holds, after the step of that index (-1 for a
   // seed at a junction), which arrived on `level` at the junction `junction_`.
@@ -232,18 +213,11 @@ class EdgeSearch {
   std::priority_queue<Open, std::vector<Open>, std::greater<>> open_;
   uint64_t relaxed_ = 0;
 
-  // With the hierarchy: a second star, which checks the streets of edges above.
+  // With the hierarchy.
   uint32_t top_ = 0;  // the highest level
-  ComPtr<INetworkForwardStarEx> check_star_;
-  ComPtr<INetworkForwardStarAdjacencies> check_adjacencies_;
-  ComPtr<INetworkEdge2> check_exterior_;
-  ComPtr<INetworkElement> check_junction_;
-  ComPtr<INetworkEdge2> check_edge_;
   std::unordered_set<uint32_t> goal_junctions_;
   std::optional<double> origin_radius_;
   std::vector<std::optional<bool>> maps_down_;  // by level
-  std::unordered_map<JoinKey, bool, JoinHash> joins_;
-  std::vector<EdgeKey> offered_;  // the streets of the last query
 };
 
 }  // namespace jvxhost
