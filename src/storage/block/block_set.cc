@@ -6,8 +6,8 @@
 namespace jvx {
 
 Counted<CSMBlockI> CSMBlockSetImpl::GetBlock(uint32_t block) {
-  for (auto cached = cache_.rbegin(); cached != cache_.rend(); ++cached) {
-    if ((*cached)->GetBlockId() == block) return (*cached)->Use();
+  for (size_t i = cached_ids_.size(); i-- > 0;) {
+    if (cached_ids_[i] == block) return cache_[i]->Use();
   }
   if (block >= decoder_.table().OpenBlockInfo().GetBlockCount()) ThrowIMException(bad_block_);
   AddToBlockCache(MakeCounted<CSMBlockImpl>(*this, decoder_, cracker_, block));
@@ -18,8 +18,12 @@ void CSMBlockSetImpl::AddToBlockCache(Counted<CSMBlockImpl> block) {
   if (cache_.size() >= cache_limit_) {
     const auto idle = std::find_if(cache_.begin(), cache_.end(),
                                    [](const auto& cached) { return !cached->IsInUse(); });
-    if (idle != cache_.end()) cache_.erase(idle);
+    if (idle != cache_.end()) {
+      cached_ids_.erase(cached_ids_.begin() + (idle - cache_.begin()));
+      cache_.erase(idle);
+    }
   }
+  cached_ids_.push_back(block->GetBlockId());
   cache_.push_back(std::move(block));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "base/counted.h"
@@ -23,7 +24,10 @@ class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
         bad_block_(bad_block) {}
 
   Counted<CSMBlockI> GetBlock(uint32_t block) override;
-  void ClearCache() override { cache_.clear(); }
+  void ClearCache() override {
+    cache_.clear();
+    cached_ids_.clear();
+  }
 
  private:
   void AddToBlockCache(Counted<CSMBlockImpl> block);
@@ -32,7 +36,11 @@ class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
   CSMIDCrackerI& cracker_;
   uint32_t cache_limit_;
   ErrorCode bad_block_;
-  std::vector<Counted<CSMBlockImpl>> cache_;  // oldest first
+  // Oldest first. Blocks go mostly from near the front, which a deque closes up from that side.
+  std::deque<Counted<CSMBlockImpl>> cache_;
+  // The block ids of cache_, side by side, so that a look-up reads no block. A table that many
+  // holders keep blocks of has many blocks cached, and most look-ups of such a table miss.
+  std::vector<uint32_t> cached_ids_;
 };
 
 }  // namespace jvx

@@ -35,6 +35,11 @@ void FloatDecompressor::Init(CCompStream& stream, RuleGeneration generation) {
   units_in_one_ = RaiseToIntPower(10, rule_.decimals);
   unit_ = RaiseToIntPower(10, static_cast<int32_t>(0u - static_cast<uint32_t>(rule_.decimals)));
   origin_ = rule_.base.value_or(0);
+  origin_scaled_ = false;
+  // Within these, a 32-bit count of units times one power and then the other stays within a
+  // millionth of the count.
+  constexpr int32_t kExactDecimals = 22;
+  units_exact_ = rule_.decimals >= -kExactDecimals && rule_.decimals <= kExactDecimals;
 }
 
 void FloatDecompressor::Skip(BitReader& bits) {

@@ -30,9 +30,17 @@ class FloatDecompressor {
 
   [[gnu::always_inline]] double Next(BitReader& bits) {
     const uint32_t distance = distances_.Next(bits);
+    if (!origin_scaled_) [[unlikely]] {
+      origin_units_ = ToUnits(origin_);
+      origin_scaled_ = units_exact_;
+    }
+    const auto units = static_cast<int32_t>(distance + origin_units_);
     // Dividing by the power of ten would round differently, and null markers are compared exactly.
-    const double value = static_cast<int32_t>(distance + ToUnits(origin_)) * unit_;
-    if (!rule_.base) origin_ = value;
+    const double value = units * unit_;
+    if (!rule_.base) {
+      origin_ = value;
+      origin_units_ = static_cast<uint32_t>(units);
+    }
     return value;
   }
   void Skip(BitReader& bits);
@@ -51,6 +59,11 @@ class FloatDecompressor {
   double unit_ = 1;
   double units_in_one_ = 1;
   double origin_ = 0;  // what the next value is measured from
+  // origin_ in units. Where the powers of ten are exact enough, a value scales back to the units it
+  // was made from, so that a chain of values stays in integers; elsewhere it is scaled each time.
+  uint32_t origin_units_ = 0;
+  bool origin_scaled_ = false;
+  bool units_exact_ = false;
   CNumLenDecompressor distances_;
 };
 

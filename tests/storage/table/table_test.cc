@@ -374,6 +374,9 @@ TEST_F(Tables, EvictTheOldestBlockThatIsNotInUse) {
 
   blocks->GetBlock(3);
   EXPECT_EQ(LiveEngineObjects(), without_blocks + 3);
+  // The blocks kept are still found as themselves after one before them went.
+  EXPECT_EQ(blocks->GetBlock(2), third);
+  EXPECT_EQ(blocks->GetBlock(0), first);
   blocks->ClearCache();
   EXPECT_EQ(LiveEngineObjects(), without_blocks + 2);
   EXPECT_EQ(ToKitValue(*third->OpenRecordSet({{0}})->GetRecord(0)->GetValue(0)), 2);
