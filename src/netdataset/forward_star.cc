@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "com/unknown.h"
@@ -63,39 +64,33 @@ AdjustmentCode CodeOf(AdjustmentKind kind) {
 }
 
 // INetworkForwardStarSetup and INetworkForwardStarEx share the names of their restriction
-// operations, but each reports failures as its own; these give the two tables overriders of their
-// own.
-class ForwardStarSetupTable : public INetworkForwardStarSetup {
+// operations, but each reports failures as its own; this gives each table overriders of its own,
+// told apart by the interface that the host called.
+template <class Interface>
+class RestrictionOperations : public Interface {
  public:
   HRESULT AddRestrictionAttribute(INetworkAttribute* attribute) final {
-    return SetupAddRestriction(attribute);
+    return AddRestriction(Called{}, attribute);
   }
   HRESULT GetRestrictionAttribute(int32_t index, INetworkAttribute** out) final {
-    return SetupGetRestriction(index, out);
+    return GetRestriction(Called{}, index, out);
   }
-  HRESULT GetRestrictionAttributeCount(uint32_t* out) final { return SetupRestrictionCount(out); }
+  HRESULT GetRestrictionAttributeCount(uint32_t* out) final {
+    return RestrictionCount(Called{}, out);
+  }
 
  protected:
-  virtual HRESULT SetupAddRestriction(INetworkAttribute* attribute) = 0;
-  virtual HRESULT SetupGetRestriction(int32_t index, INetworkAttribute** out) = 0;
-  virtual HRESULT SetupRestrictionCount(uint32_t* out) = 0;
+  using Called = std::type_identity<Interface>;
+
+  virtual HRESULT AddRestriction(Called, INetworkAttribute* attribute) = 0;
+  virtual HRESULT GetRestriction(Called, int32_t index, INetworkAttribute** out) = 0;
+  virtual HRESULT RestrictionCount(Called, uint32_t* out) = 0;
 };
 
-class ForwardStarExTable : public INetworkForwardStarEx {
- public:
-  HRESULT AddRestrictionAttribute(INetworkAttribute* attribute) final {
-    return ExAddRestriction(attribute);
-  }
-  HRESULT GetRestrictionAttribute(int32_t index, INetworkAttribute** out) final {
-    return ExGetRestriction(index, out);
-  }
-  HRESULT GetRestrictionAttributeCount(uint32_t* out) final { return ExRestrictionCount(out); }
-
- protected:
-  virtual HRESULT ExAddRestriction(INetworkAttribute* attribute) = 0;
-  virtual HRESULT ExGetRestriction(int32_t index, INetworkAttribute** out) = 0;
-  virtual HRESULT ExRestrictionCount(uint32_t* out) = 0;
-};
+using ForwardStarSetupTable = RestrictionOperations<INetworkForwardStarSetup>;
+using ForwardStarExTable = RestrictionOperations<INetworkForwardStarEx>;
+constexpr std::type_identity<INetworkForwardStarSetup> kSetup;
+constexpr std::type_identity<INetworkForwardStarEx> kEx;
 
 class JVXNetworkForwardStar final
     : public Implements<Unknown, INetworkForwardStar, ForwardStarSetupTable, ForwardStarExTable,
@@ -188,7 +183,7 @@ class JVXNetworkForwardStar final
   HRESULT PutReservedSetting2(IUnknown*) override {
     return ChainedAs(INetworkForwardStarSetup::kIid, kErrorReservedSetting2);
   }
-  HRESULT SetupAddRestriction(INetworkAttribute* attribute) override {
+  HRESULT AddRestriction(decltype(kSetup), INetworkAttribute* attribute) override {
     if (!attribute) return E_INVALIDARG;
     return ChainedAs(INetworkForwardStarSetup::kIid, Guard([&] {
                        if (Ask(attribute, &INetworkAttribute::GetUsageType) !=
@@ -200,7 +195,7 @@ class JVXNetworkForwardStar final
                        return S_OK;
                      }));
   }
-  HRESULT SetupGetRestriction(int32_t index, INetworkAttribute** out) override {
+  HRESULT GetRestriction(decltype(kSetup), int32_t index, INetworkAttribute** out) override {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     if (index < 0 || index >= static_cast<int32_t>(restrictions_->GetCount())) {
@@ -208,7 +203,7 @@ class JVXNetworkForwardStar final
     }
     return HandOut(out, restrictions_->GetAttribute(index));
   }
-  HRESULT SetupRestrictionCount(uint32_t* out) override {
+  HRESULT RestrictionCount(decltype(kSetup), uint32_t* out) override {
     if (!out) return E_INVALIDARG;
     return HandOut(out, restrictions_->GetCount());
   }
@@ -336,14 +331,14 @@ class JVXNetworkForwardStar final
   }
 
   // INetworkForwardStarEx
-  HRESULT ExAddRestriction(INetworkAttribute* attribute) override {
-    return ChainedAs(INetworkForwardStarEx::kIid, SetupAddRestriction(attribute));
+  HRESULT AddRestriction(decltype(kEx), INetworkAttribute* attribute) override {
+    return ChainedAs(INetworkForwardStarEx::kIid, AddRestriction(kSetup, attribute));
   }
-  HRESULT ExGetRestriction(int32_t index, INetworkAttribute** out) override {
-    return ChainedAs(INetworkForwardStarEx::kIid, SetupGetRestriction(index, out));
+  HRESULT GetRestriction(decltype(kEx), int32_t index, INetworkAttribute** out) override {
+    return ChainedAs(INetworkForwardStarEx::kIid, GetRestriction(kSetup, index, out));
   }
-  HRESULT ExRestrictionCount(uint32_t* out) override {
-    return ChainedAs(INetworkForwardStarEx::kIid, SetupRestrictionCount(out));
+  HRESULT RestrictionCount(decltype(kEx), uint32_t* out) override {
+    return ChainedAs(INetworkForwardStarEx::kIid, RestrictionCount(kSetup, out));
   }
   HRESULT QueryJunction(uint32_t eid, INetworkElement* junction) override {
     if (!junction) return ChainedAs(INetworkForwardStarEx::kIid, E_INVALIDARG);

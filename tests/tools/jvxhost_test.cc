@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <string_view>
 
 #include "kit/example_town.h"
 #include "kit/network/drawing.h"
@@ -372,6 +374,31 @@ TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
 }
 
 // The streets of a route as directed edges of the model, in the order of travel.
+// The arguments of a route, as JSON, between the middles of two streets of a drawn network that
+// the kit wrote into `folder`, with further options.
+std::vector<std::string> RouteBetween(const fs::path& folder, const kit::NetworkModel& model,
+                                      std::string_view from, std::string_view to,
+                                      std::initializer_list<std::string> options = {}) {
+  std::vector<std::string> arguments = {"route",
+                                        folder.string(),
+                                        "town",
+                                        "--from",
+                                        std::to_string(model.StreetNumber(from)) + ":0.5",
+                                        "--to",
+                                        std::to_string(model.StreetNumber(to)) + ":0.5",
+                                        "--json"};
+  arguments.insert(arguments.end(), options);
+  return arguments;
+}
+
+// The object ids of the streets that `ends` name, in turn.
+std::vector<uint32_t> StreetNumbers(const kit::NetworkModel& model,
+                                    std::initializer_list<std::string_view> ends) {
+  std::vector<uint32_t> streets;
+  for (const std::string_view end : ends) streets.push_back(model.StreetNumber(end));
+  return streets;
+}
+
 kit::Path PathOf(const kit::NetworkModel& model, const json& answer) {
   kit::Path path;
   for (const json& street : answer["streets"]) {
@@ -456,18 +483,8 @@ TEST(Jvxhost, HierarchicalRouteKeepsTheTurnsInsideAnUpperRoad) {
     const kit::TempFolder folder;
     kit::WriteNetwork(folder.path(), network);
     const kit::NetworkModel& model = network.model();
-    std::vector<std::string> arguments = {"route",
-                                          folder.path().string(),
-                                          "town",
-                                          "--from",
-                                          std::to_string(model.StreetNumber("AW")) + ":0.5",
-                                          "--to",
-                                          std::to_string(model.StreetNumber("DY")) + ":0.5",
-                                          "--restrict",
-                                          "TurnRestriction",
-                                          "--uturns",
-                                          "never",
-                                          "--json"};
+    std::vector<std::string> arguments = RouteBetween(
+        folder.path(), model, "AW", "DY", {"--restrict", "TurnRestriction", "--uturns", "never"});
     const Outcome plain = Jvxhost(arguments);
     arguments.push_back("--hierarchy");
     const Outcome upper = Jvxhost(arguments);
@@ -494,9 +511,7 @@ TEST(Jvxhost, PrintsAUTurnAsTwoStretchesOfItsStreet) {
   const kit::TempFolder folder;
   kit::WriteNetwork(folder.path(), network);
   const kit::NetworkModel& model = network.model();
-  const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from",
-                                   std::to_string(model.StreetNumber("AB")) + ":0.5", "--to",
-                                   std::to_string(model.StreetNumber("BD")) + ":0.5", "--json"});
+  const Outcome outcome = Jvxhost(RouteBetween(folder.path(), model, "AB", "BD"));
   ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
   const json answer = json::parse(outcome.out);
   const auto stretch = [&](std::string_view ends, double from, double to) {
@@ -519,31 +534,19 @@ TEST(Jvxhost, HierarchicalRouteTakesTheUpperRoadAndComesDownAtTheDestination) {
   kit::WriteNetwork(folder.path(), network);
   const kit::NetworkModel& model = network.model();
   const auto route = [&](bool hierarchy) {
-    std::vector<std::string> arguments = {"route",
-                                          folder.path().string(),
-                                          "town",
-                                          "--from",
-                                          std::to_string(model.StreetNumber("AD")) + ":0.5",
-                                          "--to",
-                                          std::to_string(model.StreetNumber("EF")) + ":0.5",
-                                          "--json"};
-    if (hierarchy) arguments.push_back("--hierarchy");
-    const Outcome outcome = Jvxhost(arguments);
+    const Outcome outcome =
+        Jvxhost(hierarchy ? RouteBetween(folder.path(), model, "AD", "EF", {"--hierarchy"})
+                          : RouteBetween(folder.path(), model, "AD", "EF"));
     EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
     std::vector<uint32_t> streets;
     const json answer = json::parse(outcome.out);
     for (const json& street : answer["streets"]) streets.push_back(street["id"]);
     return std::make_pair(answer["total"].get<double>(), streets);
   };
-  const auto numbers = [&](std::vector<std::string_view> ends) {
-    std::vector<uint32_t> streets;
-    for (const std::string_view end : ends) streets.push_back(model.StreetNumber(end));
-    return streets;
-  };
   const auto [plain_total, plain] = route(false);
-  EXPECT_EQ(plain, numbers({"AD", "DE", "EF"}));
+  EXPECT_EQ(plain, StreetNumbers(model, {"AD", "DE", "EF"}));
   const auto [upper_total, upper] = route(true);
-  EXPECT_EQ(upper, numbers({"AD", "BD", "BC", "CE", "EF"}));
+  EXPECT_EQ(upper, StreetNumbers(model, {"AD", "BD", "BC", "CE", "EF"}));
   EXPECT_NEAR(upper_total - plain_total, 400, 1e-3);
 }
 
@@ -568,24 +571,17 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   kit::WriteNetwork(without_feed.path(), network);
   const auto route = [&](const kit::TempFolder& folder, const std::string& cost,
                          const std::string& at) {
-    const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from",
-                                     std::to_string(model.StreetNumber("AX")) + ":0.5", "--to",
-                                     std::to_string(model.StreetNumber("CY")) + ":0.5", "--cost",
-                                     cost, "--at", at, "--json"});
+    const Outcome outcome =
+        Jvxhost(RouteBetween(folder.path(), model, "AX", "CY", {"--cost", cost, "--at", at}));
     EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
     const json answer = json::parse(outcome.out);
     std::vector<uint32_t> streets;
     for (const json& street : answer["streets"]) streets.push_back(street["id"]);
     return streets;
   };
-  const auto numbers = [&](std::vector<std::string_view> ends) {
-    std::vector<uint32_t> streets;
-    for (const std::string_view end : ends) streets.push_back(model.StreetNumber(end));
-    return streets;
-  };
-  const std::vector<uint32_t> direct = numbers({"AX", "AB", "BC", "CY"});
+  const std::vector<uint32_t> direct = StreetNumbers(model, {"AX", "AB", "BC", "CY"});
   EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-08T12:00:00"),
-            numbers({"AX", "AD", "DE", "CE", "CY"}));
+            StreetNumbers(model, {"AX", "AD", "DE", "CE", "CY"}));
   EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-10T12:00:00"), direct);
   EXPECT_EQ(route(with_feed, "Time", "2024-01-08T12:00:00"), direct);
   EXPECT_EQ(route(without_feed, "Time", "2024-01-08T12:00:00"), direct);

@@ -32,6 +32,17 @@ void ExpectNear(const TDInterval& actual, const TDInterval& expected) {
   EXPECT_NEAR(actual.end, expected.end, 1e-9);
 }
 
+// The interval that a set's step gave, which must be there.
+void ExpectNear(const std::optional<TDInterval>& actual, const TDInterval& expected) {
+  ASSERT_TRUE(actual);
+  ExpectNear(*actual, expected);
+}
+
+// A whole day, as the day sets give it.
+TDInterval WholeDay(int year, int month, int day) {
+  return {At(year, month, day), At(year, month, day, 23, 59, 59)};
+}
+
 std::optional<TDInterval> FirstOf(const TimeRule& start, const TimeRule& stop, double time) {
   CTDSimpleIntervalSet set;
   if (set.Init(*DecodeTimeRule(RuleCode(start)), *DecodeTimeRule(RuleCode(stop))) !=
@@ -211,12 +222,8 @@ TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
   rest.Init(monday_to_wednesday, tuesdays);
   // 8 January 2024 is a Monday. Each piece keeps the end that Monday to Wednesday gives it.
   ASSERT_TRUE(rest.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
-  const std::optional<TDInterval> monday = rest.Next();
-  ASSERT_TRUE(monday);
-  ExpectNear(*monday, {At(2024, 1, 8), At(2024, 1, 8, 23, 59, 59)});
-  const std::optional<TDInterval> wednesday = rest.Next();
-  ASSERT_TRUE(wednesday);
-  ExpectNear(*wednesday, {At(2024, 1, 10), At(2024, 1, 10, 23, 59, 59)});
+  ExpectNear(rest.Next(), WholeDay(2024, 1, 8));
+  ExpectNear(rest.Next(), WholeDay(2024, 1, 10));
 }
 
 TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
@@ -229,13 +236,9 @@ TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
   both.Init(mondays, firsts);
   const TDCalendarDate may = TDCalendarDateFromTime(At(2024, 5, 15));
   ASSERT_TRUE(both.Reset(may));
-  const std::optional<TDInterval> before = both.Previous();
-  ASSERT_TRUE(before);
-  ExpectNear(*before, {At(2024, 4, 1), At(2024, 4, 1, 23, 59, 59)});
+  ExpectNear(both.Previous(), WholeDay(2024, 4, 1));
   ASSERT_TRUE(both.Reset(may));
-  const std::optional<TDInterval> after = both.Next();
-  ASSERT_TRUE(after);
-  ExpectNear(*after, {At(2024, 7, 1), At(2024, 7, 1, 23, 59, 59)});
+  ExpectNear(both.Next(), WholeDay(2024, 7, 1));
 }
 
 struct SetCase {
