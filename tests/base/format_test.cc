@@ -1,17 +1,22 @@
 #include "base/text/format.h"
 
 #include <gmock/gmock.h>
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
 #include <unicode/numberformatter.h>
+#include <unicode/uchar.h>
 
 #include <array>
 #include <cmath>
 #include <latch>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "base/exception.h"
 #include "base/text/conversion.h"
 #include "base/text/date_text.h"
+#include "base/text/locale_record.h"
 #include "base/text/number_text.h"
 #include "tests/base/scoped_locale.h"
 
@@ -135,11 +140,43 @@ TEST_F(Formatting, WritesDates) {
   EXPECT_EQ(ToUtf8(FormatDate(u"%x", {1904, 2, 29})), "2/29/04");
   EXPECT_EQ(ToUtf8(FormatDate(u"%#x", {1500, 1, 1})), "Monday, January 1, 1500");
   const ScopedThreadLocale german("de", "DE");
-  EXPECT_EQ(ToUtf8(FormatDate(u"%c|%X|%B", date)), "07.03.10, 00:05:09|00:05:09|März");
-  // A locale whose own digits are not ASCII writes every number of a text with the same ones.
-  const ScopedThreadLocale egyptian("ar", "EG");
-  EXPECT_EQ(ToUtf8(FormatDate(u"%d|%x|%X|%c", {2010, 3, 7, 13, 5, 9})),
-            "07|7\u200F/3\u200F/2010|1:05:09 \u0645|7\u200F/3\u200F/2010\u060C 1:05:09 \u0645");
+  EXPECT_EQ(ToUtf8(FormatDate(u"%B", date)), "März");
+}
+
+// What the locale's own styles of ICU write for 7 March 2010, 13:05:09, with its digits in ASCII.
+// Which patterns a locale has is the ICU data's to say.
+std::string InLocaleStyle(const char* locale, icu::DateFormat::EStyle date,
+                          icu::DateFormat::EStyle time, bool* own_digits) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::DateFormat> format(
+      icu::DateFormat::createDateTimeInstance(date, time, icu::Locale(locale)));
+  icu::GregorianCalendar calendar(*icu::TimeZone::getGMT(), status);
+  calendar.set(2010, UCAL_MARCH, 7, 13, 5, 9);
+  format->setTimeZone(*icu::TimeZone::getGMT());
+  icu::UnicodeString text;
+  format->format(calendar.getTime(status), text);
+  EXPECT_TRUE(U_SUCCESS(status));
+  std::u16string units(ViewOf(text));
+  for (char16_t& unit : units) {
+    if (!u_isdigit(unit) || unit <= u'9') continue;
+    *own_digits = true;
+    unit = static_cast<char16_t>(u'0' + u_charDigitValue(unit));
+  }
+  return ToUtf8(units);
+}
+
+TEST_F(Formatting, WritesTheLocalesDateStylesWithAsciiDigits) {
+  using enum icu::DateFormat::EStyle;
+  for (const auto& [language, country] : {std::pair{"de", "DE"}, {"ar", "EG"}, {"fa", "IR"}}) {
+    const std::string locale = std::string(language) + "_" + country + "@calendar=gregorian";
+    bool own_digits = false;
+    const std::string expected = "07|" + InLocaleStyle(locale.c_str(), kShort, kNone, &own_digits) +
+                                 "|" + InLocaleStyle(locale.c_str(), kNone, kMedium, &own_digits) +
+                                 "|" + InLocaleStyle(locale.c_str(), kShort, kMedium, &own_digits);
+    EXPECT_EQ(own_digits, std::string_view(language) != "de") << locale;
+    const ScopedThreadLocale scoped(language, country);
+    EXPECT_EQ(ToUtf8(FormatDate(u"%d|%x|%X|%c", {2010, 3, 7, 13, 5, 9})), expected) << locale;
+  }
 }
 
 TEST(OleDate, ConvertsBothWays) {

@@ -213,6 +213,33 @@ TEST(CompoundSets, OperandsThatNeverMeetGiveUp) {
   }
 }
 
+TEST(CompoundSets, AnAndSetGivesEveryPieceOfBInsideAnIntervalOfACutToIt) {
+  CTDDayOfWeekSet monday_to_friday;
+  monday_to_friday.Init(2, 6);
+  CTDMinuteSet mornings;
+  mornings.Init(7 * 60, 9 * 60);
+  CTDIntervalsAndSet weekday_mornings;
+  weekday_mornings.Init(monday_to_friday, mornings);
+  // 10 January 2024 is a Wednesday: Thursday and Friday lie in the same week of A.
+  ASSERT_TRUE(weekday_mornings.Reset(TDCalendarDateFromTime(At(2024, 1, 10, 12))));
+  for (const int day : {11, 12, 15}) {
+    ExpectNear(weekday_mornings.Next(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
+  }
+  ASSERT_TRUE(weekday_mornings.Reset(TDCalendarDateFromTime(At(2024, 1, 10, 12))));
+  for (const int day : {10, 9, 8, 5}) {
+    ExpectNear(weekday_mornings.Previous(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
+  }
+
+  CTDDayOfWeekSet tuesdays;
+  tuesdays.Init(3, 3);
+  CTDDayOfWeekSet monday_to_wednesday;
+  monday_to_wednesday.Init(2, 4);
+  CTDIntervalsAndSet covered;
+  covered.Init(tuesdays, monday_to_wednesday);
+  ASSERT_TRUE(covered.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
+  ExpectNear(covered.Next(), WholeDay(2024, 1, 9));
+}
+
 TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
   CTDDayOfWeekSet monday_to_wednesday;
   monday_to_wednesday.Init(2, 4);

@@ -15,9 +15,11 @@ namespace {
 
 constexpr COperandValue kNotComputable = {.kind = OperandKind::kNotComputable};
 
-// A constant, or the result of a step.
+// A constant, or the result of a step that no field's value goes into. A function of a field
+// stands in with the zero of its kind, which is no value to decide or look up with.
 bool IsKnown(const Operand& operand) {
-  return !operand.token->IsName() && operand.kind != OperandKind::kNotComputable;
+  return !operand.token->IsName() && operand.kind != OperandKind::kNotComputable &&
+         (operand.kind == OperandKind::kHandle || !operand.depends_on_field);
 }
 
 // The operator that says the same of the operands in the other order.
@@ -50,7 +52,9 @@ COperandValue CQueryCalculator::OnArithmetic(const Step& step) {
 }
 
 COperandValue CQueryCalculator::OnUnary(const Step& step) {
-  return IsKnown(step[0]) ? ApplyUnary(step.code, step[0]) : kNotComputable;
+  const Operand& operand = step[0];
+  if (operand.token->IsName() || operand.kind == OperandKind::kNotComputable) return kNotComputable;
+  return ApplyUnary(step.code, operand);
 }
 
 COperandValue CQueryCalculator::OnLogical(const Step& step) {
@@ -81,15 +85,21 @@ COperandValue CQueryCalculator::OnFunction(const Step& step) {
       function == FunctionId::kSubstring ? "tii" : ScalarSignature(function);
   if (!MatchesSignature(step.operands, signature)) {
     gave_up_ = true;
-    return kNotComputable;
+    // Its kind still counts, as in an IN list, so the stand-in is the zero of that kind.
+    return COperandValue::Of(step.token().kind);
   }
-  ThrowNotSupportedIfFalse(function != FunctionId::kMod || step[1].integer != 0);
+  if (function == FunctionId::kMod) {
+    // Only constants fail to divide by 0: a field's value is left to the records, which give 0.
+    ThrowNotSupportedIfFalse(step[1].integer != 0 || !IsKnown(step[0]) || !IsKnown(step[1]));
+  }
   return ApplyScalarFunction(function, step.operands, step.text_buffer());
 }
 
 PartialAnswer CQueryCalculator::Compare(const Step& step) {
   if (IsBetween(step.code)) {
-    if (!FindFieldIndex(step[0])) return PartialAnswer::Undecided();
+    if (!FindFieldIndex(step[0]) || !IsKnown(step[1]) || !IsKnown(step[2])) {
+      return PartialAnswer::Undecided();
+    }
     return LookUp(step[0]).Between(step[1], step[2], step.code == TokenCode::kNotBetween);
   }
   if (IsKnown(step[0]) && IsKnown(step[1])) {
@@ -112,14 +122,13 @@ PartialAnswer CQueryCalculator::BuildInBrowser(const Step& step) {
   const Operands list = step.operands.subspan(1);
   ThrowNotSupportedIfFalse(!list.empty());
   const FieldLookup field = LookUp(step[0]);
-  const auto count = [list](OperandKind kind) {
-    return static_cast<size_t>(std::ranges::count(list, kind, &Operand::kind));
-  };
-  if (gave_up_ && count(OperandKind::kNotComputable) > 0) return PartialAnswer::Undecided();
-
   const Operand& first = *list.front();
-  ThrowNotSupportedIfFalse(count(first.kind) == list.size());
+  ThrowNotSupportedIfFalse(std::ranges::all_of(
+      list, [&first](const Operand* value) { return value->kind == first.kind; }));
   ThrowNotSupportedIfFalse(first.IsText() || first.IsNumber() || !field.HasClauseIndex());
+  if (!std::ranges::all_of(list, [](const Operand* value) { return IsKnown(*value); })) {
+    return PartialAnswer::Undecided();
+  }
   return field.In(list, step.token().function == FunctionId::kNotIn);
 }
 

@@ -90,6 +90,10 @@ TEST(Query, SelectsTheSameRowsWithAndWithoutIndexes) {
       {"1 between 0 and 2", kAll},
       {"not 1 = 2", kAll},
       {"UPPER(NAME) = 'SMITH' and TRUE and 'a' < 'b'", {0, 1}},
+      {"NAME IN (UPPER(NAME), 'smith')", {1, 4}},
+      {"N IN (ABS(N), 2.5)", {0, 1, 3, 4}},
+      {"ObjectID between 0 and ABS(N) - 1", {0, 1, 2}},
+      {"MOD(CEILING(P), 0) = 0", kAll},
   };
   for (const kit::Table& people : {kPeople, InFormat1(kPeople)}) {
     QueriedTable plain(people);
@@ -221,6 +225,10 @@ TEST(Query, FailsForABadCondition) {
                                 "'a' < 'b'",
                                 "N IN (1, 'a')",
                                 "N IN (1, 2.5)",
+                                "N IN (N + 1, 2)",
+                                "UPPER(NAME) = 'X' and N IN (N + 1, 2)",
+                                "N IN (CEILING(P), 2.5)",
+                                "N IN (UPPER(NAME), 2)",
                                 "3 IN (1, 2)",
                                 "N = MOD(7, 0)",
                                 "N = ABS(1, 2)",
