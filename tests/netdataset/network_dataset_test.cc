@@ -241,7 +241,7 @@ TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamed
 }
 
 // Each network knows its place among the descriptions of its folder, and a name that a deleted
-// network leaves behind passes to the network that is renamed to it.
+// network leaves behind passes to the network that is renamed to it, and stays with it.
 TEST_F(SampleNetworkTest, ANetworkTakesTheNameThatADeletedOneLeft) {
   const auto town = OpenCopy("smallest").As<IDataset>();
   ComPtr<IDataset> village;
@@ -258,6 +258,9 @@ TEST_F(SampleNetworkTest, ANetworkTakesTheNameThatADeletedOneLeft) {
   const auto renamed = workspace_->OpenNetwork(u"village");
   EXPECT_EQ(renamed.As<IUnknown>(), town.As<IUnknown>());
   EXPECT_EQ(Ask(renamed.As<INetworkDataset>(), &INetworkDataset::GetSourceCount), 3u);
+  // The deleted network, let go at last, takes the name with it no more.
+  village = nullptr;
+  EXPECT_EQ(workspace_->OpenNetwork(u"village").As<IUnknown>(), town.As<IUnknown>());
 }
 
 // What the host still holds of a deleted network answers, and uses nothing that went with it.

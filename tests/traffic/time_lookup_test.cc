@@ -110,6 +110,35 @@ TEST(TimeLookup, ExclusionRemovesSundaysAndFirstRecordWins) {
   EXPECT_EQ(on_monday->value, 7);
 }
 
+// A season holds far more nights than a walk of the exclusions may take from its start, so the
+// nights are walked from the time asked.
+TEST(TimeLookup, ASeasonWithoutItsNightsHoldsOnEachDayOfIt) {
+  const TimeRule march = {.kind = RuleKind::kDayOfMonth, .month = 3};
+  const TimeRule october = {.kind = RuleKind::kDayOfMonth, .month = 10};
+  const std::vector<TDRecord> records = {
+      {RuleCode(march), RuleCode(october), 5},
+      {RuleCode({.hour = 22}), RuleCode({.hour = 6, .flag = true}), 1}};
+  struct Case {
+    double time;
+    std::optional<double> value;
+    TDInterval validity;
+  };
+  const Case cases[] = {
+      {At(2024, 6, 15, 12), 5, {At(2024, 6, 15, 6), At(2024, 6, 15, 21, 59, 59)}},
+      {At(2024, 6, 15, 23), std::nullopt, {At(2024, 6, 15, 21, 59, 59), At(2024, 6, 16, 6)}},
+      {At(2024, 10, 31, 12), 5, {At(2024, 10, 31, 6), At(2024, 10, 31, 21, 59, 59)}},
+      {At(2024, 12, 1, 12), std::nullopt, {At(2024, 10, 31, 21, 59, 59), At(2025, 3, 1, 6)}},
+      {At(2024, 3, 1, 12), 5, {At(2024, 3, 1, 6), At(2024, 3, 1, 21, 59, 59)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    const std::optional<TDLookupResult> found = Lookup(records, c.time);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value, c.value);
+    ExpectNear(found->validity, c.validity);
+  }
+}
+
 TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
   // 07:00 to 09:00 on each day of the year.
   const auto InYear = [](uint32_t year, double value) {

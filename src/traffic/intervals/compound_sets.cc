@@ -111,86 +111,66 @@ std::optional<TDInterval> CTDIntervalsAddSet::Merge(bool forward) {
 }
 
 bool CTDIntervalsSubSet::ResetImpl(const TDCalendarDate& date) {
-  pieces_.clear();
-  next_piece_ = 0;
   first_ = true;
+  has_a_ = false;
   return a_->Reset(date);
 }
 
-bool CTDIntervalsSubSet::Subtract(const TDInterval& a, bool forward) {
-  pieces_.clear();
-  next_piece_ = 0;
-  // All time cannot be walked from its start: look from the reset time in the direction asked.
-  const bool unbounded = a.start == -kTDMaxTime;
-  if (unbounded && !forward) return SubtractBefore(date_.time);
-  const double anchor = unbounded ? date_.time : a.start;
-  double gap_start = a.start;
-  if (unbounded) {
-    if (!b_->Reset(TDCalendarDateFromTime(anchor))) return false;
-    if (const std::optional<TDInterval> before = b_->Previous())
-      gap_start = before->end + kTDSecond;
-  }
-  if (!b_->Reset(TDCalendarDateFromTime(anchor))) return false;
-  // A gap that B bounds starts and ends a second away from B; one that A bounds keeps A's end.
-  for (uint32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    const TDInterval b = b_->Next().value_or(kTDNever);
-    if (b.start > a.end) {
-      if (gap_start <= a.end) pieces_.push_back({gap_start, a.end});
-      return true;
+bool CTDIntervalsSubSet::TakeA(bool forward) {
+  const std::optional<TDInterval> a = forward ? a_->Next() : a_->Previous();
+  if (!a) return false;
+  a_current_ = *a;
+  const bool from_reset = first_ && a->Contains(date_.time);
+  first_ = false;
+  gap_bound_ = forward ? a->start : a->end;
+  const TDCalendarDate anchor = TDCalendarDateFromTime(from_reset ? date_.time : gap_bound_);
+  if (from_reset) {
+    // The interval of B that holds the reset time, or the nearest one behind it, bounds the gap.
+    if (!b_->Reset(anchor)) return false;
+    if (const std::optional<TDInterval> behind = forward ? b_->Previous() : b_->Next()) {
+      gap_bound_ = forward ? std::max(gap_bound_, behind->end + kTDSecond)
+                           : std::min(gap_bound_, behind->start - kTDSecond);
     }
-    if (b.start > gap_start) pieces_.push_back({gap_start, b.start - kTDSecond});
-    if (b.end >= a.end || (unbounded && !pieces_.empty() && pieces_.back().end >= anchor)) {
-      return true;
-    }
-    gap_start = std::max(gap_start, b.end + kTDSecond);
   }
-  return false;
-}
-
-bool CTDIntervalsSubSet::SubtractBefore(double time) {
-  if (!b_->Reset(TDCalendarDateFromTime(time))) return false;
-  const std::optional<TDInterval> b = b_->Previous();
-  if (!b) {
-    pieces_.push_back(kTDAllTime);
-    return true;
-  }
-  double gap_end = kTDMaxTime;
-  std::optional<TDInterval> bound = b;
-  if (b->end >= time) {
-    gap_end = b->start - kTDSecond;
-    bound = b_->Previous();
-  }
-  const double gap_start = bound ? bound->end + kTDSecond : -kTDMaxTime;
-  if (gap_start <= gap_end) pieces_.push_back({gap_start, gap_end});
-  return true;
+  has_a_ = b_->Reset(anchor);
+  return has_a_;
 }
 
 std::optional<TDInterval> CTDIntervalsSubSet::NextImpl() {
   for (uint32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    while (next_piece_ < pieces_.size()) {
-      const TDInterval& piece = pieces_[next_piece_++];
-      if (!first_ || piece.end >= date_.time) {
-        first_ = false;
-        return piece;
-      }
+    if (!has_a_ && !TakeA(true)) return std::nullopt;
+    const TDInterval& a = a_current_;
+    const TDInterval b = b_->Next().value_or(kTDNever);
+    std::optional<TDInterval> gap;
+    if (b.start > a.end) {
+      if (gap_bound_ <= a.end) gap = TDInterval{gap_bound_, a.end};
+      has_a_ = false;
+    } else {
+      if (b.start > gap_bound_) gap = TDInterval{gap_bound_, b.start - kTDSecond};
+      if (b.end >= a.end) has_a_ = false;
+      gap_bound_ = std::max(gap_bound_, b.end + kTDSecond);
     }
-    const std::optional<TDInterval> a = a_->Next();
-    if (!a || !Subtract(*a, true)) return std::nullopt;
+    if (gap) return gap;
   }
   return std::nullopt;
 }
 
 std::optional<TDInterval> CTDIntervalsSubSet::PrevImpl() {
+  constexpr TDInterval kBeforeAll = {-kTDMaxTime, -kTDMaxTime};
   for (uint32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
-    while (next_piece_ < pieces_.size()) {
-      const TDInterval& piece = pieces_[pieces_.size() - 1 - next_piece_++];
-      if (!first_ || piece.start <= date_.time) {
-        first_ = false;
-        return piece;
-      }
+    if (!has_a_ && !TakeA(false)) return std::nullopt;
+    const TDInterval& a = a_current_;
+    const TDInterval b = b_->Previous().value_or(kBeforeAll);
+    std::optional<TDInterval> gap;
+    if (b.end < a.start) {
+      if (gap_bound_ >= a.start) gap = TDInterval{a.start, gap_bound_};
+      has_a_ = false;
+    } else {
+      if (b.end < gap_bound_) gap = TDInterval{b.end + kTDSecond, gap_bound_};
+      if (b.start <= a.start) has_a_ = false;
+      gap_bound_ = std::min(gap_bound_, b.start - kTDSecond);
     }
-    const std::optional<TDInterval> a = a_->Previous();
-    if (!a || !Subtract(*a, false)) return std::nullopt;
+    if (gap) return gap;
   }
   return std::nullopt;
 }

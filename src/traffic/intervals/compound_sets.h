@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -61,37 +60,21 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
   double cursor_ = 0;
 };
 
-// A minus B.
+// A minus B: the gaps of B inside each interval of A. A gap keeps the end that A gives it, and
+// starts and ends a second away from the intervals of B that bound it.
 class CTDIntervalsSubSet final : public CTDIntervalPairSetBase {
  private:
   bool ResetImpl(const TDCalendarDate& date) override;
   std::optional<TDInterval> NextImpl() override;
   std::optional<TDInterval> PrevImpl() override;
-  // Fills `pieces_` with what is left of `a`, in ascending order.
-  bool Subtract(const TDInterval& a, bool forward);
-  // The gap of B that ends last at or before `time`, or holds it.
-  bool SubtractBefore(double time);
+  // Positions B inside the next interval of A, at the reset time when that interval holds it, so
+  // that a long interval of A need not be walked from its far end.
+  bool TakeA(bool forward);
 
-  // At most one piece for each attempt, and one more.
-  class Pieces {
-   public:
-    void clear() { count_ = 0; }
-    void push_back(const TDInterval& piece) {
-      assert(count_ < pieces_.size());
-      pieces_[count_++] = piece;
-    }
-    bool empty() const { return count_ == 0; }
-    size_t size() const { return count_; }
-    const TDInterval& back() const { return pieces_[count_ - 1]; }
-    const TDInterval& operator[](size_t index) const { return pieces_[index]; }
-
-   private:
-    std::array<TDInterval, kMaxAttempts + 1> pieces_;
-    size_t count_ = 0;
-  };
-
-  Pieces pieces_;
-  size_t next_piece_ = 0;
+  TDInterval a_current_;
+  // Where the next gap may begin, walking forward, or end, walking back.
+  double gap_bound_ = 0;
+  bool has_a_ = false;
   bool first_ = false;
 };
 
