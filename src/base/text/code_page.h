@@ -35,6 +35,10 @@ class CodePageConverter {
 
   // Does not allocate when the text fits. The status is never kFailed for a target with any room.
   Conversion ToUnicode(std::string_view bytes, std::span<char16_t> target) const;
+  // The text up to its first zero unit, written into `target`, which has room for a unit for each
+  // byte and a terminator.
+  std::u16string_view ToUnicodeToTerminator(std::string_view bytes,
+                                            std::span<char16_t> target) const;
   // The whole text, in place of what `text` held. Allocates only to grow it.
   void AssignUnicode(std::string_view bytes, std::u16string& text) const;
   std::u16string ToUnicode(std::string_view bytes) const;

@@ -2,10 +2,12 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
 #include "base/text/icu_conversion.h"
+#include "base/utf16.h"
 
 namespace jvx {
 
@@ -86,6 +88,25 @@ Conversion CStlocConv::ToUChars(std::span<char16_t> target, std::string_view byt
   for (size_t i = 0; i < size; ++i) target[i] = table[static_cast<uint8_t>(bytes[i])];
   target[size] = 0;
   return {size == bytes.size() ? ConversionStatus::kConverted : ConversionStatus::kTooSmall, size};
+}
+
+std::u16string_view CStlocConv::ToUCharsToTerminator(std::span<char16_t> target,
+                                                     std::string_view bytes) const {
+  const Encoding& in_force = encoding();
+  if (!in_force.byte_table || target.empty()) {
+    return CutAtTerminator({target.data(), ToUChars(target, bytes).size});
+  }
+  // One pass, which also stops at the terminator rather than converting what follows it.
+  const Encoding::ByteTable& table = *in_force.byte_table;
+  const size_t size = std::min(bytes.size(), target.size() - 1);
+  size_t length = 0;
+  for (; length < size; ++length) {
+    const char16_t unit = table[static_cast<uint8_t>(bytes[length])];
+    if (unit == 0) break;
+    target[length] = unit;
+  }
+  target[length] = 0;
+  return {target.data(), length};
 }
 
 Conversion CStlocConv::FromUChars(std::span<char> target, std::u16string_view text) const {
