@@ -117,9 +117,8 @@ Conversion CodePageConverter::ToUnicode(std::string_view bytes, std::span<char16
   return result;
 }
 
-std::u16string_view CodePageConverter::ToUnicodeToTerminator(std::string_view bytes,
-                                                             std::span<char16_t> target) const {
-  if (form_ == Form::kCodePage) return code_page_.ToUCharsToTerminator(target, bytes);
+std::u16string_view CodePageConverter::UnicodeToTerminator(std::string_view bytes,
+                                                           std::span<char16_t> target) const {
   return CutAtTerminator({target.data(), ToUnicode(bytes, target).size});
 }
 
