@@ -21,11 +21,10 @@ bool Take(std::span<const uint8_t>& rest, T& value) {
   return true;
 }
 
-template <typename T>
-bool Take(std::span<const uint8_t>& rest, uint32_t count, std::vector<T>& values) {
+template <typename T, typename Items>
+bool Take(std::span<const uint8_t>& rest, uint32_t count, Items& values) {
   if (count == 0 || rest.size() / sizeof(T) < count) return false;
-  values.resize(count);
-  std::memcpy(values.data(), rest.data(), count * sizeof(T));
+  std::memcpy(values.Resize(count).data(), rest.data(), count * sizeof(T));
   rest = rest.subspan(count * sizeof(T));
   return true;
 }
@@ -52,8 +51,9 @@ class Envelope final : public ValueObject<Envelope, EnvelopeValue, IEnvelope> {
 }  // namespace
 
 std::span<const Point> Geometry::part(size_t index) const {
-  const size_t end = index + 1 < part_count() ? part_starts_[index + 1] : points_.size();
-  return points().subspan(part_starts_[index], end - part_starts_[index]);
+  const std::span<const uint32_t> starts = part_starts_.items();
+  const size_t end = index + 1 < starts.size() ? starts[index + 1] : points().size();
+  return points().subspan(starts[index], end - starts[index]);
 }
 
 HRESULT Geometry::GetGeometryType(GeometryType* out) { return HandOut(out, type_); }
@@ -83,22 +83,25 @@ bool Geometry::Read(std::span<const uint8_t> rest) {
   switch (record_type) {
     case ShapeRecordType::kPoint:
       type_ = GeometryType::kPoint;
-      part_starts_.assign(1, 0);
-      if (!Take(rest, 1, points_)) return false;
-      bounds_ = {points_[0].x, points_[0].y, points_[0].x, points_[0].y};
+      part_starts_.Resize(1)[0] = 0;
+      if (!Take<Point>(rest, 1, points_)) return false;
+      {
+        const Point& point = points_.items()[0];
+        bounds_ = {point.x, point.y, point.x, point.y};
+      }
       return true;
     case ShapeRecordType::kMultipoint:
       type_ = GeometryType::kMultipoint;
-      part_starts_.assign(1, 0);
-      return Take(rest, bounds_) && Take(rest, points) && Take(rest, points, points_);
+      part_starts_.Resize(1)[0] = 0;
+      return Take(rest, bounds_) && Take(rest, points) && Take<Point>(rest, points, points_);
     case ShapeRecordType::kPolyline:
     case ShapeRecordType::kPolygon:
       type_ = record_type == ShapeRecordType::kPolygon ? GeometryType::kPolygon
                                                        : GeometryType::kPolyline;
       return Take(rest, bounds_) && Take(rest, parts) && Take(rest, points) &&
-             Take(rest, parts, part_starts_) && Take(rest, points, points_) &&
-             part_starts_.front() == 0 && std::ranges::is_sorted(part_starts_) &&
-             part_starts_.back() <= points;
+             Take<uint32_t>(rest, parts, part_starts_) && Take<Point>(rest, points, points_) &&
+             part_starts_.items().front() == 0 && std::ranges::is_sorted(part_starts_.items()) &&
+             part_starts_.items().back() <= points;
   }
   return false;
 }

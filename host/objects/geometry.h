@@ -22,10 +22,10 @@ class Geometry final : public Implements<ComObject, IGeometry, IShapeRecordImpor
   GeometryType type() const { return type_; }
   bool empty() const { return type_ == GeometryType::kNone; }
   const EnvelopeBounds& bounds() const { return bounds_; }
-  std::span<const Point> points() const { return points_; }
+  std::span<const Point> points() const { return points_.items(); }
 
   // A point or multipoint has one part.
-  size_t part_count() const { return part_starts_.size(); }
+  size_t part_count() const { return part_starts_.items().size(); }
   std::span<const Point> part(size_t index) const;
 
   HRESULT GetGeometryType(GeometryType* out) override;
@@ -34,12 +34,31 @@ class Geometry final : public Implements<ComObject, IGeometry, IShapeRecordImpor
   HRESULT ImportShapeRecord(uint32_t flags, int32_t size, const uint8_t* record) override;
 
  private:
+  // Items that are emptied without giving back their memory, so that an import only writes over
+  // the last one's.
+  template <typename T>
+  class Reused {
+   public:
+    std::span<const T> items() const { return {items_.data(), size_}; }
+    void clear() { size_ = 0; }
+    // Room for `size` items, which the caller writes.
+    std::span<T> Resize(size_t size) {
+      if (items_.size() < size) items_.resize(size);
+      size_ = size;
+      return {items_.data(), size};
+    }
+
+   private:
+    std::vector<T> items_;
+    size_t size_ = 0;
+  };
+
   bool Read(std::span<const uint8_t> record);
 
   GeometryType type_ = GeometryType::kNone;
   EnvelopeBounds bounds_;
-  std::vector<uint32_t> part_starts_;
-  std::vector<Point> points_;
+  Reused<uint32_t> part_starts_;
+  Reused<Point> points_;
 };
 
 ComPtr<IEnvelope> MakeEnvelope(const EnvelopeBounds& bounds);

@@ -179,6 +179,29 @@ TEST(CodePage, ConvertsEveryKindOfEncoding) {
   }
 }
 
+TEST(CodePage, ReadsATextUpToItsTerminator) {
+  const struct {
+    uint32_t code;
+    std::string_view bytes;
+    std::u16string_view text;
+  } kCases[] = {
+      {PackCodePage(1252), "\xE4\x62\0\x80"sv, u"äb"},
+      {PackCodePage(1252), "\0\xE4"sv, u""},
+      {PackCodePage(1252), "\x80\xE4", u"€ä"},
+      {PackCodePage(932), "\x93\x8C\0\x93\x8C"sv, u"東"},
+      {kPackedUtf8, "\xC3\xA4\0a"sv, u"ä"},
+      {kPackedUtf16Le, "a\0\0\0b\0"sv, u"a"},
+  };
+  for (const auto& [code, bytes, text] : kCases) {
+    std::array<char16_t, 8> target;
+    target.fill(u'x');
+    const std::u16string_view read = CodePageConverter(code).ToUnicodeToTerminator(bytes, target);
+    EXPECT_EQ(read, text) << code;
+    EXPECT_EQ(read.data(), target.data()) << code;
+    EXPECT_EQ(target[text.size()], u'\0') << code;
+  }
+}
+
 TEST(CodePage, OpensAllKnownNumbersAndKeepsTheFirst) {
   int known = 0;
   for (uint32_t number = 0; number <= UINT16_MAX; ++number) {

@@ -46,6 +46,10 @@ TEST(Geometry, ImportsEachKindOfRecordAndRefusesMalformedOnes) {
   EXPECT_EQ(shape->bounds(), box);
   EXPECT_THAT(shape->part(0), ElementsAre(a, b));
   EXPECT_THAT(shape->part(1), ElementsAre(c));
+  // A smaller shape after a larger one shows none of the larger one's points.
+  ASSERT_EQ(import(Record(8, box, 1, b)), S_OK);
+  EXPECT_EQ(shape->part_count(), 1u);
+  EXPECT_THAT(shape->points(), ElementsAre(b));
 
   for (size_t missing = 1; missing <= polygon.size(); ++missing) {
     EXPECT_EQ(import(polygon, missing), E_INVALIDARG);

@@ -5,6 +5,7 @@
 #include "base/exception.h"
 #include "base/text/icu_conversion.h"
 #include "base/text/tokens.h"
+#include "base/utf16.h"
 
 namespace jvx {
 namespace {
@@ -114,6 +115,11 @@ Conversion CodePageConverter::ToUnicode(std::string_view bytes, std::span<char16
   }
   if (result.status == ConversionStatus::kFailed) result.status = ConversionStatus::kConverted;
   return result;
+}
+
+std::u16string_view CodePageConverter::UnicodeToTerminator(std::string_view bytes,
+                                                           std::span<char16_t> target) const {
+  return CutAtTerminator({target.data(), ToUnicode(bytes, target).size});
 }
 
 void CodePageConverter::AssignUnicode(std::string_view bytes, std::u16string& text) const {

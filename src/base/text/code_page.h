@@ -35,6 +35,13 @@ class CodePageConverter {
 
   // Does not allocate when the text fits. The status is never kFailed for a target with any room.
   Conversion ToUnicode(std::string_view bytes, std::span<char16_t> target) const;
+  // The text up to its first zero unit, written into `target`, which has room for a unit for each
+  // byte and a terminator.
+  std::u16string_view ToUnicodeToTerminator(std::string_view bytes,
+                                            std::span<char16_t> target) const {
+    return form_ == Form::kCodePage ? code_page_.ToUCharsToTerminator(target, bytes)
+                                    : UnicodeToTerminator(bytes, target);
+  }
   // The whole text, in place of what `text` held. Allocates only to grow it.
   void AssignUnicode(std::string_view bytes, std::u16string& text) const;
   std::u16string ToUnicode(std::string_view bytes) const;
@@ -46,6 +53,7 @@ class CodePageConverter {
   enum class Form : uint8_t { kUtf8, kUtf16, kUtf32, kCodePage };
 
   std::u32string_view ReadUtf32(std::string_view bytes) const;
+  std::u16string_view UnicodeToTerminator(std::string_view bytes, std::span<char16_t> target) const;
 
   uint32_t packed_code_ = kPackedUtf8;
   Form form_ = Form::kUtf8;

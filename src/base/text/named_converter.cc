@@ -2,10 +2,12 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 
 #include "base/text/icu_conversion.h"
+#include "base/utf16.h"
 
 namespace jvx {
 
@@ -39,9 +41,16 @@ struct CStlocConv::Encoding {
     return table;
   }
 
+  // Whether only the zero byte stands for the zero unit, so that a text ends where its bytes do.
+  bool EndsAtZeroByte() const {
+    return byte_table && std::count(byte_table->begin(), byte_table->end(), u'\0') == 1 &&
+           (*byte_table)[0] == u'\0';
+  }
+
   std::string name;
   icu::LocalUConverterPointer converter;
   std::optional<ByteTable> byte_table;
+  bool ends_at_zero_byte = false;
 };
 
 CStlocConv::CStlocConv() = default;
@@ -60,6 +69,7 @@ bool CStlocConv::Open(std::string_view name) {
   opened->converter.adoptInstead(ucnv_open(opened->name.c_str(), &status));
   if (U_FAILURE(status)) return false;
   opened->byte_table = opened->MakeByteTable();
+  opened->ends_at_zero_byte = opened->EndsAtZeroByte();
   encoding_ = std::move(opened);
   return true;
 }
@@ -86,6 +96,32 @@ Conversion CStlocConv::ToUChars(std::span<char16_t> target, std::string_view byt
   for (size_t i = 0; i < size; ++i) target[i] = table[static_cast<uint8_t>(bytes[i])];
   target[size] = 0;
   return {size == bytes.size() ? ConversionStatus::kConverted : ConversionStatus::kTooSmall, size};
+}
+
+std::u16string_view CStlocConv::ToUCharsToTerminator(std::span<char16_t> target,
+                                                     std::string_view bytes) const {
+  const Encoding& in_force = encoding();
+  if (!in_force.byte_table || target.empty()) {
+    return CutAtTerminator({target.data(), ToUChars(target, bytes).size});
+  }
+  // What follows the terminator is not converted.
+  const Encoding::ByteTable& table = *in_force.byte_table;
+  size_t length = std::min(bytes.size(), target.size() - 1);
+  if (in_force.ends_at_zero_byte) {
+    length = std::min(length, bytes.find('\0'));
+    for (size_t i = 0; i < length; ++i) target[i] = table[static_cast<uint8_t>(bytes[i])];
+  } else {
+    for (size_t i = 0; i < length; ++i) {
+      const char16_t unit = table[static_cast<uint8_t>(bytes[i])];
+      if (unit == 0) {
+        length = i;
+        break;
+      }
+      target[i] = unit;
+    }
+  }
+  target[length] = 0;
+  return {target.data(), length};
 }
 
 Conversion CStlocConv::FromUChars(std::span<char> target, std::u16string_view text) const {

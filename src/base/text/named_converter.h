@@ -33,6 +33,10 @@ class CStlocConv {
   Conversion ToUChars(std::span<char16_t> target, std::string_view bytes) const;
   Conversion FromUChars(std::span<char> target, std::u16string_view text) const;
   std::u16string ToUChars(std::string_view bytes) const;
+  // The text that `bytes` give up to its first zero unit, written into `target` with a
+  // terminator behind it.
+  std::u16string_view ToUCharsToTerminator(std::span<char16_t> target,
+                                           std::string_view bytes) const;
   std::string FromUChars(std::u16string_view text) const;
 
   // The units that `bytes` give, without a terminator. Empty when the conversion fails.

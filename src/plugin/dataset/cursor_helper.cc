@@ -244,6 +244,7 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
 
 bool JVXCursorHelper::Advance() {
   record_ = nullptr;
+  shape_value_read_ = false;
   if (finished_) return false;
   if (std::exchange(broken_, false)) {
     finished_ = true;
@@ -258,6 +259,7 @@ bool JVXCursorHelper::Advance() {
       }
       position_ = *position;
       record_ = &record_set_->BorrowRecord(position_);
+      shape_value_read_ = false;
       if (!record_test_needed_ || PassesRecordTest()) return true;
     }
   } catch (...) {
@@ -320,9 +322,17 @@ bool JVXCursorHelper::NextBlock() {
   return false;
 }
 
+const CRDataType* JVXCursorHelper::ShapeValue() {
+  if (!shape_value_read_) {
+    shape_value_ = record_->BorrowValue(*shape_column_);
+    shape_value_read_ = true;
+  }
+  return shape_value_;
+}
+
 bool JVXCursorHelper::PassesRecordTest() {
   if (!shape_column_) return true;
-  const auto* value = record_->BorrowValue(*shape_column_);
+  const CRDataType* value = ShapeValue();
   const auto* shape_value = value ? value->AsIf<CRShape32IType>() : nullptr;
   const CShape32I* shape = shape_value ? shape_value->shape() : nullptr;
   const std::optional<Extent32> extent = shape ? shape->GetExtent() : std::nullopt;
@@ -351,7 +361,7 @@ HRESULT JVXCursorHelper::QueryShape(IGeometry* geometry) {
     }
     if (!import_) return E_NOINTERFACE;
 
-    const CRDataType* value = record_->BorrowValue(*shape_column_);
+    const CRDataType* value = ShapeValue();
     if (!value) return kErrorNoShapeValue;
     const auto* shape_value = value->AsIf<CRShape32IType>();
     const CShape32I* shape = shape_value ? shape_value->shape() : nullptr;

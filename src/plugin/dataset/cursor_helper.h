@@ -70,6 +70,8 @@ class JVXCursorHelper final
   std::optional<uint32_t> NextPosition();
   bool NextBlock();
   bool PassesRecordTest();
+  // The current record's shape value, read once for the record test and the shape query.
+  const CRDataType* ShapeValue();
   // Empty for a rectangle that selects nothing.
   std::optional<Extent32> StoredRectangle(const EnvelopeBounds& envelope) const;
   Counted<CSMBlockIDBrowserI> BrowseObjectId(uint32_t object_id);
@@ -94,7 +96,9 @@ class JVXCursorHelper final
   Counted<CObjInBlockBrowserI> positions_in_block_;  // of a block that not all records match
   Counted<CSMBlockI> block_;
   Counted<CSMRecSetI> record_set_;
-  IM::CSTRecordI* record_ = nullptr;  // borrowed from the record set
+  IM::CSTRecordI* record_ = nullptr;         // borrowed from the record set
+  const CRDataType* shape_value_ = nullptr;  // borrowed from `record_`, once read
+  bool shape_value_read_ = false;
   uint32_t position_ = 0;
   uint32_t block_record_count_ = 0;
   bool full_block_ = false;

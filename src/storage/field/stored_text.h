@@ -32,7 +32,7 @@ class StoredTextReader {
   }
   // The same, written into `target`, which has room for a unit for each byte and a terminator.
   std::u16string_view ReadInto(FieldBytes bytes, std::span<char16_t> target) const {
-    return CutAtTerminator({target.data(), converter_.ToUnicode(AsChars(bytes), target).size});
+    return converter_.ToUnicodeToTerminator(AsChars(bytes), target);
   }
 
  private:

@@ -86,14 +86,7 @@ std::u16string_view CFieldFormatString2::ReadShortText(uint32_t stored) {
   return reader_.Read(std::span(bytes).first(std::min(size, bytes.size())));
 }
 
-std::optional<std::u16string_view> CFieldFormatString2::ReadText(FieldBytes bytes,
-                                                                 std::span<char16_t> target) {
-  if (!params_.integer_mode) {
-    const std::u16string_view text =
-        target.empty() ? reader_.Read(bytes) : reader_.ReadInto(bytes, target);
-    if (null_text_ && text == *null_text_) return std::nullopt;
-    return text;
-  }
+std::optional<std::u16string_view> CFieldFormatString2::ReadDigits(FieldBytes bytes) {
   const auto number = UnlessNull(LeadingNumber<uint32_t>(bytes), params_.null_value);
   if (!number) return std::nullopt;
   char digits[sizeof "-2147483648"];
@@ -103,8 +96,7 @@ std::optional<std::u16string_view> CFieldFormatString2::ReadText(FieldBytes byte
   return digits_;
 }
 
-std::u16string_view CFieldFormatString2::MapCase(std::u16string_view text) {
-  if (params_.case_mode == CaseMode::kKeep || text.empty()) return text;
+std::u16string_view CFieldFormatString2::MappedCase(std::u16string_view text) {
   mapped_.clear();
   switch (params_.case_mode) {
     case CaseMode::kUpper:
@@ -128,9 +120,7 @@ std::u16string_view CFieldFormatString2::MapCase(std::u16string_view text) {
   return mapped_;
 }
 
-std::u16string_view CFieldFormatString2::FitToLength(std::u16string_view text) {
-  if (pad_.empty() && text.size() <= params_.max_length) return text;
-
+std::u16string_view CFieldFormatString2::FittedToLength(std::u16string_view text) {
   size_t units = 0;
   uint32_t missing = params_.max_length;
   for (; missing > 0 && units < text.size(); --missing) {

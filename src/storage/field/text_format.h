@@ -31,10 +31,26 @@ class CFieldFormatString2 : public CFieldFormat {
   std::u16string_view ReadShortText(uint32_t stored);
 
   // Each step's result lies in a buffer of its own, or in that of the step before. A text is
-  // converted into `target` when one is given, else into the reader's buffer.
-  std::optional<std::u16string_view> ReadText(FieldBytes bytes, std::span<char16_t> target = {});
-  std::u16string_view MapCase(std::u16string_view text);
-  std::u16string_view FitToLength(std::u16string_view text);
+  // converted into `target` when one is given, else into the reader's buffer. The three are
+  // inline, so that the common text, which needs neither the digits, nor a case nor a length
+  // fitted, pays for no calls.
+  [[gnu::always_inline]] std::optional<std::u16string_view> ReadText(
+      FieldBytes bytes, std::span<char16_t> target = {}) {
+    if (params_.integer_mode) return ReadDigits(bytes);
+    const std::u16string_view text =
+        target.empty() ? reader_.Read(bytes) : reader_.ReadInto(bytes, target);
+    if (null_text_ && text == *null_text_) return std::nullopt;
+    return text;
+  }
+  std::u16string_view MapCase(std::u16string_view text) {
+    return params_.case_mode == CaseMode::kKeep || text.empty() ? text : MappedCase(text);
+  }
+  std::u16string_view FitToLength(std::u16string_view text) {
+    return pad_.empty() && text.size() <= params_.max_length ? text : FittedToLength(text);
+  }
+  std::optional<std::u16string_view> ReadDigits(FieldBytes bytes);
+  std::u16string_view MappedCase(std::u16string_view text);
+  std::u16string_view FittedToLength(std::u16string_view text);
 
   TextParams params_;
   StoredTextReader reader_;
