@@ -827,8 +827,8 @@ class JVXNetworkForwardStar final
     const auto [reachable, far_reachable] = ClipEdgeToBarriers(entry.source_id, entry.part);
     if (!reachable) return false;
     if (far_reachable) {
-      const uint32_t far = junctions_->GetJunctionEID(entry.far_junction);
-      entry.far_junction_checked = junctions_open || IsJunctionTraversable(far);
+      entry.far_junction_checked =
+          junctions_open || IsJunctionTraversable(junctions_->GetJunctionEID(entry.far_junction));
     }
     entry.has_turn = step.is_turn;
     entry.turn = step.turn;
