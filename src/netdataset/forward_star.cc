@@ -684,26 +684,27 @@ class JVXNetworkForwardStar final
   }
 
   // Tests the restrictions of the edges of all steps of the stacks, in their order, with one call
-  // to the dataset where it can answer so and the steps lie on one source: verdicts_ then holds 1
-  // for a restricted edge and 0 for an open one. Empty where each edge is to be tested on its own.
-  // A closed edge is tested with the others, which a plain restriction lets pass unnoticed.
-  void TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
-    verdicts_.clear();
-    if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return;
+  // to the dataset where it can answer so and the steps lie on one source: the answer holds 1 for
+  // a restricted edge and 0 for an open one, until the next query. Empty where each edge is to be
+  // tested on its own. A closed edge is tested with the others, which a plain restriction lets
+  // pass unnoticed.
+  std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
+    if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return {};
     const uint32_t source_id = stacks[0].steps[0].level;
     batch_edges_.clear();
     for (const CEdgeStack& stack : stacks) {
       for (const EdgeStep& step : stack.steps) {
-        if (step.level != source_id) return;
+        if (step.level != source_id) return {};
         batch_edges_.push_back(step.edge.edge);
       }
     }
-    verdicts_.resize(batch_edges_.size());
+    // Only grown, as the dataset writes every verdict.
+    if (verdicts_.size() < batch_edges_.size()) verdicts_.resize(batch_edges_.size());
+    const std::span<uint8_t> verdicts(verdicts_.data(), batch_edges_.size());
     CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
     calculator.SetElement(source_id, 0);
-    if (!calculator.AreRestrictedByAny(batch_edges_, restrictions_->ids(), verdicts_)) {
-      verdicts_.clear();
-    }
+    if (!calculator.AreRestrictedByAny(batch_edges_, restrictions_->ids(), verdicts)) return {};
+    return verdicts;
   }
 
   // Whether every junction passes without a look at it: none is closed, and no restriction can hold
@@ -818,7 +819,7 @@ class JVXNetworkForwardStar final
   }
 
   // Appends what passes of one step of a stack; true when a turn left it out.
-  // `verdict` is the step's entry of verdicts_.
+  // `verdict` is the step's verdict from TestRestrictionsOfStacks.
   bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step, bool junctions_open,
                          uint8_t verdict, IJVXNetworkForwardStarAdjacencies& result) {
     AdjacencyEntry entry = {.source_id = step.level, .part = step.edge};
@@ -827,8 +828,8 @@ class JVXNetworkForwardStar final
     const auto [reachable, far_reachable] = ClipEdgeToBarriers(entry.source_id, entry.part);
     if (!reachable) return false;
     if (far_reachable) {
-      const uint32_t far = junctions_->GetJunctionEID(entry.far_junction);
-      entry.far_junction_checked = junctions_open || IsJunctionTraversable(far);
+      entry.far_junction_checked =
+          junctions_open || IsJunctionTraversable(junctions_->GetJunctionEID(entry.far_junction));
     }
     entry.has_turn = step.is_turn;
     entry.turn = step.turn;
@@ -943,9 +944,9 @@ class JVXNetworkForwardStar final
                                bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
     const std::span<const CEdgeStack> all = stacks.stacks();
     const auto count = static_cast<uint32_t>(all.size());
-    TestRestrictionsOfStacks(all);
+    const std::span<const uint8_t> verdicts = TestRestrictionsOfStacks(all);
     const auto verdict = [&](size_t at) {
-      return verdicts_.empty() ? kUntestedVerdict : verdicts_[at];
+      return verdicts.empty() ? kUntestedVerdict : verdicts[at];
     };
     bool excluded = false;
     const CEdgeStack* back = nullptr;

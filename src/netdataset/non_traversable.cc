@@ -113,6 +113,7 @@ TraversableGap CJVXNonTravEdgeColl::QueryWindow(uint32_t source_id, DirectedEdge
 
 const BarrierRanges* CJVXNonTravEdgeColl::FindRanges(uint32_t source_id, DirectedEdge edge) const {
   const Level& level = FindLevel(source_id);
+  if (level.ranges.empty()) return nullptr;  // as on every edge while no barrier lies part-way
   const auto found = level.ranges.find(edge);
   return found == level.ranges.end() ? nullptr : &found->second;
 }

@@ -70,8 +70,12 @@ EdgeJunctions CNetLevelDataSource::GetEdgeEndsAnyway(DirectedEdge edge) {
 
 EdgeEnds CNetLevelDataSource::FindEdgeEnds(DirectedEdge edge) {
   if (ends_edge_ != edge) {
-    const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
-    ends_ = ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
+    if (const std::optional<EdgeEnds> known = ends_memo_.Find(edge)) {
+      ends_ = *known;
+    } else {
+      const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
+      ends_ = ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
+    }
     ends_edge_ = edge;
   }
   return ends_;
@@ -144,6 +148,7 @@ void CNetLevelDataSource::MapEdgePartInto(DirectedEdge edge, Stretch stretch,
 }
 
 void CNetLevelDataSource::FlushCaches() {
+  ends_memo_.Clear();
   cache_->FlushLevel();
   GetLevelTable()->ClearCache();
   catalogue_.Flush();

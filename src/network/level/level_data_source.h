@@ -10,6 +10,7 @@
 #include "network/cache/managers.h"
 #include "network/description/level_attributes.h"
 #include "network/extensions.h"
+#include "network/level/edge_ends_memo.h"
 #include "network/level/level.h"
 #include "network/level/star_cursor.h"
 #include "network/tables/network_tables.h"
@@ -177,6 +178,8 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   // then whether the junction where it arrives is one of them.
   std::optional<DirectedEdge> ends_edge_;
   EdgeEnds ends_;
+  // The ends that the level's stars have told lately.
+  EdgeEndsMemo ends_memo_;
 
   // Holds the level while the embedded cursor is held, and lets go of the cursor's block when it is
   // given back, so that an idle cursor keeps no block beyond the cache's bound.

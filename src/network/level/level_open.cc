@@ -83,7 +83,8 @@ void CNetLevelDataSource::BindWeights() {
 void CNetLevelDataSource::ConfigureStarCursors(const CLevelAttributesImpl& attributes) {
   star_context_ = {.direction = weights().FindEdgeEvaluator(kDirectionWeight),
                    .turn_weights = commons_.turn_weights,
-                   .all_turns_enabled = attributes.AreAllTurnsEnabled()};
+                   .all_turns_enabled = attributes.AreAllTurnsEnabled(),
+                   .ends = &ends_memo_};
   // Only a table that lacks blocks has edges without values.
   if (!GetLevelTable()->AreAllBlocksPresent()) {
     star_context_.edge_filter = catalogue_.sources().edge_weights.get();

@@ -32,6 +32,7 @@ void CStarCursor::Reset() {
 
 bool CStarCursor::Next() {
   while (const std::optional<StarRecord> step = rest_.Next(start_.drivable_only)) {
+    if (context_.ends) context_.ends->Learn(start_.junction, start_.direction, *step);
     if (context_.edge_filter && !context_.edge_filter->PrepareEdge(EdgeOf(step->edge))) continue;
     directed_edge_ = step->edge;
     adjacent_junction_ = step->adjacent;

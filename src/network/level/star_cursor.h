@@ -4,6 +4,7 @@
 
 #include "base/counted.h"
 #include "network/files/topology_block.h"
+#include "network/level/edge_ends_memo.h"
 #include "network/level/sectors.h"
 #include "network/level/star.h"
 
@@ -20,6 +21,7 @@ struct StarContext {
   CWeightsEvalI* to_azimuth = nullptr;
   CTurnWeightsIm turn_weights = {};
   bool all_turns_enabled = false;
+  EdgeEndsMemo* ends = nullptr;  // learns the ends of the edges walked; may be null
 };
 
 class CStarCursor final : public CStarCursorI, public CountedObject {

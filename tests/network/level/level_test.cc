@@ -68,6 +68,11 @@ void ExpectEdgesOfModel(CNetworkLevelI& level, const kit::Network& model) {
     const bool open = model.IsOpen(edge, number);
     ASSERT_THAT(level.GetEdgeEndsAnyway(edge),
                 FieldsAre(model.Tail(edge, number), model.Head(edge, number)));
+    if (open) {
+      ASSERT_EQ(level.GetEdgeEnds(edge), level.GetEdgeEndsAnyway(edge));
+    } else {
+      ASSERT_THAT([&] { level.GetEdgeEnds(edge); }, FailsWith(ErrorCode::kBadValue));
+    }
     ASSERT_EQ(level.IsDirectedEdgeDrivable(edge), open);
     ASSERT_EQ(ValueOf(level, u"OneWay", edge), open ? 0 : 1);
     ASSERT_NEAR(ValueOf(level, u"Length", edge) * kit::kMetresPerMile,
@@ -131,6 +136,8 @@ TEST(Levels, AgreeWithTheModelInEveryLayoutAndCacheSize) {
         for (uint32_t number = 0; number < levels; ++number) {
           CNetworkLevelI& level = *network->BorrowLevel(number);
           junctions += level.GetTopologyLevelValue();
+          // The ends of an edge come from its block, then from the stars that passed over it.
+          ExpectEdgesOfModel(level, files.model);
           ExpectStarsOfModel(level, files.model);
           ExpectEdgesOfModel(level, files.model);
           if (number == 0) continue;

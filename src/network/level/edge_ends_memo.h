@@ -1,0 +1,65 @@
+// The ends of the edges that a level's stars passed over lately. A search asks for the ends of
+// each edge that it settles, and it took that edge from a star a little earlier: the star's
+// topology block said then which junctions the edge joins, so the edge's own block, and the
+// BlockID weight that names it, need not be read again.
+//
+// Direct-mapped by edge: an edge takes the slot of the one before it. The slots are made at the
+// first edge learnt and dropped by Clear. It belongs to its level's thread.
+
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "network/elements.h"
+#include "network/files/topology_block.h"
+
+namespace jvx {
+
+class EdgeEndsMemo {
+ public:
+  // `edge` is the directed edge of a star of `junction` in `direction`, which leads to, or
+  // (backward) comes from, `adjacent`.
+  void Learn(JunctionId junction, StarDirection direction, const StarRecord& record) {
+    if (slots_.empty()) slots_.resize(kSlots);
+    const bool forward = direction == StarDirection::kForward;
+    const JunctionId from = forward ? junction : record.adjacent;
+    const JunctionId to = forward ? record.adjacent : junction;
+    Slot& slot = slots_[EdgeOf(record.edge) & (kSlots - 1)];
+    slot.edge = EdgeOf(record.edge);
+    slot.even_from = IsOdd(record.edge) ? to : from;
+    slot.even_to = IsOdd(record.edge) ? from : to;
+    slot.flags = record.flags;
+  }
+
+  std::optional<EdgeEnds> Find(DirectedEdge edge) const {
+    if (slots_.empty()) return std::nullopt;
+    const Slot& slot = slots_[EdgeOf(edge) & (kSlots - 1)];
+    if (slot.edge != EdgeOf(edge)) return std::nullopt;
+    const bool odd = IsOdd(edge);
+    return EdgeEnds{.from = odd ? slot.even_to : slot.even_from,
+                    .to = odd ? slot.even_from : slot.even_to,
+                    .drivable = slot.flags.IsDrivable(edge)};
+  }
+
+  void Clear() { slots_ = {}; }
+
+ private:
+  // A search's frontier on a large network passes over some thousands of edges between offering
+  // an edge and settling it.
+  static constexpr uint32_t kSlots = 1u << 15;
+  static constexpr EdgeId kNoEdgeId = std::numeric_limits<EdgeId>::max();
+
+  struct Slot {
+    EdgeId edge = kNoEdgeId;
+    JunctionId even_from = 0;  // the ends of the even directed edge, in its order of travel
+    JunctionId even_to = 0;
+    DirectionFlags flags;
+  };
+
+  std::vector<Slot> slots_;
+};
+
+}  // namespace jvx
