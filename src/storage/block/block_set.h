@@ -13,8 +13,8 @@ namespace jvx {
 
 // The block set of both formats. Its cache holds `cache_limit` blocks; when it is full, the block
 // that was inserted first of those without users gives way, a hit leaves the order as it is, and
-// while every cached block has users the cache grows past its limit. A block is found by its id in
-// constant time, however many blocks the holders of a table keep in use.
+// while every cached block has users the cache grows past its limit. Finding a block by its id, and
+// the block that gives way, take constant time however many blocks the holders keep in use.
 class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
  public:
   // `decoder` and `cracker` belong to `table`. `bad_block` is thrown for a block beyond it.
@@ -29,8 +29,15 @@ class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
   Counted<CSMBlockI> GetBlock(uint32_t block) override;
   void ClearCache() override;
 
+  // Called by a block of this set, cached or not, when its last user has let go of it.
+  void BlockIsIdle(const CSMBlockImpl& block);
+
  private:
-  using Order = std::list<Counted<CSMBlockImpl>>;
+  struct Cached {
+    Counted<CSMBlockImpl> block;
+    uint64_t inserted;  // rises with each insertion
+  };
+  using Order = std::list<Cached>;
 
   void AddToBlockCache(Counted<CSMBlockImpl> block);
 
@@ -40,6 +47,9 @@ class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
   ErrorCode bad_block_;
   Order cache_;  // oldest first
   std::unordered_map<uint32_t, Order::iterator> by_id_;
+  // Every block before this one has users, so that the search for one without starts here.
+  Order::iterator first_maybe_idle_ = cache_.end();
+  uint64_t insertions_ = 0;
 };
 
 }  // namespace jvx
