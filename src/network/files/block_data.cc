@@ -1,5 +1,6 @@
 #include "network/files/block_data.h"
 
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -45,7 +46,10 @@ std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {
   Column& column = columns_[field];
   if (!column.block) {
     Counted<CCommonDatabaseBlockI> block = LoadBlock(fields_->GetFieldNo(field));
-    column.values.assign(block->GetRecordCount(), std::numeric_limits<float>::quiet_NaN());
+    // Bytes of all ones make a NaN, and memset writes them far faster than a loop of floats.
+    static_assert(std::numeric_limits<float>::is_iec559);
+    column.values.resize(block->GetRecordCount());
+    std::memset(column.values.data(), 0xFF, column.values.size() * sizeof(float));
     column.block = std::move(block);
   }
   if (record >= column.values.size()) return std::nullopt;

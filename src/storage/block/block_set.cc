@@ -1,30 +1,56 @@
 #include "storage/block/block_set.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace jvx {
 
 Counted<CSMBlockI> CSMBlockSetImpl::GetBlock(uint32_t block) {
-  for (size_t i = cached_ids_.size(); i-- > 0;) {
-    if (cached_ids_[i] == block) return cache_[i]->Use();
+  if (const auto found = by_id_.find(block); found != by_id_.end()) {
+    return found->second->block->Use();
   }
   if (block >= decoder_.table().OpenBlockInfo().GetBlockCount()) ThrowIMException(bad_block_);
   AddToBlockCache(MakeCounted<CSMBlockImpl>(*this, decoder_, cracker_, block));
-  return cache_.back()->Use();
+  return cache_.back().block->Use();
+}
+
+void CSMBlockSetImpl::ClearCache() {
+  by_id_.clear();
+  // Released once the set is in order again, for a block that ends may come back to it.
+  const Order dropped = std::exchange(cache_, {});
+  first_maybe_idle_ = cache_.end();
+}
+
+void CSMBlockSetImpl::BlockIsIdle(const CSMBlockImpl& block) {
+  const auto found = by_id_.find(block.GetBlockId());
+  if (found == by_id_.end() || found->second->block.get() != &block) return;
+  if (first_maybe_idle_ == cache_.end() || found->second->inserted < first_maybe_idle_->inserted) {
+    first_maybe_idle_ = found->second;
+  }
 }
 
 void CSMBlockSetImpl::AddToBlockCache(Counted<CSMBlockImpl> block) {
+  const uint32_t id = block->GetBlockId();
+  // The node and the entry are made before any block goes, so that a failure leaves the set as it
+  // was.
+  Order added;
+  added.push_back({std::move(block), insertions_ + 1});
+  by_id_.emplace(id, added.begin());
+  ++insertions_;
+
+  Order dropped;
   if (cache_.size() >= cache_limit_) {
-    const auto idle = std::find_if(cache_.begin(), cache_.end(),
-                                   [](const auto& cached) { return !cached->IsInUse(); });
+    auto idle = first_maybe_idle_;
+    while (idle != cache_.end() && idle->block->IsInUse()) ++idle;
+    first_maybe_idle_ = idle;
     if (idle != cache_.end()) {
-      cached_ids_.erase(cached_ids_.begin() + (idle - cache_.begin()));
-      cache_.erase(idle);
+      first_maybe_idle_ = std::next(idle);
+      by_id_.erase(idle->block->GetBlockId());
+      dropped.splice(dropped.end(), cache_, idle);
     }
   }
-  cached_ids_.push_back(block->GetBlockId());
-  cache_.push_back(std::move(block));
+  const auto inserted = added.begin();
+  cache_.splice(cache_.end(), added);
+  if (first_maybe_idle_ == cache_.end()) first_maybe_idle_ = inserted;
 }
 
 }  // namespace jvx

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <vector>
+#include <list>
+#include <unordered_map>
 
 #include "base/counted.h"
 #include "base/error.h"
@@ -11,7 +11,10 @@
 
 namespace jvx {
 
-// The block set of both formats.
+// The block set of both formats. Its cache holds `cache_limit` blocks; when it is full, the block
+// that was inserted first of those without users gives way, a hit leaves the order as it is, and
+// while every cached block has users the cache grows past its limit. Finding a block by its id, and
+// the block that gives way, take constant time however many blocks the holders keep in use.
 class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
  public:
   // `decoder` and `cracker` belong to `table`. `bad_block` is thrown for a block beyond it.
@@ -24,23 +27,29 @@ class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
         bad_block_(bad_block) {}
 
   Counted<CSMBlockI> GetBlock(uint32_t block) override;
-  void ClearCache() override {
-    cache_.clear();
-    cached_ids_.clear();
-  }
+  void ClearCache() override;
+
+  // Called by a block of this set, cached or not, when its last user has let go of it.
+  void BlockIsIdle(const CSMBlockImpl& block);
 
  private:
+  struct Cached {
+    Counted<CSMBlockImpl> block;
+    uint64_t inserted;  // rises with each insertion
+  };
+  using Order = std::list<Cached>;
+
   void AddToBlockCache(Counted<CSMBlockImpl> block);
 
   GroupDecoder& decoder_;
   CSMIDCrackerI& cracker_;
   uint32_t cache_limit_;
   ErrorCode bad_block_;
-  // Oldest first. Blocks go mostly from near the front, which a deque closes up from that side.
-  std::deque<Counted<CSMBlockImpl>> cache_;
-  // The block ids of cache_, side by side, so that a look-up reads no block. A table that many
-  // holders keep blocks of has many blocks cached, and most look-ups of such a table miss.
-  std::vector<uint32_t> cached_ids_;
+  Order cache_;  // oldest first
+  std::unordered_map<uint32_t, Order::iterator> by_id_;
+  // Every block before this one has users, so that the search for one without starts here.
+  Order::iterator first_maybe_idle_ = cache_.end();
+  uint64_t insertions_ = 0;
 };
 
 }  // namespace jvx

@@ -1,5 +1,6 @@
 #include "storage/block/cached_block.h"
 
+#include "storage/block/block_set.h"
 #include "storage/block/record_set.h"
 #include "storage/header_info.h"
 
@@ -24,6 +25,7 @@ void CSMBlockImpl::Pin::ParentAddRef() {
 }
 
 void CSMBlockImpl::Pin::ParentRelease() {
+  block_set_.BlockIsIdle(block_);
   block_set_.ParentRelease();
   block_.ParentRelease();  // last, for it may destroy this object
 }

@@ -8,12 +8,14 @@
 
 namespace jvx {
 
+class CSMBlockSetImpl;
+
 // A block with two counts. Its own is held by the cache, and does not keep the block set alive. The
 // other is held by its users, their record sets and shapes; while there are any, it holds both the
-// block and the set.
+// block and the set, and the set is told when the last of them lets go.
 class CSMBlockImpl final : public CSMBlockI, public CountedObject {
  public:
-  CSMBlockImpl(CUnkParentI& block_set, GroupDecoder& decoder, CSMIDCrackerI& cracker,
+  CSMBlockImpl(CSMBlockSetImpl& block_set, GroupDecoder& decoder, CSMIDCrackerI& cracker,
                uint32_t block)
       : pin_(*this, block_set), data_(decoder, cracker, block, &user_link_) {}
 
@@ -28,14 +30,14 @@ class CSMBlockImpl final : public CSMBlockI, public CountedObject {
  private:
   class Pin final : public CUnkParentI {
    public:
-    Pin(CUnkParentI& block, CUnkParentI& block_set) : block_(block), block_set_(block_set) {}
+    Pin(CSMBlockImpl& block, CSMBlockSetImpl& block_set) : block_(block), block_set_(block_set) {}
 
     void ParentAddRef() override;
     void ParentRelease() override;
 
    private:
-    CUnkParentI& block_;
-    CUnkParentI& block_set_;
+    CSMBlockImpl& block_;
+    CSMBlockSetImpl& block_set_;
   };
 
   Pin pin_;

@@ -1,5 +1,7 @@
 #include "storage/block/record.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "storage/header_info.h"
@@ -17,7 +19,17 @@ CSTRecordImpl::CSTRecordImpl(CUnkParentI* record_set, CBlockDecomp& block,
       block_(block),
       fields_(fields),
       heap_slots_(fields.size() > kInlineSlots ? std::make_unique<Slot[]>(fields.size()) : nullptr),
-      slots_(heap_slots_ ? heap_slots_.get() : inline_slots_.data()) {}
+      slots_(heap_slots_ ? heap_slots_.get() : MakeInlineSlots(fields.size())) {}
+
+CSTRecordImpl::Slot* CSTRecordImpl::MakeInlineSlots(size_t count) {
+  auto* first = reinterpret_cast<Slot*>(inline_room_);
+  std::uninitialized_default_construct_n(first, count);
+  return std::launder(first);
+}
+
+CSTRecordImpl::~CSTRecordImpl() {
+  if (!heap_slots_) std::destroy_n(slots_, fields_.size());
+}
 
 bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
   const auto hold = [&]<typename Holder>(Source source, std::in_place_type_t<Holder>) {

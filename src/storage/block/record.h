@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -38,6 +38,7 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
   // `block` and `fields` are borrowed from `record_set`, which owns the record and has checked
   // them.
   CSTRecordImpl(CUnkParentI* record_set, CBlockDecomp& block, std::span<const uint32_t> fields);
+  ~CSTRecordImpl();
 
   uint32_t position() const { return position_; }
   void SetPosition(uint32_t position) { position_ = position; }
@@ -65,6 +66,7 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
         holder;
   };
 
+  Slot* MakeInlineSlots(size_t count);
   // False when the field has no data.
   bool Bind(Slot& slot, uint32_t field);
   // The filled holder, or null.
@@ -76,7 +78,9 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
   CBlockDecomp& block_;
   std::span<const uint32_t> fields_;
   uint32_t position_ = 0;
-  std::array<Slot, kInlineSlots> inline_slots_;
+  // A record of few fields keeps its slots here, and makes only as many as it has fields, for a
+  // block's record sets are made and ended often.
+  alignas(Slot) std::byte inline_room_[kInlineSlots * sizeof(Slot)];
   std::unique_ptr<Slot[]> heap_slots_;
   Slot* slots_;
 };

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <random>
 
 #include "base/error_matchers.h"
 #include "base/text_map.h"
@@ -380,6 +381,30 @@ TEST_F(Tables, EvictTheOldestBlockThatIsNotInUse) {
   blocks->ClearCache();
   EXPECT_EQ(LiveEngineObjects(), without_blocks + 2);
   EXPECT_EQ(ToKitValue(*third->OpenRecordSet({{0}})->GetRecord(0)->GetValue(0)), 2);
+}
+
+TEST_F(Tables, GiveWayInTheOrderTheyCameWhateverTheOrderTheyFellIdleIn) {
+  // Random numbers, so that each block is longer than the file's read buffer, and a block that
+  // went must be read from the file again.
+  kit::Table model = {.format = Format::k2, .fields = {{"N"}}, .blocks = {1500, 1500, 1500, 1500}};
+  std::mt19937 random(7);
+  for (int row = 0; row < 6000; ++row) model.rows.push_back({static_cast<int32_t>(random() >> 1)});
+  const auto blocks = OpenPlainTable(Write(model), {})->CreateBlockSet(1);
+  const auto first_of = [&](uint32_t block) {
+    return ToKitValue(*blocks->GetBlock(block)->OpenRecordSet({{0}})->GetRecord(0)->GetValue(0));
+  };
+
+  std::vector<Counted<CSMBlockI>> held;
+  for (uint32_t block = 0; block < 3; ++block) {
+    held.push_back(blocks->GetBlock(block));
+    held.back()->OpenRecordSet({{0}})->GetRecord(0)->GetValue(0);
+  }
+  held[1].Reset();
+  held[0].Reset();
+  const auto fourth = blocks->GetBlock(3);
+  folder_.Write("table.jvx", "");
+  EXPECT_EQ(first_of(1), model.rows[1500][0]);
+  EXPECT_THAT([&] { first_of(0); }, FailsWith(kFile));
 }
 
 TEST_F(Tables, OfFormat1AlwaysCacheTenBlocks) {
