@@ -44,7 +44,19 @@ class NumLenDecompressor {
     }
     return current_ * scale_;
   }
-  void Skip(BitReader& bits);
+  // Passes over a value without working it out where no later value builds on it.
+  [[gnu::always_inline]] void Skip(BitReader& bits) {
+    if (rule_.repeat || !rule_.base) {
+      Next(bits);
+      return;
+    }
+    const Entry& entry = lookup_.Find(bits.Fill());
+    if (entry.length > bits.available()) [[unlikely]] {
+      bits.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
+      return;
+    }
+    bits.Drop(entry.length);
+  }
   bool IsNull(Word value) const { return rule_.null_marker == value; }
 
  private:
@@ -65,6 +77,7 @@ class NumLenDecompressor {
            static_cast<Word>(LowBits(window, entry.length) >> entry.code_length << 1);
   }
   Word ReadDifferenceByTree(BitReader& bits) const;
+  void SkipByTree(BitReader& bits) const;
   Word ReadSymbol(BitReader& bits) const;
   // Empty when the table has no entry, or none that fits a Word.
   std::optional<Word> ToSymbol(uint32_t leaf_value) const;
