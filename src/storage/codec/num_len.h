@@ -50,8 +50,9 @@ class NumLenDecompressor {
       Next(bits);
       return;
     }
-    const Entry& entry = lookup_.Find(bits.Fill());
-    if (entry.length > bits.available()) [[unlikely]] {
+    const Entry& entry = lookup_.Find(bits.FillTo(kUsualCodeBits));
+    if (entry.length > bits.available() && entry.length > (bits.Fill(), bits.available()))
+        [[unlikely]] {
       bits.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
       return;
     }
@@ -60,6 +61,10 @@ class NumLenDecompressor {
   bool IsNull(Word value) const { return rule_.null_marker == value; }
 
  private:
+  // The window is topped up only below this, which most codes with their raw bits fit in. A lookup
+  // entry is chosen by the bits of its code alone, so one whose code fits is right.
+  static constexpr uint32_t kUsualCodeBits = 32;
+
   struct Entry {
     Word pattern;    // the difference when all raw bits are 0; they flip its bits from bit 1 on
     uint8_t length;  // of code and raw bits together
@@ -67,10 +72,13 @@ class NumLenDecompressor {
   };
 
   [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
-    const uint64_t window = bits.Fill();
+    uint64_t window = bits.FillTo(kUsualCodeBits);
     const Entry& entry = lookup_.Find(window);
     if (entry.length > bits.available()) [[unlikely]] {
-      return bits.OutOfLine([this](BitReader& copy) { return ReadDifferenceByTree(copy); });
+      window = bits.Fill();
+      if (entry.length > bits.available()) {
+        return bits.OutOfLine([this](BitReader& copy) { return ReadDifferenceByTree(copy); });
+      }
     }
     bits.Drop(entry.length);
     return entry.pattern ^
