@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -48,13 +50,14 @@ kit::Shape Read(const Counted<CShape32I>& shape) {
   return read;
 }
 
-// `wanted` shapes are needed at once, and the rest when they are asked for.
+// The shapes from `first` up to `wanted` are needed at once, and the rest when they are asked for.
 struct Block {
   Block(const auto& coding, const auto& data, size_t count, ShapeType type = ShapeType::kLine,
-        size_t wanted = SIZE_MAX)
+        size_t wanted = SIZE_MAX, size_t first = 0)
       : stream(data), shapes(CreateShapeBlock(coding, type, &link)) {
-    if (wanted < count) {
-      shapes->LoadUpTo(static_cast<uint32_t>(count), stream, static_cast<uint32_t>(wanted));
+    if (wanted < count || first > 0) {
+      shapes->LoadPart(static_cast<uint32_t>(count), stream, static_cast<uint32_t>(first),
+                       static_cast<uint32_t>(std::min(wanted, count)));
     } else {
       shapes->Load(static_cast<uint32_t>(count), stream);
     }
@@ -114,24 +117,38 @@ TEST(ShapeBlock, HoldsLinesAndPolygonsOfEveryCoding) {
   }
 }
 
+// Shapes after those loaded are decoded as they are asked for, those before them all at once.
 TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
-  const Shapes shapes = Chain(true);
-  const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes);
-  Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, 2);
-  const Counted<CShape32I> held = block[1];
-  for (const size_t i : {3, 2, 19, 0, 11}) EXPECT_EQ(Read(block[i]), shapes[i]) << "record " << i;
-  EXPECT_EQ(Read(held), shapes[1]);
+  Shapes with_nulls = Chain(true);
+  with_nulls[0] = with_nulls[4] = {};
+  for (const kit::ShapeRule& rule :
+       {kit::ShapeRule{.repeat_first = true}, {.keep_origin = true, .origin = kit::Point{-4, 9}}}) {
+    for (const Shapes& shapes : {Chain(true), with_nulls}) {
+      const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes, rule);
+      for (const auto& [first, wanted] : {std::pair{0, 2}, {1, 2}, {5, 6}, {19, 20}}) {
+        Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, wanted, first);
+        const Counted<CShape32I> held = block[first];
+        for (const size_t i : {3, 2, 19, 0, 11, 18, 4}) {
+          EXPECT_EQ(Read(block[i]), shapes[i]) << "record " << i << " after " << first;
+        }
+        EXPECT_EQ(Read(held), shapes[first]);
+      }
+    }
+  }
 
   // Where the data ends among the later shapes, each request for one of them fails, and what was
   // handed out before stays as it was.
+  const Shapes shapes = Chain(true);
+  const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes);
   const std::string& bytes = data.bytes();
   Block cut(kPolyRule, std::string_view(bytes).substr(0, bytes.size() / 8 * 4), shapes.size(),
-            ShapeType::kLine, 2);
+            ShapeType::kLine, 2, 1);
   const Counted<CShape32I> held_cut = cut[1];
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_THAT([&] { cut.shapes->GetShape(19); }, FailsWith(ErrorCode::kFile));
   }
   EXPECT_EQ(Read(held_cut), shapes[1]);
+  EXPECT_EQ(Read(cut[0]), shapes[0]);
   EXPECT_EQ(Read(cut[2]), shapes[2]);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,14 @@ class IdLists {
     CheckedArrayLength<Id>(total);
   }
   bool IsComplete() const { return starts_.size() > stored_lengths_.size(); }
+  // The ids that the next `list_count` lists store, which are still missing.
+  uint64_t StoredLengthOfNext(uint32_t list_count) const {
+    const size_t first = starts_.size() - 1;
+    assert(first + list_count <= stored_lengths_.size());
+    uint64_t total = 0;
+    for (size_t i = first; i < first + list_count; ++i) total += stored_lengths_[i];
+    return total;
+  }
 
   // Reads the first list that is still missing. An id that repeats is kept once.
   void ReadList(auto&& next) {

@@ -18,8 +18,8 @@ CBlockDecomp::CBlockDecomp(GroupDecoder& decoder, CSMIDCrackerI& cracker, uint32
 const PartialGroup* CBlockDecomp::PrepareGroup(uint32_t group, uint32_t position) {
   if (group >= groups_.size() || header().GetGroupShapeField(group)) return nullptr;
   PartialGroup& values = groups_[group].values;
-  if (position < values.ready || record_count_ == 0) return &values;
-  decoder_.DecodeValues(block_, group, record_count_,
+  if (values.Holds(position) || record_count_ == 0) return &values;
+  decoder_.DecodeValues(block_, group, record_count_, position,
                         DecodingEnd(position, values.ready, record_count_), values);
   return &values;
 }
@@ -28,7 +28,7 @@ CBlockShape32I* CBlockDecomp::PrepareShapes(uint32_t group, uint32_t position) {
   if (!header().GetGroupShapeField(group)) return nullptr;
   std::unique_ptr<CBlockShape32I>& shapes = groups_[group].shapes;
   if (!shapes) {
-    shapes = decoder_.LoadShapes(block_, group, record_count_,
+    shapes = decoder_.LoadShapes(block_, group, record_count_, position,
                                  DecodingEnd(position, 0, record_count_), owner_);
   }
   return shapes.get();

@@ -21,7 +21,9 @@ inline FieldBytes CutField(FieldBytes record, size_t offset, size_t max_size) {
 // The contents of one block. A group is decoded when it is first asked for, and then stays where it
 // is. When that fails the cause is thrown, and the next request tries again.
 //
-// A group is decoded only as far as DecodingEnd says, and further as later records are asked for.
+// A group is decoded from the first record asked for only as far as DecodingEnd says, and further
+// as later records are asked for. The records before it are passed over, and decoded when one of
+// them is asked for.
 class CBlockDecomp {
  public:
   // Shapes keep `owner` alive. Throws CNotSupportedException unless the table's blocks can be
@@ -34,8 +36,8 @@ class CBlockDecomp {
   uint32_t RecordId(uint32_t position) const { return *cracker_.Join({block_, position}); }
 
   // Each is null for a group of the other sort, and for one that the table does not have.
-  // PrepareGroup decodes at least the records up to `position`, which lies in the block; the
-  // group stays at the same address.
+  // PrepareGroup decodes at least the record at `position`, which lies in the block; the group
+  // stays at the same address.
   const PartialGroup* PrepareGroup(uint32_t group, uint32_t position);
   CBlockShape32I* PrepareShapes(uint32_t group, uint32_t position);
 

@@ -27,53 +27,76 @@ GroupDecoder::GroupDecoder(const CCfHeaderI& header, TableDataI& table, CCompStr
       can_decode_blocks_(header.GetGroupCount() > 0 &&
                          (header.GetFormatGeneration() == 2 || !HasUntypedShapeField(header))) {}
 
-void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_count, uint32_t end,
-                                PartialGroup& part) {
-  assert(part.ready < end && end <= record_count);
+void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_count,
+                                uint32_t position, uint32_t end, PartialGroup& part) {
+  assert(!part.Holds(position) && position < end && end <= record_count);
   GroupLayout layout = {record_count, header_.GetGroupRecordLength(group),
                         header_.IsGroupVariable(group)};
   if (layout.variable) layout.record_length = std::max(layout.record_length, 1U);
 
   std::unique_ptr<CDecompDispatcher>& dispatcher = dispatchers_[group];
   if (!dispatcher) dispatcher = MakeDispatcher(group);
-  const bool goes_on = part.ready > 0 && part.ticket != 0 && tickets_[group] == part.ticket;
+  const bool fills_gap = part.ready > 0 && position < part.first;
+  const bool goes_on =
+      part.ready > 0 && !fills_gap && part.ticket != 0 && tickets_[group] == part.ticket;
   // Whatever happens below, no earlier decoding can go on.
   tickets_[group] = 0;
   part.ticket = 0;
-  uint32_t first = part.ready;
   if (goes_on) {
     stream_.SeekByte(static_cast<uint32_t>(part.bit_address / 8));
     stream_.bits().Skip(part.bit_address % 8);
     dispatcher->SetStream(stream_);
+    dispatcher->DecodeRecords(part.values, layout, part.ready, end);
+    Finish(*dispatcher, record_count, end);
   } else {
     SeekGroup(block, group);
     dispatcher->SetStream(stream_);
     dispatcher->Init();
-    // Starting again writes the same bytes over those that are already there, in the same room.
-    if (first == 0) {
+    if (part.ready == 0) {
       CDecompDispatcher::StartGroup(part.values, layout);
-    } else {
-      part.values.data.resize(layout.variable ? 0 : part.values.data.size());
-      first = 0;
+      part.first = position;
+    } else if (fills_gap && layout.variable) {
+      // The records before the held ones take room ahead of them: decode all into new room.
+      DecodedGroup whole;
+      CDecompDispatcher::StartGroup(whole, layout);
+      end = std::max(end, part.ready);
+      dispatcher->DecodeRecords(whole, layout, 0, end);
+      Finish(*dispatcher, record_count, end);
+      part.earlier_bytes = std::move(part.values.data);
+      part.values = std::move(whole);
+      part.first = 0;
+      return Stop(group, record_count, end, part);
+    } else if (layout.variable) {
+      // Starting again writes the same bytes over those that are already there, in the same room.
+      part.values.data.resize(0);
     }
+    const uint32_t first = fills_gap ? 0 : part.first;
+    end = std::max(end, part.ready);
+    dispatcher->SkipRecords(first);
+    dispatcher->DecodeRecords(part.values, layout, first, end);
+    Finish(*dispatcher, record_count, end);
+    part.first = first;
   }
-  dispatcher->DecodeRecords(part.values, layout, first, end);
-  if (end == record_count) {
-    ThrowArchiveBadIndexIfFalse(dispatcher->Done());
-    part.ready = end;
-    return;
-  }
+  Stop(group, record_count, end, part);
+}
+
+void GroupDecoder::Finish(CDecompDispatcher& dispatcher, uint32_t record_count, uint32_t end) {
+  if (end == record_count) ThrowArchiveBadIndexIfFalse(dispatcher.Done());
+}
+
+void GroupDecoder::Stop(uint32_t group, uint32_t record_count, uint32_t end, PartialGroup& part) {
   part.ready = end;
+  if (end == record_count) return;
   part.bit_address = stream_.bits().GetBitAddress();
   part.ticket = tickets_[group] = next_ticket_++;
 }
 
 std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_t group,
-                                                         uint32_t record_count, uint32_t end,
-                                                         CUnkParentI* owner) {
+                                                         uint32_t record_count, uint32_t first,
+                                                         uint32_t end, CUnkParentI* owner) {
   std::unique_ptr<CBlockShape32I> shapes = MakeShapeBlock(group, owner);
   SeekGroup(block, group);
-  shapes->LoadUpTo(record_count, stream_, end);
+  shapes->LoadPart(record_count, stream_, first, end);
   return shapes;
 }
 

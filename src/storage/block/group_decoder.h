@@ -12,14 +12,20 @@ namespace jvx {
 
 class CCfHeaderI;
 
-// A group's records as far as they are decoded. Their bytes stay where they are while more are
-// decoded after them.
+// A group's records as far as they are decoded: those from `first` up to `ready`, where the ones
+// before `first` were passed over. Their bytes stay where they are while more are decoded.
 struct PartialGroup {
+  bool Holds(uint32_t position) const { return position >= first && position < ready; }
+
   DecodedGroup values;
-  uint32_t ready = 0;  // the records decoded, from the first
+  uint32_t first = 0;
+  uint32_t ready = 0;
   // Where the decoding stopped, while the group's dispatcher has decoded nothing else since.
   uint64_t ticket = 0;
   uint64_t bit_address = 0;
+  // The bytes of a variable group before its records passed over were decoded too, which put
+  // them elsewhere; what was handed out of them stays valid.
+  std::vector<uint8_t> earlier_bytes;
 };
 
 // Decodes groups for all blocks of one table, with one dispatcher for each group. It borrows the
@@ -34,19 +40,23 @@ class GroupDecoder {
   // False for a table without groups, and for a format-1 table with an untyped shape field.
   bool CanDecodeBlocks() const { return can_decode_blocks_; }
 
-  // For a group without a shape field: decodes its records up to `end`, after those that `part`
-  // holds. It goes on where the last call for `part` stopped, unless the group's dispatcher has
-  // decoded another block since; then it starts again from the first record. Throws what the
-  // decoding throws, and `part` then holds what it held before.
-  void DecodeValues(uint32_t block, uint32_t group, uint32_t record_count, uint32_t end,
-                    PartialGroup& part);
-  // For a group with one. The shapes keep `owner` alive. Only those up to `end` need be decoded at
-  // once; the block decodes the rest when they are asked for.
+  // For a group without a shape field: decodes its records from `position`, which `part` does not
+  // hold, up to `end`. A group that holds nothing yet passes over the records before `position`.
+  // It goes on where the last call for `part` stopped when it can, and otherwise starts again at
+  // the group. Throws what the decoding throws, and `part` then holds what it held before.
+  void DecodeValues(uint32_t block, uint32_t group, uint32_t record_count, uint32_t position,
+                    uint32_t end, PartialGroup& part);
+  // For a group with one. The shapes keep `owner` alive. Only those from `first` up to `end` need
+  // be decoded at once; the block decodes the others when they are asked for.
   std::unique_ptr<CBlockShape32I> LoadShapes(uint32_t block, uint32_t group, uint32_t record_count,
-                                             uint32_t end, CUnkParentI* owner);
+                                             uint32_t first, uint32_t end, CUnkParentI* owner);
 
  private:
   void SeekGroup(uint32_t block, uint32_t group);
+  // Throws unless a decoding that reached the group's end ends cleanly.
+  static void Finish(CDecompDispatcher& dispatcher, uint32_t record_count, uint32_t end);
+  // Notes that `part` is read up to `end`, and where its decoding can go on.
+  void Stop(uint32_t group, uint32_t record_count, uint32_t end, PartialGroup& part);
   std::unique_ptr<CDecompDispatcher> MakeDispatcher(uint32_t group) const;
   std::unique_ptr<CBlockShape32I> MakeShapeBlock(uint32_t group, CUnkParentI* owner) const;
 

@@ -74,7 +74,7 @@ template <typename Holder>
 inline Holder* CSTRecordImpl::Convert(Slot& slot,
                                       bool (CFieldFormat::*fill)(FieldBytes, Holder&)) const {
   Holder& holder = std::get<Holder>(slot.holder);
-  if (position_ >= slot.values->ready) [[unlikely]]
+  if (!slot.values->Holds(position_)) [[unlikely]]
     block_.PrepareGroup(slot.group, position_);
   const FieldBytes bytes = CutField(slot.values->values.Record(position_), slot.offset, slot.span);
   return (slot.format->*fill)(bytes, holder) ? &holder : nullptr;

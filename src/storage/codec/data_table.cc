@@ -9,9 +9,9 @@ namespace jvx {
 namespace {
 
 // Entry lengths are stored as a sign and a distance from the length before.
-int64_t ReadLengthChange(CCompStream& stream) {
-  const bool shorter = ReadBitFromStream(stream);
-  const int64_t distance = ReadRuleNumber(stream);
+[[gnu::always_inline]] inline int64_t ReadLengthChange(BitReader& bits) {
+  const bool shorter = bits.ReadBit();
+  const int64_t distance = bits.ReadVarLength(kRuleVarintWidth);
   return shorter ? -distance : distance;
 }
 
@@ -22,6 +22,11 @@ uint64_t CountOneBits(CCompStream& stream) {
 }
 
 }  // namespace
+
+[[gnu::always_inline]] inline void CSimpleDataTable::EndEntry() {
+  bytes_.MakeRoom(kReadableBytes);
+  offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
+}
 
 void CSimpleDataTable::ReadNumbers(CCompStream& stream) {
   AddNumbers(stream, StartReading(stream));
@@ -41,12 +46,14 @@ uint32_t CSimpleDataTable::ReadUnitStrings(CCompStream& stream) {
   const uint32_t unit_size = ReadRuleNumber(stream);
   int64_t units_left = ReadRuleNumber(stream);
   int64_t length = 0;
+  uint64_t proven = 0;
+  LocalBitReader bits(stream.bits());
   for (uint32_t i = 0; i < count; ++i) {
-    length += ReadLengthChange(stream);
+    length += ReadLengthChange(bits);
     units_left -= length;
     // The stated total sizes the table's buffer.
     ThrowMemoryExceptionIfFalse(length >= 0 && units_left >= 0);
-    AddLiteral(stream, CheckedMultiply<uint64_t>(8 * length, unit_size));
+    AddLiteral(stream, bits, proven, CheckedMultiply<uint64_t>(8 * length, unit_size));
   }
   return unit_size;
 }
@@ -59,7 +66,8 @@ void CSimpleDataTable::ReadWordList1(CCompStream& stream, const PrefixDecoder& c
       length += CountOneBits(stream);
       AddSpelled(stream, codes, length, 1);
     } else {
-      AddLiteral(stream, 8);
+      uint64_t proven = 0;
+      AddLiteral(stream, stream.bits(), proven, 8);
     }
   }
 }
@@ -74,7 +82,8 @@ uint32_t CSimpleDataTable::ReadWordList2(CCompStream& stream, const PrefixDecode
     ThrowArchiveBadIndexIfFalse(length <= symbols_left);
     symbols_left -= length;
     if (length == 1) {
-      AddLiteral(stream, 8 * uint64_t{symbol_size});
+      uint64_t proven = 0;
+      AddLiteral(stream, stream.bits(), proven, 8 * uint64_t{symbol_size});
     } else {
       AddSpelled(stream, codes, length, symbol_size);
     }
@@ -100,18 +109,43 @@ void CSimpleDataTable::AddNumbers(CCompStream& stream, uint32_t count) {
 void CSimpleDataTable::AddBitStrings(CCompStream& stream, uint32_t count) {
   int64_t bytes_left = ReadRuleNumber(stream);
   int64_t bit_count = 0;
+  uint64_t proven = 0;
+  LocalBitReader bits(stream.bits());
   for (uint32_t i = 0; i < count; ++i) {
-    bit_count += ReadLengthChange(stream);
+    bit_count += ReadLengthChange(bits);
     ThrowNotSupportedIfFalse(bit_count >= 0);
     bytes_left -= static_cast<int64_t>(BytesForBits(bit_count));
     ThrowNotSupportedIfFalse(bytes_left >= 0);
-    AddLiteral(stream, bit_count);
+    AddLiteral(stream, bits, proven, bit_count);
   }
 }
 
-void CSimpleDataTable::AddLiteral(CCompStream& stream, uint64_t bit_count) {
-  stream.RequireRoomFor(bit_count, 1);
-  stream.bits().ReadToBuffer(bytes_.Extend(BytesForBits(bit_count)), bit_count);
+[[gnu::always_inline]] inline void CSimpleDataTable::AddLiteral(CCompStream& stream,
+                                                                BitReader& bits, uint64_t& proven,
+                                                                uint64_t bit_count) {
+  // The file is measured only when an entry goes beyond what it was last known to hold.
+  const uint64_t end = CheckedAdd<uint64_t>(
+      bit_count, bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }));
+  if (end > proven) proven = stream.RequireBitsUpTo(end);
+  const uint64_t byte_count = BytesForBits(bit_count);
+  uint8_t* out = bytes_.MakeRoom(byte_count + sizeof(uint64_t));
+  bytes_.Commit(byte_count);
+  // Whole bytes from the window, a number at a time, with room for the last to spill over.
+  constexpr uint32_t kStepBits = 48;
+  static_assert(kStepBits % 8 == 0 && kStepBits <= BitReader::kWindowBits);
+  while (bit_count > 0) {
+    const uint64_t window = bits.Fill();
+    const auto step = static_cast<uint32_t>(std::min<uint64_t>(bit_count, kStepBits));
+    if (bits.available() < step) break;
+    const uint64_t value = LowBits(window, step);
+    std::memcpy(out, &value, sizeof value);
+    bits.Drop(step);
+    out += step / 8;
+    bit_count -= step;
+  }
+  if (bit_count > 0) {
+    bits.OutOfLine([&](BitReader& at) { return at.ReadToBuffer(out, bit_count), true; });
+  }
   EndEntry();
 }
 
@@ -124,11 +158,6 @@ void CSimpleDataTable::AddSpelled(CCompStream& stream, const PrefixDecoder& code
     out = std::copy_n(earlier.begin(), symbol_size, out);
   }
   EndEntry();
-}
-
-void CSimpleDataTable::EndEntry() {
-  bytes_.MakeRoom(kReadableBytes);
-  offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
 }
 
 }  // namespace jvx

@@ -44,7 +44,9 @@ class CSimpleDataTable {
   uint32_t StartReading(CCompStream& stream);
   void AddNumbers(CCompStream& stream, uint32_t count);
   void AddBitStrings(CCompStream& stream, uint32_t count);
-  void AddLiteral(CCompStream& stream, uint64_t bit_count);
+  // Reads the entries' bits with `bits`, a reader of `stream` that the caller keeps in registers;
+  // `proven` is the bit address up to which the file is known to reach, and grows.
+  void AddLiteral(CCompStream& stream, BitReader& bits, uint64_t& proven, uint64_t bit_count);
   void AddSpelled(CCompStream& stream, const PrefixDecoder& codes, uint64_t length,
                   uint32_t symbol_size);
   void EndEntry();

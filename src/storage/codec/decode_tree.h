@@ -99,8 +99,10 @@ class PrefixDecoder {
   void Read(CCompStream& stream, RuleGeneration generation);
 
   [[gnu::always_inline]] uint32_t Decode(BitReader& bits) const {
-    const Entry& entry = lookup_.Find(bits.Fill());
-    if (entry.length > bits.available()) [[unlikely]] {
+    // Codes are seldom long, so the window is topped up only where it runs low.
+    const Entry& entry = lookup_.Find(bits.FillTo(kMaxCodeBits));
+    if (entry.length > bits.available() && entry.length > (bits.Fill(), bits.available()))
+        [[unlikely]] {
       return bits.OutOfLine([this](BitReader& copy) { return tree_.Decode(copy); });
     }
     bits.Drop(entry.length);
@@ -112,6 +114,8 @@ class PrefixDecoder {
     uint32_t symbol;
     uint8_t length;
   };
+
+  static constexpr uint32_t kMaxCodeBits = CodeLookup<Entry>::kMaxCodeBits;
 
   CSimpleDecodeTree tree_;
   CodeLookup<Entry> lookup_;

@@ -78,6 +78,10 @@ class CDecompDispatcher {
   virtual void Init() = 0;
   virtual void Decode(SDecodedValue& value) = 0;
   virtual void Skip() = 0;
+  // The same for the next `count` records.
+  virtual void SkipRecords(uint32_t count) {
+    for (; count > 0; --count) Skip();
+  }
   virtual bool Done() = 0;
 
   // The next value as a number, or a struct or array of numbers. A shorter value is zero-extended.

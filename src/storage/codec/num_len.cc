@@ -65,12 +65,10 @@ void NumLenDecompressor<Word>::Init(CCompStream& stream, RuleGeneration generati
 }
 
 template <typename Word>
-void NumLenDecompressor<Word>::Skip(BitReader& bits) {
-  if (rule_.repeat || !rule_.base) {
-    Next(bits);  // later values depend on this one
-  } else {
-    bits.Skip(RawBitCount(ReadSymbol(bits)));
-  }
+void NumLenDecompressor<Word>::SkipByTree(BitReader& bits) const {
+  const Word raw_bits = RawBitCount(ReadSymbol(bits));
+  ThrowNotSupportedIfFalse(raw_bits <= std::numeric_limits<Word>::digits);
+  bits.Skip(raw_bits);
 }
 
 template <typename Word>

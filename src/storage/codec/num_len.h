@@ -44,10 +44,27 @@ class NumLenDecompressor {
     }
     return current_ * scale_;
   }
-  void Skip(BitReader& bits);
+  // Passes over a value without working it out where no later value builds on it.
+  [[gnu::always_inline]] void Skip(BitReader& bits) {
+    if (rule_.repeat || !rule_.base) {
+      Next(bits);
+      return;
+    }
+    const Entry& entry = lookup_.Find(bits.FillTo(kUsualCodeBits));
+    if (entry.length > bits.available() && entry.length > (bits.Fill(), bits.available()))
+        [[unlikely]] {
+      bits.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
+      return;
+    }
+    bits.Drop(entry.length);
+  }
   bool IsNull(Word value) const { return rule_.null_marker == value; }
 
  private:
+  // The window is topped up only below this, which most codes with their raw bits fit in. A lookup
+  // entry is chosen by the bits of its code alone, so one whose code fits is right.
+  static constexpr uint32_t kUsualCodeBits = 32;
+
   struct Entry {
     Word pattern;    // the difference when all raw bits are 0; they flip its bits from bit 1 on
     uint8_t length;  // of code and raw bits together
@@ -55,16 +72,20 @@ class NumLenDecompressor {
   };
 
   [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
-    const uint64_t window = bits.Fill();
+    uint64_t window = bits.FillTo(kUsualCodeBits);
     const Entry& entry = lookup_.Find(window);
     if (entry.length > bits.available()) [[unlikely]] {
-      return bits.OutOfLine([this](BitReader& copy) { return ReadDifferenceByTree(copy); });
+      window = bits.Fill();
+      if (entry.length > bits.available()) {
+        return bits.OutOfLine([this](BitReader& copy) { return ReadDifferenceByTree(copy); });
+      }
     }
     bits.Drop(entry.length);
     return entry.pattern ^
            static_cast<Word>(LowBits(window, entry.length) >> entry.code_length << 1);
   }
   Word ReadDifferenceByTree(BitReader& bits) const;
+  void SkipByTree(BitReader& bits) const;
   Word ReadSymbol(BitReader& bits) const;
   // Empty when the table has no entry, or none that fits a Word.
   std::optional<Word> ToSymbol(uint32_t leaf_value) const;

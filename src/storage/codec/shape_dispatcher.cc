@@ -57,10 +57,7 @@ void CShpLineDecompDisp::Init() {
 
 void CShpLineDecompDisp::Decode(SDecodedValue&) { ThrowNotSupportedException(); }
 
-void CShpLineDecompDisp::Skip() {
-  ShapeArrays skipped;
-  DecodeShape(skipped);
-}
+void CShpLineDecompDisp::Skip() { SkipShape(); }
 
 // Returns the shape's number of points.
 [[gnu::always_inline]] inline uint32_t CShpLineDecompDisp::ReadParts(BitReader& bits,
@@ -97,6 +94,32 @@ std::optional<Extent32> CShpLineDecompDisp::DecodeShape(ShapeArrays& shapes) {
   }
   if (!header_.keep_origin) running_point_ = point;
   return WithEndsRaised(box);
+}
+
+std::optional<CShpLineDecompDisp::ShapeSize> CShpLineDecompDisp::SkipShape() {
+  LocalBitReader local(bits());
+  if (ReadIsNull(local)) return std::nullopt;
+  const uint32_t part_count = header_.single_part ? 1 : part_counts_.Next(local);
+  ThrowArchiveBadIndexIfFalse(part_count <= header_.max_parts);
+  uint64_t point_count = 0;
+  for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes_.Next(local);
+  ThrowArchiveBadIndexIfFalse(point_count <= header_.max_points);
+
+  const bool reads_first = !header_.repeat_first || !local.ReadBit();
+  // Each point is a difference from the one before, so only a shape whose last point the next
+  // one starts from needs its points summed.
+  if (header_.keep_origin) {
+    for (uint64_t i = reads_first ? 0 : 1; i < std::max<uint64_t>(point_count, 1); ++i) {
+      coordinates_.Skip(local);
+      coordinates_.Skip(local);
+    }
+  } else {
+    Point32 point = running_point_;
+    if (reads_first) point = ReadPointAfter(local, point);
+    for (uint64_t i = 1; i < point_count; ++i) point = ReadPointAfter(local, point);
+    running_point_ = point;
+  }
+  return ShapeSize{static_cast<uint32_t>(point_count), part_count};
 }
 
 }  // namespace jvx

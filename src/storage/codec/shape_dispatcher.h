@@ -95,6 +95,13 @@ class CShpLineDecompDisp : public CShapeDecompDispatcher {
 
   // Appends the next shape and returns its extent. Empty for a null shape.
   std::optional<Extent32> DecodeShape(ShapeArrays& shapes);
+  // Passes over the next shape as DecodeShape reads it, and fails where it would, but keeps
+  // nothing of it. Empty for a null shape.
+  struct ShapeSize {
+    uint32_t points = 0;
+    uint32_t parts = 0;
+  };
+  std::optional<ShapeSize> SkipShape();
 
  private:
   uint32_t ReadParts(BitReader& bits, ShapeArrays& shapes);

@@ -42,6 +42,11 @@ class ValueDispatcher : public CDecompDispatcher {
     }
   }
   void Skip() final { decompressor_.Skip(bits()); }
+  void SkipRecords(uint32_t count) final {
+    if (count == 0) return;
+    LocalBitReader local(bits());
+    for (; count > 0; --count) decompressor_.Skip(local);
+  }
   bool Done() final {
     ready_ = false;
     return true;

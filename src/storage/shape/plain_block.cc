@@ -10,12 +10,14 @@ constexpr uint64_t kMaxReserved = 1 << 16;
 
 }  // namespace
 
-void CBlockShape32Impl::LoadUpTo(uint32_t record_count, CCompStream& stream, uint32_t end) {
+void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first,
+                                 uint32_t end) {
   Clear();
   if (record_count == 0) return;
   try {
     record_count_ = record_count;
     wanted_ = std::min(end, record_count);
+    first_wanted_ = std::min(first, wanted_);
     LoadShapes(stream);
   } catch (...) {
     Clear();
@@ -26,6 +28,7 @@ void CBlockShape32Impl::LoadUpTo(uint32_t record_count, CCompStream& stream, uin
 void CBlockShape32Impl::Clear() {
   record_count_ = 0;
   ready_ = 0;
+  first_wanted_ = 0;
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays();
   lines_.reset();
@@ -80,38 +83,52 @@ void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
   ThrowArchiveBadIndexIfFalse(total_points > 0 && dispatcher.GetMaxPoints() > 0);
-  // A shape is checked against the totals once it is decoded, so the arrays never hold more than
+  // A shape is checked against the totals once it is read, so the arrays never hold more than
   // the totals and one largest shape. Only where that fits in what is believed at once are shapes
   // left for later.
   const uint64_t most_points = total_points + dispatcher.GetMaxPoints();
   const uint64_t most_part_starts = 1 + total_parts + dispatcher.GetMaxParts();
-  if (wanted_ < record_count_ && most_points <= kMaxReserved && most_part_starts <= kMaxReserved) {
+  if ((wanted_ < record_count_ || first_wanted_ > 0) && most_points <= kMaxReserved &&
+      most_part_starts <= kMaxReserved) {
     records_.reserve(record_count_);
     shapes_.points.MakeRoom(most_points);
     shapes_.part_starts.MakeRoom(most_part_starts);
   } else {
+    first_wanted_ = 0;
     wanted_ = record_count_;
     StartRecords(total_points, total_parts);
   }
-  DecodePolys(dispatcher, wanted_);
+  DecodePolys(dispatcher, first_wanted_, wanted_);
 }
 
-void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t end) {
+void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t keep, uint32_t end) {
   const uint64_t total_points = dispatcher.GetTotalPoints();
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
   for (uint32_t i = ready_; i < end; ++i) {
     Record record;
-    const size_t first_point = shapes_.points.size();
-    const uint32_t first_part = shapes_.part_count();
-    const std::optional<Extent32> extent = dispatcher.DecodeShape(shapes_);
-    if (extent) {
-      ThrowArchiveBadIndexIfFalse(shapes_.points.size() > first_point &&
-                                  shapes_.points.size() <= total_points &&
-                                  shapes_.part_count() <= total_parts);
-      record = {rest_.coding == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
-                shapes_.part_count() - first_part};
+    bool is_null = true;
+    uint64_t points = 0;
+    uint64_t parts = 0;
+    if (i < keep) {
+      if (const auto size = dispatcher.SkipShape()) {
+        record.passed_over = true;
+        is_null = false;
+        points = size->points;
+        parts = size->parts;
+      }
+    } else {
+      const size_t first_point = shapes_.points.size();
+      is_null = !KeepShape(dispatcher, record);
+      points = shapes_.points.size() - first_point;
+      parts = record.part_count;
     }
+    ThrowArchiveBadIndexIfFalse((is_null || points > 0) &&
+                                rest_.points_read + points <= total_points &&
+                                rest_.parts_read + parts <= total_parts);
+    rest_.points_read += points;
+    rest_.parts_read += parts;
+    rest_.passed_over += record.passed_over;
     records_.push_back(record);
     ready_ = i + 1;
     rest_.points = shapes_.points.size();
@@ -124,7 +141,17 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t end
   rest_.address = rest_.stream->bits().GetBitAddress();
 }
 
+bool CBlockShape32Impl::KeepShape(CShpLineDecompDisp& dispatcher, Record& record) {
+  const uint32_t first_part = shapes_.part_count();
+  const std::optional<Extent32> extent = dispatcher.DecodeShape(shapes_);
+  if (!extent) return false;
+  record = {rest_.coding == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
+            shapes_.part_count() - first_part};
+  return true;
+}
+
 void CBlockShape32Impl::DecodeFurther(uint32_t index) {
+  if (index < ready_) return DecodePassedOver();
   CCompStream& stream = *rest_.stream;
   if (rest_.lost) {
     // The dispatcher's state went with the failure: read the shapes before again to rebuild it.
@@ -143,13 +170,42 @@ void CBlockShape32Impl::DecodeFurther(uint32_t index) {
     lines_->SetStream(stream);
   }
   rest_.lost = true;
-  DecodePolys(*lines_, DecodingEnd(index, ready_, record_count_));
+  DecodePolys(*lines_, index, DecodingEnd(index, ready_, record_count_));
   rest_.lost = false;
+}
+
+// The shapes passed over are read again from the group's start, with a dispatcher of their own so
+// that the one left for the later shapes keeps its place.
+void CBlockShape32Impl::DecodePassedOver() {
+  CCompStream& stream = *rest_.stream;
+  stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
+  stream.bits().Skip(rest_.group_address % 8);
+  CShpLineDecompDisp dispatcher(rest_.coding);
+  dispatcher.SetStream(stream);
+  dispatcher.Init();
+  // What a failure before left in them belongs to no shape.
+  shapes_.points.Shrink(rest_.points);
+  shapes_.part_starts.Shrink(rest_.part_starts);
+  for (uint32_t i = 0; i < ready_ && rest_.passed_over > 0; ++i) {
+    Record& record = records_[i];
+    if (!record.passed_over) {
+      dispatcher.SkipShape();
+      continue;
+    }
+    const size_t first_point = shapes_.points.size();
+    Record decoded;
+    ThrowArchiveBadIndexIfFalse(KeepShape(dispatcher, decoded) &&
+                                shapes_.points.size() > first_point);
+    record = decoded;
+    --rest_.passed_over;
+    rest_.points = shapes_.points.size();
+    rest_.part_starts = shapes_.part_starts.size();
+  }
 }
 
 std::optional<Counted<CShape32I>> CBlockShape32Impl::GetShape(uint32_t index) {
   if (index >= record_count_) return std::nullopt;
-  if (index >= ready_) DecodeFurther(index);
+  if (index >= ready_ || (!IsAllNull() && records_[index].passed_over)) DecodeFurther(index);
   if (IsAllNull() || records_[index].part_count == 0) return Counted<CShape32I>();
   const Record& record = records_[index];
   Counted<CShape32BlockImpl> view = views_.Take();

@@ -51,14 +51,15 @@ class CShape32BlockImpl final : public CountedObject, public CShape32I {
 };
 
 // Counts that contradict the header, and a shape without points, throw CArchiveException. Lines
-// and polygons past those that LoadUpTo needs are decoded as they are asked for, as far as
-// DecodingEnd says; a failure then is thrown by GetShape, and the next such request tries again.
+// and polygons outside those that LoadPart needs are decoded as they are asked for: those after
+// them as far as DecodingEnd says, those before them, passed over, all at once. A failure then is
+// thrown by GetShape, and the next such request tries again.
 class CBlockShape32Impl : public CBlockShape32I {
  public:
   void Load(uint32_t record_count, CCompStream& stream) final {
-    LoadUpTo(record_count, stream, record_count);
+    LoadPart(record_count, stream, 0, record_count);
   }
-  void LoadUpTo(uint32_t record_count, CCompStream& stream, uint32_t end) final;
+  void LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first, uint32_t end) final;
   bool IsAllNull() const final { return records_.empty(); }
   std::optional<Counted<CShape32I>> GetShape(uint32_t index) final;
   void Clear() final;
@@ -75,7 +76,8 @@ class CBlockShape32Impl : public CBlockShape32I {
   struct Record {
     Extent32 extent;
     uint32_t first_part = 0;
-    uint32_t part_count = 0;  // 0 for a null shape
+    uint32_t part_count = 0;   // 0 for a null shape
+    bool passed_over = false;  // read past but not kept
   };
 
   // Where the shapes left for later are read from.
@@ -85,24 +87,33 @@ class CBlockShape32Impl : public CBlockShape32I {
     uint64_t group_address = 0;  // in bits
     uint64_t address = 0;        // where the decoding stopped, unless it failed since
     bool lost = false;           // it failed, so the next attempt starts at the group again
-    size_t points = 0;           // the sizes of the arrays at that point
+    size_t points = 0;           // the sizes of the arrays after the last shape kept
     size_t part_starts = 0;
+    uint64_t points_read = 0;  // of the shapes up to the decoding's stop, kept or passed over
+    uint64_t parts_read = 0;
+    uint32_t passed_over = 0;  // the records passed over, not yet decoded again
   };
 
   virtual void LoadShapes(CCompStream& stream) = 0;
   void StartRecords(uint64_t point_count, uint64_t part_count);
   void StartPolys(CShpLineDecompDisp& dispatcher);
-  void DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t end);
+  // Reads the shapes up to `end`, keeping those from `keep` on.
+  void DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t keep, uint32_t end);
+  // Decodes the next shape into the arrays and `record`. False, and `record` untouched, for a null
+  // shape.
+  bool KeepShape(CShpLineDecompDisp& dispatcher, Record& record);
   void DecodeFurther(uint32_t index);
+  void DecodePassedOver();
 
   ShapeType type_;
   bool holds_points_ = false;
   uint32_t record_count_ = 0;
-  uint32_t ready_ = 0;           // the records decoded, from the first
-  uint32_t wanted_ = 0;          // those that the load decodes at once
+  uint32_t ready_ = 0;         // the records read, from the first
+  uint32_t first_wanted_ = 0;  // the load keeps those from this one up to `wanted_`
+  uint32_t wanted_ = 0;
   std::vector<Record> records_;  // none when all are null
-  // Shapes are views into these, so once the rest is left for later they have room for all of
-  // them and never move.
+  // Shapes are views into these, so once shapes are left for later they have room for all of them
+  // and never move.
   ShapeArrays shapes_;
   // While shapes are left for later; a load of all of them does without, as its tables are large.
   std::unique_ptr<CShpLineDecompDisp> lines_;

@@ -22,9 +22,10 @@ class CBlockShape32I {
   // `stream` stands at the field's data. A separated block goes on reading it, and moving it, as
   // its shapes are used. A load that throws leaves the block clear.
   virtual void Load(uint32_t record_count, CCompStream& stream) = 0;
-  // The same, where only the shapes before `end` are needed now. A block may leave the rest until
-  // they are asked for, and read them from the stream then.
-  virtual void LoadUpTo(uint32_t record_count, CCompStream& stream, uint32_t /*end*/) {
+  // The same, where only the shapes from `first` up to `end` are needed now. A block may leave the
+  // rest until they are asked for, and read them from the stream then.
+  virtual void LoadPart(uint32_t record_count, CCompStream& stream, uint32_t /*first*/,
+                        uint32_t /*end*/) {
     Load(record_count, stream);
   }
   virtual bool IsAllNull() const = 0;

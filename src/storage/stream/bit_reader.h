@@ -53,6 +53,12 @@ class BitReader {
     }
     return window_;
   }
+  // The window, topped up only when it holds fewer than `count` bits, which is at most kWindowBits.
+  // A decoder whose code needs more than it holds tops it up then.
+  [[gnu::always_inline]] uint64_t FillTo(uint32_t count) {
+    if (available_ < count) Fill();
+    return window_;
+  }
   uint32_t available() const { return available_; }
   [[gnu::always_inline]] void Drop(uint32_t count) {
     assert(count <= available_);

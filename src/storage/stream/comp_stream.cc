@@ -59,8 +59,12 @@ void CCompStream::SeekByte(uint32_t address) {
 
 void CCompStream::RequireRoomFor(uint64_t count, uint64_t bits_each) {
   const auto bits = CheckedMultiply<uint64_t>(count, bits_each);
-  const auto end = BytesForBits(CheckedAdd<uint64_t>(bits, bits_.GetBitAddress()));
-  ThrowArchiveBadIndexIfFalse(source_ && source_->Reaches(end));
+  RequireBitsUpTo(CheckedAdd<uint64_t>(bits, bits_.GetBitAddress()));
+}
+
+uint64_t CCompStream::RequireBitsUpTo(uint64_t end) {
+  ThrowArchiveBadIndexIfFalse(source_ && source_->Reaches(BytesForBits(end)));
+  return std::max(end, 8 * source_->known_length());
 }
 
 void CCompStream::WriteBits(uint32_t value, uint32_t count) {

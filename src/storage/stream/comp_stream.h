@@ -39,6 +39,9 @@ class CCompStream {
   // For a stored count, before it sizes anything: throws CArchiveException unless the rest of the
   // file can hold `count` items of at least `bits_each` bits.
   void RequireRoomFor(uint64_t count, uint64_t bits_each);
+  // The same for a reader that keeps its own position: unless the file reaches bit address `end`.
+  // Returns the bit address up to which the file is now known to reach, `end` or more.
+  uint64_t RequireBitsUpTo(uint64_t end);
 
   // For a long read in order by a reader: reads through `buffer`, whole words, in place of the
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.

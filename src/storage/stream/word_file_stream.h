@@ -30,6 +30,8 @@ class CZWordFileStream {
 
   // Whether the file, with its padding, is at least `length` bytes long.
   bool Reaches(uint64_t length) { return length <= known_length_ || length <= MeasureLength(); }
+  // What the file was last found to hold, in bytes; it may hold more.
+  uint64_t known_length() const { return known_length_; }
   // Moves to the start of a word. Returns what the buffer holds from there on, which may be
   // nothing; the file is not read.
   std::span<const uint8_t> SeekTo(uint64_t address);

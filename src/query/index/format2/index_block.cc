@@ -1,5 +1,7 @@
 #include "query/index/format2/index_block.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <optional>
 #include <utility>
@@ -60,7 +62,22 @@ void ReadRegion(CCompStream& stream, IndexNumberReader& numbers, IndexFlags flag
     coding = method == ListMethod::kRaw ? NumberCoding::kRaw32 : flags.run_coding();
   }
   numbers.Start(coding);
-  for (; list_count > 0; --list_count) lists.ReadList(numbers);
+  // A chunk at a time, and no further than the region's last id, where the file may end.
+  constexpr size_t kChunk = 256;
+  std::array<uint64_t, kChunk> chunk;
+  uint64_t left = lists.StoredLengthOfNext(list_count);
+  size_t next = 0;
+  size_t filled = 0;
+  const auto read = [&] {
+    if (next == filled) [[unlikely]] {
+      filled = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
+      numbers.Read(std::span(chunk).first(filled));
+      left -= filled;
+      next = 0;
+    }
+    return chunk[next++];
+  };
+  for (; list_count > 0; --list_count) lists.ReadList(read);
 }
 
 }  // namespace

@@ -40,4 +40,10 @@ uint64_t IndexNumberReader::operator()() {
   return decoder64_.Next();
 }
 
+void IndexNumberReader::Read(std::span<uint64_t> numbers) {
+  if (coding_ == NumberCoding::kNumLen32) return decoder32_.DecodeArray(numbers);
+  if (coding_ == NumberCoding::kNumLen64) return decoder64_.DecodeArray(numbers);
+  for (uint64_t& number : numbers) number = (*this)();
+}
+
 }  // namespace jvx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "query/keys/encoder_factory.h"
 #include "storage/codec/num_len.h"
@@ -63,6 +64,8 @@ class IndexNumberReader {
   IndexNumberReader& Start(NumberCoding coding);
   // Its next number.
   uint64_t operator()();
+  // The next numbers, as many as `numbers` has room for: as the operator reads them, but faster.
+  void Read(std::span<uint64_t> numbers);
 
  private:
   CCompStream& stream_;
