@@ -275,7 +275,7 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
   // between the groups of its count and of its numbers, and after its end, where the entry lies
   // whole but the walk wants more bytes at hand (21 for an entry, 8 for a word of numbers). Each
   // layout starts at another byte of a word. Entry 100 has its count in six groups, which the walk
-  // leaves to the bit reader in mid-buffer.
+  // leaves to the bit reader in mid-buffer, and entry 101 in five, the most that it reads itself.
   for (const uint32_t groups : {0u, 1u, 3u, 12u}) {
     const uint32_t entry_bytes = 16 + 2 + 8 * groups - (groups > 0 ? 2 : 0);
     const uint32_t entries = LentReadBuffer::kDefaultBytes / entry_bytes + 100;  // past its end
@@ -292,6 +292,7 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
       std::vector<uint32_t> counts(entries, 200);
       std::fill_n(counts.begin(), shift, 20000);
       counts[100] = 200;
+      counts[101] = 4'000'000'000;
       kit::BitWriter out;
       kit::TagTable tags(out);
       out.Bytes(std::string(groups, '\0'));
