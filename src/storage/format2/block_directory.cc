@@ -8,10 +8,6 @@
 #include <span>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/exception.h"
 #include "storage/format2/file_header.h"
 #include "storage/stream/structured_reads.h"
@@ -37,9 +33,13 @@ constexpr ptrdiff_t kStepBytes = 32;
 
 // Bit i for each group i of the sixteen at `at` that ends a number.
 [[gnu::always_inline]] inline uint32_t NumberEnds(const uint8_t* at) {
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-  return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & 0xFFFFu;
+  using Lanes = int16_t __attribute__((vector_size(16)));  // eight lanes, as the builtins take them
+  Lanes low;
+  Lanes high;
+  std::memcpy(&low, at, sizeof low);
+  std::memcpy(&high, at + sizeof low, sizeof high);
+  const int signs = __builtin_ia32_pmovmskb128(__builtin_ia32_packsswb128(low, high));
+  return ~static_cast<uint32_t>(signs) & 0xFFFFu;
 }
 
 // The baseline instruction set has no population count; a byte's comes from this table.
