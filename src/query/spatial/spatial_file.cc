@@ -27,6 +27,18 @@ bool SameGuid(const GUID& a, const GUID& b) {
   return std::memcmp(&a, &b, sizeof(GUID)) == 0;
 }
 
+// The number of whole ids at the start of `stored` that are those of the blocks from `block` on,
+// in their order, if a whole run of kMatchedRun of them or as many as `entries_left`; else 0.
+uint32_t MatchingRun(std::span<const uint8_t> stored, std::span<const GUID>::iterator block,
+                     std::span<const GUID>::iterator blocks_end, uint32_t entries_left) {
+  constexpr uint32_t kMatchedRun = 64;
+  const auto run = static_cast<uint32_t>(
+      std::min<uint64_t>({kMatchedRun, entries_left, stored.size() / sizeof(GUID),
+                          static_cast<uint64_t>(blocks_end - block)}));
+  if (run == 0 || (run < kMatchedRun && run < entries_left)) return 0;
+  return std::memcmp(stored.data(), &*block, size_t{run} * sizeof(GUID)) == 0 ? run : 0;
+}
+
 enum Section : uint32_t {
   kIdentitySection = 49,
   kBlockIdsSection = 52,
@@ -106,6 +118,19 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     std::span<const uint8_t> bytes;  // what the buffer holds from the reader's position on
     size_t used = 0;
     for (uint32_t entry = 0; entry < file_.entry_count; ++entry) {
+      // Mostly the entries are the blocks, in their order, and a run of them is matched at once.
+      if (const uint32_t run =
+              MatchingRun(bytes.subspan(used), unmatched, blocks.end(), file_.entry_count - entry);
+          run > 0) {
+        const size_t matched = file_.block_entries.size();
+        file_.block_entries.resize(matched + run);
+        std::iota(file_.block_entries.begin() + static_cast<ptrdiff_t>(matched),
+                  file_.block_entries.end(), entry);
+        unmatched += run;
+        used += size_t{run} * sizeof(GUID);
+        entry += run - 1;
+        continue;
+      }
       GUID id;
       if (bytes.size() - used >= sizeof id) [[likely]] {
         std::memcpy(&id, bytes.data() + used, sizeof id);
@@ -117,7 +142,6 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
         bytes = bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
         used = 0;
       }
-      // Mostly the entries are the blocks, in their order.
       if (unmatched == blocks.end()) continue;
       const auto block =
           SameGuid(*unmatched, id) ? unmatched : std::find(unmatched + 1, blocks.end(), id);

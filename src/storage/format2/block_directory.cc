@@ -1,5 +1,7 @@
 #include "storage/format2/block_directory.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,57 @@ constexpr uint64_t kMiniblockBits = 16 + 16;
 static_assert(kHeaderVarintWidth + 1 == 8 && kAddressVarintWidth + 1 == 16);
 constexpr uint32_t kMostCountBytes = 5;  // a longer count is left to the bit reader
 
+#if defined(__SSE2__)
+// The addresses are most of the directory, so they are passed over 32 bytes at a step. A number of
+// fifteen-bit groups ends with the group whose top bit is clear, and as each group is a 16-bit
+// little-endian lane, that bit is the lane's sign: packing the lanes to bytes keeps it.
+constexpr ptrdiff_t kStepBytes = 32;
+
+// Bit i for each group i of the sixteen at `at` that ends a number.
+[[gnu::always_inline]] inline uint32_t NumberEnds(const uint8_t* at) {
+  using Lanes = int16_t __attribute__((vector_size(16)));  // eight lanes, as the builtins take them
+  Lanes low;
+  Lanes high;
+  std::memcpy(&low, at, sizeof low);
+  std::memcpy(&high, at + sizeof low, sizeof high);
+  const int signs = __builtin_ia32_pmovmskb128(__builtin_ia32_packsswb128(low, high));
+  return ~static_cast<uint32_t>(signs) & 0xFFFFu;
+}
+
+// The baseline instruction set has no population count; a byte's comes from this table.
+constexpr std::array<uint8_t, 256> kBitsSet = [] {
+  std::array<uint8_t, 256> bits{};
+  for (uint32_t byte = 0; byte < bits.size(); ++byte) bits[byte] = std::popcount(byte);
+  return bits;
+}();
+
+// Passes over `count` numbers from `at` while the buffer holds a whole step, and leaves the rest of
+// them, and `at` where they start, to the caller.
+[[gnu::always_inline]] inline void SkipAddressSteps(const uint8_t*& at, const uint8_t* end,
+                                                    uint64_t& count) {
+  for (; count > 0 && end - at >= kStepBytes; at += kStepBytes) {
+    uint32_t ends = NumberEnds(at);
+    const uint32_t low_ends = kBitsSet[ends & 0xFFu];
+    const uint32_t found = low_ends + kBitsSet[ends >> 8];
+    if (found < count) {
+      count -= found;
+      continue;
+    }
+    // The count-th end, lowest first: the last group of the last number.
+    uint32_t first_group = 0;
+    if (count > low_ends) {
+      count -= low_ends;
+      ends >>= 8;
+      first_group = 8;
+    }
+    for (; count > 1; --count) ends &= ends - 1;
+    at += 2 * (first_group + static_cast<uint32_t>(std::countr_zero(ends)) + 1);
+    count = 0;
+    return;
+  }
+}
+#endif
+
 // Reads the entry at `at` as ReadBlockEntryHead and SkipMiniblockAddresses do, from no further than
 // `end`, and returns where the next one starts. Null, with `head` unspecified, where the bytes up
 // to `end` do not hold it or the count is longer than kMostCountBytes.
@@ -40,6 +93,9 @@ constexpr uint32_t kMostCountBytes = 5;  // a longer count is left to the bit re
     if (byte < 0x80) break;
   }
   head.record_count = count;
+#if defined(__SSE2__)
+  SkipAddressSteps(at, end, address_numbers);
+#endif
   return BitReader::SkipVarLengthBytes<kAddressVarintWidth>(at, end, address_numbers) ? at
                                                                                       : nullptr;
 }

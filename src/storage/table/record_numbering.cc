@@ -1,17 +1,22 @@
 #include "storage/table/record_numbering.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
-#include "base/checked.h"
+#include "base/exception.h"
 
 namespace jvx {
 
 CLLDirectAccess::CLLDirectAccess(std::span<const uint32_t> records_per_block) {
-  first_record_.reserve(records_per_block.size() + 1);
-  first_record_.push_back(0);
-  for (const uint32_t records : records_per_block) {
-    first_record_.push_back(CheckedAdd<uint32_t>(first_record_.back(), records));
+  first_record_.resize(records_per_block.size() + 1);
+  // The sum cannot overflow 64 bits, so it is checked once, at the end.
+  uint64_t total = 0;
+  for (size_t block = 0; block < records_per_block.size(); ++block) {
+    total += records_per_block[block];
+    first_record_[block + 1] = static_cast<uint32_t>(total);
   }
+  ThrowArchiveBadIndexIfFalse(total <= UINT32_MAX);
 }
 
 std::optional<RecordPosition> CLLDirectAccess::LocateRecord(uint32_t& hint, uint32_t number) const {

@@ -266,16 +266,18 @@ TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
 }
 
 TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
-  // Directories of entries with no group, one and three: an id, a record count of two groups, and
-  // for each group an address of two groups and a number of one. The first `shift` entries have a
+  // Directories of entries with no group, one, three and twelve: an id, a record count of two
+  // groups, and for each group an address of two groups and a number of one group for the first
+  // and of two for the others, so that the ends of the numbers fall in no regular pattern and an
+  // entry of twelve is longer than a step of the walk. The first `shift` entries have a
   // count of three groups, so that as the shift goes up to the length of an entry, the end of the
   // buffer through which the directory is read falls at every offset of an entry: in its id,
   // between the groups of its count and of its numbers, and after its end, where the entry lies
   // whole but the walk wants more bytes at hand (21 for an entry, 8 for a word of numbers). Each
   // layout starts at another byte of a word. Entry 100 has its count in six groups, which the walk
-  // leaves to the bit reader in mid-buffer.
-  for (const uint32_t groups : {0u, 1u, 3u}) {
-    const uint32_t entry_bytes = 16 + 2 + 6 * groups;
+  // leaves to the bit reader in mid-buffer, and entry 101 in five, the most that it reads itself.
+  for (const uint32_t groups : {0u, 1u, 3u, 12u}) {
+    const uint32_t entry_bytes = 16 + 2 + 8 * groups - (groups > 0 ? 2 : 0);
     const uint32_t entries = LentReadBuffer::kDefaultBytes / entry_bytes + 100;  // past its end
     std::vector<GUID> ids;
     std::vector<std::optional<uint32_t>> addresses;
@@ -289,6 +291,8 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
       SCOPED_TRACE(testing::Message() << groups << " groups, shifted by " << shift);
       std::vector<uint32_t> counts(entries, 200);
       std::fill_n(counts.begin(), shift, 20000);
+      counts[100] = 200;
+      counts[101] = 4'000'000'000;
       kit::BitWriter out;
       kit::TagTable tags(out);
       out.Bytes(std::string(groups, '\0'));
@@ -302,7 +306,7 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
           out.Varint(7, counts[entry]);
         }
         for (uint32_t group = 0; group < groups; ++group) {
-          out.Varint(15, *addresses[entry * groups + group]).Varint(15, group);
+          out.Varint(15, *addresses[entry * groups + group]).Varint(15, group * 40000);
         }
       }
       tags.Finish();
