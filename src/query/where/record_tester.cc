@@ -30,6 +30,38 @@ bool MayFailForSomeValues(const Step& step) {
          function == FunctionId::kTruncate;
 }
 
+// The comparisons that Compare settles by the order of two values alone.
+bool Orders(const Step& step) {
+  if (step.syntax_class != SyntaxClass::kComparison || step.operands.size() != 2) return false;
+  switch (step.code) {
+    case TokenCode::kEqual:
+    case TokenCode::kNotEqual:
+    case TokenCode::kLess:
+    case TokenCode::kLessOrEqual:
+    case TokenCode::kGreater:
+    case TokenCode::kGreaterOrEqual:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The comparison that gives the same answer with its operands swapped.
+TokenCode Mirrored(TokenCode code) {
+  switch (code) {
+    case TokenCode::kLess:
+      return TokenCode::kGreater;
+    case TokenCode::kLessOrEqual:
+      return TokenCode::kGreaterOrEqual;
+    case TokenCode::kGreater:
+      return TokenCode::kLess;
+    case TokenCode::kGreaterOrEqual:
+      return TokenCode::kLessOrEqual;
+    default:
+      return code;
+  }
+}
+
 // Reals cannot be sorted, for equality within a tolerance is not transitive.
 bool IsSortable(const COperandValue& value) {
   return value.IsText() || value.IsInteger() || value.kind == OperandKind::kDateTime;
@@ -66,6 +98,9 @@ bool CRecTest::BindFields(CFldName2PosI& binder) {
 
 bool CRecTest::Test(IM::CSTRecordI& record) {
   ThrowExceptionIfFalse(bound_ && record.FieldCount() == positions_.size());
+  if (!integer_steps_.empty()) {
+    if (const std::optional<bool> passes = RunIntegerSteps(record)) return *passes;
+  }
   return actions_.empty() ? TestInFull(record) : RunActions(record);
 }
 
@@ -75,6 +110,20 @@ inline void CRecTest::LoadField(IM::CSTRecordI& record, uint32_t field) {
   Operand& operand = fields()[field];
   operand.Borrow(CDT2Token::Convert(*value));
   ThrowExceptionIfFalse(operand.kind != OperandKind::kNone);
+}
+
+inline void CRecTest::LoadPlannedField(IM::CSTRecordI& record, uint32_t field) {
+  if (integer_fields_[field]) {
+    int32_t number = 0;
+    const IM::CSTRecordI::Int32Read read = record.ReadInt32(positions_[field], number);
+    if (read != IM::CSTRecordI::Int32Read::kOther) {
+      const bool null = read == IM::CSTRecordI::Int32Read::kNull;
+      fields()[field].Borrow(
+          {.kind = OperandKind::kInteger, .null = null, .integer = null ? 0 : number});
+      return;
+    }
+  }
+  LoadField(record, field);
 }
 
 bool CRecTest::TestInFull(IM::CSTRecordI& record) {
@@ -94,10 +143,12 @@ bool CRecTest::TestInFull(IM::CSTRecordI& record) {
 
 void CRecTest::PlanActions() {
   loaded_in_test_.assign(positions_.size(), tests_);
+  integer_fields_.clear();
+  for (const Operand& field : fields()) integer_fields_.push_back(field.IsInteger());
   std::vector<size_t> unused;  // a stack of the actions whose results no step has taken yet
   for (const Step& step : steps()) {
     if (!step.result->depends_on_field) continue;
-    Action action = {&step, {}, 0, {}, MayFailForSomeValues(step)};
+    Action action = {&step, {}, 0, {}, MayFailForSomeValues(step), Orders(step)};
     bool right_may_fail = false;
     for (size_t i = step.operands.size(); i-- > 0;) {
       const Operand& operand = *step.operands[i];
@@ -119,16 +170,76 @@ void CRecTest::PlanActions() {
     unused.push_back(actions_.size());
     actions_.push_back(std::move(action));
   }
+  PlanIntegerSteps();
+}
+
+void CRecTest::PlanIntegerSteps() {
+  if (actions_.empty() || actions_.back().step->result != result()) return;
+  std::vector<IntegerStep> steps;
+  for (const Action& action : actions_) {
+    const Step& step = *action.step;
+    IntegerStep integer_step = {.kind = IntegerStep::Kind::kJoin,
+                                .settles = action.settles,
+                                .settling_result = static_cast<int8_t>(
+                                    action.settling_result ? *action.settling_result : -1)};
+    if (step.syntax_class == SyntaxClass::kNot) {
+      integer_step.kind = IntegerStep::Kind::kNot;
+    } else if (step.syntax_class != SyntaxClass::kLogical) {
+      if (!action.orders) return;
+      const bool field_left = step[0].token->IsField();
+      const Operand& field = step[field_left ? 0 : 1];
+      const Operand& constant = step[field_left ? 1 : 0];
+      if (!field.token->IsField() || !field.IsInteger() || constant.depends_on_field ||
+          !constant.IsInteger() || constant.null) {
+        return;
+      }
+      integer_step.kind = IntegerStep::Kind::kCompare;
+      integer_step.code = field_left ? step.code : Mirrored(step.code);
+      integer_step.position = positions_[field.token->name_index];
+      integer_step.constant = constant.integer;
+    }
+    steps.push_back(integer_step);
+  }
+  integer_steps_ = std::move(steps);
+}
+
+std::optional<bool> CRecTest::RunIntegerSteps(IM::CSTRecordI& record) const {
+  using Read = IM::CSTRecordI::Int32Read;
+  bool truth = false;
+  for (size_t i = 0; i < integer_steps_.size(); ++i) {
+    const IntegerStep& step = integer_steps_[i];
+    switch (step.kind) {
+      case IntegerStep::Kind::kCompare: {
+        int32_t value = 0;
+        const Read read = record.ReadInt32(step.position, value);
+        if (read == Read::kOther) return std::nullopt;
+        truth = read == Read::kValue && Satisfies(step.code, int64_t{value} <=> step.constant);
+        break;
+      }
+      case IntegerStep::Kind::kNot:
+        truth = !truth;
+        break;
+      case IntegerStep::Kind::kJoin:
+        break;  // reached in order, it gives what its right operand gave
+    }
+    while (integer_steps_[i].settling_result == static_cast<int8_t>(truth)) {
+      i = integer_steps_[i].settles;
+    }
+  }
+  return truth;
 }
 
 bool CRecTest::RunActions(IM::CSTRecordI& record) {
   ++tests_;
   for (auto action = actions_.begin(); action != actions_.end(); ++action) {
     for (const uint32_t field : action->fields) {
-      if (std::exchange(loaded_in_test_[field], tests_) != tests_) LoadField(record, field);
+      if (std::exchange(loaded_in_test_[field], tests_) != tests_) LoadPlannedField(record, field);
     }
     const Step& step = *action->step;
-    if (step.syntax_class == SyntaxClass::kComparison) {
+    if (action->orders && step[0].IsInteger() && step[1].IsInteger()) {
+      step.result->integer = !step[0].null && !step[1].null &&
+                             Satisfies(step.code, step[0].integer <=> step[1].integer);
+    } else if (step.syntax_class == SyntaxClass::kComparison) {
       step.result->integer = Compare(step);
     } else {
       step.result->Borrow(RunStep(step));

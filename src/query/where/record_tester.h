@@ -7,6 +7,7 @@
 
 #include "formula/language/formula_parser.h"
 #include "formula/language/operators.h"
+#include "formula/language/token.h"
 #include "query/where/query_params.h"
 #include "values/record.h"
 
@@ -60,11 +61,30 @@ class CRecTest : private QFormulaParser::CFormulaParser {
     std::optional<bool> settling_result = {};
     // Whether some values of the fields make it or one of its operands fail.
     bool may_fail = false;
+    // Whether it compares two values by their order: =, <>, <, <=, > or >=.
+    bool orders = false;
+  };
+
+  // A step of a condition made of comparisons of integer fields with integer constants, joined by
+  // `and`, `or` and `not`. Such a condition is run as these steps, which read the fields without
+  // their holders.
+  struct IntegerStep {
+    enum class Kind : uint8_t { kCompare, kNot, kJoin };
+    Kind kind;
+    QFormulaParser::TokenCode code = {};  // of a comparison, as if the field stood on the left
+    uint32_t position = 0;                // of the field of a comparison, in the record
+    int64_t constant = 0;
+    size_t settles = 0;           // as in Action
+    int8_t settling_result = -1;  // as in Action, or -1 for none
   };
 
   void LoadField(IM::CSTRecordI& record, uint32_t field);
+  void LoadPlannedField(IM::CSTRecordI& record, uint32_t field);
   bool TestInFull(IM::CSTRecordI& record);
   void PlanActions();
+  void PlanIntegerSteps();
+  // Empty when a field of this record holds no 32-bit integer.
+  std::optional<bool> RunIntegerSteps(IM::CSTRecordI& record) const;
   bool RunActions(IM::CSTRecordI& record);
 
   COperandValue OnArithmetic(const Step& step) override;
@@ -81,10 +101,14 @@ class CRecTest : private QFormulaParser::CFormulaParser {
   bool loaded_ = false;
   bool bound_ = false;
   bool constants_evaluated_ = false;
-  std::vector<uint32_t> positions_;  // of the fields in the record
-  std::vector<Action> actions_;      // none while every record is tested in full
+  std::vector<uint32_t> positions_;         // of the fields in the record
+  std::vector<Action> actions_;             // none while every record is tested in full
+  std::vector<IntegerStep> integer_steps_;  // none unless the actions allow them
   uint64_t tests_ = 0;
   std::vector<uint64_t> loaded_in_test_;  // by field
+  // By field: whether it gave an integer in the record that planned the actions, and so is first
+  // asked for a 32-bit integer without its holder.
+  std::vector<uint8_t> integer_fields_;
   // By step: the list of an IN in ascending order, if it can be searched that way.
   std::vector<std::vector<COperandValue>> sorted_lists_;
 };

@@ -112,4 +112,17 @@ const CRDataType* CSTRecordImpl::BorrowValue(uint32_t index) {
   return &holder->GetDataType();
 }
 
+CSTRecordImpl::Int32Read CSTRecordImpl::ReadInt32(uint32_t index, int32_t& value) {
+  if (index >= fields_.size()) return Int32Read::kOther;
+  Slot& slot = slots_[index];
+  if (slot.source == Source::kUnbound && !Bind(slot, fields_[index])) return Int32Read::kOther;
+  if (slot.source != Source::kInteger && slot.source != Source::kObjectId) return Int32Read::kOther;
+  const CRDTypeImplI* holder = Read(index);
+  if (!holder) return Int32Read::kOther;
+  const auto& number = std::get<CINT32TypeImpl>(slot.holder);
+  if (number.IsNull()) return Int32Read::kNull;
+  value = number.GetValue();
+  return Int32Read::kValue;
+}
+
 }  // namespace jvx
