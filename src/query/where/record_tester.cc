@@ -99,7 +99,9 @@ bool CRecTest::BindFields(CFldName2PosI& binder) {
 bool CRecTest::Test(IM::CSTRecordI& record) {
   ThrowExceptionIfFalse(bound_ && record.FieldCount() == positions_.size());
   if (!integer_steps_.empty()) {
-    if (const std::optional<bool> passes = RunIntegerSteps(record)) return *passes;
+    const std::optional<bool> passes = RunIntegerSteps(
+        [&](uint32_t position, int32_t& number) { return record.ReadInt32(position, number); });
+    if (passes) return *passes;
   }
   return actions_.empty() ? TestInFull(record) : RunActions(record);
 }
@@ -115,9 +117,9 @@ inline void CRecTest::LoadField(IM::CSTRecordI& record, uint32_t field) {
 inline void CRecTest::LoadPlannedField(IM::CSTRecordI& record, uint32_t field) {
   if (integer_fields_[field]) {
     int32_t number = 0;
-    const IM::CSTRecordI::Int32Read read = record.ReadInt32(positions_[field], number);
-    if (read != IM::CSTRecordI::Int32Read::kOther) {
-      const bool null = read == IM::CSTRecordI::Int32Read::kNull;
+    const Int32Read read = record.ReadInt32(positions_[field], number);
+    if (read != Int32Read::kOther) {
+      const bool null = read == Int32Read::kNull;
       fields()[field].Borrow(
           {.kind = OperandKind::kInteger, .null = null, .integer = null ? 0 : number});
       return;
@@ -179,7 +181,7 @@ void CRecTest::PlanIntegerSteps() {
   for (const Action& action : actions_) {
     const Step& step = *action.step;
     IntegerStep integer_step = {.kind = IntegerStep::Kind::kJoin,
-                                .settles = action.settles,
+                                .settles = static_cast<uint32_t>(action.settles),
                                 .settling_result = static_cast<int8_t>(
                                     action.settling_result ? *action.settling_result : -1)};
     if (step.syntax_class == SyntaxClass::kNot) {
@@ -194,7 +196,10 @@ void CRecTest::PlanIntegerSteps() {
         return;
       }
       integer_step.kind = IntegerStep::Kind::kCompare;
-      integer_step.code = field_left ? step.code : Mirrored(step.code);
+      const TokenCode code = field_left ? step.code : Mirrored(step.code);
+      integer_step.outcomes = {Satisfies(code, std::partial_ordering::less),
+                               Satisfies(code, std::partial_ordering::equivalent),
+                               Satisfies(code, std::partial_ordering::greater)};
       integer_step.position = positions_[field.token->name_index];
       integer_step.constant = constant.integer;
     }
@@ -203,17 +208,63 @@ void CRecTest::PlanIntegerSteps() {
   integer_steps_ = std::move(steps);
 }
 
-std::optional<bool> CRecTest::RunIntegerSteps(IM::CSTRecordI& record) const {
-  using Read = IM::CSTRecordI::Int32Read;
+inline bool CRecTest::Holds(const IntegerStep& comparison, int32_t value) {
+  const int64_t number = value;
+  return comparison.outcomes[(number > comparison.constant) - (number < comparison.constant) + 1];
+}
+
+bool CRecTest::TestRun(IM::CSTRecordI& record, std::span<uint8_t> passes) {
+  ThrowExceptionIfFalse(bound_ && record.FieldCount() == positions_.size());
+  if (integer_steps_.empty()) return false;
+  // The steps run over all records at once, each record with its own truth value. A record that
+  // the left operand of `and` or `or` settles waits for that operator, as in RunIntegerSteps, and a
+  // field is read only when some record waits for nothing.
+  std::ranges::fill(passes, 0);
+  run_jumps_.assign(passes.size(), 0);
+  for (IntegerRun& run : integer_runs_) run.read = false;
+  integer_runs_.resize(positions_.size());
+  for (size_t i = 0; i < integer_steps_.size(); ++i) {
+    const IntegerStep& step = integer_steps_[i];
+    const auto runs = [&](size_t in_run) { return run_jumps_[in_run] <= i; };
+    if (step.kind == IntegerStep::Kind::kCompare) {
+      size_t first = 0;
+      while (first < passes.size() && !runs(first)) ++first;
+      if (first == passes.size()) continue;
+      IntegerRun& run = integer_runs_[step.position];
+      if (!run.read) {
+        run.numbers.resize(passes.size());
+        run.nulls.resize(passes.size());
+        if (!record.ReadInt32Run(step.position, run.numbers, run.nulls)) return false;
+        run.read = true;
+      }
+      for (size_t in_run = first; in_run < passes.size(); ++in_run) {
+        if (!runs(in_run)) continue;
+        passes[in_run] = !run.nulls[in_run] && Holds(step, run.numbers[in_run]);
+      }
+    } else if (step.kind == IntegerStep::Kind::kNot) {
+      for (size_t in_run = 0; in_run < passes.size(); ++in_run) {
+        if (runs(in_run)) passes[in_run] = !passes[in_run];
+      }
+    }
+    if (step.settling_result < 0) continue;
+    for (size_t in_run = 0; in_run < passes.size(); ++in_run) {
+      if (runs(in_run) && passes[in_run] == step.settling_result) run_jumps_[in_run] = step.settles;
+    }
+  }
+  return true;
+}
+
+template <typename ReadInt32>
+std::optional<bool> CRecTest::RunIntegerSteps(ReadInt32 read) const {
   bool truth = false;
   for (size_t i = 0; i < integer_steps_.size(); ++i) {
     const IntegerStep& step = integer_steps_[i];
     switch (step.kind) {
       case IntegerStep::Kind::kCompare: {
         int32_t value = 0;
-        const Read read = record.ReadInt32(step.position, value);
-        if (read == Read::kOther) return std::nullopt;
-        truth = read == Read::kValue && Satisfies(step.code, int64_t{value} <=> step.constant);
+        const Int32Read found = read(step.position, value);
+        if (found == Int32Read::kOther) return std::nullopt;
+        truth = found == Int32Read::kValue && Holds(step, value);
         break;
       }
       case IntegerStep::Kind::kNot:

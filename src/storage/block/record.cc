@@ -125,4 +125,35 @@ CSTRecordImpl::Int32Read CSTRecordImpl::ReadInt32(uint32_t index, int32_t& value
   return Int32Read::kValue;
 }
 
+bool CSTRecordImpl::ReadInt32Run(uint32_t index, std::span<int32_t> numbers,
+                                 std::span<uint8_t> nulls) {
+  if (index >= fields_.size() || nulls.size() != numbers.size() ||
+      numbers.size() > block_.record_count() - position_) {
+    return false;
+  }
+  if (numbers.empty()) return true;
+  Slot& slot = slots_[index];
+  if (slot.source == Source::kUnbound && !Bind(slot, fields_[index])) return false;
+  const auto count = static_cast<uint32_t>(numbers.size());
+  if (slot.source == Source::kObjectId) {
+    for (uint32_t i = 0; i < count; ++i) {
+      numbers[i] = static_cast<int32_t>(block_.RecordId(position_ + i));
+      nulls[i] = 0;
+    }
+    return true;
+  }
+  if (slot.source != Source::kInteger) return false;
+  const uint32_t last = position_ + count - 1;
+  if (last >= slot.values->ready) block_.PrepareGroup(slot.group, last);
+  auto& holder = std::get<CINT32TypeImpl>(slot.holder);
+  const DecodedGroup& values = slot.values->values;
+  for (uint32_t i = 0; i < count; ++i) {
+    const FieldBytes bytes = CutField(values.Record(position_ + i), slot.offset, slot.span);
+    if (!slot.format->FillInt32(bytes, holder)) return false;
+    numbers[i] = holder.GetValue();
+    nulls[i] = holder.IsNull();
+  }
+  return true;
+}
+
 }  // namespace jvx
