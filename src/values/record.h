@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "base/counted.h"
 #include "values/value.h"
@@ -24,6 +25,25 @@ class CSTRecordI {
 
   // The same without counting, for hot loops. Valid until the record moves on or is released.
   virtual const CRDataType* BorrowValue(uint32_t index) = 0;
+
+  // What ReadInt32 found.
+  enum class Int32Read : uint8_t {
+    kValue,  // the field holds a 32-bit integer, stored in `value`
+    kNull,   // it holds a 32-bit integer, and this record's is null
+    kOther,  // it holds something else, or nothing: BorrowValue says what
+  };
+  // The value of a field that holds 32-bit integers, without its holder, for hot loops that want
+  // only the number. What BorrowValue would give as a CRINT32Type is given here too; every other
+  // case is kOther, which is all that a record need ever answer.
+  virtual Int32Read ReadInt32(uint32_t /*index*/, int32_t& /*value*/) { return Int32Read::kOther; }
+  // The same for this record and those after it in its block, one for each element of `numbers`,
+  // each null marked in `nulls` (of the same size). False, with the spans unspecified, where a
+  // record among them would give kOther or there are fewer records; a record that has no block
+  // answers false always. Does not move the record.
+  virtual bool ReadInt32Run(uint32_t /*index*/, std::span<int32_t> /*numbers*/,
+                            std::span<uint8_t> /*nulls*/) {
+    return false;
+  }
 };
 
 }  // namespace jvx::IM

@@ -40,9 +40,18 @@ class FakeRecord : public IM::CSTRecordI {
     return index < values.size() ? values[index] : nullptr;
   }
   const CRDataType* BorrowValue(uint32_t index) override { return GetValue(index).get(); }
+  Int32Read ReadInt32(uint32_t index, int32_t& number) override {
+    ++int32_reads;
+    const CRDataType* value = index < values.size() ? values[index].get() : nullptr;
+    if (!value || value->GetType() != ValueKind::kInt32) return Int32Read::kOther;
+    if (value->IsNull()) return Int32Read::kNull;
+    number = value->As<CRINT32Type>().GetValue();
+    return Int32Read::kValue;
+  }
 
   std::vector<Counted<CRDataType>> values;
-  int reads = 0;
+  int reads = 0;  // of values, not of 32-bit integers
+  int int32_reads = 0;
 };
 
 }  // namespace jvx

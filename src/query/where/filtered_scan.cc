@@ -1,6 +1,7 @@
 #include "query/where/filtered_scan.h"
 
 #include <exception>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -99,9 +100,26 @@ class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
   }
   bool Passes(uint32_t position) { return scan_.test.Test(records_->BorrowRecord(position)); }
   uint32_t FindMatch() {
+    if (!positions_ && !run_tested_) TestRun();
+    if (!passes_.empty()) {
+      while (next_ < record_count_ && !passes_[next_]) ++next_;
+      return next_ < record_count_ ? next_++ : kExhausted;
+    }
     uint32_t position = NextCandidate();
     while (position != kExhausted && !Passes(position)) position = NextCandidate();
     return position;
+  }
+  // Tests a whole block at once where the condition allows it. A failure leaves the records to be
+  // tested one by one, so that those before the one that fails are handed out first.
+  void TestRun() {
+    run_tested_ = true;
+    if (record_count_ == 0) return;
+    std::vector<uint8_t> passes(record_count_);
+    try {
+      if (scan_.test.TestRun(records_->BorrowRecord(0), passes)) passes_ = std::move(passes);
+    } catch (...) {
+      // Thrown again by the record that causes it.
+    }
   }
 
   Scan& scan_;
@@ -110,7 +128,9 @@ class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
   uint32_t record_count_;
   Counted<CObjInBlockBrowserI> positions_;  // empty when the candidate is whole
   uint32_t next_ = 0;                       // of a whole candidate
-  uint32_t match_ = kExhausted;             // found by IsEnd, and not yet handed out
+  bool run_tested_ = false;
+  std::vector<uint8_t> passes_;  // for each record of a whole candidate, once TestRun has found it
+  uint32_t match_ = kExhausted;  // found by IsEnd, and not yet handed out
 };
 
 class CSMFltrBlockIDBrowser final : public CSMBlockIDBrowserI, public CountedObject {

@@ -30,6 +30,38 @@ bool MayFailForSomeValues(const Step& step) {
          function == FunctionId::kTruncate;
 }
 
+// The comparisons that Compare settles by the order of two values alone.
+bool Orders(const Step& step) {
+  if (step.syntax_class != SyntaxClass::kComparison || step.operands.size() != 2) return false;
+  switch (step.code) {
+    case TokenCode::kEqual:
+    case TokenCode::kNotEqual:
+    case TokenCode::kLess:
+    case TokenCode::kLessOrEqual:
+    case TokenCode::kGreater:
+    case TokenCode::kGreaterOrEqual:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The comparison that gives the same answer with its operands swapped.
+TokenCode Mirrored(TokenCode code) {
+  switch (code) {
+    case TokenCode::kLess:
+      return TokenCode::kGreater;
+    case TokenCode::kLessOrEqual:
+      return TokenCode::kGreaterOrEqual;
+    case TokenCode::kGreater:
+      return TokenCode::kLess;
+    case TokenCode::kGreaterOrEqual:
+      return TokenCode::kLessOrEqual;
+    default:
+      return code;
+  }
+}
+
 // Reals cannot be sorted, for equality within a tolerance is not transitive.
 bool IsSortable(const COperandValue& value) {
   return value.IsText() || value.IsInteger() || value.kind == OperandKind::kDateTime;
@@ -66,6 +98,11 @@ bool CRecTest::BindFields(CFldName2PosI& binder) {
 
 bool CRecTest::Test(IM::CSTRecordI& record) {
   ThrowExceptionIfFalse(bound_ && record.FieldCount() == positions_.size());
+  if (!integer_steps_.empty()) {
+    const std::optional<bool> passes = RunIntegerSteps(
+        [&](uint32_t position, int32_t& number) { return record.ReadInt32(position, number); });
+    if (passes) return *passes;
+  }
   return actions_.empty() ? TestInFull(record) : RunActions(record);
 }
 
@@ -75,6 +112,20 @@ inline void CRecTest::LoadField(IM::CSTRecordI& record, uint32_t field) {
   Operand& operand = fields()[field];
   operand.Borrow(CDT2Token::Convert(*value));
   ThrowExceptionIfFalse(operand.kind != OperandKind::kNone);
+}
+
+inline void CRecTest::LoadPlannedField(IM::CSTRecordI& record, uint32_t field) {
+  if (integer_fields_[field]) {
+    int32_t number = 0;
+    const Int32Read read = record.ReadInt32(positions_[field], number);
+    if (read != Int32Read::kOther) {
+      const bool null = read == Int32Read::kNull;
+      fields()[field].Borrow(
+          {.kind = OperandKind::kInteger, .null = null, .integer = null ? 0 : number});
+      return;
+    }
+  }
+  LoadField(record, field);
 }
 
 bool CRecTest::TestInFull(IM::CSTRecordI& record) {
@@ -94,10 +145,12 @@ bool CRecTest::TestInFull(IM::CSTRecordI& record) {
 
 void CRecTest::PlanActions() {
   loaded_in_test_.assign(positions_.size(), tests_);
+  integer_fields_.clear();
+  for (const Operand& field : fields()) integer_fields_.push_back(field.IsInteger());
   std::vector<size_t> unused;  // a stack of the actions whose results no step has taken yet
   for (const Step& step : steps()) {
     if (!step.result->depends_on_field) continue;
-    Action action = {&step, {}, 0, {}, MayFailForSomeValues(step)};
+    Action action = {&step, {}, 0, {}, MayFailForSomeValues(step), Orders(step)};
     bool right_may_fail = false;
     for (size_t i = step.operands.size(); i-- > 0;) {
       const Operand& operand = *step.operands[i];
@@ -119,16 +172,125 @@ void CRecTest::PlanActions() {
     unused.push_back(actions_.size());
     actions_.push_back(std::move(action));
   }
+  PlanIntegerSteps();
+}
+
+void CRecTest::PlanIntegerSteps() {
+  if (actions_.empty() || actions_.back().step->result != result()) return;
+  std::vector<IntegerStep> steps;
+  for (const Action& action : actions_) {
+    const Step& step = *action.step;
+    IntegerStep integer_step = {.kind = IntegerStep::Kind::kJoin,
+                                .settles = static_cast<uint32_t>(action.settles),
+                                .settling_result = static_cast<int8_t>(
+                                    action.settling_result ? *action.settling_result : -1)};
+    if (step.syntax_class == SyntaxClass::kNot) {
+      integer_step.kind = IntegerStep::Kind::kNot;
+    } else if (step.syntax_class != SyntaxClass::kLogical) {
+      if (!action.orders) return;
+      const bool field_left = step[0].token->IsField();
+      const Operand& field = step[field_left ? 0 : 1];
+      const Operand& constant = step[field_left ? 1 : 0];
+      if (!field.token->IsField() || !field.IsInteger() || constant.depends_on_field ||
+          !constant.IsInteger() || constant.null) {
+        return;
+      }
+      integer_step.kind = IntegerStep::Kind::kCompare;
+      const TokenCode code = field_left ? step.code : Mirrored(step.code);
+      integer_step.outcomes = {Satisfies(code, std::partial_ordering::less),
+                               Satisfies(code, std::partial_ordering::equivalent),
+                               Satisfies(code, std::partial_ordering::greater)};
+      integer_step.position = positions_[field.token->name_index];
+      integer_step.constant = constant.integer;
+    }
+    steps.push_back(integer_step);
+  }
+  integer_steps_ = std::move(steps);
+}
+
+inline bool CRecTest::Holds(const IntegerStep& comparison, int32_t value) {
+  const int64_t number = value;
+  return comparison.outcomes[(number > comparison.constant) - (number < comparison.constant) + 1];
+}
+
+bool CRecTest::TestRun(IM::CSTRecordI& record, std::span<uint8_t> passes) {
+  ThrowExceptionIfFalse(bound_ && record.FieldCount() == positions_.size());
+  if (integer_steps_.empty()) return false;
+  // The steps run over all records at once, each record with its own truth value. A record that
+  // the left operand of `and` or `or` settles waits for that operator, as in RunIntegerSteps, and a
+  // field is read only when some record waits for nothing.
+  std::ranges::fill(passes, 0);
+  run_jumps_.assign(passes.size(), 0);
+  for (IntegerRun& run : integer_runs_) run.read = false;
+  integer_runs_.resize(positions_.size());
+  for (size_t i = 0; i < integer_steps_.size(); ++i) {
+    const IntegerStep& step = integer_steps_[i];
+    const auto runs = [&](size_t in_run) { return run_jumps_[in_run] <= i; };
+    if (step.kind == IntegerStep::Kind::kCompare) {
+      size_t first = 0;
+      while (first < passes.size() && !runs(first)) ++first;
+      if (first == passes.size()) continue;
+      IntegerRun& run = integer_runs_[step.position];
+      if (!run.read) {
+        run.numbers.resize(passes.size());
+        run.nulls.resize(passes.size());
+        if (!record.ReadInt32Run(step.position, run.numbers, run.nulls)) return false;
+        run.read = true;
+      }
+      for (size_t in_run = first; in_run < passes.size(); ++in_run) {
+        if (!runs(in_run)) continue;
+        passes[in_run] = !run.nulls[in_run] && Holds(step, run.numbers[in_run]);
+      }
+    } else if (step.kind == IntegerStep::Kind::kNot) {
+      for (size_t in_run = 0; in_run < passes.size(); ++in_run) {
+        if (runs(in_run)) passes[in_run] = !passes[in_run];
+      }
+    }
+    if (step.settling_result < 0) continue;
+    for (size_t in_run = 0; in_run < passes.size(); ++in_run) {
+      if (runs(in_run) && passes[in_run] == step.settling_result) run_jumps_[in_run] = step.settles;
+    }
+  }
+  return true;
+}
+
+template <typename ReadInt32>
+std::optional<bool> CRecTest::RunIntegerSteps(ReadInt32 read) const {
+  bool truth = false;
+  for (size_t i = 0; i < integer_steps_.size(); ++i) {
+    const IntegerStep& step = integer_steps_[i];
+    switch (step.kind) {
+      case IntegerStep::Kind::kCompare: {
+        int32_t value = 0;
+        const Int32Read found = read(step.position, value);
+        if (found == Int32Read::kOther) return std::nullopt;
+        truth = found == Int32Read::kValue && Holds(step, value);
+        break;
+      }
+      case IntegerStep::Kind::kNot:
+        truth = !truth;
+        break;
+      case IntegerStep::Kind::kJoin:
+        break;  // reached in order, it gives what its right operand gave
+    }
+    while (integer_steps_[i].settling_result == static_cast<int8_t>(truth)) {
+      i = integer_steps_[i].settles;
+    }
+  }
+  return truth;
 }
 
 bool CRecTest::RunActions(IM::CSTRecordI& record) {
   ++tests_;
   for (auto action = actions_.begin(); action != actions_.end(); ++action) {
     for (const uint32_t field : action->fields) {
-      if (std::exchange(loaded_in_test_[field], tests_) != tests_) LoadField(record, field);
+      if (std::exchange(loaded_in_test_[field], tests_) != tests_) LoadPlannedField(record, field);
     }
     const Step& step = *action->step;
-    if (step.syntax_class == SyntaxClass::kComparison) {
+    if (action->orders && step[0].IsInteger() && step[1].IsInteger()) {
+      step.result->integer = !step[0].null && !step[1].null &&
+                             Satisfies(step.code, step[0].integer <=> step[1].integer);
+    } else if (step.syntax_class == SyntaxClass::kComparison) {
       step.result->integer = Compare(step);
     } else {
       step.result->Borrow(RunStep(step));

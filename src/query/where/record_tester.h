@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -45,10 +47,16 @@ class CRecTest : private QFormulaParser::CFormulaParser {
   // negative start of SUBSTRING). Once a record without nulls has shown that it does make sense,
   // `and` and `or` neither compute nor read what cannot change the answer, unless it may fail.
   bool Test(IM::CSTRecordI& record);
+  // For hot loops over a block: the answers of Test for `record` and those after it in its block,
+  // one for each element of `passes`, where they can be found from whole runs of the fields' 32-bit
+  // integers (see ReadInt32Run). False, with `passes` unspecified, where they cannot; Test then
+  // decides record by record. Throws what reading the fields throws.
+  bool TestRun(IM::CSTRecordI& record, std::span<uint8_t> passes);
 
  private:
   using COperandValue = QFormulaParser::COperandValue;
   using Step = QFormulaParser::Step;
+  using Int32Read = IM::CSTRecordI::Int32Read;
 
   // A step whose result depends on the record.
   struct Action {
@@ -60,11 +68,41 @@ class CRecTest : private QFormulaParser::CFormulaParser {
     std::optional<bool> settling_result = {};
     // Whether some values of the fields make it or one of its operands fail.
     bool may_fail = false;
+    // Whether it compares two values by their order: =, <>, <, <=, > or >=.
+    bool orders = false;
+  };
+
+  // A step of a condition made of comparisons of integer fields with integer constants, joined by
+  // `and`, `or` and `not`. Such a condition is run as these steps, which read the fields without
+  // their holders.
+  struct IntegerStep {
+    enum class Kind : uint8_t { kCompare, kNot, kJoin };
+    Kind kind;
+    // Of a comparison, as if the field stood on the left: whether it holds when the field's value
+    // is less than the constant, equal to it or greater.
+    std::array<uint8_t, 3> outcomes = {};
+    uint32_t position = 0;  // of the field of a comparison, in the record
+    int64_t constant = 0;
+    uint32_t settles = 0;         // as in Action
+    int8_t settling_result = -1;  // as in Action, or -1 for none
   };
 
   void LoadField(IM::CSTRecordI& record, uint32_t field);
+  void LoadPlannedField(IM::CSTRecordI& record, uint32_t field);
   bool TestInFull(IM::CSTRecordI& record);
   void PlanActions();
+  void PlanIntegerSteps();
+  // The integers of one field in the records of a TestRun.
+  struct IntegerRun {
+    std::vector<int32_t> numbers;
+    std::vector<uint8_t> nulls;
+    bool read = false;
+  };
+
+  // Empty when `read`, called as ReadInt32 is, gives kOther.
+  static bool Holds(const IntegerStep& comparison, int32_t value);
+  template <typename ReadInt32>
+  std::optional<bool> RunIntegerSteps(ReadInt32 read) const;
   bool RunActions(IM::CSTRecordI& record);
 
   COperandValue OnArithmetic(const Step& step) override;
@@ -81,10 +119,18 @@ class CRecTest : private QFormulaParser::CFormulaParser {
   bool loaded_ = false;
   bool bound_ = false;
   bool constants_evaluated_ = false;
-  std::vector<uint32_t> positions_;  // of the fields in the record
-  std::vector<Action> actions_;      // none while every record is tested in full
+  std::vector<uint32_t> positions_;         // of the fields in the record
+  std::vector<Action> actions_;             // none while every record is tested in full
+  std::vector<IntegerStep> integer_steps_;  // none unless the actions allow them
+  // For TestRun, kept for their memory: the runs by position in the record, and for each record
+  // the step that it waits for.
+  std::vector<IntegerRun> integer_runs_;
+  std::vector<uint32_t> run_jumps_;
   uint64_t tests_ = 0;
   std::vector<uint64_t> loaded_in_test_;  // by field
+  // By field: whether it gave an integer in the record that planned the actions, and so is first
+  // asked for a 32-bit integer without its holder.
+  std::vector<uint8_t> integer_fields_;
   // By step: the list of an IN in ascending order, if it can be searched that way.
   std::vector<std::vector<COperandValue>> sorted_lists_;
 };

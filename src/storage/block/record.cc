@@ -124,4 +124,48 @@ const CRDataType* CSTRecordImpl::BorrowValue(uint32_t index) {
   return &holder->GetDataType();
 }
 
+CSTRecordImpl::Int32Read CSTRecordImpl::ReadInt32(uint32_t index, int32_t& value) {
+  if (index >= fields_.size()) return Int32Read::kOther;
+  Slot& slot = slots_[index];
+  if (slot.source == Source::kUnbound && !Bind(slot, fields_[index])) return Int32Read::kOther;
+  if (slot.source != Source::kInteger && slot.source != Source::kObjectId) return Int32Read::kOther;
+  const CRDTypeImplI* holder = Read(index);
+  if (!holder) return Int32Read::kOther;
+  const auto& number = std::get<CINT32TypeImpl>(slot.holder);
+  if (number.IsNull()) return Int32Read::kNull;
+  value = number.GetValue();
+  return Int32Read::kValue;
+}
+
+bool CSTRecordImpl::ReadInt32Run(uint32_t index, std::span<int32_t> numbers,
+                                 std::span<uint8_t> nulls) {
+  if (index >= fields_.size() || nulls.size() != numbers.size() ||
+      numbers.size() > block_.record_count() - position_) {
+    return false;
+  }
+  if (numbers.empty()) return true;
+  Slot& slot = slots_[index];
+  if (slot.source == Source::kUnbound && !Bind(slot, fields_[index])) return false;
+  const auto count = static_cast<uint32_t>(numbers.size());
+  if (slot.source == Source::kObjectId) {
+    for (uint32_t i = 0; i < count; ++i) {
+      numbers[i] = static_cast<int32_t>(block_.RecordId(position_ + i));
+      nulls[i] = 0;
+    }
+    return true;
+  }
+  if (slot.source != Source::kInteger) return false;
+  const uint32_t last = position_ + count - 1;
+  if (last >= slot.values->ready) block_.PrepareGroup(slot.group, last);
+  auto& holder = std::get<CINT32TypeImpl>(slot.holder);
+  const DecodedGroup& values = slot.values->values;
+  for (uint32_t i = 0; i < count; ++i) {
+    const FieldBytes bytes = CutField(values.Record(position_ + i), slot.offset, slot.span);
+    if (!slot.format->FillInt32(bytes, holder)) return false;
+    numbers[i] = holder.GetValue();
+    nulls[i] = holder.IsNull();
+  }
+  return true;
+}
+
 }  // namespace jvx

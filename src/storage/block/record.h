@@ -46,6 +46,8 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
   uint32_t FieldCount() const override { return static_cast<uint32_t>(fields_.size()); }
   Counted<CRDataType> GetValue(uint32_t index) override;
   const CRDataType* BorrowValue(uint32_t index) override;
+  Int32Read ReadInt32(uint32_t index, int32_t& value) override;
+  bool ReadInt32Run(uint32_t index, std::span<int32_t> numbers, std::span<uint8_t> nulls) override;
 
  private:
   static constexpr size_t kInlineSlots = 8;

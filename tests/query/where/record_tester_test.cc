@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -101,6 +102,33 @@ TEST(RecordTest, ComparesEveryKindOfValue) {
       {"nosuch = 5", "unbound"},
       {"N != 3", "not loaded"},
   });
+}
+
+TEST(RecordTest, ComparesIntegerFieldsWithConstantsWithoutTheirValues) {
+  ExpectRows({
+      {"N > 0 and N < 5", "0"},
+      {"-7 = N or 3 < N", "12"},
+      {"0 >= N and not 7 <= N or N = 3", "024"},
+      {"N = 3 or (N <> 0 and not N > -7)", "02"},
+  });
+
+  // Past the first record, whose values plan the test, N is read as a number alone; MIXED holds no
+  // 32-bit integer there, and is read as a value.
+  CRecTest test;
+  Table table;
+  ASSERT_TRUE(test.Load(u"N >= 3 and MIXED > 0", LetterCase::kRespected));
+  ASSERT_TRUE(test.BindFields(table));
+  FakeRecord planning({Int32Value(3), UInt32Value(5)});
+  EXPECT_TRUE(test.Test(planning));
+  const auto reads = [&](FakeRecord record) {
+    const bool passes = test.Test(record);
+    return std::tuple(passes, record.reads, record.int32_reads);
+  };
+  EXPECT_EQ(reads(FakeRecord({Int32Value(2), UInt32Value(5)})), std::tuple(false, 0, 1));
+  EXPECT_EQ(reads(FakeRecord({NullValue<CINT32TypeImpl>(), UInt32Value(5)})),
+            std::tuple(false, 0, 1));
+  EXPECT_EQ(reads(FakeRecord({Int32Value(4), UInt32Value(5)})), std::tuple(true, 1, 4));
+  EXPECT_EQ(reads(FakeRecord({Int32Value(4), FixedPtValue(0, 2)})), std::tuple(false, 1, 4));
 }
 
 TEST(RecordTest, MayIgnoreCaseExceptInLike) {

@@ -432,6 +432,42 @@ TEST_F(Tables, KeepEachHeldRecordOnItsPosition) {
   EXPECT_FALSE(records->GetRecord(1)->GetValue(2));
 }
 
+TEST_F(Tables, ReadRunsOfIntegersAsTheirValuesGiveThem) {
+  kit::Table table = {.format = Format::k2, .fields = {{"N"}, {"NAME", kText}}, .blocks = {2, 4}};
+  for (const kit::Value n :
+       {kit::Value(1), kit::Value(2), kit::Value(-3), kit::Value(), kit::Value(5), kit::Value(6)}) {
+    table.rows.push_back({n, "x"});
+  }
+  const auto block = Open(table, u"OID")->CreateBlockSet(1)->GetBlock(1);
+  const auto records = block->OpenRecordSet({{0, 2, 1}});
+  IM::CSTRecordI& record = records->BorrowRecord(1);
+  std::array<int32_t, 3> numbers = {};
+  std::array<uint8_t, 3> nulls = {};
+  ASSERT_TRUE(record.ReadInt32Run(0, numbers, nulls));
+  EXPECT_EQ(nulls, (std::array<uint8_t, 3>{1, 0, 0}));
+  EXPECT_EQ(numbers[1], 5);
+  EXPECT_EQ(numbers[2], 6);
+  ASSERT_TRUE(record.ReadInt32Run(1, numbers, nulls));
+  EXPECT_EQ(numbers, (std::array<int32_t, 3>{3, 4, 5}));
+  EXPECT_EQ(nulls, (std::array<uint8_t, 3>{}));
+
+  std::array<int32_t, 4> past_the_end = {};
+  std::array<uint8_t, 4> past_the_end_nulls = {};
+  EXPECT_FALSE(record.ReadInt32Run(0, past_the_end, past_the_end_nulls));
+  EXPECT_FALSE(record.ReadInt32Run(2, numbers, nulls));
+  EXPECT_FALSE(record.ReadInt32Run(3, numbers, nulls));
+
+  // One at a time, the same numbers, and the record's own value holders still fill.
+  int32_t number = 0;
+  EXPECT_EQ(record.ReadInt32(0, number), IM::CSTRecordI::Int32Read::kNull);
+  EXPECT_EQ(records->BorrowRecord(2).ReadInt32(0, number), IM::CSTRecordI::Int32Read::kValue);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(records->BorrowRecord(3).ReadInt32(1, number), IM::CSTRecordI::Int32Read::kValue);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(records->BorrowRecord(3).ReadInt32(2, number), IM::CSTRecordI::Int32Read::kOther);
+  EXPECT_EQ(ToKitValue(*records->BorrowRecord(3).BorrowValue(0)), 6);
+}
+
 // Writes down what its table asks of it.
 class LoggingServices final : public TableServicesI {
  public:
