@@ -3,6 +3,7 @@
 // nothing; only the first test of a limited restriction looks its parameter up.
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <span>
@@ -53,6 +54,33 @@ uint32_t HostRoadClass(int32_t raw) {
 std::optional<double> ParameterNumber(const VARIANT& value) {
   if (value.vt == VT_BOOL) return value.boolVal ? 1.0 : 0.0;
   return PlainNumberOf(value);
+}
+
+// Marks the edges, of those not yet marked, for which the weight times `factor` is other than 0,
+// reading the weight for all of them at once; false, with nothing read or marked, where some edge
+// may lack a value.
+bool ReadRestrictionsOfEdges(const StaticEdgeWeight& weight, double factor,
+                             std::span<const DirectedEdge> edges, std::span<uint8_t> restricted) {
+  // In pieces that fit on the stack: a star has a handful of edges.
+  constexpr size_t kPiece = 32;
+  std::array<DirectedEdge, kPiece> unmarked;
+  std::array<size_t, kPiece> unmarked_at;
+  std::array<double, kPiece> values;
+  for (size_t start = 0; start < edges.size();) {
+    size_t count = 0;
+    for (; start < edges.size() && count < kPiece; ++start) {
+      if (restricted[start]) continue;
+      unmarked[count] = edges[start];
+      unmarked_at[count++] = start;
+    }
+    if (!weight.ReadAll(std::span(unmarked).first(count), std::span(values).first(count))) {
+      return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      restricted[unmarked_at[i]] = values[i] * factor != 0.0 ? 1 : 0;
+    }
+  }
+  return true;
 }
 
 // The weight of the level for reads without a time; null where the level reads it another way.
@@ -418,6 +446,7 @@ HRESULT JVXNetworkDataset::GetRestrictionsOfEdges(uint32_t source_id,
       const uint32_t id = EdgeFieldOf(field, source_id);
       const StaticEdgeWeight* weight =
           field.usage >= 0 && !IsSpecialField(id) ? StaticWeightOf(level, id) : nullptr;
+      if (weight && ReadRestrictionsOfEdges(*weight, field.factor, edges, restricted)) continue;
       for (size_t i = 0; i < edges.size(); ++i) {
         if (restricted[i]) continue;
         bool holds = false;

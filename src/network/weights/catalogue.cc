@@ -168,6 +168,7 @@ void WeightCatalogue::AddOneWayWeights(bool flag) {
       {.name = std::u16string(kOneWayWeight), .usage = WeightUsage::kRestriction, .flag = flag}));
   one_way.edge = along;
   one_way.counterpart = against;
+  one_way.one_way_against = false;
   if (auto timed = CreateTimeDependentEvaluator(kOneWayWeight, ElementKind::kEdge)) {
     one_way.timed_edge = MakeCounted<CTDOneWayEval>(std::move(timed), direction);
   }
@@ -179,6 +180,7 @@ void WeightCatalogue::AddOneWayWeights(bool flag) {
                            .flag = true});
     half.edge = edge;
     half.counterpart = counterpart;
+    half.one_way_against = edge == against;
     half.timed_edge = CreateTimeDependentEvaluator(half.GetName(), ElementKind::kEdge);
     return half;
   };

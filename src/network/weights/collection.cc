@@ -1,5 +1,7 @@
 #include "network/weights/collection.h"
 
+#include <array>
+
 #include "base/exception.h"
 #include "base/text/compare.h"
 
@@ -63,6 +65,41 @@ std::optional<double> CNetWeightsCollectionIm::GetWeightValue(uint32_t element, 
   if (kind == ElementKind::kJunction) return 0.0;
   const Source source = StaticSource(element, kind, weight);
   return source.evaluator.GetWeight(source.element);
+}
+
+bool CNetWeightsCollectionIm::ReadEdgeWeights(const CNetWeightInfoIm& weight,
+                                              std::span<const DirectedEdge> edges,
+                                              std::span<double> values) const {
+  if (!weight.edge) ThrowIMException(ErrorCode::kBadValue);
+  if (!weight.edge->HasEveryValue() ||
+      (weight.counterpart && !weight.counterpart->HasEveryValue())) {
+    return false;
+  }
+  // In pieces that fit on the stack: a star has a handful of edges.
+  constexpr size_t kPiece = 32;
+  std::array<uint32_t, kPiece> elements;
+  for (size_t start = 0; start < edges.size(); start += kPiece) {
+    const std::span<const DirectedEdge> piece =
+        edges.subspan(start, std::min(kPiece, edges.size() - start));
+    const std::span<double> out = values.subspan(start, piece.size());
+    const std::span<uint32_t> ids = std::span(elements).first(piece.size());
+    for (size_t i = 0; i < piece.size(); ++i) ids[i] = EdgeOf(piece[i]);
+    if (!weight.counterpart) {
+      weight.edge->GetWeightsSimple(ids, out);
+    } else if (weight.one_way_against) {
+      // Both evaluators read the direction that tells which of them serves the edge.
+      direction_->GetWeightsSimple(ids, out);
+      // As OneWayRestriction, with the direction made out once.
+      for (size_t i = 0; i < piece.size(); ++i) {
+        const DirectionFlags direction = WeightToDirection(out[i]);
+        const bool stored_order = direction.IsReversed(piece[i]) == *weight.one_way_against;
+        out[i] = direction.IsDrivable(direction.Directed(0, stored_order)) ? 0 : 1;
+      }
+    } else {
+      for (size_t i = 0; i < piece.size(); ++i) out[i] = *ReadEdgeWeight(weight, piece[i]);
+    }
+  }
+  return true;
 }
 
 StaticEdgeWeight CNetWeightsCollectionIm::FindStaticEdgeWeight(uint32_t index) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -47,6 +48,10 @@ struct CNetWeightInfoIm final : CNetWeightInfoI {
   Counted<CWeightsEvalI> turn;
   Counted<CTDWeightsEvalI> timed_edge;
   Counted<CTDWeightsEvalI> timed_turn;
+  // Set for the one-way restrictions that the level derives from "Direction", which `edge` and
+  // `counterpart` read: whether `edge` tells the restriction against the stored order. A read of
+  // many edges needs nothing but their directions then.
+  std::optional<bool> one_way_against;
 };
 
 class CNetWeightsCollectionIm;
@@ -59,6 +64,9 @@ struct StaticEdgeWeight {
   explicit operator bool() const { return weight != nullptr; }
   // What the collection's GetWeightValue answers for the edge.
   std::optional<double> Read(DirectedEdge edge) const;
+  // Read's values for many edges at once, into `values`, which is as long, where every edge has a
+  // value; false, with nothing read, where some edge may have none.
+  bool ReadAll(std::span<const DirectedEdge> edges, std::span<double> values) const;
 };
 
 class CNetWeightsCollectionIm {
@@ -90,6 +98,10 @@ class CNetWeightsCollectionIm {
     if (evaluator.HasEveryValue()) return evaluator.GetWeightSimple(EdgeOf(edge));
     return evaluator.GetWeight(EdgeOf(edge));
   }
+  // ReadEdgeWeight for each of the edges, where they all have a value; false, with nothing read,
+  // otherwise. The same values are read, weight by weight rather than edge by edge.
+  bool ReadEdgeWeights(const CNetWeightInfoIm& weight, std::span<const DirectedEdge> edges,
+                       std::span<double> values) const;
   double GetWeightValueSimple(uint32_t element, ElementKind kind, uint32_t index) const;
   TimedValue EvaluateWeight(uint32_t element, ElementKind kind, uint32_t index,
                             TDQueryTime when) const;
@@ -114,6 +126,11 @@ class CNetWeightsCollectionIm {
 
 inline std::optional<double> StaticEdgeWeight::Read(DirectedEdge edge) const {
   return weights->ReadEdgeWeight(*weight, edge);
+}
+
+inline bool StaticEdgeWeight::ReadAll(std::span<const DirectedEdge> edges,
+                                      std::span<double> values) const {
+  return weights->ReadEdgeWeights(*weight, edges, values);
 }
 
 }  // namespace jvx

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace jvx {
 
@@ -26,6 +27,12 @@ class CWeightsEvalI {
   virtual double GetWeightSimple(uint32_t element) = 0;
   // True when GetWeight never answers empty, so that GetWeightSimple tells the value as well.
   virtual bool HasEveryValue() const { return false; }
+  // GetWeightSimple of each element in turn, into `values`, which is as long: for a caller that
+  // has many elements at hand, such as the edges of a star. What the first failing read throws is
+  // thrown, and the values from it on are undefined.
+  virtual void GetWeightsSimple(std::span<const uint32_t> elements, std::span<double> values) {
+    for (size_t i = 0; i < elements.size(); ++i) values[i] = GetWeightSimple(elements[i]);
+  }
 };
 
 }  // namespace jvx

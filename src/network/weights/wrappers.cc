@@ -3,14 +3,6 @@
 #include <algorithm>
 
 namespace jvx {
-namespace {
-
-double OneWayRestriction(double direction_value, bool reversed) {
-  const DirectionFlags direction = WeightToDirection(direction_value);
-  return direction.IsDrivable(direction.Directed(0, !reversed)) ? 0 : 1;
-}
-
-}  // namespace
 
 std::optional<double> COneWayWeightsEval::GetWeight(uint32_t edge) {
   const std::optional<double> direction = direction_->GetWeight(edge);
@@ -20,6 +12,12 @@ std::optional<double> COneWayWeightsEval::GetWeight(uint32_t edge) {
 
 double COneWayWeightsEval::GetWeightSimple(uint32_t edge) {
   return OneWayRestriction(direction_->GetWeightSimple(edge), reversed_);
+}
+
+void COneWayWeightsEval::GetWeightsSimple(std::span<const uint32_t> edges,
+                                          std::span<double> values) {
+  direction_->GetWeightsSimple(edges, values);
+  for (double& value : values.first(edges.size())) value = OneWayRestriction(value, reversed_);
 }
 
 std::optional<double> CEditableWeightsEval::GetWeight(uint32_t edge) {
@@ -71,6 +69,15 @@ double C1ElementCacheWeightEvaluator::ReadWeightSimple(uint32_t edge) {
   edge_ = edge;
   known_present_ = every_value_;
   return value_;
+}
+
+void C1ElementCacheWeightEvaluator::GetWeightsSimple(std::span<const uint32_t> edges,
+                                                     std::span<double> values) {
+  if (edges.empty()) return;
+  inner_->GetWeightsSimple(edges, values);
+  edge_ = edges.back();
+  value_ = values[edges.size() - 1];
+  known_present_ = every_value_;
 }
 
 TimedValue CTDOneWayEval::Evaluate(uint32_t edge, TDQueryTime when) {

@@ -5,6 +5,7 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,13 @@ inline DirectionFlags ReadDirection(CWeightsEvalI& direction, DirectedEdge edge)
   return WeightToDirection(direction.GetWeightSimple(EdgeOf(edge)));
 }
 
+// 1 where an edge whose "Direction" value that is may not be travelled in its stored order (or,
+// if `reversed`, against it), else 0.
+inline double OneWayRestriction(double direction_value, bool reversed) {
+  const DirectionFlags direction = WeightToDirection(direction_value);
+  return direction.IsDrivable(direction.Directed(0, !reversed)) ? 0 : 1;
+}
+
 // 1 where an edge may not be travelled in its stored order (or, if `reversed`, against it), else 0.
 class COneWayWeightsEval : public CWeightsEvalI {
  public:
@@ -43,6 +51,7 @@ class COneWayWeightsEval : public CWeightsEvalI {
 
   std::optional<double> GetWeight(uint32_t edge) override;
   double GetWeightSimple(uint32_t edge) override;
+  void GetWeightsSimple(std::span<const uint32_t> edges, std::span<double> values) override;
   // Where every edge has a direction, every edge has a restriction.
   bool HasEveryValue() const override { return every_value_; }
 
@@ -84,6 +93,8 @@ class C1ElementCacheWeightEvaluator : public CWeightsEvalI {
 
   std::optional<double> GetWeight(uint32_t edge) override;
   double GetWeightSimple(uint32_t edge) override;
+  // Remembers the last of them.
+  void GetWeightsSimple(std::span<const uint32_t> edges, std::span<double> values) override;
   bool HasEveryValue() const override { return every_value_; }
 
  private:

@@ -2,13 +2,16 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/error_matchers.h"
 #include "kit/network/drawing.h"
+#include "kit/network/generator.h"
 #include "kit/profile.h"
 #include "network/open_network.h"
 #include "network/road_groups/road_groups.h"
@@ -130,6 +133,40 @@ TEST(Weights, FoundOnceReadAsTheLevelReadsThemAndFollowEdits) {
   EXPECT_EQ(length.Read(kBC), std::nullopt);
   level->ClearEdgeWeightEdits(level.Index(u"Length"));
   EXPECT_EQ(length.Read(kBC), level.Value(u"Length", kBC));
+}
+
+// As a star reads them: many edges at once, in no order, over blocks of weights of a few edges,
+// with the weights that differ by direction. Length, from the table, has no value for some edges.
+TEST(Weights, FoundOnceReadManyAtOnceAsOneByOne) {
+  kit::NetworkModel town = kit::GenerateNetwork({.seed = 3, .columns = 7, .rows = 7});
+  const size_t streets = town.streets.size();
+  kit::Attribute toll = kToll;
+  toll.values.resize(streets);
+  toll.against.resize(streets);
+  for (size_t street = 0; street < streets; ++street) {
+    toll.values[street] = static_cast<double>(street);
+    toll.against[street] = static_cast<double>(street % 3);
+  }
+  town.attributes = {toll};
+  const Level level(std::move(town), {.block_size = 8});
+  std::vector<DirectedEdge> edges(2 * streets);
+  ASSERT_GT(edges.size(), 64u);
+  for (DirectedEdge edge = 0; edge < edges.size(); ++edge) edges[edge] = edge;
+  std::shuffle(edges.begin(), edges.end(), std::mt19937(7));
+
+  for (const char* ascii : {"OneWay", "Toll", "Direction"}) {
+    SCOPED_TRACE(ascii);
+    const std::u16string name(ascii, ascii + std::char_traits<char>::length(ascii));
+    const StaticEdgeWeight weight = level->FindStaticEdgeWeight(level.Index(name));
+    std::vector<double> values(edges.size());
+    ASSERT_TRUE(weight.ReadAll(edges, values));
+    for (size_t i = 0; i < edges.size(); ++i) {
+      EXPECT_EQ(values[i], weight.Read(edges[i])) << edges[i];
+    }
+  }
+  std::vector<double> lengths(edges.size(), -1);
+  EXPECT_FALSE(level->FindStaticEdgeWeight(level.Index(u"Length")).ReadAll(edges, lengths));
+  EXPECT_EQ(lengths[0], -1);
 }
 
 TEST(Weights, OfRestrictionsFollowTheTopologysFlags) {
@@ -424,6 +461,13 @@ TEST_F(TimedWeights, OfAPairServeTheirOwnDirections) {
   EXPECT_EQ(level.Info(u"Toll").GetTimeStep(kEdge), 300u);
   EXPECT_THAT(ValuesAt(15, level, u"OneWay"), ElementsAre(1, 0, 0, 1));
   EXPECT_THAT(level.Values(u"TF_OneWay"), ElementsAre(0, 0, 1, 0));
+  // Read many at once, each half still serves its own direction.
+  const std::vector<DirectedEdge> edges = {kAB, kBA, kBC, kCB};
+  for (const std::u16string_view name : {u"FT_OneWay", u"TF_OneWay"}) {
+    std::vector<double> values(edges.size());
+    ASSERT_TRUE(level->FindStaticEdgeWeight(level.Index(name)).ReadAll(edges, values));
+    EXPECT_EQ(values, level.Values(name));
+  }
 }
 
 TEST_F(TimedWeights, OfOneWayAreDirectionValues) {

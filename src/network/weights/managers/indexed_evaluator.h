@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "base/counted.h"
@@ -10,7 +11,8 @@
 namespace jvx {
 
 // One weight of a manager that has `std::optional<double> Read(element, index)`. A manager whose
-// reads always give a value says so with `static constexpr bool kHasEveryValue = true`.
+// reads always give a value says so with `static constexpr bool kHasEveryValue = true`, and one
+// that reads many at once has `ReadValues(elements, index, values)`.
 template <typename Manager>
 class CWeightsEval : public CWeightsEvalI {
  public:
@@ -25,6 +27,13 @@ class CWeightsEval : public CWeightsEvalI {
       return manager_->ReadValue(element, index_);
     } else {
       return manager_->Read(element, index_).value_or(0);
+    }
+  }
+  void GetWeightsSimple(std::span<const uint32_t> elements, std::span<double> values) override {
+    if constexpr (requires { manager_->ReadValues(elements, index_, values); }) {
+      manager_->ReadValues(elements, index_, values);
+    } else {
+      CWeightsEvalI::GetWeightsSimple(elements, values);
     }
   }
   bool HasEveryValue() const override {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "network/cache/route_data_cache.h"
 #include "network/weights/manager.h"
@@ -40,6 +41,10 @@ class CSystemWeightsManager final : public CWeightsManagerI, public CountedObjec
     }
     return ReadValueOfAnyBlock(element, index);
   }
+  // ReadValue of each element in turn. Elements that follow each other in one block, as those of a
+  // star mostly do, find it once.
+  void ReadValues(std::span<const uint32_t> elements, uint32_t index,
+                  std::span<double> values) const;
 
  private:
   // ReadValue through the cache's lookup, which may move the block, load it or decode the weight.
