@@ -1,7 +1,8 @@
 // The ends of the edges that a level's stars passed over lately. A search asks for the ends of
 // each edge that it settles, and it took that edge from a star a little earlier: the star's
-// topology block said then which junctions the edge joins, so the edge's own block, and the
-// BlockID weight that names it, need not be read again.
+// topology block said then which junctions the edge joins. The ends are those of the block that
+// the edge's BlockID names, so a slot answers only for the block whose star it came from; the
+// block itself need not be found and searched again.
 //
 // Direct-mapped by edge: an edge takes the slot of the one before it. The slots are made at the
 // first edge learnt and dropped by Clear. It belongs to its level's thread.
@@ -20,24 +21,27 @@ namespace jvx {
 
 class EdgeEndsMemo {
  public:
-  // `edge` is the directed edge of a star of `junction` in `direction`, which leads to, or
-  // (backward) comes from, `adjacent`.
-  void Learn(JunctionId junction, StarDirection direction, const StarRecord& record) {
+  // `record` is a step of the star of `junction` in `direction`, stored in topology block `block`
+  // of the level.
+  void Learn(uint32_t block, JunctionId junction, StarDirection direction,
+             const StarRecord& record) {
     if (slots_.empty()) slots_.resize(kSlots);
     const bool forward = direction == StarDirection::kForward;
     const JunctionId from = forward ? junction : record.adjacent;
     const JunctionId to = forward ? record.adjacent : junction;
     Slot& slot = slots_[EdgeOf(record.edge) & (kSlots - 1)];
     slot.edge = EdgeOf(record.edge);
+    slot.block = block;
     slot.even_from = IsOdd(record.edge) ? to : from;
     slot.even_to = IsOdd(record.edge) ? from : to;
     slot.flags = record.flags;
   }
 
-  std::optional<EdgeEnds> Find(DirectedEdge edge) const {
+  // What topology block `block` says of `edge`, when a star of that block told it lately.
+  std::optional<EdgeEnds> Find(DirectedEdge edge, uint32_t block) const {
     if (slots_.empty()) return std::nullopt;
     const Slot& slot = slots_[EdgeOf(edge) & (kSlots - 1)];
-    if (slot.edge != EdgeOf(edge)) return std::nullopt;
+    if (slot.edge != EdgeOf(edge) || slot.block != block) return std::nullopt;
     const bool odd = IsOdd(edge);
     return EdgeEnds{.from = odd ? slot.even_to : slot.even_from,
                     .to = odd ? slot.even_from : slot.even_to,
@@ -54,6 +58,7 @@ class EdgeEndsMemo {
 
   struct Slot {
     EdgeId edge = kNoEdgeId;
+    uint32_t block = 0;        // the number of the topology block within the level
     JunctionId even_from = 0;  // the ends of the even directed edge, in its order of travel
     JunctionId even_to = 0;
     DirectionFlags flags;

@@ -45,13 +45,15 @@ Counted<CStarCursor> CNetLevelDataSource::AcquireStarCursor() {
   return MakeCounted<CStarCursor>(this, Residence::kHeap, star_context_);
 }
 
-CBlockReader& CNetLevelDataSource::BlockOf(JunctionId junction) const {
-  if (junction >= provider_->topology().GetJunctionCount()) ThrowIMException(ErrorCode::kBadValue);
-  return topology_.GetBlockOf(junction);
+TopologyBlock CNetLevelDataSource::BlockOf(JunctionId junction) const {
+  const CTopoBlockReaderImpl& file = provider_->topology();
+  if (junction >= file.GetJunctionCount()) ThrowIMException(ErrorCode::kBadValue);
+  const uint32_t number = file.BlockOf(junction);
+  return {number, topology_.GetBlock(number)};
 }
 
 DirectedEdge CNetLevelDataSource::FirstEdgeOfJunction(JunctionId junction) {
-  std::optional<StarState> star = BlockOf(junction).Reset(junction, StarDirection::kForward);
+  std::optional<StarState> star = BlockOf(junction).reader.Reset(junction, StarDirection::kForward);
   const std::optional<StarRecord> first = star ? star->Next() : std::nullopt;
   ThrowIMExceptionIfFalse(first.has_value());
   return first->edge;
@@ -70,12 +72,9 @@ EdgeJunctions CNetLevelDataSource::GetEdgeEndsAnyway(DirectedEdge edge) {
 
 EdgeEnds CNetLevelDataSource::FindEdgeEnds(DirectedEdge edge) {
   if (ends_edge_ != edge) {
-    if (const std::optional<EdgeEnds> known = ends_memo_.Find(edge)) {
-      ends_ = *known;
-    } else {
-      const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
-      ends_ = ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
-    }
+    const auto block = WeightToInteger<uint32_t>(block_id_->GetWeightSimple(EdgeOf(edge)));
+    const std::optional<EdgeEnds> known = ends_memo_.Find(edge, block);
+    ends_ = known ? *known : ElementOrThrow(topology_.GetBlock(block).GetEdgeEnds(edge));
     ends_edge_ = edge;
   }
   return ends_;

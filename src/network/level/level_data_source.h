@@ -149,7 +149,7 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   CEditableWeightsEval& Editable(uint32_t weight) const;
   bool IsCursorInUse() const { return cursor_.GetRefCount() > 0; }
   Counted<CStarCursor> AcquireStarCursor();
-  CBlockReader& BlockOf(JunctionId junction) const;
+  TopologyBlock BlockOf(JunctionId junction) const;
   EdgeEnds FindEdgeEnds(DirectedEdge edge);
   EdgeId EdgeOfRecord(uint32_t record_id) const;
 

@@ -4,8 +4,9 @@
 
 namespace jvx {
 
-void CStarCursor::Start(const StarStart& start, CBlockReader& block) {
-  if (block_.get() != &block) block_ = block.Share(&block);
+void CStarCursor::Start(const StarStart& start, TopologyBlock block) {
+  if (block_.get() != &block.reader) block_ = block.reader.Share(&block.reader);
+  block_number_ = block.number;
   start_ = start;
   weight_ = nullptr;
   counterpart_ = nullptr;
@@ -13,7 +14,7 @@ void CStarCursor::Start(const StarStart& start, CBlockReader& block) {
   Reset();
 }
 
-void CStarCursor::StartAfterEdge(const WeightedStarStart& start, CBlockReader& block,
+void CStarCursor::StartAfterEdge(const WeightedStarStart& start, TopologyBlock block,
                                  CWeightsEvalI* weight, CWeightsEvalI* counterpart,
                                  bool by_length) {
   Start(start.star, block);
@@ -32,7 +33,8 @@ void CStarCursor::Reset() {
 
 bool CStarCursor::Next() {
   while (const std::optional<StarRecord> step = rest_.Next(start_.drivable_only)) {
-    if (context_.ends) context_.ends->Learn(start_.junction, start_.direction, *step);
+    if (context_.ends)
+      context_.ends->Learn(block_number_, start_.junction, start_.direction, *step);
     if (context_.edge_filter && !context_.edge_filter->PrepareEdge(EdgeOf(step->edge))) continue;
     directed_edge_ = step->edge;
     adjacent_junction_ = step->adjacent;

@@ -24,16 +24,22 @@ struct StarContext {
   EdgeEndsMemo* ends = nullptr;  // learns the ends of the edges walked; may be null
 };
 
+// A topology block of a level, with its number there.
+struct TopologyBlock {
+  uint32_t number;
+  CBlockReader& reader;
+};
+
 class CStarCursor final : public CStarCursorI, public CountedObject {
  public:
   CStarCursor(CUnkParentI* level, Residence residence, const StarContext& context)
       : CountedObject(level, residence), context_(context) {}
 
   // Both throw kCheckFailed when `block` lacks the junction.
-  void Start(const StarStart& start, CBlockReader& block);
+  void Start(const StarStart& start, TopologyBlock block);
   // `weight` may be null, and `counterpart`, read in its place against the stored order, too.
   // Turns add nothing to a search by length.
-  void StartAfterEdge(const WeightedStarStart& start, CBlockReader& block, CWeightsEvalI* weight,
+  void StartAfterEdge(const WeightedStarStart& start, TopologyBlock block, CWeightsEvalI* weight,
                       CWeightsEvalI* counterpart, bool by_length);
   // The cursor must be started again before it is used.
   void ReleaseTopology() { block_.Reset(); }
@@ -58,6 +64,7 @@ class CStarCursor final : public CStarCursorI, public CountedObject {
 
   const StarContext& context_;
   Counted<CBlockReader> block_;
+  uint32_t block_number_ = 0;
   StarStart start_;
   StarState rest_;
   CWeightsEvalI* weight_ = nullptr;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -311,6 +313,51 @@ TEST(Levels, NoticeAnEdgeThatIsNotInItsBlock) {
   files.folder.Write("streets.wt2", kit::ReadFile(other.folder / "streets.wt2"));
   const auto level = files.Open()->GetLevel(0);
   EXPECT_THAT([&] { level->GetEdgeEndsAnyway(4); }, FailsWith(ErrorCode::kBadValue));
+}
+
+// The block that an edge's BlockID names answers for its ends, whatever stars were walked before.
+TEST(Levels, TakeTheEndsOfAnEdgeFromTheBlockThatItsBlockIdNames) {
+  // Blocks AB, CD and EF, but BlockIDs written for blocks of one junction: BC and CD name EF, DE
+  // and EF a block that the level lacks.
+  const kit::NetworkModel drawing = kit::DrawNetwork("A--B--C--D--E--F");
+  const WrittenNetwork files(drawing, {.block_size = 2});
+  const WrittenNetwork other(drawing, {.block_size = 1});
+  files.folder.Write("streets.wt2", kit::ReadFile(other.folder / "streets.wt2"));
+  const kit::Network& model = files.model;
+
+  // The ends, or the code of the failure.
+  using Answer = std::variant<EdgeJunctions, int32_t>;
+  const auto answer = [](auto ask) -> Answer {
+    try {
+      return ask();
+    } catch (const std::exception& exception) {
+      return static_cast<int32_t>(ErrorOf(exception).code());
+    }
+  };
+  const auto bad_value = static_cast<int32_t>(ErrorCode::kBadValue);
+  for (const bool walked : {false, true}) {
+    SCOPED_TRACE(walked ? "after the stars" : "first");
+    const auto level = files.Open()->GetLevel(0);
+    for (JunctionId junction = 0; walked && junction < model.JunctionCount(0); ++junction) {
+      for (const auto direction : {StarDirection::kForward, StarDirection::kBackward}) {
+        for (const auto star = level->GetStarCursor({junction, direction}); star->Next();) {
+        }
+      }
+    }
+    const auto ends = [&](std::string_view path) {
+      return std::pair{answer([&] { return level->GetEdgeEnds(model.Edge(path)); }),
+                       answer([&] { return level->GetEdgeEndsAnyway(model.Edge(path)); })};
+    };
+    const EdgeJunctions ab = {model.Junction('A'), model.Junction('B')};
+    EXPECT_EQ(ends("AB"), std::pair(Answer(ab), Answer(ab)));
+    for (const std::string_view path : {"BC", "DC"}) {
+      EXPECT_EQ(ends(path), std::pair(Answer(bad_value), Answer(bad_value))) << path;
+    }
+    // As the lookup of a missing block fails.
+    const Answer missing = answer([&] { return level->GetEdgeEndsAnyway(model.Edge("EF")); });
+    EXPECT_TRUE(std::holds_alternative<int32_t>(missing));
+    EXPECT_EQ(ends("DE"), std::pair(missing, missing));
+  }
 }
 
 TEST(StarCursor, KeepsItsPlaceThroughOtherWalksFlushesAndTheReleaseOfItsNetwork) {
