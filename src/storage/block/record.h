@@ -38,7 +38,7 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
   // `block` and `fields` are borrowed from `record_set`, which owns the record and has checked
   // them.
   CSTRecordImpl(CUnkParentI* record_set, CBlockDecomp& block, std::span<const uint32_t> fields);
-  ~CSTRecordImpl();
+  ~CSTRecordImpl() override;
 
   uint32_t position() const { return position_; }
   void SetPosition(uint32_t position) { position_ = position; }
