@@ -37,8 +37,8 @@ std::shared_ptr<const CProfileFile> CProfileFileCache::LookupProfileFile(std::u1
 }
 
 bool CProfileFileCache::IsProfileFileStale(const Entry& entry) {
-  const std::optional<FileStatus> status = CFile::GetStatusOfPath(entry.path);
-  return !status || status->times.last_write != entry.last_write;
+  const std::optional<int64_t> last_write = CFile::GetLastWriteTimeOfPath(entry.path);
+  return !last_write || *last_write != entry.last_write;
 }
 
 std::shared_ptr<const CProfileFile> CProfileFileCache::LoadProfileFile(std::u16string_view path,
@@ -49,10 +49,10 @@ std::shared_ptr<const CProfileFile> CProfileFileCache::LoadProfileFile(std::u16s
                          [](const Entry& a, const Entry& b) { return a.uses < b.uses; }));
   }
   // The time is taken first, so that a change during the parse makes the entry stale.
-  const std::optional<FileStatus> status = CFile::GetStatusOfPath(path);
-  if (!status) return nullptr;
+  const std::optional<int64_t> last_write = CFile::GetLastWriteTimeOfPath(path);
+  if (!last_write) return nullptr;
   auto content = std::make_shared<const CProfileFile>(CProfileFile::Parse(path));
-  entries_.push_back({std::u16string(path), content, status->times.last_write, uses});
+  entries_.push_back({std::u16string(path), content, *last_write, uses});
   return content;
 }
 
