@@ -18,6 +18,14 @@ bool SamePath(std::u16string_view a, std::u16string_view b) {
   return U_SUCCESS(status) && order == 0;
 }
 
+// A path whose full name does not follow the working folder: one that starts at a root, "C:\" or
+// a separator, with either separator.
+bool IsRooted(std::u16string_view path) {
+  const auto separator = [](char16_t unit) { return unit == u'\\' || unit == u'/'; };
+  return (!path.empty() && separator(path[0])) ||
+         (path.size() > 2 && path[1] == u':' && separator(path[2]));
+}
+
 }  // namespace
 
 std::shared_ptr<const CProfileFile> CProfileFileCache::LookupProfileFile(std::u16string_view path) {
@@ -37,7 +45,14 @@ std::shared_ptr<const CProfileFile> CProfileFileCache::LookupProfileFile(std::u1
 }
 
 bool CProfileFileCache::IsProfileFileStale(const Entry& entry) {
-  const std::optional<int64_t> last_write = CFile::GetLastWriteTimeOfPath(entry.path);
+  // A rooted path keeps the full name that GetStatusOfPath accepted at the load; that of any other
+  // follows the working folder, and is tested again.
+  std::optional<int64_t> last_write;
+  if (IsRooted(entry.path)) {
+    last_write = CFile::GetLastWriteTimeOfPath(entry.path);
+  } else if (const std::optional<FileStatus> status = CFile::GetStatusOfPath(entry.path)) {
+    last_write = status->times.last_write;
+  }
   return !last_write || *last_write != entry.last_write;
 }
 
@@ -49,10 +64,10 @@ std::shared_ptr<const CProfileFile> CProfileFileCache::LoadProfileFile(std::u16s
                          [](const Entry& a, const Entry& b) { return a.uses < b.uses; }));
   }
   // The time is taken first, so that a change during the parse makes the entry stale.
-  const std::optional<int64_t> last_write = CFile::GetLastWriteTimeOfPath(path);
-  if (!last_write) return nullptr;
+  const std::optional<FileStatus> status = CFile::GetStatusOfPath(path);
+  if (!status) return nullptr;
   auto content = std::make_shared<const CProfileFile>(CProfileFile::Parse(path));
-  entries_.push_back({std::u16string(path), content, *last_write, uses});
+  entries_.push_back({std::u16string(path), content, status->times.last_write, uses});
   return content;
 }
 

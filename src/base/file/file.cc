@@ -151,10 +151,6 @@ std::optional<FileStatus> CFile::GetStatusOfPath(std::u16string_view path) {
 }
 
 std::optional<int64_t> CFile::GetLastWriteTimeOfPath(std::u16string_view path) {
-  // A file that FindFirstFileW finds lies on a known volume, so of FullPathOfFile's tests only the
-  // length is left to make.
-  const std::optional<std::u16string> full_name = GetFullPathNameW(path);
-  if (!full_name || full_name->size() >= MAX_PATH) return std::nullopt;
   const std::optional<FileInfo> info = FindFirstFileW(path);
   if (!info) return std::nullopt;
   return LastWriteTime(*info);
