@@ -2,6 +2,7 @@
 // its name ends in ".rs", else a profile.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   folder.Fill(files);
   const std::u16string path = folder.WindowsPath(files.front().name);
-  xml ? jvx::ReadDescription(path) : jvx::ReadProfile(path);
+  if (xml) {
+    jvx::ReadDescription(path);
+    return 0;
+  }
+  jvx::ReadProfile(path);
+  // A read after the file has gone drops it from the cache, so that an input frees all it took.
+  // An input that kept memory would be run again to look for a leak.
+  std::filesystem::remove(folder.path() / files.front().name);
+  jvx::ReadProfileString(path, u"", u"");
   return 0;
 }

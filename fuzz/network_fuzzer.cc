@@ -41,13 +41,11 @@ NetworkExtensions Extensions() {
   return extensions;
 }
 
-// Every star is walked plain, and priced by one weight in turn, so that each weight prices a share
-// of the stars. What a star's price adds for one weight over another is that weight's stored value
-// on the edge, which ReadEdges reads for every edge and weight.
+// Every star is walked plain, and priced by every weight, each weight in a try of its own, so that
+// the turn costs of every weight are asked at every junction.
 void WalkStars(CNetworkLevelI& level) {
   const uint32_t junctions = std::min(level.GetElementCount(ElementKind::kJunction), kMaxJunctions);
   const uint32_t weights = level.GetWeightCount();
-  uint32_t star_number = 0;
   for (JunctionId junction = 0; junction < junctions; ++junction) {
     for (const StarDirection direction : {StarDirection::kForward, StarDirection::kBackward}) {
       try {
@@ -57,16 +55,22 @@ void WalkStars(CNetworkLevelI& level) {
       } catch (const CException&) {
       }
       if (weights == 0) continue;
+      DirectedEdge arrival = 0;
       try {
-        const uint32_t weight = star_number++ % weights;
-        const DirectedEdge arrival = level.FirstEdgeOfJunction(junction);
-        const auto star = level.GetWeightedStarCursor(
-            {{junction, direction, /*drivable_only=*/true}, weight, arrival});
-        while (star->Next()) {
-          star->GetEdgeWeight();
-          star->GetCost();
-        }
+        arrival = level.FirstEdgeOfJunction(junction);
       } catch (const CException&) {
+        continue;
+      }
+      for (uint32_t weight = 0; weight < weights; ++weight) {
+        try {
+          const auto star = level.GetWeightedStarCursor(
+              {{junction, direction, /*drivable_only=*/true}, weight, arrival});
+          while (star->Next()) {
+            star->GetEdgeWeight();
+            star->GetCost();
+          }
+        } catch (const CException&) {
+        }
       }
     }
   }

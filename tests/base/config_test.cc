@@ -75,6 +75,23 @@ TEST_F(Profiles, AreParsedAgainOnlyWhenTheirTimeChanges) {
   EXPECT_EQ(read(), u"gone");
 }
 
+// A relative path is found from the working folder at every read, and a full name of MAX_PATH
+// units or more finds no file.
+TEST_F(Profiles, ARelativePathFollowsTheWorkingFolder) {
+  Make({"[A]", "k=here"});
+  const std::filesystem::path deep = folder_ / std::string(200, 'd') / std::string(100, 'e');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(folder_ / "a.ini", deep / "a.ini");
+  std::filesystem::last_write_time(deep / "a.ini",
+                                   std::filesystem::last_write_time(folder_ / "a.ini"));
+  const std::filesystem::path working = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  EXPECT_EQ(ReadProfileString(u"a.ini", u"A", u"k", u"none"), u"here");
+  std::filesystem::current_path(deep);
+  EXPECT_EQ(ReadProfileString(u"a.ini", u"A", u"k", u"none"), u"none");
+  std::filesystem::current_path(working);
+}
+
 TEST_F(Profiles, AFailedParseIsNotKept) {
   const auto path = Make({"[A]", "k=" + std::string(300, 'x'), "last=1"});
   FileSpy reads(FileOperation::kRead);

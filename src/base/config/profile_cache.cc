@@ -18,6 +18,14 @@ bool SamePath(std::u16string_view a, std::u16string_view b) {
   return U_SUCCESS(status) && order == 0;
 }
 
+// A path whose full name does not follow the working folder: one that starts at a root, "C:\" or
+// a separator, with either separator.
+bool IsRooted(std::u16string_view path) {
+  const auto separator = [](char16_t unit) { return unit == u'\\' || unit == u'/'; };
+  return (!path.empty() && separator(path[0])) ||
+         (path.size() > 2 && path[1] == u':' && separator(path[2]));
+}
+
 }  // namespace
 
 std::shared_ptr<const CProfileFile> CProfileFileCache::LookupProfileFile(std::u16string_view path) {
@@ -37,8 +45,15 @@ std::shared_ptr<const CProfileFile> CProfileFileCache::LookupProfileFile(std::u1
 }
 
 bool CProfileFileCache::IsProfileFileStale(const Entry& entry) {
-  const std::optional<FileStatus> status = CFile::GetStatusOfPath(entry.path);
-  return !status || status->times.last_write != entry.last_write;
+  // A rooted path keeps the full name that GetStatusOfPath accepted at the load; that of any other
+  // follows the working folder, and is tested again.
+  std::optional<int64_t> last_write;
+  if (IsRooted(entry.path)) {
+    last_write = CFile::GetLastWriteTimeOfPath(entry.path);
+  } else if (const std::optional<FileStatus> status = CFile::GetStatusOfPath(entry.path)) {
+    last_write = status->times.last_write;
+  }
+  return !last_write || *last_write != entry.last_write;
 }
 
 std::shared_ptr<const CProfileFile> CProfileFileCache::LoadProfileFile(std::u16string_view path,

@@ -126,13 +126,19 @@ void CFile::SetLength(uint32_t length) {
   CheckOsCall(SetEndOfFile(handle_));
 }
 
+namespace {
+
+int64_t LastWriteTime(const FileInfo& info) { return std::max<int64_t>(info.times.last_write, 0); }
+
+}  // namespace
+
 std::optional<FileStatus> CFile::GetStatusOfPath(std::u16string_view path) {
   std::optional<std::u16string> full_name = FullPathOfFile(path);
   if (!full_name) return std::nullopt;
   const std::optional<FileInfo> info = FindFirstFileW(path);
   if (!info) return std::nullopt;
 
-  const int64_t last_write = std::max<int64_t>(info->times.last_write, 0);
+  const int64_t last_write = LastWriteTime(*info);
   const auto known = [last_write](int64_t time) { return time > 0 ? time : last_write; };
   return FileStatus{
       .times = {.creation = known(info->times.creation),
@@ -142,6 +148,12 @@ std::optional<FileStatus> CFile::GetStatusOfPath(std::u16string_view path) {
       .attribute = static_cast<uint8_t>(info->attributes & kStatusAttributeBits),
       .full_name = std::move(*full_name),
   };
+}
+
+std::optional<int64_t> CFile::GetLastWriteTimeOfPath(std::u16string_view path) {
+  const std::optional<FileInfo> info = FindFirstFileW(path);
+  if (!info) return std::nullopt;
+  return LastWriteTime(*info);
 }
 
 void CFile::SetStatusOfPath(std::u16string_view path, const FileStatus& status) {

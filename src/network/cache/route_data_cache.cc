@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/exception.h"
 #include "tables/table.h"
 
 namespace jvx {
@@ -13,7 +14,25 @@ CRouteDataCache::CRouteDataCache(Counted<CDataProvider> provider,
 template <typename File>
 CCacheableObject& CRouteDataCache::LoadFrom(File* file, BlockKind kind, uint32_t block) {
   if (!file) ThrowIMException(ErrorCode::kCheckFailed);
-  return Keep(kind, block, file->GetBlockCount(), file->GetBlock(block));
+  const uint32_t count = file->GetBlockCount();
+  auto& failures = failures_[static_cast<size_t>(kind)];
+  if (!failures.empty()) {
+    if (const auto failed = failures.find(block); failed != failures.end()) {
+      std::rethrow_exception(failed->second);
+    }
+  }
+  try {
+    return Keep(kind, block, count, file->GetBlock(block));
+  } catch (const CMemoryException&) {
+    throw;
+  } catch (const CFileException&) {
+    throw;  // the system's, which may pass
+  } catch (const CException&) {
+    // What the block's bytes give does not change while the file is open: a damaged block would
+    // otherwise be decoded again for each of its values that is asked for.
+    if (block < count) failures.emplace(block, std::current_exception());
+    throw;
+  }
 }
 
 CCacheableObject& CRouteDataCache::Load(BlockKind kind, uint32_t block) {

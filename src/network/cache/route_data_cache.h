@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <unordered_map>
 #include <vector>
 
 #include "network/cache/common_cache.h"
@@ -11,7 +13,8 @@ namespace jvx {
 
 // One level's way into the common cache. A cached block is reached through a table by its number;
 // a missing one is read from the provider first, which throws when that fails or when the level has
-// no such file or block. For one thread at a time.
+// no such file or block. A block of a file that cannot be decoded throws the same again at every
+// later request, without being read again, until the level is flushed. For one thread at a time.
 //
 // Every block is borrowed: it lasts until the next block of its kind is asked for, on any level, or
 // the level is flushed. To keep it longer, hold block.Share(&block).
@@ -72,7 +75,10 @@ class CRouteDataCache {
     return GetTableReader<Reader>(BlockKind::kNetBlockReader, block, arguments...);
   }
 
-  void FlushLevel() { common_->FlushLevel(level_); }
+  void FlushLevel() {
+    common_->FlushLevel(level_);
+    for (auto& failures : failures_) failures.clear();
+  }
 
  private:
   CCacheableObject* Find(BlockKind kind, uint32_t block) {
@@ -107,6 +113,8 @@ class CRouteDataCache {
   uint32_t level_;
   // By kind and block number. Each is sized once, for its first block.
   std::array<std::vector<CSlotMachine::Shortcut>, kBlockKindCount> shortcuts_;
+  // By kind and block number, what the blocks that could not be decoded threw.
+  std::array<std::unordered_map<uint32_t, std::exception_ptr>, kBlockKindCount> failures_;
 };
 
 }  // namespace jvx

@@ -211,6 +211,20 @@ TEST(RouteDataCache, DropsTheLeastRecentlyUsedBlockOfAnyLevel) {
               FailsWith(ErrorCode::kCheckFailed));
 }
 
+// A block that cannot be decoded fails alike at every request, before and after a flush.
+TEST(RouteDataCache, ADamagedBlockFailsAtEveryRequest) {
+  LevelFolder level;
+  level.Write(".wt2", kit::WeightsFile2{
+                          .edges = std::vector<kit::EdgeWeights>(2),
+                          .records = {{.name = "text", .values = {1, 1}, .declared_codec = 2}},
+                          .edges_per_block = 1});
+  const auto cache = level.Open();
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) cache->FlushLevel();
+    EXPECT_THROW(cache->CreateWeightsBlock(1, WeightsKind::kEdges), CNotSupportedException);
+  }
+}
+
 TEST(RouteDataCache, KeepsTheTwoKindsOfTableReaderApart) {
   struct Reader : CCacheableObject {
     Reader(CSMBlockData data, int tag) : data(std::move(data)), tag(tag) {}

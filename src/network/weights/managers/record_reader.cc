@@ -72,7 +72,17 @@ std::optional<float> CSMReader::GetShapeValue(uint32_t record, BuiltInWeight wei
   if (record >= values.size() || std::isnan(values[record])) {
     const CShapeF64I* shape = data_.GetShape(record);
     ThrowIMExceptionIfFalse(shape != nullptr);
-    if (record >= values.size()) values.resize(size_t{record} + 1, kUnread);
+    // The record's other shape values come with the one decode. One that the shape cannot give
+    // stays unread, and throws when it is asked for.
+    for (uint32_t other = 0; other < kShapeWeightCount; ++other) {
+      std::vector<float>& others = shape_values_[other];
+      if (record >= others.size()) others.resize(size_t{record} + 1, kUnread);
+      if (other == static_cast<uint32_t>(weight)) continue;
+      try {
+        others[record] = static_cast<float>(ShapeValue(*shape, static_cast<BuiltInWeight>(other)));
+      } catch (const CException&) {
+      }
+    }
     values[record] = static_cast<float>(ShapeValue(*shape, weight));
   }
   if (weight >= BuiltInWeight::kFromAzimuth && values[record] == kNoAzimuth) return std::nullopt;
