@@ -155,6 +155,8 @@ bool CSTRecordImpl::ReadInt32Run(uint32_t index, std::span<int32_t> numbers,
     return true;
   }
   if (slot.source != Source::kInteger) return false;
+  // The group may hold later records alone, where it was first decoded for one of them.
+  if (!slot.values->Holds(position_)) block_.PrepareGroup(slot.group, position_);
   const uint32_t last = position_ + count - 1;
   if (last >= slot.values->ready) block_.PrepareGroup(slot.group, last);
   auto& holder = std::get<CINT32TypeImpl>(slot.holder);

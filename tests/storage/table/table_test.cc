@@ -468,6 +468,18 @@ TEST_F(Tables, ReadRunsOfIntegersAsTheirValuesGiveThem) {
   EXPECT_EQ(ToKitValue(*records->BorrowRecord(3).BorrowValue(0)), 6);
 }
 
+TEST_F(Tables, ReadRunsOfIntegersBeforeTheRecordTheirGroupWasFirstDecodedFor) {
+  kit::Table table = {.format = Format::k2, .fields = {{"N"}}, .blocks = {6}};
+  for (const int32_t n : {10, 11, 12, 13, 14, 15}) table.rows.push_back({n});
+  const auto records = Open(table)->CreateBlockSet(1)->GetBlock(0)->OpenRecordSet({{0}});
+  int32_t number = 0;
+  ASSERT_EQ(records->BorrowRecord(4).ReadInt32(0, number), IM::CSTRecordI::Int32Read::kValue);
+  std::array<int32_t, 3> numbers = {};
+  std::array<uint8_t, 3> nulls = {};
+  ASSERT_TRUE(records->BorrowRecord(1).ReadInt32Run(0, numbers, nulls));
+  EXPECT_EQ(numbers, (std::array<int32_t, 3>{11, 12, 13}));
+}
+
 // Writes down what its table asks of it.
 class LoggingServices final : public TableServicesI {
  public:
