@@ -184,9 +184,16 @@ void CRecTest::PlanIntegerSteps() {
                                 .settles = static_cast<uint32_t>(action.settles),
                                 .settling_result = static_cast<int8_t>(
                                     action.settling_result ? *action.settling_result : -1)};
-    if (step.syntax_class == SyntaxClass::kNot) {
-      integer_step.kind = IntegerStep::Kind::kNot;
-    } else if (step.syntax_class != SyntaxClass::kLogical) {
+    const bool joins = step.syntax_class == SyntaxClass::kLogical;
+    if (joins || step.syntax_class == SyntaxClass::kNot) {
+      // These steps take the truth value that the step before them left, so each operand must
+      // be a comparison or a join of them, not a constant.
+      const auto run_here = [](const Operand* operand) {
+        return operand->depends_on_field && !operand->token->IsField();
+      };
+      if (!std::ranges::all_of(step.operands, run_here)) return;
+      if (!joins) integer_step.kind = IntegerStep::Kind::kNot;
+    } else {
       if (!action.orders) return;
       const bool field_left = step[0].token->IsField();
       const Operand& field = step[field_left ? 0 : 1];

@@ -99,8 +99,8 @@ class CRecTest : private QFormulaParser::CFormulaParser {
     bool read = false;
   };
 
-  // Empty when `read`, called as ReadInt32 is, gives kOther.
   static bool Holds(const IntegerStep& comparison, int32_t value);
+  // Empty when `read`, called as ReadInt32 is, gives kOther.
   template <typename ReadInt32>
   std::optional<bool> RunIntegerSteps(ReadInt32 read) const;
   bool RunActions(IM::CSTRecordI& record);

@@ -155,15 +155,18 @@ bool CSTRecordImpl::ReadInt32Run(uint32_t index, std::span<int32_t> numbers,
     return true;
   }
   if (slot.source != Source::kInteger) return false;
+  // The group may hold later records alone, where it was first decoded for one of them.
+  if (!slot.values->Holds(position_)) block_.PrepareGroup(slot.group, position_);
   const uint32_t last = position_ + count - 1;
   if (last >= slot.values->ready) block_.PrepareGroup(slot.group, last);
-  auto& holder = std::get<CINT32TypeImpl>(slot.holder);
+  // Not the slot's holder, whose value may be held by a caller while the record stays here.
+  CINT32TypeImpl number;
   const DecodedGroup& values = slot.values->values;
   for (uint32_t i = 0; i < count; ++i) {
     const FieldBytes bytes = CutField(values.Record(position_ + i), slot.offset, slot.span);
-    if (!slot.format->FillInt32(bytes, holder)) return false;
-    numbers[i] = holder.GetValue();
-    nulls[i] = holder.IsNull();
+    if (!slot.format->FillInt32(bytes, number)) return false;
+    numbers[i] = number.GetValue();
+    nulls[i] = number.IsNull();
   }
   return true;
 }

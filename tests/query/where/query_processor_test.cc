@@ -89,6 +89,8 @@ TEST(Query, SelectsTheSameRowsWithAndWithoutIndexes) {
       {"5 between 0 and 2", {}},
       {"1 between 0 and 2", kAll},
       {"not 1 = 2", kAll},
+      {"N = 7 or 1 = 1", kAll},
+      {"(N = 3 or N = 7) and 1 = 2", {}},
       {"UPPER(NAME) = 'SMITH' and TRUE and 'a' < 'b'", {0, 1}},
       {"NAME IN (UPPER(NAME), 'smith')", {1, 4}},
       {"N IN (ABS(N), 2.5)", {0, 1, 3, 4}},

@@ -110,6 +110,13 @@ TEST(RecordTest, ComparesIntegerFieldsWithConstantsWithoutTheirValues) {
       {"-7 = N or 3 < N", "12"},
       {"0 >= N and not 7 <= N or N = 3", "024"},
       {"N = 3 or (N <> 0 and not N > -7)", "02"},
+      // A constant joined to them decides as much as they do.
+      {"N = 7 or TRUE", "01234"},
+      {"TRUE or N = 7", "01234"},
+      {"N > -10 and 1 = 0", ""},
+      {"not N = 3 and FALSE", ""},
+      {"N = 3 or N = 7 and FALSE", "0"},
+      {"not (N = 7 or 1 = 1)", ""},
   });
 
   // Past the first record, whose values plan the test, N is read as a number alone; MIXED holds no

@@ -468,6 +468,22 @@ TEST_F(Tables, ReadRunsOfIntegersAsTheirValuesGiveThem) {
   EXPECT_EQ(ToKitValue(*records->BorrowRecord(3).BorrowValue(0)), 6);
 }
 
+TEST_F(Tables, ReadRunsOfIntegersAnywhereAndLeaveTheRecordsValues) {
+  kit::Table table = {.format = Format::k2, .fields = {{"N"}}, .blocks = {6}};
+  for (const int32_t n : {10, 11, 12, 13, 14, 15}) table.rows.push_back({n});
+  const auto records = Open(table)->CreateBlockSet(1)->GetBlock(0)->OpenRecordSet({{0}});
+  // The group is first decoded for a later record than the run starts at.
+  int32_t number = 0;
+  ASSERT_EQ(records->BorrowRecord(4).ReadInt32(0, number), IM::CSTRecordI::Int32Read::kValue);
+  IM::CSTRecordI& record = records->BorrowRecord(1);
+  const Counted<CRDataType> held = record.GetValue(0);
+  std::array<int32_t, 3> numbers = {};
+  std::array<uint8_t, 3> nulls = {};
+  ASSERT_TRUE(record.ReadInt32Run(0, numbers, nulls));
+  EXPECT_EQ(numbers, (std::array<int32_t, 3>{11, 12, 13}));
+  EXPECT_EQ(ToKitValue(*held), 11);
+}
+
 // Writes down what its table asks of it.
 class LoggingServices final : public TableServicesI {
  public:
