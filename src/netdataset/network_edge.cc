@@ -405,19 +405,33 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
     if (!out) return E_POINTER;
     if (!bound()) return kErrorElementNotBound;
     return Guard([&] {
-      if (when.mode != TimeMode::kNoTime) when.time = ToUtc(Zone(), when.time);
       CEdgeBaseAttrCalculator base(*helper_, context());
       base.SetElement(source_id_, part_.edge);
+      ValidityInterval validity;
+      if (when.mode == TimeMode::kNoTime && !MayWait(attribute)) {
+        // Without a time there is no wait: the value is the edge's own, as the timed path gives it.
+        base.Value(attribute, when, from, to, out, &validity);
+        return S_OK;
+      }
+      if (when.mode != TimeMode::kNoTime) when.time = ToUtc(Zone(), when.time);
       TimeAwareCalculator timed(*helper_, context() ? context()->restrictions().get() : nullptr);
       timed.SetAttribute(attribute);
       const auto stretch = [](void* self, int32_t id, const TimeQuery& at, double a, double b,
                               VARIANT* value, ValidityInterval* validity) {
         static_cast<CEdgeBaseAttrCalculator*>(self)->Value(id, at, a, b, value, validity);
       };
-      ValidityInterval validity;
       timed.Value(when, from, to, stretch, &base, base, out, &validity);
       return S_OK;
     });
+  }
+
+  // Whether the star's restrictions may keep a traveller waiting on the attribute's value; its
+  // units are checked then even for a read without a time.
+  bool MayWait(int32_t attribute) const {
+    if (!context() || !context()->restrictions()) return false;
+    VARIANT_BOOL marked = VARIANT_FALSE;
+    ThrowIfFailed(helper_->IsMarkedAttribute(static_cast<uint32_t>(attribute), &marked));
+    return marked != VARIANT_FALSE;
   }
 
   HRESULT PositionWindow(int32_t attribute, double position, double amount, double* from,
