@@ -99,6 +99,14 @@ void ExpectDecodes(Format format, const Coding& coding, const BitWriter& data,
       ASSERT_EQ(decoding.Next(), values[i]) << "record " << i;
     }
   }
+  // Many records passed over at once, across runs and into them.
+  decoding.Restart();
+  for (uint32_t i = 0, passed = 0; i < count; ++i) {
+    const uint32_t skipped = std::min(passed++ % 7, count - i);
+    decoding.dispatcher->SkipRecords(skipped);
+    i += skipped;
+    if (i < count) ASSERT_EQ(decoding.Next(), values[i]) << "record " << i;
+  }
 }
 
 // The bytes of records that have `per_record` numbers of `size` bytes each.
