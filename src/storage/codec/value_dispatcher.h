@@ -20,6 +20,7 @@ using ByteString = std::span<const uint8_t>;
 //   Value Next(BitReader&);
 //   void Skip(BitReader&);
 //   void SkipValues(BitReader&, uint64_t count);  // if it has one: as many Skips, but faster
+//   void DecodeInto(BitReader&, uint8_t* slots, size_t count, size_t stride);  // the same for Next
 //   bool IsNull(Value) const;                 // only if its rule can have a null marker
 //
 // Decoding outside Init and Done, or after a failed Init, throws ErrorCode::kCheckFailed.
@@ -76,6 +77,9 @@ class ValueDispatcher : public CDecompDispatcher {
 
   void DecodeFixed(uint8_t* slots, size_t count, size_t length) final {
     LocalBitReader local(bits());
+    if constexpr (requires { decompressor_.DecodeInto(local, slots, count, length); }) {
+      if (length >= sizeof(Value)) return decompressor_.DecodeInto(local, slots, count, length);
+    }
     for (; count > 0; --count, slots += length) {
       SDecodedValue{{slots, length}}.Assign(BytesOf(decompressor_.Next(local)));
     }
