@@ -211,6 +211,22 @@ TEST(Numbers, FloatsAreMultipliedOutAndNullsStayInTheChain) {
     }
   }
 
+  // Where the powers of ten are not exact, each value is scaled on its own; a whole group and
+  // single values must still agree.
+  for (const kit::FloatRule& rule :
+       {kit::FloatRule{.decimals = -30, .delta = true}, {.decimals = -30, .base = 4e30}}) {
+    const std::vector<double> huge = {3e30, -7e31, 1.5e32, 2e30, 2e30, -9e30};
+    Decoding decoding(Format::k2, kFloat, Written(kit::MakeFloatEncoder(Format::k2, huge, rule)));
+    const auto count = static_cast<uint32_t>(huge.size());
+    const DecodedGroup group = decoding.dispatcher->DecodeGroup({count, kLength, false});
+    decoding.Restart();
+    for (uint32_t i = 0; i < count; ++i) {
+      std::string one = decoding.Next();
+      one.resize(kLength);
+      EXPECT_EQ(ToString(group.Record(i)), one) << "record " << i;
+    }
+  }
+
   const kit::FloatRule tens = {.decimals = -1, .null_marker = 20, .delta = true};
   Decoding decoding(Format::k2, kFloat, Written(kit::MakeFloatEncoder(Format::k2, {20, 50}, tens)));
   decoding.Next();

@@ -74,6 +74,19 @@ void FloatDecompressor::DecodeInto(BitReader& bits, uint8_t* slots, size_t count
   }
 }
 
+void FloatDecompressor::SkipValues(BitReader& bits, uint64_t count) {
+  if (rule_.base) return distances_.SkipValues(bits, count);
+  for (; count > 0 && (!origin_scaled_ || !units_exact_); --count) Next(bits);
+  if (count == 0) return;
+  // Only the chain of units goes on.
+  origin_units_ =
+      distances_.Fold<1>(bits, count, origin_units_,
+                         [](uint32_t origin_units, const std::array<uint32_t, 1>& distance) {
+                           return distance[0] + origin_units;
+                         });
+  origin_ = static_cast<int32_t>(origin_units_) * unit_;
+}
+
 void FloatDecompressor::Skip(BitReader& bits) {
   if (rule_.base) {
     distances_.Skip(bits);

@@ -45,10 +45,7 @@ class FloatDecompressor {
     return value;
   }
   void Skip(BitReader& bits);
-  [[gnu::always_inline]] void SkipValues(BitReader& bits, uint64_t count) {
-    if (rule_.base) return distances_.SkipValues(bits, count);
-    for (; count > 0; --count) Next(bits);
-  }
+  void SkipValues(BitReader& bits, uint64_t count);
   // Decodes `count` values into slots `stride` bytes apart, each at least a double long.
   void DecodeInto(BitReader& bits, uint8_t* slots, size_t count, size_t stride);
   bool IsNull(double value) const { return rule_.null_marker == value; }
