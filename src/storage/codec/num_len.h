@@ -81,9 +81,7 @@ class NumLenDecompressor {
   // Passes over `count` values as that many Skips do.
   [[gnu::always_inline]] void SkipValues(BitReader& bits, uint64_t count) {
     if (rule_.base && !rule_.repeat) {
-      BitReader local = bits;  // its address is never taken
-      for (; count > 0; --count) Skip(local);
-      bits = local;
+      SkipCodes(bits, count);
     } else {
       Fold<1>(bits, count, 0, [](int none, const auto&) { return none; });
     }
@@ -141,6 +139,21 @@ class NumLenDecompressor {
     current_ = current;
     bits = local;
     return state;
+  }
+  // Passes over values that nothing builds on by the length of each code alone.
+  [[gnu::noinline]] void SkipCodes(BitReader& bits, uint64_t count) const {
+    BitReader local = bits;  // its address is never taken
+    const typename CodeLookup<Entry>::View lookup(lookup_);
+    for (; count > 0; --count) {
+      const Entry& entry = lookup.Find(local.FillTo(kUsualCodeBits));
+      if (entry.length > local.available() && entry.length > (local.Fill(), local.available()))
+          [[unlikely]] {
+        local.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
+        continue;
+      }
+      local.Drop(entry.length);
+    }
+    bits = local;
   }
   Word ReadDifferenceByTree(BitReader& bits) const;
   void SkipByTree(BitReader& bits) const;
