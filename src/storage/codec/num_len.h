@@ -100,10 +100,11 @@ class NumLenDecompressor {
   };
 
   [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
-    return ReadDifference(bits, typename CodeLookup<Entry>::View(lookup_));
+    return ReadDifference(bits, lookup_);
   }
-  [[gnu::always_inline]] Word ReadDifference(BitReader& bits,
-                                             typename CodeLookup<Entry>::View lookup) const {
+  // `lookup` is lookup_ or a view of it.
+  template <typename Lookup>
+  [[gnu::always_inline]] Word ReadDifference(BitReader& bits, const Lookup& lookup) const {
     uint64_t window = bits.FillTo(kUsualCodeBits);
     const Entry& entry = lookup.Find(window);
     if (entry.length > bits.available()) [[unlikely]] {
