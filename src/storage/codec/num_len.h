@@ -54,13 +54,7 @@ class NumLenDecompressor {
       Next(bits);
       return;
     }
-    const Entry& entry = lookup_.Find(bits.FillTo(kUsualCodeBits));
-    if (entry.length > bits.available() && entry.length > (bits.Fill(), bits.available()))
-        [[unlikely]] {
-      bits.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
-      return;
-    }
-    bits.Drop(entry.length);
+    SkipCode(bits, lookup_);
   }
   // Folds the next `count` groups of kGroup values, as Next gives them in order, into `state` with
   // `step`(state, group), which returns the next state. For many values this is much faster than
@@ -145,16 +139,19 @@ class NumLenDecompressor {
   [[gnu::noinline]] void SkipCodes(BitReader& bits, uint64_t count) const {
     BitReader local = bits;  // its address is never taken
     const typename CodeLookup<Entry>::View lookup(lookup_);
-    for (; count > 0; --count) {
-      const Entry& entry = lookup.Find(local.FillTo(kUsualCodeBits));
-      if (entry.length > local.available() && entry.length > (local.Fill(), local.available()))
-          [[unlikely]] {
-        local.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
-        continue;
-      }
-      local.Drop(entry.length);
-    }
+    for (; count > 0; --count) SkipCode(local, lookup);
     bits = local;
+  }
+  // `lookup` is lookup_ or a view of it.
+  template <typename Lookup>
+  [[gnu::always_inline]] void SkipCode(BitReader& bits, const Lookup& lookup) const {
+    const Entry& entry = lookup.Find(bits.FillTo(kUsualCodeBits));
+    if (entry.length > bits.available() && entry.length > (bits.Fill(), bits.available()))
+        [[unlikely]] {
+      bits.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
+      return;
+    }
+    bits.Drop(entry.length);
   }
   Word ReadDifferenceByTree(BitReader& bits) const;
   void SkipByTree(BitReader& bits) const;
