@@ -99,6 +99,14 @@ void ExpectDecodes(Format format, const Coding& coding, const BitWriter& data,
       ASSERT_EQ(decoding.Next(), values[i]) << "record " << i;
     }
   }
+  // Many records passed over at once, across runs and into them.
+  decoding.Restart();
+  for (uint32_t i = 0, passed = 0; i < count; ++i) {
+    const uint32_t skipped = std::min(passed++ % 7, count - i);
+    decoding.dispatcher->SkipRecords(skipped);
+    i += skipped;
+    if (i < count) ASSERT_EQ(decoding.Next(), values[i]) << "record " << i;
+  }
 }
 
 // The bytes of records that have `per_record` numbers of `size` bytes each.
@@ -200,6 +208,22 @@ TEST(Numbers, FloatsAreMultipliedOutAndNullsStayInTheChain) {
         expected.push_back(BitWriter().Double(std::round(value * 100) * 0.01).bytes());
       }
       ExpectDecodes(format, kFloat, Written(kit::MakeFloatEncoder(format, values, rule)), expected);
+    }
+  }
+
+  // Where the powers of ten are not exact, each value is scaled on its own; a whole group and
+  // single values must still agree.
+  for (const kit::FloatRule& rule :
+       {kit::FloatRule{.decimals = -30, .delta = true}, {.decimals = -30, .base = 4e30}}) {
+    const std::vector<double> huge = {3e30, -7e31, 1.5e32, 2e30, 2e30, -9e30};
+    Decoding decoding(Format::k2, kFloat, Written(kit::MakeFloatEncoder(Format::k2, huge, rule)));
+    const auto count = static_cast<uint32_t>(huge.size());
+    const DecodedGroup group = decoding.dispatcher->DecodeGroup({count, kLength, false});
+    decoding.Restart();
+    for (uint32_t i = 0; i < count; ++i) {
+      std::string one = decoding.Next();
+      one.resize(kLength);
+      EXPECT_EQ(ToString(group.Record(i)), one) << "record " << i;
     }
   }
 

@@ -86,6 +86,18 @@ class CodeLookup {
 
   const Entry& Find(uint64_t window) const { return entries_[window & mask_]; }
 
+  // The table as a loop can hold it in registers.
+  class View {
+   public:
+    explicit View(const CodeLookup& lookup)
+        : entries_(lookup.entries_.data()), mask_(lookup.mask_) {}
+    const Entry& Find(uint64_t window) const { return entries_[window & mask_]; }
+
+   private:
+    const Entry* entries_;
+    uint64_t mask_;
+  };
+
  private:
   static constexpr size_t kSize = size_t{1} << kMaxCodeBits;
 

@@ -4,8 +4,12 @@
 
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "storage/codec/data_table.h"
 #include "storage/codec/decode_tree.h"
@@ -50,13 +54,31 @@ class NumLenDecompressor {
       Next(bits);
       return;
     }
-    const Entry& entry = lookup_.Find(bits.FillTo(kUsualCodeBits));
-    if (entry.length > bits.available() && entry.length > (bits.Fill(), bits.available()))
-        [[unlikely]] {
-      bits.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
-      return;
+    SkipCode(bits, lookup_);
+  }
+  // Folds the next `count` groups of kGroup values, as Next gives them in order, into `state` with
+  // `step`(state, group), which returns the next state. For many values this is much faster than
+  // Next, as everything stays in registers: `step` should capture nothing by reference.
+  template <size_t kGroup, typename State, typename Step>
+  State Fold(BitReader& bits, uint64_t count, State state, Step step) {
+    // The usual rule gets a loop of its own, with nothing to test or scale.
+    if (!rule_.repeat && scale_ == 1) return FoldWith<kGroup, false>(bits, count, state, step);
+    return FoldWith<kGroup, true>(bits, count, state, step);
+  }
+  // Decodes `count` values into slots `stride` bytes apart, each of them at least a Word long.
+  void DecodeInto(BitReader& bits, uint8_t* slots, size_t count, size_t stride) {
+    Fold<1>(bits, count, slots, [stride](uint8_t* slot, const std::array<Word, 1>& value) {
+      std::memcpy(slot, value.data(), sizeof(Word));
+      return slot + stride;
+    });
+  }
+  // Passes over `count` values as that many Skips do.
+  [[gnu::always_inline]] void SkipValues(BitReader& bits, uint64_t count) {
+    if (rule_.base && !rule_.repeat) {
+      SkipCodes(bits, count);
+    } else {
+      Fold<1>(bits, count, 0, [](int none, const auto&) { return none; });
     }
-    bits.Drop(entry.length);
   }
   bool IsNull(Word value) const { return rule_.null_marker == value; }
 
@@ -72,8 +94,13 @@ class NumLenDecompressor {
   };
 
   [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
+    return ReadDifference(bits, lookup_);
+  }
+  // `lookup` is lookup_ or a view of it.
+  template <typename Lookup>
+  [[gnu::always_inline]] Word ReadDifference(BitReader& bits, const Lookup& lookup) const {
     uint64_t window = bits.FillTo(kUsualCodeBits);
-    const Entry& entry = lookup_.Find(window);
+    const Entry& entry = lookup.Find(window);
     if (entry.length > bits.available()) [[unlikely]] {
       window = bits.Fill();
       if (entry.length > bits.available()) {
@@ -83,6 +110,48 @@ class NumLenDecompressor {
     bits.Drop(entry.length);
     return entry.pattern ^
            static_cast<Word>(LowBits(window, entry.length) >> entry.code_length << 1);
+  }
+  template <size_t kGroup, bool kRepeatsOrScales, typename State, typename Step>
+  [[gnu::noinline]] State FoldWith(BitReader& bits, uint64_t count, State state, Step step) {
+    BitReader local = bits;  // its address is never taken
+    const typename CodeLookup<Entry>::View lookup(lookup_);
+    const bool repeat = rule_.repeat;
+    const Word carried = carried_;
+    const Word base = base_;
+    const Word scale = scale_;
+    Word current = current_;
+    for (; count > 0; --count) {
+      std::array<Word, kGroup> values;
+#pragma GCC unroll 4
+      for (size_t i = 0; i < kGroup; ++i) {
+        if (!kRepeatsOrScales || !repeat || !local.ReadBit()) {
+          current = (current & carried) + base + ReadDifference(local, lookup);
+        }
+        values[i] = kRepeatsOrScales ? current * scale : current;
+      }
+      state = step(state, values);
+    }
+    current_ = current;
+    bits = local;
+    return state;
+  }
+  // Passes over values that nothing builds on by the length of each code alone.
+  [[gnu::noinline]] void SkipCodes(BitReader& bits, uint64_t count) const {
+    BitReader local = bits;  // its address is never taken
+    const typename CodeLookup<Entry>::View lookup(lookup_);
+    for (; count > 0; --count) SkipCode(local, lookup);
+    bits = local;
+  }
+  // `lookup` is lookup_ or a view of it.
+  template <typename Lookup>
+  [[gnu::always_inline]] void SkipCode(BitReader& bits, const Lookup& lookup) const {
+    const Entry& entry = lookup.Find(bits.FillTo(kUsualCodeBits));
+    if (entry.length > bits.available() && entry.length > (bits.Fill(), bits.available()))
+        [[unlikely]] {
+      bits.OutOfLine([this](BitReader& copy) { return SkipByTree(copy), true; });
+      return;
+    }
+    bits.Drop(entry.length);
   }
   Word ReadDifferenceByTree(BitReader& bits) const;
   void SkipByTree(BitReader& bits) const;

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -80,6 +81,18 @@ class RunLengthDecompressor {
     return held_;
   }
   void Skip(BitReader& bits) { Next(bits); }
+  // Passes over `count` values as that many Skips do, but a run at a time.
+  void SkipValues(BitReader& bits, uint64_t count) {
+    while (count > 0) {
+      if (remaining_ == 0) {
+        Next(bits);  // a new value, and the length of its run
+        --count;
+      }
+      const auto served = static_cast<uint32_t>(std::min<uint64_t>(remaining_, count));
+      remaining_ -= served;
+      count -= served;
+    }
+  }
 
   bool IsNull(Value value) const {
     if constexpr (kIsText) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -44,6 +45,9 @@ class FloatDecompressor {
     return value;
   }
   void Skip(BitReader& bits);
+  void SkipValues(BitReader& bits, uint64_t count);
+  // Decodes `count` values into slots `stride` bytes apart, each at least a double long.
+  void DecodeInto(BitReader& bits, uint8_t* slots, size_t count, size_t stride);
   bool IsNull(double value) const { return rule_.null_marker == value; }
 
  private:

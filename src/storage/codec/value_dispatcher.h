@@ -19,6 +19,8 @@ using ByteString = std::span<const uint8_t>;
 //   void Init(CCompStream&, RuleGeneration);  // reads rule and tables, and forgets earlier values
 //   Value Next(BitReader&);
 //   void Skip(BitReader&);
+//   void SkipValues(BitReader&, uint64_t count);  // if it has one: as many Skips, but faster
+//   void DecodeInto(BitReader&, uint8_t* slots, size_t count, size_t stride);  // the same for Next
 //   bool IsNull(Value) const;                 // only if its rule can have a null marker
 //
 // Decoding outside Init and Done, or after a failed Init, throws ErrorCode::kCheckFailed.
@@ -45,7 +47,11 @@ class ValueDispatcher : public CDecompDispatcher {
   void SkipRecords(uint32_t count) final {
     if (count == 0) return;
     LocalBitReader local(bits());
-    for (; count > 0; --count) decompressor_.Skip(local);
+    if constexpr (requires { decompressor_.SkipValues(local, count); }) {
+      decompressor_.SkipValues(local, count);
+    } else {
+      for (; count > 0; --count) decompressor_.Skip(local);
+    }
   }
   bool Done() final {
     ready_ = false;
@@ -71,6 +77,9 @@ class ValueDispatcher : public CDecompDispatcher {
 
   void DecodeFixed(uint8_t* slots, size_t count, size_t length) final {
     LocalBitReader local(bits());
+    if constexpr (requires { decompressor_.DecodeInto(local, slots, count, length); }) {
+      if (length >= sizeof(Value)) return decompressor_.DecodeInto(local, slots, count, length);
+    }
     for (; count > 0; --count, slots += length) {
       SDecodedValue{{slots, length}}.Assign(BytesOf(decompressor_.Next(local)));
     }
