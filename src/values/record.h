@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "base/counted.h"
 #include "values/value.h"
@@ -43,6 +44,32 @@ class CSTRecordI {
   virtual bool ReadInt32Run(uint32_t /*index*/, std::span<int32_t> /*numbers*/,
                             std::span<uint8_t> /*nulls*/) {
     return false;
+  }
+
+  // A field's value in one of the plain forms that a caller copies out at once. A null number or
+  // date is kNull; a null text is an empty kText, as a null CRStringType's text() is. Only the
+  // member that the kind names is set.
+  struct PlainValue {
+    enum class Kind : uint8_t {
+      kOther,  // anything else, or nothing: BorrowValue says what
+      kNull,
+      kInt32,  // a CRINT32Type
+      kReal,   // a CRFLOAT64Type, or a CRFixedPtType as a double
+      kText,   // a CRStringType
+      kDate,   // a CRDateType
+    };
+    Kind kind = Kind::kOther;
+    int32_t int32 = 0;
+    double real = 0;
+    DateValue date;
+    std::u16string_view text;  // valid until the record moves on or is released
+  };
+  // The values that BorrowValue would give for the fields at `indices`, one for each element of
+  // `values` (of the same size), without their holders: for hot loops that copy values out. Any
+  // of them may be kOther, which is all that a record need ever answer.
+  virtual void ReadPlainValues(std::span<const uint32_t> /*indices*/,
+                               std::span<PlainValue> values) {
+    for (PlainValue& value : values) value.kind = PlainValue::Kind::kOther;
   }
 };
 

@@ -45,12 +45,20 @@ inline void SetEmpty(VARIANT& slot) {
 }
 
 inline void SetInteger(VARIANT& slot, int32_t number) {
+  if (slot.vt == VT_I4) {
+    slot.lVal = number;
+    return;
+  }
   SetEmpty(slot);
   slot.vt = VT_I4;
   slot.lVal = number;
 }
 
 void SetNumber(VARIANT& slot, VARTYPE type, double number) {
+  if (slot.vt == type && type != VT_I4) {
+    (type == VT_R8 ? slot.dblVal : slot.date) = number;
+    return;
+  }
   SetEmpty(slot);
   slot.vt = type;
   if (type == VT_I4) {
@@ -114,6 +122,33 @@ void FillSlot(VARIANT& slot, HostFieldType type, const CRDataType* value) {
   }
 }
 
+// As FillSlot, for a value read without its holder. False for kOther, which FillSlot must take.
+inline bool FillSlotPlain(VARIANT& slot, HostFieldType type,
+                          const IM::CSTRecordI::PlainValue& value) {
+  using Kind = IM::CSTRecordI::PlainValue::Kind;
+  if (value.kind == Kind::kOther) return false;
+  switch (type) {
+    case HostFieldType::kInteger:
+    case HostFieldType::kObjectId:
+      value.kind == Kind::kInt32 ? SetInteger(slot, value.int32) : SetEmpty(slot);
+      return true;
+    case HostFieldType::kDouble:
+      value.kind == Kind::kReal ? SetNumber(slot, VT_R8, value.real) : SetEmpty(slot);
+      return true;
+    case HostFieldType::kString:
+      value.kind == Kind::kText ? SetText(slot, value.text) : SetEmpty(slot);
+      return true;
+    case HostFieldType::kDate: {
+      const std::optional<double> date =
+          value.kind == Kind::kDate ? ToOleDate({.date = value.date}) : std::nullopt;
+      date ? SetNumber(slot, VT_DATE, *date) : SetEmpty(slot);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
 bool Inside(const Extent32& inner, const Extent32& outer) {
   return outer.x_min <= inner.x_min && outer.x_end >= inner.x_end && outer.y_min <= inner.y_min &&
          outer.y_end >= inner.y_end;
@@ -157,6 +192,8 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
     }
     positions_.push_back(field_map[field]);
   }
+  for (const ValueColumn& value : value_columns_) value_indices_.push_back(value.column);
+  plain_values_.resize(value_columns_.size());
   columns_ready_ = true;
 }
 
@@ -385,8 +422,14 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
   if (!slots) return E_POINTER;
   if (!record_) return E_FAIL;
   return Guard([&] {
-    for (const ValueColumn& value : value_columns_) {
-      FillSlot(slots[value.slot].value, value.type, record_->BorrowValue(value.column));
+    record_->ReadPlainValues(value_indices_, plain_values_);
+    const std::span<const ValueColumn> columns = value_columns_;
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const ValueColumn& value = columns[i];
+      VARIANT& slot = slots[value.slot].value;
+      if (!FillSlotPlain(slot, value.type, plain_values_[i])) {
+        FillSlot(slot, value.type, record_->BorrowValue(value.column));
+      }
     }
     return S_OK;
   });

@@ -11,6 +11,7 @@
 #include "plugin/dataset/schema.h"
 #include "plugin/dataset/shape_record.h"
 #include "query/spatial/shape_info.h"
+#include "values/record.h"
 #include "values/value.h"
 
 namespace jvx {
@@ -87,6 +88,8 @@ class JVXCursorHelper final
 
   std::vector<uint32_t> positions_;  // of the columns in the table's records, bound to each block's
   std::vector<ValueColumn> value_columns_;  // made once, so that a row's values need no sorting out
+  std::vector<uint32_t> value_indices_;     // the columns of `value_columns_`, in their order
+  std::vector<IM::CSTRecordI::PlainValue> plain_values_;  // a row's, one for each value column
   std::optional<uint32_t> shape_column_;
   bool shape_missing_ = true;
   bool columns_ready_ = false;

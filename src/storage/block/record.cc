@@ -62,6 +62,7 @@ bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
       return hold(Source::kText, std::in_place_type<CStringTypeImpl>);
     case FormatKind::kInteger:
     case FormatKind::kIntegerAsText:
+      slot.int32_layout = slot.format->PlainInt32();
       return hold(Source::kInteger, std::in_place_type<CINT32TypeImpl>);
     case FormatKind::kDate:
       return hold(Source::kDate, std::in_place_type<CDateTypeImpl>);
@@ -70,14 +71,17 @@ bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
   }
 }
 
+inline FieldBytes CSTRecordImpl::Bytes(const Slot& slot) const {
+  if (!slot.values->Holds(position_)) [[unlikely]]
+    block_.PrepareGroup(slot.group, position_);
+  return CutField(slot.values->values.Record(position_), slot.offset, slot.span);
+}
+
 template <typename Holder>
 inline Holder* CSTRecordImpl::Convert(Slot& slot,
                                       bool (CFieldFormat::*fill)(FieldBytes, Holder&)) const {
   Holder& holder = std::get<Holder>(slot.holder);
-  if (!slot.values->Holds(position_)) [[unlikely]]
-    block_.PrepareGroup(slot.group, position_);
-  const FieldBytes bytes = CutField(slot.values->values.Record(position_), slot.offset, slot.span);
-  return (slot.format->*fill)(bytes, holder) ? &holder : nullptr;
+  return (slot.format->*fill)(Bytes(slot), holder) ? &holder : nullptr;
 }
 
 CAdvStShape32TImpl* CSTRecordImpl::ReadShape(Slot& slot) const {
@@ -124,6 +128,53 @@ const CRDataType* CSTRecordImpl::BorrowValue(uint32_t index) {
   return &holder->GetDataType();
 }
 
+[[gnu::always_inline]] inline void CSTRecordImpl::ReadPlain(uint32_t index, PlainValue& plain) {
+  using Kind = PlainValue::Kind;
+  plain.kind = Kind::kOther;
+  if (index >= fields_.size()) return;
+  Slot& slot = slots_[index];
+  if (slot.source == Source::kUnbound && !Bind(slot, fields_[index])) return;
+  switch (slot.source) {
+    case Source::kObjectId:
+      plain.kind = Kind::kInt32;
+      plain.int32 = static_cast<int32_t>(block_.RecordId(position_));
+      return;
+    case Source::kInteger:
+      if (slot.int32_layout) {
+        plain.kind = slot.int32_layout->Read(Bytes(slot), plain.int32) ? Kind::kInt32 : Kind::kNull;
+      } else if (const CINT32TypeImpl* number = Convert(slot, &CFieldFormat::FillInt32)) {
+        plain.kind = number->IsNull() ? Kind::kNull : Kind::kInt32;
+        plain.int32 = number->GetValue();
+      }
+      return;
+    case Source::kFixedPt:
+      if (const CFixedPtTypeImpl* number = Convert(slot, &CFieldFormat::FillFixedPt)) {
+        plain.kind = number->IsNull() ? Kind::kNull : Kind::kReal;
+        plain.real = number->GetValue().ToDouble();
+      }
+      return;
+    case Source::kText:
+      if (const CStringTypeImpl* text = Convert(slot, &CFieldFormat::FillString)) {
+        plain.kind = Kind::kText;
+        plain.text = text->text();
+      }
+      return;
+    case Source::kDate:
+      if (const CDateTypeImpl* date = Convert(slot, &CFieldFormat::FillDate)) {
+        plain.kind = date->IsNull() ? Kind::kNull : Kind::kDate;
+        plain.date = date->GetValue();
+      }
+      return;
+    default:
+      return;  // a shape
+  }
+}
+
+void CSTRecordImpl::ReadPlainValues(std::span<const uint32_t> indices,
+                                    std::span<PlainValue> values) {
+  for (size_t i = 0; i < values.size(); ++i) ReadPlain(indices[i], values[i]);
+}
+
 CSTRecordImpl::Int32Read CSTRecordImpl::ReadInt32(uint32_t index, int32_t& value) {
   if (index >= fields_.size()) return Int32Read::kOther;
   Slot& slot = slots_[index];
@@ -164,6 +215,11 @@ bool CSTRecordImpl::ReadInt32Run(uint32_t index, std::span<int32_t> numbers,
   const DecodedGroup& values = slot.values->values;
   for (uint32_t i = 0; i < count; ++i) {
     const FieldBytes bytes = CutField(values.Record(position_ + i), slot.offset, slot.span);
+    if (slot.int32_layout) {
+      numbers[i] = 0;
+      nulls[i] = !slot.int32_layout->Read(bytes, numbers[i]);
+      continue;
+    }
     if (!slot.format->FillInt32(bytes, number)) return false;
     numbers[i] = number.GetValue();
     nulls[i] = number.IsNull();

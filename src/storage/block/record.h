@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <variant>
 
@@ -48,6 +49,7 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
   const CRDataType* BorrowValue(uint32_t index) override;
   Int32Read ReadInt32(uint32_t index, int32_t& value) override;
   bool ReadInt32Run(uint32_t index, std::span<int32_t> numbers, std::span<uint8_t> nulls) override;
+  void ReadPlainValues(std::span<const uint32_t> indices, std::span<PlainValue> values) override;
 
  private:
   static constexpr size_t kInlineSlots = 8;
@@ -63,6 +65,7 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
     CFieldFormat* format = nullptr;
     const PartialGroup* values = nullptr;
     CBlockShape32I* shapes = nullptr;
+    std::optional<CFieldFormat::Int32Layout> int32_layout;  // of an integer read without its fill
     std::variant<std::monostate, CINT32TypeImpl, CFixedPtTypeImpl, CStringTypeImpl, CDateTypeImpl,
                  CAdvStShape32TImpl>
         holder;
@@ -73,9 +76,12 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
   bool Bind(Slot& slot, uint32_t field);
   // The filled holder, or null.
   CRDTypeImplI* Read(uint32_t index);
+  // The slot's bytes of this record, its group decoded up to them.
+  FieldBytes Bytes(const Slot& slot) const;
   template <typename Holder>
   Holder* Convert(Slot& slot, bool (CFieldFormat::*fill)(FieldBytes, Holder&)) const;
   CAdvStShape32TImpl* ReadShape(Slot& slot) const;
+  void ReadPlain(uint32_t index, PlainValue& plain);
 
   CBlockDecomp& block_;
   std::span<const uint32_t> fields_;

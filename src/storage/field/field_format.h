@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <span>
 
 #include "values/holders.h"
@@ -42,6 +44,25 @@ class CFieldFormat {
   virtual bool FillFloat64(FieldBytes, CFLOAT64TypeImpl&) { return false; }
   virtual bool FillUInt32(FieldBytes, CUINT32TypeImpl&) { return false; }
   virtual bool FillInt32(FieldBytes, CINT32TypeImpl&) { return false; }
+
+  // How a format whose FillInt32 only reads its bytes as one number keeps it, so that a hot loop
+  // can take the number without the fill: the first four bytes, or exactly four, and the number
+  // that stands for null. Empty for a format that converts.
+  struct Int32Layout {
+    bool exact = false;
+    std::optional<uint32_t> null_value;
+
+    // As FillInt32 would fill a holder: false for null.
+    bool Read(FieldBytes bytes, int32_t& number) const {
+      if (exact ? bytes.size() != sizeof(uint32_t) : bytes.size() < sizeof(uint32_t)) return false;
+      uint32_t stored;
+      std::memcpy(&stored, bytes.data(), sizeof stored);
+      if (stored == null_value) return false;
+      number = static_cast<int32_t>(stored);
+      return true;
+    }
+  };
+  virtual std::optional<Int32Layout> PlainInt32() const { return std::nullopt; }
 };
 
 }  // namespace jvx

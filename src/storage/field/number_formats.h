@@ -14,6 +14,7 @@ class CFieldFormatINT32 : public CFieldFormat {
 
   bool FillUInt32(FieldBytes bytes, CUINT32TypeImpl& holder) override;
   bool FillInt32(FieldBytes bytes, CINT32TypeImpl& holder) override;
+  std::optional<Int32Layout> PlainInt32() const override { return Int32Layout{false, null_value_}; }
 
  protected:
   std::optional<uint32_t> null_value_;
@@ -27,6 +28,7 @@ class CFieldFormatINT32_2 : public CFieldFormatINT32 {
   bool FillFixedPt(FieldBytes bytes, CFixedPtTypeImpl& holder) override;
   bool FillUInt32(FieldBytes bytes, CUINT32TypeImpl& holder) override;
   bool FillInt32(FieldBytes bytes, CINT32TypeImpl& holder) override;
+  std::optional<Int32Layout> PlainInt32() const override { return Int32Layout{true, null_value_}; }
 };
 
 // Year, month and day packed into an integer. A day that does not exist, or lies before 1900, is

@@ -418,6 +418,94 @@ TEST_F(Tables, OfFormat1AlwaysCacheTenBlocks) {
   EXPECT_EQ(LiveEngineObjects(), without_blocks + 10);
 }
 
+// What a plain read must agree with: the value that BorrowValue gives.
+void ExpectPlainAsBorrowed(const IM::CSTRecordI::PlainValue& plain, const CRDataType* value) {
+  using Kind = IM::CSTRecordI::PlainValue::Kind;
+  ASSERT_NE(plain.kind, Kind::kOther) << "each field of these kinds is read plain";
+  ASSERT_TRUE(value);
+  switch (plain.kind) {
+    case Kind::kNull:
+      EXPECT_TRUE(value->IsNull());
+      EXPECT_NE(value->GetType(), ValueKind::kString);
+      break;
+    case Kind::kInt32:
+      ASSERT_TRUE(value->AsIf<CRINT32Type>() && !value->IsNull());
+      EXPECT_EQ(plain.int32, value->As<CRINT32Type>().GetValue());
+      break;
+    case Kind::kReal:
+      ASSERT_TRUE(value->AsIf<CRFixedPtType>() && !value->IsNull());
+      EXPECT_EQ(plain.real, value->As<CRFixedPtType>().GetValue().ToDouble());
+      break;
+    case Kind::kText:
+      ASSERT_TRUE(value->AsIf<CRStringType>());
+      EXPECT_EQ(plain.text, value->As<CRStringType>().text());
+      break;
+    case Kind::kDate:
+      ASSERT_TRUE(value->AsIf<CRDateType>() && !value->IsNull());
+      EXPECT_EQ(plain.date, value->As<CRDateType>().GetValue());
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(Tables, ReadPlainValuesAsTheirHoldersGiveThem) {
+  // Format 1 takes a number from the first bytes of its field, format 2 only from exactly as many
+  // as it has; nulls of every kind, and texts that a format converts.
+  for (const Format format : {Format::k1, Format::k2}) {
+    SCOPED_TRACE(format == Format::k1 ? "format 1" : "format 2");
+    kit::Table table = {
+        .format = format,
+        .fields = {{"N"},
+                   {"R", kReal},
+                   {.name = "T", .type = kText, .text = {.letter_case = kit::LetterCase::kUpper}},
+                   {"IT", kIntegerAsText},
+                   {"TI", kTextAsInteger}},
+        .blocks = {3, 4}};
+    if (format == Format::k2) table.fields.push_back({"D", kDate});
+    const std::vector<std::vector<kit::Value>> columns = {
+        {1, kit::kNull, -1, 0, 65536, -70000, 7},
+        {1.25, kit::kNull, -3.5, 0.0, 1e6, 2.75, -0.01},
+        {"a", "", "Straße", "b", format == Format::k2 ? kit::kNull : kit::Value(""), "x", "yz"},
+        {"12", "-3", "", "4", "x", "7", "0"},
+        {5, 6, kit::kNull, -8, 9, 10, 11},
+        {kit::Date{1989, 6, 1}, kit::kNull, kit::Date{2000, 2, 29}, kit::Date{1900, 1, 1},
+         kit::Date{2100, 12, 31}, kit::Date{1950, 7, 15}, kit::kNull}};
+    for (size_t row = 0; row < columns[0].size(); ++row) {
+      table.rows.emplace_back();
+      for (size_t field = 0; field < table.fields.size(); ++field) {
+        table.rows.back().push_back(columns[field][row]);
+      }
+    }
+    const auto blocks = Open(table, u"OID")->CreateBlockSet(1);
+    const uint32_t oid = static_cast<uint32_t>(table.fields.size());
+    std::vector<uint32_t> fields = {oid};
+    for (uint32_t field = 0; field < oid; ++field) fields.push_back(field);
+    for (uint32_t block = 0; block < 2; ++block) {
+      const auto records = blocks->GetBlock(block)->OpenRecordSet(fields);
+      // In an order of their own, each field once; past the last field nothing is read plain.
+      const std::vector<uint32_t> indices = [&] {
+        std::vector<uint32_t> all(fields.size());
+        for (uint32_t i = 0; i < all.size(); ++i) all[i] = (i * 3 + 1) % all.size();
+        return all;
+      }();
+      std::vector<IM::CSTRecordI::PlainValue> plain(indices.size());
+      for (uint32_t position = 0; position < records->GetRecordCount(); ++position) {
+        SCOPED_TRACE(testing::Message() << "block " << block << ", record " << position);
+        IM::CSTRecordI& record = records->BorrowRecord(position);
+        record.ReadPlainValues(indices, plain);
+        for (size_t i = 0; i < indices.size(); ++i) {
+          SCOPED_TRACE(testing::Message() << "field " << indices[i]);
+          ExpectPlainAsBorrowed(plain[i], record.BorrowValue(indices[i]));
+        }
+        const std::array<uint32_t, 1> beyond = {static_cast<uint32_t>(fields.size())};
+        record.ReadPlainValues(beyond, std::span(plain).first(1));
+        EXPECT_EQ(plain[0].kind, IM::CSTRecordI::PlainValue::Kind::kOther);
+      }
+    }
+  }
+}
+
 TEST_F(Tables, KeepEachHeldRecordOnItsPosition) {
   const auto block = Open(Counting(Format::k2, {2, 5}), u"OID")->CreateBlockSet(1)->GetBlock(1);
   EXPECT_THAT([&] { block->OpenRecordSet({{2}}); }, FailsWith(kBadValue));
