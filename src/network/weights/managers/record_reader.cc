@@ -72,12 +72,13 @@ std::optional<float> CSMReader::GetShapeValue(uint32_t record, BuiltInWeight wei
   if (record >= values.size() || std::isnan(values[record])) {
     const CShapeF64I* shape = data_.GetShape(record);
     ThrowIMExceptionIfFalse(shape != nullptr);
-    // The record's other shape values come with the one decode. One that the shape cannot give
-    // stays unread, and throws when it is asked for.
+    if (record >= values.size()) values.resize(size_t{record} + 1, kUnread);
+    // The record's other shape values that are read at all come with the one decode. One that the
+    // shape cannot give stays unread, and throws when it is asked for.
     for (uint32_t other = 0; other < kShapeWeightCount; ++other) {
       std::vector<float>& others = shape_values_[other];
+      if (other == static_cast<uint32_t>(weight) || others.empty()) continue;
       if (record >= others.size()) others.resize(size_t{record} + 1, kUnread);
-      if (other == static_cast<uint32_t>(weight)) continue;
       try {
         others[record] = static_cast<float>(ShapeValue(*shape, static_cast<BuiltInWeight>(other)));
       } catch (const CException&) {
