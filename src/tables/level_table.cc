@@ -38,6 +38,13 @@ class FormulaPlan : public ReadPlan {
     return evaluator.GetValue(source);
   }
 
+  const CRDataType* ComputeInto(IM::CSTRecordI& source, uint32_t index,
+                                ComputedValue& slot) override {
+    CFormulaFieldI& evaluator = *evaluators_[index];
+    evaluator.BindFields(used_.positions());
+    return evaluator.CopyValue(source, slot);
+  }
+
  private:
   std::vector<Counted<CFormulaFieldI>> evaluators_;
   QFormulaParser::CBindFieldsImpl used_;

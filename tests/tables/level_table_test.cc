@@ -107,6 +107,35 @@ TEST_F(LevelTable, KeepsRecordsOfSeveralRequestsApart) {
   EXPECT_EQ(ShowRecord(*street), "b|0.25|10");
 }
 
+// Records shown by blocks that stay open, as a search keeps them, hold none of the holders that
+// the formulas hand out: a value that its user has let go of is the one given next.
+TEST_F(LevelTable, ReusesAFormulasHolderWhileOtherBlocksShowTheirRecords) {
+  kit::Table roads = {.fields = {{"MILES"}}, .block_size = 1};
+  for (int miles = 1; miles <= 8; ++miles) roads.rows.push_back({miles});
+  const auto engine =
+      CreateTableFactory()->OpenTable(kit::WriteTable(folder_ / "roads.jvx", roads));
+  const auto level = CreateNetLevelCommonDatabase({0, u"net", engine, engine->CreateBlockSet(8)},
+                                                  *tables_, chain_, factory_);
+  ASSERT_TRUE(level->AddField(u"Km", FormulaMode::kFloat, u"net.MILES * 1.5"));
+
+  std::vector<Counted<CCommonDatabaseBlockI>> blocks;
+  std::vector<const CRDataType*> shown;
+  for (uint32_t number = 0; number < 8; ++number) {
+    blocks.push_back(level->GetBlock(number, Fields{0}));
+    shown.push_back(blocks.back()->BorrowRecord(0)->BorrowValue(0));
+  }
+  const auto record = blocks[0]->GetRecord(0);
+  const CRDataType* first = record->GetValue(0).get();
+  // Takes the memory of a holder that was not pooled, were it let go.
+  const auto other = MakeCounted<CFLOAT64TypeImpl>();
+  const Counted<CRDataType> again = blocks[1]->GetRecord(0)->GetValue(0);
+  EXPECT_EQ(again.get(), first);
+  EXPECT_EQ(ShowValue(again.get()), "3");
+  for (uint32_t number = 0; number < 8; ++number) {
+    EXPECT_EQ(ShowValue(shown[number]), ShowValue(Float64Value(1.5 * (number + 1)).get()));
+  }
+}
+
 TEST_F(LevelTable, FindsBlocksThroughItsShapeField) {
   const auto level = OpenLevel(0);
   CCommonQueryProcessorI& queries = level->GetQueryProcessor();

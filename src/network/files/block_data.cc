@@ -56,10 +56,16 @@ std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {
 
   const CRDataType* value = BorrowValue(*column.block, record);
   if (!value) return std::nullopt;
-  // That is how tables give their real numbers, and the visitor would refuse it.
-  const auto* fixed = value->AsIf<CRFixedPtType>();
-  const std::optional<float> number =
-      fixed ? static_cast<float>(fixed->GetValue().ToDouble()) : CFloat32Visitor().Convert(*value);
+  // That is how tables give their real numbers, and the visitor would refuse it; formulas give
+  // doubles, which need no visitor either.
+  std::optional<float> number;
+  if (const auto* fixed = value->AsIf<CRFixedPtType>()) {
+    number = static_cast<float>(fixed->GetValue().ToDouble());
+  } else if (const auto* real = value->AsIf<CRFLOAT64Type>()) {
+    number = static_cast<float>(real->GetValue());
+  } else {
+    number = CFloat32Visitor().Convert(*value);
+  }
   if (number) column.values[record] = *number;
   return number;
 }

@@ -9,7 +9,10 @@ CRecordConvertWrap::CRecordConvertWrap(Counted<ReadPlan> plan)
     : plan_(std::move(plan)), computed_(plan_->unchanged.size()) {}
 
 void CRecordConvertWrap::Forget() {
-  for (Counted<CRDataType>& value : computed_) value.Reset();
+  for (Computed& computed : computed_) {
+    computed.slot.held.Reset();
+    computed.value = nullptr;
+  }
   held_source_.Reset();
   source_ = nullptr;
 }
@@ -27,8 +30,9 @@ Counted<CRDataType> CRecordConvertWrap::GetValue(uint32_t index) {
 const CRDataType* CRecordConvertWrap::BorrowValue(uint32_t index) {
   if (index >= FieldCount()) return nullptr;
   if (plan_->unchanged[index]) return source_->BorrowValue(index);
-  if (!computed_[index]) computed_[index] = plan_->Compute(*source_, index);
-  return computed_[index].get();
+  Computed& computed = computed_[index];
+  if (!computed.value) computed.value = plan_->ComputeInto(*source_, index, computed.slot);
+  return computed.value;
 }
 
 CCmnDbBlockSMImpl::CCmnDbBlockSMImpl(Counted<SourceTable> table, CSMBlockI& block,

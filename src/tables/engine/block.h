@@ -8,6 +8,7 @@
 
 #include "storage/block.h"
 #include "tables/engine/source_table.h"
+#include "tables/formula_fields/formula_field.h"
 #include "tables/table.h"
 #include "values/ref_count_cache.h"
 
@@ -21,6 +22,12 @@ class ReadPlan {
 
   // `source` holds `source_fields`. Empty when there is no value.
   virtual Counted<CRDataType> Compute(IM::CSTRecordI& source, uint32_t index) = 0;
+  // The same value, kept in `slot` until the slot's next use.
+  virtual const CRDataType* ComputeInto(IM::CSTRecordI& source, uint32_t index,
+                                        ComputedValue& slot) {
+    slot.held = Compute(source, index);
+    return slot.held.get();
+  }
 
   std::vector<uint32_t> source_fields;
   // For each requested field, whether its value is simply the source record's at the same index.
@@ -45,7 +52,13 @@ class CRecordConvertWrap : public IM::CSTRecordI {
   Counted<ReadPlan> plan_;
   IM::CSTRecordI* source_ = nullptr;
   Counted<IM::CSTRecordI> held_source_;
-  std::vector<Counted<CRDataType>> computed_;  // keeps borrowed values alive
+  // Keeps borrowed values alive while the record is shown; a record no longer shown holds none of
+  // the holders that compute them.
+  struct Computed {
+    ComputedValue slot;
+    const CRDataType* value = nullptr;
+  };
+  std::vector<Computed> computed_;
 };
 
 // A walk allocates nothing for each record while at most five are held at a time.

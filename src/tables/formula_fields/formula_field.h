@@ -14,6 +14,7 @@
 #include "base/counted.h"
 #include "query/condition/fields.h"
 #include "values/field_type.h"
+#include "values/holders.h"
 #include "values/record.h"
 
 namespace jvx {
@@ -36,6 +37,14 @@ class CBindFieldsImpl {
 
 }  // namespace QFormulaParser
 
+// Where a record keeps a computed value while it shows it, so that the value outlives later calls
+// of the object that computed it without holding one of that object's pooled holders.
+struct ComputedValue {
+  CFLOAT64TypeImpl number;
+  CStringTypeImpl text;
+  Counted<CRDataType> held;  // a value of any other kind
+};
+
 // Computes a value from a source record. One object may serve several fields, of several levels and
 // in several requests, on one thread at a time.
 class CFormulaFieldI {
@@ -53,6 +62,11 @@ class CFormulaFieldI {
   // The same without counting or copying. Valid only until the record moves on or this object is
   // next called, by any of its users.
   virtual const CRDataType* BorrowValue(IM::CSTRecordI& record) = 0;
+  // The value that GetValue gives, kept in `slot` until the slot's next use.
+  virtual const CRDataType* CopyValue(IM::CSTRecordI& record, ComputedValue& slot) {
+    slot.held = GetValue(record);
+    return slot.held.get();
+  }
 
   // Forgets results, and releases what is kept of source records and other tables.
   virtual void ClearCache() = 0;

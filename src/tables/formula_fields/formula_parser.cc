@@ -1,5 +1,6 @@
 #include "tables/formula_fields/formula_parser.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "tables/formula_fields/postfix.h"
@@ -49,19 +50,41 @@ void CFormulaParser::BindFields(const CID2PosI& positions) {
   bound_stamp_ = stamp;
 }
 
+namespace {
+
+// The result as a holder of the field's own kind: a text of a fixed length becomes a plain text.
+template <typename Holder>
+Holder& CopyInto(Holder& holder, const CRDataType& value) {
+  if constexpr (std::is_same_v<Holder, CStringTypeImpl>) {
+    holder.SetText(value.As<CRStringType>().text());
+  } else {
+    holder.SetValue(value.As<CRFLOAT64Type>().GetValue());
+  }
+  if (value.IsNull()) holder.SetNull();
+  return holder;
+}
+
+}  // namespace
+
 Counted<CRDataType> CFormulaParser::GetValue(IM::CSTRecordI& record) {
   const CRDataType* value = BorrowValue(record);
   if (!value) return nullptr;
   if (gives_text_) {
     Counted<CStringTypeImpl> text = counted_texts_.Acquire();
-    text->SetText(value->As<CRStringType>().text());
-    if (value->IsNull()) text->SetNull();
+    CopyInto(*text, *value);
     return text;
   }
   Counted<CFLOAT64TypeImpl> number = counted_numbers_.Acquire();
-  number->SetValue(value->As<CRFLOAT64Type>().GetValue());
-  if (value->IsNull()) number->SetNull();
+  CopyInto(*number, *value);
   return number;
+}
+
+const CRDataType* CFormulaParser::CopyValue(IM::CSTRecordI& record, ComputedValue& slot) {
+  slot.held.Reset();
+  const CRDataType* value = BorrowValue(record);
+  if (!value) return nullptr;
+  if (gives_text_) return &CopyInto(slot.text, *value);
+  return &CopyInto(slot.number, *value);
 }
 
 const CRDataType* CFormulaParser::BorrowValue(IM::CSTRecordI& record) {

@@ -32,6 +32,7 @@ class CFormulaParser : public CFormulaFieldI {
   void BindFields(const CID2PosI& positions) final;
   Counted<CRDataType> GetValue(IM::CSTRecordI& record) final;
   const CRDataType* BorrowValue(IM::CSTRecordI& record) final;
+  const CRDataType* CopyValue(IM::CSTRecordI& record, ComputedValue& slot) final;
   void ClearCache() final;
 
  private:

@@ -11,6 +11,8 @@ namespace jvx::QFormulaParser {
 inline std::optional<double> ValueToDouble(const CRDataType& value) {
   if (const auto* real = value.AsIf<CRFLOAT64Type>()) return real->GetValue();
   if (const auto* integer = value.AsIf<CRINT32Type>()) return integer->GetValue();
+  // Tables give their real numbers so.
+  if (const auto* fixed = value.AsIf<CRFixedPtType>()) return fixed->GetValue().ToDouble();
   return QHelperVisitors::CFloat64Visitor().Convert(value);
 }
 
