@@ -105,7 +105,9 @@ void ExpectDecodes(Format format, const Coding& coding, const BitWriter& data,
     const uint32_t skipped = std::min(passed++ % 7, count - i);
     decoding.dispatcher->SkipRecords(skipped);
     i += skipped;
-    if (i < count) ASSERT_EQ(decoding.Next(), values[i]) << "record " << i;
+    if (i < count) {
+      ASSERT_EQ(decoding.Next(), values[i]) << "record " << i;
+    }
   }
 }
 

@@ -522,7 +522,7 @@ TEST_F(Tables, KeepEachHeldRecordOnItsPosition) {
 
 TEST_F(Tables, ReadRunsOfIntegersAsTheirValuesGiveThem) {
   kit::Table table = {.format = Format::k2, .fields = {{"N"}, {"NAME", kText}}, .blocks = {2, 4}};
-  for (const kit::Value n :
+  for (const kit::Value& n :
        {kit::Value(1), kit::Value(2), kit::Value(-3), kit::Value(), kit::Value(5), kit::Value(6)}) {
     table.rows.push_back({n, "x"});
   }
