@@ -100,11 +100,25 @@ void ScratchFolder::Fill(const std::vector<BundledFile>& files) {
   }
 }
 
+std::string WindowsPath(const std::filesystem::path& path) {
+  std::string windows = "Z:" + std::filesystem::absolute(path).generic_string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  return windows;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 std::u16string ScratchFolder::WindowsPath(std::string_view name) const {
-  const std::string posix = (path_ / name).generic_string();
-  std::u16string path = u"Z:";
-  for (const char c : posix) path += c == '/' ? u'\\' : static_cast<char16_t>(c);
-  return path;
+  const std::string windows = fuzz::WindowsPath(path_ / name);
+  return {windows.begin(), windows.end()};
+}
+
+void ScratchFolder::PlaceFolder(std::string& text) const {
+  ReplaceAll(text, kFolderMark, fuzz::WindowsPath(path_));
 }
 
 }  // namespace fuzz

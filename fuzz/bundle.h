@@ -27,6 +27,15 @@ std::vector<BundledFile> ReadFolder(const std::filesystem::path& folder);
 // Files whose names could leave the folder, or are not plain, are dropped.
 std::vector<BundledFile> Unpack(std::span<const uint8_t> input);
 
+// A profile names its files by full paths, which a seed cannot know: it writes this mark for its
+// folder, and the target puts its own folder in its place.
+inline constexpr std::string_view kFolderMark = "Z:\\FUZZ";
+
+// As the library sees a path: "Z:\dev\shm\...".
+std::string WindowsPath(const std::filesystem::path& path);
+// Every `from` in `text` replaced by `to`.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+
 // A folder of its own in memory for the process, emptied by each Fill.
 class ScratchFolder {
  public:
@@ -37,6 +46,8 @@ class ScratchFolder {
   void Fill(const std::vector<BundledFile>& files);
   // As the library sees it: "Z:\dev\shm\...".
   std::u16string WindowsPath(std::string_view name) const;
+  // Every kFolderMark in `text` replaced by the folder's own path.
+  void PlaceFolder(std::string& text) const;
 
  private:
   std::filesystem::path path_;

@@ -3,7 +3,8 @@
 // plain and at a time of day, the turns are listed, and on each level a route search by the first
 // weight runs from the first junction, with the costs of its turns.
 //
-// The first file of the bundle is the description, and "streets.jvx" the first level's table.
+// The first file of the bundle is the description, and "streets.jvx" the first level's table. A
+// profile description names its files under fuzz::kFolderMark.
 
 #include <algorithm>
 #include <cmath>
@@ -161,8 +162,9 @@ void ListTurns(const Counted<CStreetsNetDataSourceI>& network) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static fuzz::ScratchFolder folder("network");
-  const std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
+  std::vector<fuzz::BundledFile> files = fuzz::Unpack({data, size});
   if (files.empty()) return -1;
+  if (files.front().name.ends_with(".rni")) folder.PlaceFolder(files.front().content);
   folder.Fill(files);
   try {
     const auto network = jvx::OpenNetwork({.description = folder.WindowsPath(files.front().name),

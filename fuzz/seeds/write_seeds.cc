@@ -228,6 +228,11 @@ void WriteNetworks(const Corpus& networks, const Corpus& descriptions) {
     kit::WriteNetwork(folder.path(), kit::Network(kit::GenerateNetwork(c.town)), c.layout);
     const std::string description =
         c.layout.kind == kit::DescriptionKind::kXml ? "town.rs" : "town.rni";
+    if (c.layout.kind == kit::DescriptionKind::kProfile) {
+      std::string text = kit::ReadFile(folder / description);
+      ReplaceAll(text, WindowsPath(folder.path()), kFolderMark);
+      kit::WriteFile(folder / description, text);
+    }
     networks.AddFolder(c.name, folder.path(), description);
     descriptions.AddFolder(c.name, folder.path(), description);
   }
