@@ -48,6 +48,22 @@ constexpr bool IsBetween(TokenCode code) {
   return code == TokenCode::kBetween || code == TokenCode::kNotBetween;
 }
 
+// The comparison that says the same of its operands in the other order.
+constexpr TokenCode Mirrored(TokenCode code) {
+  switch (code) {
+    case TokenCode::kLess:
+      return TokenCode::kGreater;
+    case TokenCode::kLessOrEqual:
+      return TokenCode::kGreaterOrEqual;
+    case TokenCode::kGreater:
+      return TokenCode::kLess;
+    case TokenCode::kGreaterOrEqual:
+      return TokenCode::kLessOrEqual;
+    default:
+      return code;
+  }
+}
+
 // Decides which tokens may follow each other, and which step of the evaluator runs an operator.
 enum class SyntaxClass : uint8_t {
   kBoolean,  // TRUE and FALSE

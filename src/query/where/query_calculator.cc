@@ -22,22 +22,6 @@ bool IsKnown(const Operand& operand) {
          (operand.kind == OperandKind::kHandle || !operand.depends_on_field);
 }
 
-// The operator that says the same of the operands in the other order.
-TokenCode Mirror(TokenCode code) {
-  switch (code) {
-    case TokenCode::kGreater:
-      return TokenCode::kLess;
-    case TokenCode::kLess:
-      return TokenCode::kGreater;
-    case TokenCode::kGreaterOrEqual:
-      return TokenCode::kLessOrEqual;
-    case TokenCode::kLessOrEqual:
-      return TokenCode::kGreaterOrEqual;
-    default:
-      return code;
-  }
-}
-
 }  // namespace
 
 Selection CQueryCalculator::Calculate(std::u16string_view condition) {
@@ -114,7 +98,7 @@ PartialAnswer CQueryCalculator::LookupFieldCompare(const Step& step) {
   const Operand& right = step[1];
   if (left.token->IsField() && IsKnown(right)) return LookUp(left).Compare(step.code, right);
   if (right.token->IsField() && IsKnown(left))
-    return LookUp(right).Compare(Mirror(step.code), left);
+    return LookUp(right).Compare(Mirrored(step.code), left);
   return PartialAnswer::Undecided();
 }
 

@@ -46,22 +46,6 @@ bool Orders(const Step& step) {
   }
 }
 
-// The comparison that gives the same answer with its operands swapped.
-TokenCode Mirrored(TokenCode code) {
-  switch (code) {
-    case TokenCode::kLess:
-      return TokenCode::kGreater;
-    case TokenCode::kLessOrEqual:
-      return TokenCode::kGreaterOrEqual;
-    case TokenCode::kGreater:
-      return TokenCode::kLess;
-    case TokenCode::kGreaterOrEqual:
-      return TokenCode::kLessOrEqual;
-    default:
-      return code;
-  }
-}
-
 // Reals cannot be sorted, for equality within a tolerance is not transitive.
 bool IsSortable(const COperandValue& value) {
   return value.IsText() || value.IsInteger() || value.kind == OperandKind::kDateTime;
