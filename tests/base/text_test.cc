@@ -148,12 +148,15 @@ TEST(Tokens, AClusterIsACharacterWithTheMarksThatFollowIt) {
   }
 }
 
+// Bytes in an encoding, and the text that they give.
+struct CodePageCase {
+  uint32_t code;
+  std::string_view bytes;
+  std::u16string_view text;
+};
+
 TEST(CodePage, ConvertsEveryKindOfEncoding) {
-  const struct {
-    uint32_t code;
-    std::string_view bytes;
-    std::u16string_view text;
-  } kCases[] = {
+  const CodePageCase kCases[] = {
       {kPackedUtf8, "a\0b"sv, u"a\0b"sv},
       {kPackedUtf8, "\xC3\xA4", u"ä"},
       {kPackedUtf8, "\xC3\x41", u"??"},
@@ -180,11 +183,7 @@ TEST(CodePage, ConvertsEveryKindOfEncoding) {
 }
 
 TEST(CodePage, ReadsATextUpToItsTerminator) {
-  const struct {
-    uint32_t code;
-    std::string_view bytes;
-    std::u16string_view text;
-  } kCases[] = {
+  const CodePageCase kCases[] = {
       {PackCodePage(1252), "\xE4\x62\0\x80"sv, u"äb"},
       {PackCodePage(1252), "\0\xE4"sv, u""},
       {PackCodePage(1252), "\x80\xE4", u"€ä"},

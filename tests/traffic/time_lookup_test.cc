@@ -43,6 +43,22 @@ TDInterval WholeDay(int year, int month, int day) {
   return {At(year, month, day), At(year, month, day, 23, 59, 59)};
 }
 
+// A primitive set of the periods `from` to `to` of its field.
+template <typename Set>
+Set Periods(int32_t from, int32_t to) {
+  Set set;
+  set.Init(from, to);
+  return set;
+}
+
+// A compound set of `a` and `b`, which it borrows.
+template <typename Set>
+Set Joining(CTDIntervalSetI& a, CTDIntervalSetI& b) {
+  Set set;
+  set.Init(a, b);
+  return set;
+}
+
 std::optional<TDInterval> FirstOf(const TimeRule& start, const TimeRule& stop, double time) {
   CTDSimpleIntervalSet set;
   if (set.Init(*DecodeTimeRule(RuleCode(start)), *DecodeTimeRule(RuleCode(stop))) !=
@@ -218,19 +234,13 @@ class CountingSet final : public CTDIntervalSetI {
 };
 
 TEST(CompoundSets, OperandsThatNeverMeetGiveUp) {
-  CTDDayOfWeekSet mondays;
-  mondays.Init(2, 2);
-  CTDDayOfWeekSet tuesdays;
-  tuesdays.Init(3, 3);
-  CTDMinuteSet whole_days;
-  whole_days.Init(0, 0);
+  auto mondays = Periods<CTDDayOfWeekSet>(2, 2);
+  auto tuesdays = Periods<CTDDayOfWeekSet>(3, 3);
+  auto whole_days = Periods<CTDMinuteSet>(0, 0);
   CountingSet a(mondays);
-  CTDIntervalsAndSet both;
-  both.Init(a, tuesdays);
-  CTDIntervalsOrSet spans;
-  spans.Init(a, tuesdays);
-  CTDIntervalsSubSet rest;
-  rest.Init(a, whole_days);
+  auto both = Joining<CTDIntervalsAndSet>(a, tuesdays);
+  auto spans = Joining<CTDIntervalsOrSet>(a, tuesdays);
+  auto rest = Joining<CTDIntervalsSubSet>(a, whole_days);
   const TDCalendarDate monday = TDCalendarDateFromTime(At(2024, 1, 8, 12));
   for (CTDIntervalSetI* set : std::initializer_list<CTDIntervalSetI*>{&both, &spans, &rest}) {
     for (const bool forward : {true, false}) {
@@ -243,12 +253,9 @@ TEST(CompoundSets, OperandsThatNeverMeetGiveUp) {
 }
 
 TEST(CompoundSets, AnAndSetGivesEveryPieceOfBInsideAnIntervalOfACutToIt) {
-  CTDDayOfWeekSet monday_to_friday;
-  monday_to_friday.Init(2, 6);
-  CTDMinuteSet mornings;
-  mornings.Init(7 * 60, 9 * 60);
-  CTDIntervalsAndSet weekday_mornings;
-  weekday_mornings.Init(monday_to_friday, mornings);
+  auto monday_to_friday = Periods<CTDDayOfWeekSet>(2, 6);
+  auto mornings = Periods<CTDMinuteSet>(7 * 60, 9 * 60);
+  auto weekday_mornings = Joining<CTDIntervalsAndSet>(monday_to_friday, mornings);
   // 10 January 2024 is a Wednesday: Thursday and Friday lie in the same week of A.
   ASSERT_TRUE(weekday_mornings.Reset(TDCalendarDateFromTime(At(2024, 1, 10, 12))));
   for (const int day : {11, 12, 15}) {
@@ -259,23 +266,17 @@ TEST(CompoundSets, AnAndSetGivesEveryPieceOfBInsideAnIntervalOfACutToIt) {
     ExpectNear(weekday_mornings.Previous(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
   }
 
-  CTDDayOfWeekSet tuesdays;
-  tuesdays.Init(3, 3);
-  CTDDayOfWeekSet monday_to_wednesday;
-  monday_to_wednesday.Init(2, 4);
-  CTDIntervalsAndSet covered;
-  covered.Init(tuesdays, monday_to_wednesday);
+  auto tuesdays = Periods<CTDDayOfWeekSet>(3, 3);
+  auto monday_to_wednesday = Periods<CTDDayOfWeekSet>(2, 4);
+  auto covered = Joining<CTDIntervalsAndSet>(tuesdays, monday_to_wednesday);
   ASSERT_TRUE(covered.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
   ExpectNear(covered.Next(), WholeDay(2024, 1, 9));
 }
 
 TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
-  CTDDayOfWeekSet monday_to_wednesday;
-  monday_to_wednesday.Init(2, 4);
-  CTDDayOfWeekSet tuesdays;
-  tuesdays.Init(3, 3);
-  CTDIntervalsSubSet rest;
-  rest.Init(monday_to_wednesday, tuesdays);
+  auto monday_to_wednesday = Periods<CTDDayOfWeekSet>(2, 4);
+  auto tuesdays = Periods<CTDDayOfWeekSet>(3, 3);
+  auto rest = Joining<CTDIntervalsSubSet>(monday_to_wednesday, tuesdays);
   // 8 January 2024 is a Monday. Each piece keeps the end that Monday to Wednesday gives it.
   ASSERT_TRUE(rest.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
   ExpectNear(rest.Next(), WholeDay(2024, 1, 8));
@@ -284,12 +285,9 @@ TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
 
 TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
   // Mondays that are the first of a month: 1 April and 1 July 2024.
-  CTDDayOfWeekSet mondays;
-  mondays.Init(2, 2);
-  CTDDayOfMonthSet firsts;
-  firsts.Init(1, 1);
-  CTDIntervalsOrSet both;
-  both.Init(mondays, firsts);
+  auto mondays = Periods<CTDDayOfWeekSet>(2, 2);
+  auto firsts = Periods<CTDDayOfMonthSet>(1, 1);
+  auto both = Joining<CTDIntervalsOrSet>(mondays, firsts);
   const TDCalendarDate may = TDCalendarDateFromTime(At(2024, 5, 15));
   ASSERT_TRUE(both.Reset(may));
   ExpectNear(both.Previous(), WholeDay(2024, 4, 1));
