@@ -11,19 +11,25 @@ bool Overlap(const TDInterval& a, const TDInterval& b) {
 
 }  // namespace
 
-bool CTDIntervalsAndSet::ResetImpl(const TDCalendarDate& date) {
+bool CTDIntervalsInsideASetBase::ResetImpl(const TDCalendarDate& date) {
   first_ = true;
   has_a_ = false;
   return a_->Reset(date);
 }
 
-bool CTDIntervalsAndSet::TakeA(bool forward) {
+bool CTDIntervalsInsideASetBase::NextOfA(bool forward, bool& from_reset) {
   const std::optional<TDInterval> a = forward ? a_->Next() : a_->Previous();
   if (!a) return false;
   a_current_ = *a;
-  const bool from_reset = first_ && a->Contains(date_.time);
+  from_reset = first_ && a->Contains(date_.time);
   first_ = false;
-  const double point = from_reset ? date_.time : forward ? a->start : a->end;
+  return true;
+}
+
+bool CTDIntervalsAndSet::TakeA(bool forward) {
+  bool from_reset = false;
+  if (!NextOfA(forward, from_reset)) return false;
+  const double point = from_reset ? date_.time : forward ? a_current_.start : a_current_.end;
   has_a_ = b_->Reset(TDCalendarDateFromTime(point));
   return has_a_;
 }
@@ -110,19 +116,10 @@ std::optional<TDInterval> CTDIntervalsAddSet::Merge(bool forward) {
   return merged;
 }
 
-bool CTDIntervalsSubSet::ResetImpl(const TDCalendarDate& date) {
-  first_ = true;
-  has_a_ = false;
-  return a_->Reset(date);
-}
-
 bool CTDIntervalsSubSet::TakeA(bool forward) {
-  const std::optional<TDInterval> a = forward ? a_->Next() : a_->Previous();
-  if (!a) return false;
-  a_current_ = *a;
-  const bool from_reset = first_ && a->Contains(date_.time);
-  first_ = false;
-  gap_bound_ = forward ? a->start : a->end;
+  bool from_reset = false;
+  if (!NextOfA(forward, from_reset)) return false;
+  gap_bound_ = forward ? a_current_.start : a_current_.end;
   const TDCalendarDate anchor = TDCalendarDateFromTime(from_reset ? date_.time : gap_bound_);
   if (from_reset) {
     // The interval of B that holds the reset time, or the nearest one behind it, bounds the gap.

@@ -12,19 +12,30 @@
 
 namespace jvx {
 
+// A pair that walks A one interval at a time, and B inside the interval of A that it stands in.
+class CTDIntervalsInsideASetBase : public CTDIntervalPairSetBase {
+ protected:
+  // Takes the next interval of A in the direction asked into `a_current_`; false when A has none.
+  // `from_reset` tells whether it is the first since the reset and holds the reset time.
+  bool NextOfA(bool forward, bool& from_reset);
+
+  TDInterval a_current_;
+  bool has_a_ = false;  // whether B is walking inside `a_current_`
+
+ private:
+  bool ResetImpl(const TDCalendarDate& date) final;
+
+  bool first_ = false;
+};
+
 // The intersection of A with B, where A is the coarser set: every piece of B inside each interval
 // of A, cut to that interval.
-class CTDIntervalsAndSet final : public CTDIntervalPairSetBase {
+class CTDIntervalsAndSet final : public CTDIntervalsInsideASetBase {
  private:
-  bool ResetImpl(const TDCalendarDate& date) override;
   std::optional<TDInterval> NextImpl() override;
   std::optional<TDInterval> PrevImpl() override;
   // Positions B inside the next interval of A.
   bool TakeA(bool forward);
-
-  TDInterval a_current_;
-  bool has_a_ = false;
-  bool first_ = false;
 };
 
 // For each interval of A, one span from the first interval of B inside it to the last one.
@@ -62,20 +73,16 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
 
 // A minus B: the gaps of B inside each interval of A. A gap keeps the end that A gives it, and
 // starts and ends a second away from the intervals of B that bound it.
-class CTDIntervalsSubSet final : public CTDIntervalPairSetBase {
+class CTDIntervalsSubSet final : public CTDIntervalsInsideASetBase {
  private:
-  bool ResetImpl(const TDCalendarDate& date) override;
   std::optional<TDInterval> NextImpl() override;
   std::optional<TDInterval> PrevImpl() override;
   // Positions B inside the next interval of A, at the reset time when that interval holds it, so
   // that a long interval of A need not be walked from its far end.
   bool TakeA(bool forward);
 
-  TDInterval a_current_;
   // Where the next gap may begin, walking forward, or end, walking back.
   double gap_bound_ = 0;
-  bool has_a_ = false;
-  bool first_ = false;
 };
 
 }  // namespace jvx
