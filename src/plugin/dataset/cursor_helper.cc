@@ -422,13 +422,38 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
   if (!slots) return E_POINTER;
   if (!record_) return E_FAIL;
   return Guard([&] {
+    using Kind = IM::CSTRecordI::PlainValue::Kind;
     record_->ReadPlainValues(value_indices_, plain_values_);
-    const std::span<const ValueColumn> columns = value_columns_;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const ValueColumn& value = columns[i];
-      VARIANT& slot = slots[value.slot].value;
-      if (!FillSlotPlain(slot, value.type, plain_values_[i])) {
-        FillSlot(slot, value.type, record_->BorrowValue(value.column));
+    const IM::CSTRecordI::PlainValue* value = plain_values_.data();
+    for (const ValueColumn& column : value_columns_) {
+      VARIANT& slot = slots[column.slot].value;
+      const IM::CSTRecordI::PlainValue& plain = *value++;
+      // The common pairs first, each a test of the kind that its field type expects.
+      switch (column.type) {
+        case HostFieldType::kInteger:
+        case HostFieldType::kObjectId:
+          if (plain.kind == Kind::kInt32) {
+            SetInteger(slot, plain.int32);
+            continue;
+          }
+          break;
+        case HostFieldType::kString:
+          if (plain.kind == Kind::kText) {
+            SetText(slot, plain.text);
+            continue;
+          }
+          break;
+        case HostFieldType::kDouble:
+          if (plain.kind == Kind::kReal) {
+            SetNumber(slot, VT_R8, plain.real);
+            continue;
+          }
+          break;
+        default:
+          break;
+      }
+      if (!FillSlotPlain(slot, column.type, plain)) {
+        FillSlot(slot, column.type, record_->BorrowValue(column.column));
       }
     }
     return S_OK;
