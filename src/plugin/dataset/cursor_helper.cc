@@ -1,5 +1,6 @@
 #include "plugin/dataset/cursor_helper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -192,6 +193,17 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
     }
     positions_.push_back(field_map[field]);
   }
+  // Integers first, then texts, then the rest, so that a row fills each run without asking each
+  // column what it is.
+  const auto is_integer = [](const ValueColumn& value) {
+    return value.type == HostFieldType::kInteger || value.type == HostFieldType::kObjectId;
+  };
+  const auto texts = std::stable_partition(value_columns_.begin(), value_columns_.end(), is_integer);
+  const auto rest = std::stable_partition(texts, value_columns_.end(), [](const ValueColumn& value) {
+    return value.type == HostFieldType::kString;
+  });
+  integer_columns_ = static_cast<size_t>(texts - value_columns_.begin());
+  text_columns_ = static_cast<size_t>(rest - texts);
   for (const ValueColumn& value : value_columns_) value_indices_.push_back(value.column);
   plain_values_.resize(value_columns_.size());
   columns_ready_ = true;
@@ -421,43 +433,46 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
   if (!columns_ready_) return E_UNEXPECTED;
   if (!slots) return E_POINTER;
   if (!record_) return E_FAIL;
-  return Guard([&] {
+  return Guard([this, row = slots] {
     using Kind = IM::CSTRecordI::PlainValue::Kind;
-    record_->ReadPlainValues(value_indices_, plain_values_);
-    const IM::CSTRecordI::PlainValue* value = plain_values_.data();
-    for (const ValueColumn& column : value_columns_) {
-      VARIANT& slot = slots[column.slot].value;
-      const IM::CSTRecordI::PlainValue& plain = *value++;
-      // The common pairs first, each a test of the kind that its field type expects.
-      switch (column.type) {
-        case HostFieldType::kInteger:
-        case HostFieldType::kObjectId:
-          if (plain.kind == Kind::kInt32) {
-            SetInteger(slot, plain.int32);
-            continue;
-          }
-          break;
-        case HostFieldType::kString:
-          if (plain.kind == Kind::kText) {
-            SetText(slot, plain.text);
-            continue;
-          }
-          break;
-        case HostFieldType::kDouble:
-          if (plain.kind == Kind::kReal) {
-            SetNumber(slot, VT_R8, plain.real);
-            continue;
-          }
-          break;
-        default:
-          break;
+    // In locals, which the writes into the slots cannot touch.
+    ValueSlot* const slots = row;
+    IM::CSTRecordI& record = *record_;
+    record.ReadPlainValues(value_indices_, plain_values_);
+    const IM::CSTRecordI::PlainValue* plain = plain_values_.data();
+    const ValueColumn* column = value_columns_.data();
+    // Each run tests only for the kind that its field type expects; anything else is filled as
+    // the rest are.
+    for (const ValueColumn* end = column + integer_columns_; column != end; ++column, ++plain) {
+      VARIANT& slot = slots[column->slot].value;
+      if (plain->kind == Kind::kInt32) {
+        SetInteger(slot, plain->int32);
+      } else {
+        FillAnySlot(slot, *column, *plain, record);
       }
-      if (!FillSlotPlain(slot, column.type, plain)) {
-        FillSlot(slot, column.type, record_->BorrowValue(column.column));
+    }
+    for (const ValueColumn* end = column + text_columns_; column != end; ++column, ++plain) {
+      VARIANT& slot = slots[column->slot].value;
+      if (plain->kind == Kind::kText) {
+        SetText(slot, plain->text);
+      } else {
+        FillAnySlot(slot, *column, *plain, record);
       }
+    }
+    for (const ValueColumn* end = value_columns_.data() + value_columns_.size(); column != end;
+         ++column, ++plain) {
+      FillAnySlot(slots[column->slot].value, *column, *plain, record);
     }
     return S_OK;
   });
+}
+
+void JVXCursorHelper::FillAnySlot(VARIANT& slot, const ValueColumn& column,
+                                  const IM::CSTRecordI::PlainValue& plain,
+                                  IM::CSTRecordI& record) {
+  if (!FillSlotPlain(slot, column.type, plain)) {
+    FillSlot(slot, column.type, record.BorrowValue(column.column));
+  }
 }
 
 }  // namespace jvx

@@ -66,6 +66,8 @@ class JVXCursorHelper final
     HostFieldType type;
   };
 
+  static void FillAnySlot(VARIANT& slot, const ValueColumn& column,
+                          const IM::CSTRecordI::PlainValue& plain, IM::CSTRecordI& record);
   // False at the end. Throws when the table cannot be read; the walk then ends at the next call.
   bool Advance();
   std::optional<uint32_t> NextPosition();
@@ -87,7 +89,11 @@ class JVXCursorHelper final
   IGeometry* import_geometry_ = nullptr;
 
   std::vector<uint32_t> positions_;  // of the columns in the table's records, bound to each block's
-  std::vector<ValueColumn> value_columns_;  // made once, so that a row's values need no sorting out
+  // Made once, so that a row's values need no sorting out: the integers, then the texts, then the
+  // rest.
+  std::vector<ValueColumn> value_columns_;
+  size_t integer_columns_ = 0;
+  size_t text_columns_ = 0;
   std::vector<uint32_t> value_indices_;     // the columns of `value_columns_`, in their order
   std::vector<IM::CSTRecordI::PlainValue> plain_values_;  // a row's, one for each value column
   std::optional<uint32_t> shape_column_;
