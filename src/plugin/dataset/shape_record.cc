@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/checked.h"
 
@@ -30,6 +35,27 @@ inline uint8_t* PutPoint(uint8_t* at, const PointF64& point) {
 // returns the end. `bounds` starts at a point, so that no point need ask whether it is the first.
 inline uint8_t* PutPoints(uint8_t* at, std::span<const Point32> points,
                           const CoordinateScale& scale, EnvelopeBounds& bounds) {
+#if defined(__SSE2__)
+  // A point's x and y side by side, each lane taking the steps, and comparisons, of the other
+  // branch: min(a, b) answers a when a < b, as std::min(b, a) does.
+  const __m128d factor = _mm_set1_pd(scale.scale);
+  const __m128d origin = _mm_set_pd(scale.origin.y, scale.origin.x);
+  __m128d low = _mm_set_pd(bounds.ymin, bounds.xmin);
+  __m128d high = _mm_set_pd(bounds.ymax, bounds.xmax);
+  static_assert(sizeof(Point32) == 8 && offsetof(Point32, y) == 4);
+  for (const Point32& stored : points) {
+    const __m128i xy = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&stored));
+    const __m128d point = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(xy), factor), origin);
+    low = _mm_min_pd(point, low);
+    high = _mm_max_pd(point, high);
+    std::memcpy(at, &point, sizeof point);
+    at += sizeof point;
+  }
+  double ends[4];
+  _mm_storeu_pd(ends, low);
+  _mm_storeu_pd(ends + 2, high);
+  bounds = {ends[0], ends[1], ends[2], ends[3]};
+#else
   const double factor = scale.scale;
   const double x0 = scale.origin.x;
   const double y0 = scale.origin.y;
@@ -47,6 +73,7 @@ inline uint8_t* PutPoints(uint8_t* at, std::span<const Point32> points,
     at += sizeof point;
   }
   bounds = {x_min, y_min, x_max, y_max};
+#endif
   return at;
 }
 
@@ -80,21 +107,26 @@ std::span<const Point32> ShapeRecordWriter::CopyPoints(const CShape32I& shape, u
 
 inline std::span<const Point32> ShapeRecordWriter::PointsOf(const CShape32I& shape,
                                                             uint32_t part) {
-  // Read from the decoded block where the shape allows it, else through a copy.
-  const std::span<const Point32> points = shape.BorrowPoints(part);
-  return points.size() == part_sizes_[part] ? points : CopyPoints(shape, part);
+  return lent_[part].empty() ? CopyPoints(shape, part) : lent_[part];
 }
 
 std::optional<std::span<const uint8_t>> ShapeRecordWriter::Write(
     const CShape32I& shape, ShapeRecordType type, const CoordinateScale& coordinates) {
   const uint32_t part_count = shape.GetPartCount();
   part_sizes_.resize(part_count);
+  lent_.resize(part_count);
   uint64_t point_count = 0;
   for (uint32_t part = 0; part < part_count; ++part) {
-    const std::optional<uint32_t> size = shape.GetPartPointCount(part);
-    ThrowArchiveBadIndexIfFalse(size.has_value());
-    part_sizes_[part] = *size;
-    point_count += *size;
+    // Read from the decoded block where the shape allows it, else counted here and copied later.
+    lent_[part] = shape.BorrowPoints(part);
+    if (lent_[part].empty()) {
+      const std::optional<uint32_t> size = shape.GetPartPointCount(part);
+      ThrowArchiveBadIndexIfFalse(size.has_value());
+      part_sizes_[part] = *size;
+    } else {
+      part_sizes_[part] = static_cast<uint32_t>(lent_[part].size());
+    }
+    point_count += part_sizes_[part];
   }
   if (part_count == 0 || point_count == 0) return std::nullopt;
 

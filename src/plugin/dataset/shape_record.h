@@ -33,6 +33,7 @@ class ShapeRecordWriter {
 
   std::vector<uint8_t> bytes_;  // at least as large as the last record
   std::vector<uint32_t> part_sizes_;
+  std::vector<std::span<const Point32>> lent_;  // of each part, empty where the shape lends none
   std::vector<Point32> points_;
   EnvelopeBounds bounds_;
 };
