@@ -71,15 +71,18 @@ void SetNumber(VARIANT& slot, VARTYPE type, double number) {
   }
 }
 
-void SetText(VARIANT& slot, std::u16string_view text) {
-  if (slot.vt == VT_BSTR && slot.bstrVal) {
-    if (!SysReAllocString(&slot.bstrVal, text)) throw std::bad_alloc();
-    return;
-  }
+void SetNewText(VARIANT& slot, std::u16string_view text) {
   SetEmpty(slot);
   slot.bstrVal = SysAllocString(text);
   if (!slot.bstrVal) throw std::bad_alloc();
   slot.vt = VT_BSTR;
+}
+
+// A slot that holds a text keeps its string, which takes the new text within its memory where it
+// fits.
+inline void SetText(VARIANT& slot, std::u16string_view text) {
+  if (slot.vt != VT_BSTR || !slot.bstrVal) return SetNewText(slot, text);
+  if (!SysReAllocString(&slot.bstrVal, text)) throw std::bad_alloc();
 }
 
 // A null value, or one of another kind, leaves the slot empty.
