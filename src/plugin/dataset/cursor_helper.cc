@@ -201,10 +201,11 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
   const auto is_integer = [](const ValueColumn& value) {
     return value.type == HostFieldType::kInteger || value.type == HostFieldType::kObjectId;
   };
-  const auto texts = std::stable_partition(value_columns_.begin(), value_columns_.end(), is_integer);
-  const auto rest = std::stable_partition(texts, value_columns_.end(), [](const ValueColumn& value) {
-    return value.type == HostFieldType::kString;
-  });
+  const auto texts =
+      std::stable_partition(value_columns_.begin(), value_columns_.end(), is_integer);
+  const auto rest = std::stable_partition(
+      texts, value_columns_.end(),
+      [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
   integer_columns_ = static_cast<size_t>(texts - value_columns_.begin());
   text_columns_ = static_cast<size_t>(rest - texts);
   for (const ValueColumn& value : value_columns_) value_indices_.push_back(value.column);
@@ -471,8 +472,7 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
 }
 
 void JVXCursorHelper::FillAnySlot(VARIANT& slot, const ValueColumn& column,
-                                  const IM::CSTRecordI::PlainValue& plain,
-                                  IM::CSTRecordI& record) {
+                                  const IM::CSTRecordI::PlainValue& plain, IM::CSTRecordI& record) {
   if (!FillSlotPlain(slot, column.type, plain)) {
     FillSlot(slot, column.type, record.BorrowValue(column.column));
   }

@@ -94,7 +94,7 @@ class JVXCursorHelper final
   std::vector<ValueColumn> value_columns_;
   size_t integer_columns_ = 0;
   size_t text_columns_ = 0;
-  std::vector<uint32_t> value_indices_;     // the columns of `value_columns_`, in their order
+  std::vector<uint32_t> value_indices_;  // the columns of `value_columns_`, in their order
   std::vector<IM::CSTRecordI::PlainValue> plain_values_;  // a row's, one for each value column
   std::optional<uint32_t> shape_column_;
   bool shape_missing_ = true;

@@ -105,8 +105,7 @@ std::span<const Point32> ShapeRecordWriter::CopyPoints(const CShape32I& shape, u
   return points_;
 }
 
-inline std::span<const Point32> ShapeRecordWriter::PointsOf(const CShape32I& shape,
-                                                            uint32_t part) {
+inline std::span<const Point32> ShapeRecordWriter::PointsOf(const CShape32I& shape, uint32_t part) {
   return lent_[part].empty() ? CopyPoints(shape, part) : lent_[part];
 }
 
