@@ -196,8 +196,13 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
     }
     positions_.push_back(field_map[field]);
   }
-  // Integers first, then texts, then the rest, so that a row fills each run without asking each
-  // column what it is.
+  // The values are read in the order of the columns, so that a damaged record fails as it would
+  // column by column; they are filled integers first, then texts, then the rest, so that a row
+  // fills each run without asking each column what it is.
+  for (ValueColumn& value : value_columns_) {
+    value.value = static_cast<uint32_t>(value_indices_.size());
+    value_indices_.push_back(value.column);
+  }
   const auto is_integer = [](const ValueColumn& value) {
     return value.type == HostFieldType::kInteger || value.type == HostFieldType::kObjectId;
   };
@@ -208,7 +213,6 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
       [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
   integer_columns_ = static_cast<size_t>(texts - value_columns_.begin());
   text_columns_ = static_cast<size_t>(rest - texts);
-  for (const ValueColumn& value : value_columns_) value_indices_.push_back(value.column);
   plain_values_.resize(value_columns_.size());
   columns_ready_ = true;
 }
@@ -443,29 +447,31 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
     ValueSlot* const slots = row;
     IM::CSTRecordI& record = *record_;
     record.ReadPlainValues(value_indices_, plain_values_);
-    const IM::CSTRecordI::PlainValue* plain = plain_values_.data();
+    const IM::CSTRecordI::PlainValue* const values = plain_values_.data();
     const ValueColumn* column = value_columns_.data();
     // Each run tests only for the kind that its field type expects; anything else is filled as
     // the rest are.
-    for (const ValueColumn* end = column + integer_columns_; column != end; ++column, ++plain) {
+    for (const ValueColumn* end = column + integer_columns_; column != end; ++column) {
       VARIANT& slot = slots[column->slot].value;
-      if (plain->kind == Kind::kInt32) {
-        SetInteger(slot, plain->int32);
+      const IM::CSTRecordI::PlainValue& plain = values[column->value];
+      if (plain.kind == Kind::kInt32) {
+        SetInteger(slot, plain.int32);
       } else {
-        FillAnySlot(slot, *column, *plain, record);
+        FillAnySlot(slot, *column, plain, record);
       }
     }
-    for (const ValueColumn* end = column + text_columns_; column != end; ++column, ++plain) {
+    for (const ValueColumn* end = column + text_columns_; column != end; ++column) {
       VARIANT& slot = slots[column->slot].value;
-      if (plain->kind == Kind::kText) {
-        SetText(slot, plain->text);
+      const IM::CSTRecordI::PlainValue& plain = values[column->value];
+      if (plain.kind == Kind::kText) {
+        SetText(slot, plain.text);
       } else {
-        FillAnySlot(slot, *column, *plain, record);
+        FillAnySlot(slot, *column, plain, record);
       }
     }
     for (const ValueColumn* end = value_columns_.data() + value_columns_.size(); column != end;
-         ++column, ++plain) {
-      FillAnySlot(slots[column->slot].value, *column, *plain, record);
+         ++column) {
+      FillAnySlot(slots[column->slot].value, *column, values[column->value], record);
     }
     return S_OK;
   });
