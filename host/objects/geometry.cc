@@ -29,6 +29,14 @@ bool Take(std::span<const uint8_t>& rest, uint32_t count, Items& values) {
   return true;
 }
 
+// What a polyline's or polygon's record holds before its two arrays.
+struct PartsHeader {
+  EnvelopeBounds bounds;
+  uint32_t parts = 0;
+  uint32_t points = 0;
+};
+static_assert(sizeof(PartsHeader) == 40);
+
 struct EnvelopeValue {
   EnvelopeBounds bounds;
   ComPtr<ISpatialReference> reference;
@@ -76,7 +84,6 @@ HRESULT Geometry::ImportShapeRecord(uint32_t /*flags*/, int32_t size, const uint
 
 bool Geometry::Read(std::span<const uint8_t> rest) {
   ShapeRecordType record_type = {};
-  uint32_t parts = 0;
   uint32_t points = 0;
   if (!Take(rest, record_type)) return false;
 
@@ -95,13 +102,22 @@ bool Geometry::Read(std::span<const uint8_t> rest) {
       part_starts_.Resize(1)[0] = 0;
       return Take(rest, bounds_) && Take(rest, points) && Take<Point>(rest, points, points_);
     case ShapeRecordType::kPolyline:
-    case ShapeRecordType::kPolygon:
+    case ShapeRecordType::kPolygon: {
       type_ = record_type == ShapeRecordType::kPolygon ? GeometryType::kPolygon
                                                        : GeometryType::kPolyline;
-      return Take(rest, bounds_) && Take(rest, parts) && Take(rest, points) &&
-             Take<uint32_t>(rest, parts, part_starts_) && Take<Point>(rest, points, points_) &&
-             part_starts_.items().front() == 0 && std::ranges::is_sorted(part_starts_.items()) &&
-             part_starts_.items().back() <= points;
+      // The sizes are checked once for both arrays, which are then copied whole.
+      PartsHeader header;
+      if (!Take(rest, header) || header.parts == 0 || header.points == 0) return false;
+      const uint64_t part_bytes = uint64_t{header.parts} * sizeof(uint32_t);
+      const uint64_t point_bytes = uint64_t{header.points} * sizeof(Point);
+      if (rest.size() < part_bytes + point_bytes) return false;
+      bounds_ = header.bounds;
+      const std::span<uint32_t> starts = part_starts_.Resize(header.parts);
+      std::memcpy(starts.data(), rest.data(), part_bytes);
+      std::memcpy(points_.Resize(header.points).data(), rest.data() + part_bytes, point_bytes);
+      return starts.front() == 0 && std::ranges::is_sorted(starts) &&
+             starts.back() <= header.points;
+    }
   }
   return false;
 }

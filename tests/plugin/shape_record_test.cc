@@ -140,5 +140,26 @@ TEST(ShapeRecord, GivesTheSameBytesWhetherPointsAreLentOrCopied) {
   }
 }
 
+// The box is that of the converted points: with a negative scale the smallest stored coordinate
+// gives the largest real one.
+TEST(ShapeRecord, BoxesThePointsWhateverTheSignOfTheScale) {
+  const std::vector<uint32_t> sizes = {3};
+  const std::vector<Point32> points = {{0, 0}, {4, -2}, {-2, 6}};
+  const CShape32Im1 shape(ShapeType::kLine, sizes, points);
+  for (const double scale : {2.0, -2.0}) {
+    SCOPED_TRACE(scale);
+    ShapeRecordWriter writer;
+    const auto record =
+        writer.Write(shape, ShapeRecordType::kPolyline, {.scale = scale, .origin = {10, 20}});
+    ASSERT_TRUE(record);
+    const EnvelopeBounds expected =
+        scale > 0 ? EnvelopeBounds{6, 16, 18, 32} : EnvelopeBounds{2, 8, 14, 24};
+    EXPECT_EQ(writer.bounds(), expected);
+    EnvelopeBounds stored;
+    std::memcpy(&stored, record->data() + 4, sizeof stored);
+    EXPECT_EQ(stored, expected);
+  }
+}
+
 }  // namespace
 }  // namespace jvx

@@ -1,5 +1,6 @@
 #include "plugin/dataset/cursor_helper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -70,15 +71,18 @@ void SetNumber(VARIANT& slot, VARTYPE type, double number) {
   }
 }
 
-void SetText(VARIANT& slot, std::u16string_view text) {
-  if (slot.vt == VT_BSTR && slot.bstrVal) {
-    if (!SysReAllocString(&slot.bstrVal, text)) throw std::bad_alloc();
-    return;
-  }
+void SetNewText(VARIANT& slot, std::u16string_view text) {
   SetEmpty(slot);
   slot.bstrVal = SysAllocString(text);
   if (!slot.bstrVal) throw std::bad_alloc();
   slot.vt = VT_BSTR;
+}
+
+// A slot that holds a text keeps its string, which takes the new text within its memory where it
+// fits.
+inline void SetText(VARIANT& slot, std::u16string_view text) {
+  if (slot.vt != VT_BSTR || !slot.bstrVal) return SetNewText(slot, text);
+  if (!SysReAllocString(&slot.bstrVal, text)) throw std::bad_alloc();
 }
 
 // A null value, or one of another kind, leaves the slot empty.
@@ -192,7 +196,23 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
     }
     positions_.push_back(field_map[field]);
   }
-  for (const ValueColumn& value : value_columns_) value_indices_.push_back(value.column);
+  // The values are read in the order of the columns, so that a damaged record fails as it would
+  // column by column; they are filled integers first, then texts, then the rest, so that a row
+  // fills each run without asking each column what it is.
+  for (ValueColumn& value : value_columns_) {
+    value.value = static_cast<uint32_t>(value_indices_.size());
+    value_indices_.push_back(value.column);
+  }
+  const auto is_integer = [](const ValueColumn& value) {
+    return value.type == HostFieldType::kInteger || value.type == HostFieldType::kObjectId;
+  };
+  const auto texts =
+      std::stable_partition(value_columns_.begin(), value_columns_.end(), is_integer);
+  const auto rest = std::stable_partition(
+      texts, value_columns_.end(),
+      [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
+  integer_columns_ = static_cast<size_t>(texts - value_columns_.begin());
+  text_columns_ = static_cast<size_t>(rest - texts);
   plain_values_.resize(value_columns_.size());
   columns_ready_ = true;
 }
@@ -421,18 +441,47 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
   if (!columns_ready_) return E_UNEXPECTED;
   if (!slots) return E_POINTER;
   if (!record_) return E_FAIL;
-  return Guard([&] {
-    record_->ReadPlainValues(value_indices_, plain_values_);
-    const std::span<const ValueColumn> columns = value_columns_;
-    for (size_t i = 0; i < columns.size(); ++i) {
-      const ValueColumn& value = columns[i];
-      VARIANT& slot = slots[value.slot].value;
-      if (!FillSlotPlain(slot, value.type, plain_values_[i])) {
-        FillSlot(slot, value.type, record_->BorrowValue(value.column));
+  return Guard([this, row = slots] {
+    using Kind = IM::CSTRecordI::PlainValue::Kind;
+    // In locals, which the writes into the slots cannot touch.
+    ValueSlot* const slots = row;
+    IM::CSTRecordI& record = *record_;
+    record.ReadPlainValues(value_indices_, plain_values_);
+    const IM::CSTRecordI::PlainValue* const values = plain_values_.data();
+    const ValueColumn* column = value_columns_.data();
+    // Each run tests only for the kind that its field type expects; anything else is filled as
+    // the rest are.
+    for (const ValueColumn* end = column + integer_columns_; column != end; ++column) {
+      VARIANT& slot = slots[column->slot].value;
+      const IM::CSTRecordI::PlainValue& plain = values[column->value];
+      if (plain.kind == Kind::kInt32) {
+        SetInteger(slot, plain.int32);
+      } else {
+        FillAnySlot(slot, *column, plain, record);
       }
+    }
+    for (const ValueColumn* end = column + text_columns_; column != end; ++column) {
+      VARIANT& slot = slots[column->slot].value;
+      const IM::CSTRecordI::PlainValue& plain = values[column->value];
+      if (plain.kind == Kind::kText) {
+        SetText(slot, plain.text);
+      } else {
+        FillAnySlot(slot, *column, plain, record);
+      }
+    }
+    for (const ValueColumn* end = value_columns_.data() + value_columns_.size(); column != end;
+         ++column) {
+      FillAnySlot(slots[column->slot].value, *column, values[column->value], record);
     }
     return S_OK;
   });
+}
+
+void JVXCursorHelper::FillAnySlot(VARIANT& slot, const ValueColumn& column,
+                                  const IM::CSTRecordI::PlainValue& plain, IM::CSTRecordI& record) {
+  if (!FillSlotPlain(slot, column.type, plain)) {
+    FillSlot(slot, column.type, record.BorrowValue(column.column));
+  }
 }
 
 }  // namespace jvx

@@ -59,13 +59,16 @@ class JVXCursorHelper final
   HRESULT FastQueryValues(ValueSlot* slots) override;
 
  private:
-  // A column whose value goes to a slot of the host's, in the order of the columns.
+  // A column whose value goes to a slot of the host's.
   struct ValueColumn {
     uint32_t column;
     int32_t slot;
     HostFieldType type;
+    uint32_t value = 0;  // its place in a row's values, which are read in the order of the columns
   };
 
+  static void FillAnySlot(VARIANT& slot, const ValueColumn& column,
+                          const IM::CSTRecordI::PlainValue& plain, IM::CSTRecordI& record);
   // False at the end. Throws when the table cannot be read; the walk then ends at the next call.
   bool Advance();
   std::optional<uint32_t> NextPosition();
@@ -87,8 +90,12 @@ class JVXCursorHelper final
   IGeometry* import_geometry_ = nullptr;
 
   std::vector<uint32_t> positions_;  // of the columns in the table's records, bound to each block's
-  std::vector<ValueColumn> value_columns_;  // made once, so that a row's values need no sorting out
-  std::vector<uint32_t> value_indices_;     // the columns of `value_columns_`, in their order
+  // Made once, so that a row's values need no sorting out: the integers, then the texts, then the
+  // rest.
+  std::vector<ValueColumn> value_columns_;
+  size_t integer_columns_ = 0;
+  size_t text_columns_ = 0;
+  std::vector<uint32_t> value_indices_;  // the columns of `value_columns_`, in the columns' order
   std::vector<IM::CSTRecordI::PlainValue> plain_values_;  // a row's, one for each value column
   std::optional<uint32_t> shape_column_;
   bool shape_missing_ = true;

@@ -1,8 +1,14 @@
 #include "plugin/dataset/shape_record.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/checked.h"
 
@@ -13,100 +19,174 @@ constexpr uint64_t kHeaderBytes = 44;  // type, box, part count, point count
 constexpr uint64_t kPartBytes = 4;
 constexpr uint64_t kPointBytes = 16;
 constexpr size_t kBoxOffset = 4;
+constexpr size_t kCountsOffset = kBoxOffset + 4 * sizeof(double);
 
-// Writes numbers one after another into a buffer that was sized for all of them.
-class RecordOutput {
- public:
-  explicit RecordOutput(uint8_t* at) : at_(at) {}
+template <typename Number>
+inline uint8_t* Put(uint8_t* at, Number number) {
+  std::memcpy(at, &number, sizeof number);
+  return at + sizeof number;
+}
 
-  template <typename Number>
-  void Put(Number number) {
-    std::memcpy(at_, &number, sizeof number);
-    at_ += sizeof number;
+inline uint8_t* PutPoint(uint8_t* at, const PointF64& point) {
+  return Put(Put(at, point.x), point.y);
+}
+
+// Converts the points into the record at `at`, and widens `bounds` around them in their order;
+// returns the end. `bounds` starts at a point, so that no point need ask whether it is the first.
+inline uint8_t* PutPoints(uint8_t* at, std::span<const Point32> points,
+                          const CoordinateScale& scale, EnvelopeBounds& bounds) {
+#if defined(__SSE2__)
+  // A point's x and y side by side, each lane taking the steps, and comparisons, of the other
+  // branch: min(a, b) answers a when a < b, as std::min(b, a) does.
+  const __m128d factor = _mm_set1_pd(scale.scale);
+  const __m128d origin = _mm_set_pd(scale.origin.y, scale.origin.x);
+  __m128d low = _mm_set_pd(bounds.ymin, bounds.xmin);
+  __m128d high = _mm_set_pd(bounds.ymax, bounds.xmax);
+  static_assert(sizeof(Point32) == 8 && offsetof(Point32, y) == 4);
+  for (const Point32& stored : points) {
+    const __m128i xy = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&stored));
+    const __m128d point = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(xy), factor), origin);
+    low = _mm_min_pd(point, low);
+    high = _mm_max_pd(point, high);
+    std::memcpy(at, &point, sizeof point);
+    at += sizeof point;
   }
-  void PutPoint(const PointF64& point) {
-    Put(point.x);
-    Put(point.y);
+  double ends[4];
+  _mm_storeu_pd(ends, low);
+  _mm_storeu_pd(ends + 2, high);
+  bounds = {ends[0], ends[1], ends[2], ends[3]};
+#else
+  const double factor = scale.scale;
+  const double x0 = scale.origin.x;
+  const double y0 = scale.origin.y;
+  double x_min = bounds.xmin;
+  double y_min = bounds.ymin;
+  double x_max = bounds.xmax;
+  double y_max = bounds.ymax;
+  for (const Point32& stored : points) {
+    const double point[2] = {stored.x * factor + x0, stored.y * factor + y0};
+    x_min = std::min(x_min, point[0]);
+    y_min = std::min(y_min, point[1]);
+    x_max = std::max(x_max, point[0]);
+    y_max = std::max(y_max, point[1]);
+    std::memcpy(at, point, sizeof point);
+    at += sizeof point;
   }
-  uint8_t* at() const { return at_; }
+  bounds = {x_min, y_min, x_max, y_max};
+#endif
+  return at;
+}
 
- private:
-  uint8_t* at_;
-};
+// Only finite numbers compare as the box needs; any other conversion is left to BoundsOfWritten.
+bool ConvertsToFinite(const CoordinateScale& scale) {
+  return std::isfinite(scale.scale) && std::isfinite(scale.origin.x) &&
+         std::isfinite(scale.origin.y);
+}
+
+// The box around `count` points as written at `at`, taken in their order.
+EnvelopeBounds BoundsOfWritten(const uint8_t* at, uint64_t count) {
+  EnvelopeBounds bounds;
+  for (uint64_t i = 0; i < count; ++i, at += kPointBytes) {
+    PointF64 point;
+    std::memcpy(&point.x, at, sizeof point.x);
+    std::memcpy(&point.y, at + sizeof point.x, sizeof point.y);
+    if (bounds.empty()) bounds = {point.x, point.y, point.x, point.y};
+    bounds = {std::min(bounds.xmin, point.x), std::min(bounds.ymin, point.y),
+              std::max(bounds.xmax, point.x), std::max(bounds.ymax, point.y)};
+  }
+  return bounds;
+}
 
 }  // namespace
+
+std::span<const Point32> ShapeRecordWriter::CopyPoints(const CShape32I& shape, uint32_t part) {
+  points_.resize(part_sizes_[part]);
+  ThrowArchiveBadIndexIfFalse(shape.GetPoints(part, points_));
+  return points_;
+}
+
+inline std::span<const Point32> ShapeRecordWriter::PointsOf(const CShape32I& shape, uint32_t part) {
+  return lent_[part].empty() ? CopyPoints(shape, part) : lent_[part];
+}
 
 std::optional<std::span<const uint8_t>> ShapeRecordWriter::Write(
     const CShape32I& shape, ShapeRecordType type, const CoordinateScale& coordinates) {
   const uint32_t part_count = shape.GetPartCount();
   part_sizes_.resize(part_count);
+  lent_.resize(part_count);
   uint64_t point_count = 0;
   for (uint32_t part = 0; part < part_count; ++part) {
-    const std::optional<uint32_t> size = shape.GetPartPointCount(part);
-    ThrowArchiveBadIndexIfFalse(size.has_value());
-    part_sizes_[part] = *size;
-    point_count += *size;
+    // Read from the decoded block where the shape allows it, else counted here and copied later.
+    lent_[part] = shape.BorrowPoints(part);
+    if (lent_[part].empty()) {
+      const std::optional<uint32_t> size = shape.GetPartPointCount(part);
+      ThrowArchiveBadIndexIfFalse(size.has_value());
+      part_sizes_[part] = *size;
+    } else {
+      part_sizes_[part] = static_cast<uint32_t>(lent_[part].size());
+    }
+    point_count += part_sizes_[part];
   }
   if (part_count == 0 || point_count == 0) return std::nullopt;
 
   const uint64_t size = kHeaderBytes + kPartBytes * part_count + kPointBytes * point_count;
   ThrowArchiveBadIndexIfFalse(size <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
-  bytes_.resize(size);
-  // What the numbers leave free is cleared, so that no byte of an earlier shape is handed on.
-  const auto finish = [&](const RecordOutput& output) {
-    std::fill(output.at(), bytes_.data() + bytes_.size(), uint8_t{0});
-  };
-
-  // Kept in locals, which the writes into the record cannot touch.
-  EnvelopeBounds bounds;
+  // The buffer only grows, so that a shape smaller than the last costs no clearing of the room
+  // that it does not reach.
+  if (bytes_.size() < size) bytes_.resize(size);
+  uint8_t* const record = bytes_.data();
+  const std::span<const uint8_t> written(record, size);
+  // Kept in a local, which the writes into the record cannot touch.
   const CoordinateScale scale = coordinates;
-  const bool with_parts = type != ShapeRecordType::kPoint && type != ShapeRecordType::kMultipoint;
-  RecordOutput output(bytes_.data());
-  output.Put(static_cast<uint32_t>(type));
-  if (type != ShapeRecordType::kPoint) {
-    output = RecordOutput(output.at() + 4 * sizeof(double));  // the box, once it is known
-    if (with_parts) output.Put(part_count);
-    output.Put(static_cast<uint32_t>(point_count));
-    if (with_parts) {
-      uint32_t first = 0;
-      for (const uint32_t part_size : part_sizes_) {
-        output.Put(first);
-        first += part_size;
-      }
-    }
+  uint8_t* at = Put(record, static_cast<uint32_t>(type));
+
+  if (type == ShapeRecordType::kPoint) {
+    const auto first = static_cast<uint32_t>(
+        std::find_if(part_sizes_.begin(), part_sizes_.end(), [](uint32_t n) { return n > 0; }) -
+        part_sizes_.begin());
+    const PointF64 point = [&] {
+      const Point32 stored = PointsOf(shape, first).front();
+      return scale.ToReal(stored.x, stored.y);
+    }();
+    at = PutPoint(at, point);
+    bounds_ = {point.x, point.y, point.x, point.y};
+    // What the point leaves free is cleared, so that no byte of an earlier shape is handed on.
+    std::fill(at, record + size, uint8_t{0});
+    return written;
   }
 
+  at = record + kCountsOffset;
+  if (type != ShapeRecordType::kMultipoint) {
+    at = Put(at, part_count);
+    at = Put(at, static_cast<uint32_t>(point_count));
+    uint32_t first = 0;
+    for (const uint32_t part_size : part_sizes_) {
+      at = Put(at, first);
+      first += part_size;
+    }
+  } else {
+    at = Put(at, static_cast<uint32_t>(point_count));
+  }
+
+  uint8_t* const points = at;
   for (uint32_t part = 0; part < part_count; ++part) {
     if (part_sizes_[part] == 0) continue;
-    // Read from the decoded block where the shape allows it, else through a copy.
-    std::span<const Point32> points = shape.BorrowPoints(part);
-    if (points.size() != part_sizes_[part]) {
-      points_.resize(part_sizes_[part]);
-      ThrowArchiveBadIndexIfFalse(shape.GetPoints(part, points_));
-      points = points_;
+    const std::span<const Point32> stored = PointsOf(shape, part);
+    if (at == points) {
+      const PointF64 first = scale.ToReal(stored.front().x, stored.front().y);
+      bounds_ = {first.x, first.y, first.x, first.y};
     }
-    for (const Point32& stored : points) {
-      const PointF64 point = scale.ToReal(stored.x, stored.y);
-      if (bounds.empty()) bounds = {point.x, point.y, point.x, point.y};
-      bounds = {std::min(bounds.xmin, point.x), std::min(bounds.ymin, point.y),
-                std::max(bounds.xmax, point.x), std::max(bounds.ymax, point.y)};
-      output.PutPoint(point);
-      if (type == ShapeRecordType::kPoint) {
-        bounds_ = bounds;
-        finish(output);
-        return std::span<const uint8_t>(bytes_);
-      }
-    }
+    at = PutPoints(at, stored, scale, bounds_);
   }
-  finish(output);
-  bounds_ = bounds;
+  if (!ConvertsToFinite(scale)) bounds_ = BoundsOfWritten(points, point_count);
+  if (at != record + size) std::fill(at, record + size, uint8_t{0});  // a multipoint's parts
 
-  RecordOutput box(bytes_.data() + kBoxOffset);
-  box.Put(bounds_.xmin);
-  box.Put(bounds_.ymin);
-  box.Put(bounds_.xmax);
-  box.Put(bounds_.ymax);
-  return std::span<const uint8_t>(bytes_);
+  uint8_t* corner = record + kBoxOffset;
+  corner = Put(corner, bounds_.xmin);
+  corner = Put(corner, bounds_.ymin);
+  corner = Put(corner, bounds_.xmax);
+  Put(corner, bounds_.ymax);
+  return written;
 }
 
 }  // namespace jvx

@@ -27,8 +27,13 @@ class ShapeRecordWriter {
   const EnvelopeBounds& bounds() const { return bounds_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  // The points of a part whose size is in `part_sizes_`, valid until the next call.
+  std::span<const Point32> PointsOf(const CShape32I& shape, uint32_t part);
+  std::span<const Point32> CopyPoints(const CShape32I& shape, uint32_t part);
+
+  std::vector<uint8_t> bytes_;  // at least as large as the last record
   std::vector<uint32_t> part_sizes_;
+  std::vector<std::span<const Point32>> lent_;  // of each part, empty where the shape lends none
   std::vector<Point32> points_;
   EnvelopeBounds bounds_;
 };
