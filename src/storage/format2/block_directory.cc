@@ -27,7 +27,6 @@ constexpr uint64_t kMiniblockBits = 16 + 16;
 // their continuation bits, and the addresses in groups of fifteen with theirs. So the walk reads
 // the entries that the buffer holds whole straight from it, and leaves the rest to the bit reader.
 static_assert(kHeaderVarintWidth + 1 == 8 && kAddressVarintWidth + 1 == 16);
-constexpr uint32_t kMostCountBytes = 5;  // a longer count is left to the bit reader
 
 #if defined(__SSE2__)
 // The addresses are most of the directory, so they are passed over 32 bytes at a step. A number of
@@ -117,6 +116,15 @@ constexpr ptrdiff_t kWideStepBytes = 64;
                                                                 BlockEntryHead& head) {
   std::memcpy(&head.id, at, sizeof(GUID));
   at += sizeof(GUID);
+  // Most counts take one or two bytes.
+  if (at[0] < 0x80) {
+    head.record_count = at[0];
+    return at + 1;
+  }
+  if (at[1] < 0x80) {
+    head.record_count = (at[0] & 0x7Fu) | uint32_t{at[1]} << kHeaderVarintWidth;
+    return at + 2;
+  }
   uint32_t count = 0;
   for (uint32_t shift = 0;; shift += kHeaderVarintWidth) {
     if (shift == kHeaderVarintWidth * kMostCountBytes) return nullptr;

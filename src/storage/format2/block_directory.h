@@ -44,6 +44,20 @@ struct BlockEntryHead {
   bits.SkipVarLengths<kAddressVarintWidth>(2 * uint64_t{groups});
 }
 
+// Every part of an entry fills whole bytes, so loops may read entries straight from the buffer.
+// They leave an entry whose count takes more bytes than this to the bit reader.
+constexpr uint32_t kMostCountBytes = 5;
+
+// Passes over the head of the entry at `at`, which has room for kMostCountBytes of count. Null
+// where the count is longer.
+[[gnu::always_inline]] inline const uint8_t* SkipEntryHeadBytes(const uint8_t* at) {
+  at += sizeof(GUID);
+  for (uint32_t byte = 0; byte < kMostCountBytes; ++byte) {
+    if (*at++ < 0x80) return at;
+  }
+  return nullptr;
+}
+
 // The block directory of a format-2 table.
 class CSmBlockInfoIm2 final : public CSmBlockInfoI {
  public:

@@ -1,6 +1,9 @@
 #include "storage/format2/position_cache.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <span>
 
 #include "base/checked.h"
 #include "storage/format2/block_directory.h"
@@ -19,6 +22,45 @@ constexpr uint32_t kPagesPerSlot = 10;
 
 constexpr uint32_t DivideRoundingUp(uint32_t a, uint32_t b) { return a / b + (a % b != 0); }
 
+// Reads an address of one or two groups, or passes over the number after it, at `at`, which has
+// room for both; false for a longer one.
+[[gnu::always_inline]] inline bool ReadShortAddress(const uint8_t*& at, uint32_t& address) {
+  constexpr uint32_t kMore = 1U << kAddressVarintWidth;
+  uint16_t group;
+  std::memcpy(&group, at, sizeof group);
+  at += sizeof group;
+  address = group & (kMore - 1);
+  if (group < kMore) return true;
+  std::memcpy(&group, at, sizeof group);
+  at += sizeof group;
+  address |= uint32_t{group} << kAddressVarintWidth;
+  return group < kMore;
+}
+
+// Hands `keep` the addresses of the groups from `first_group` up to `end_group` of the entry at
+// `at`, from no further than `end`, and returns where the next entry starts. Null where the bytes
+// do not hold the entry, or where one of its numbers is longer than ReadShortAddress reads: the
+// bit reader is left to read that entry again whole.
+template <typename Keep>
+[[gnu::always_inline]] inline const uint8_t* ReadEntryBytes(const uint8_t* at, const uint8_t* end,
+                                                            uint32_t group_count,
+                                                            uint32_t first_group,
+                                                            uint32_t end_group, Keep& keep) {
+  constexpr ptrdiff_t kLongestPair = 2 * 2 * sizeof(uint16_t);
+  if (end - at < static_cast<ptrdiff_t>(sizeof(GUID) + kMostCountBytes)) return nullptr;
+  at = SkipEntryHeadBytes(at);
+  if (!at) return nullptr;
+  for (uint32_t group = 0; group < group_count; ++group) {
+    uint32_t address;
+    uint32_t unused;
+    if (end - at < kLongestPair || !ReadShortAddress(at, address) || !ReadShortAddress(at, unused)) {
+      return nullptr;
+    }
+    if (group >= first_group && group < end_group) keep(group, address);
+  }
+  return at;
+}
+
 // Reads `blocks` entries from the one at `entry_address` on, and hands `keep` the block (counted
 // from the first read), the group and the address of each group from `first_group` up to
 // `end_group`.
@@ -27,13 +69,31 @@ void ReadEntries(CCompStream& stream, uint32_t entry_address, uint32_t blocks, u
                  uint32_t first_group, uint32_t end_group, Keep keep) {
   stream.SeekByte(entry_address);
   LocalBitReader bits(stream.bits());
-  for (uint32_t block = 0; block < blocks; ++block) {
+  for (uint32_t block = 0; block < blocks;) {
+    // Those entries that the buffer holds whole are read straight from it.
+    const std::span<const uint8_t> bytes =
+        bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
+    if (!bytes.empty()) {
+      const uint8_t* at = bytes.data();
+      const auto keep_group = [&](uint32_t group, uint32_t address) {
+        keep(block, group, address);
+      };
+      for (; block < blocks; ++block) {
+        const uint8_t* const next = ReadEntryBytes(at, bytes.data() + bytes.size(), group_count,
+                                                   first_group, end_group, keep_group);
+        if (!next) break;
+        at = next;
+      }
+      bits.TakeBytes(static_cast<size_t>(at - bytes.data()));
+      if (block == blocks) break;
+    }
     SkipBlockEntryHead(bits);
     SkipMiniblockAddresses(bits, first_group);
     for (uint32_t group = first_group; group < end_group; ++group) {
       keep(block, group, ReadMiniblockAddress(bits));
     }
     SkipMiniblockAddresses(bits, group_count - end_group);
+    ++block;
   }
 }
 

@@ -276,6 +276,7 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
   // whole but the walk wants more bytes at hand (21 for an entry, 8 for a word of numbers). Each
   // layout starts at another byte of a word. Entry 100 has its count in six groups, which the walk
   // leaves to the bit reader in mid-buffer, and entry 101 in five, the most that it reads itself.
+  // Entry 102 has an address of three groups, whose entry a lookup leaves to the bit reader.
   for (const uint32_t groups : {0u, 1u, 3u, 12u}) {
     const uint32_t entry_bytes = 16 + 2 + 8 * groups - (groups > 0 ? 2 : 0);
     const uint32_t entries = LentReadBuffer::kDefaultBytes / entry_bytes + 100;  // past its end
@@ -285,7 +286,7 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
       const kit::Guid id = kit::BlockId(entry);
       ids.push_back({id.data1, id.data2, id.data3, id.data4});
       for (uint32_t group = 0; group < groups; ++group)
-        addresses.push_back(40000 + entry * 3 + group);
+        addresses.push_back(entry == 102 && group == 0 ? 3'000'000'000 : 40000 + entry * 3 + group);
     }
     for (uint32_t shift = 0; shift < entry_bytes; ++shift) {
       SCOPED_TRACE(testing::Message() << groups << " groups, shifted by " << shift);
