@@ -259,6 +259,10 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   if (!tags.SeekSection(stream, kBlockDirectoryTag)) return;
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
   stream.RequireRoomFor(block_count, kEntryHeadBits + kMiniblockBits * group_count);
+  // The directory is read in order from end to end, through a buffer larger than the stream's.
+  // It is made before the lists that outlive it, so that the room it leaves serves what the
+  // table makes next rather than being handed back to the system and asked for again.
+  const LentReadBuffer buffer(stream, stream.GetByteAddress());
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
   block_guids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
   record_counts_ = std::make_unique_for_overwrite<uint32_t[]>(block_count);
@@ -268,8 +272,6 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   // read position.
   const uint64_t address_numbers = 2 * uint64_t{group_count};
   const bool wide = HasWideSteps();
-  // The directory is read in order from end to end, through a buffer larger than the stream's.
-  const LentReadBuffer buffer(stream, stream.GetByteAddress());
   LocalBitReader bits(stream.bits());
   EntryHeads heads(block_guids_.get(), record_counts_.get(), *positions_);
   while (heads.block() < block_count) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "base/checked.h"
 #include "storage/format2/block_directory.h"
@@ -105,26 +106,26 @@ CSmMiniblockPosCacheSimple::CSmMiniblockPosCacheSimple(uint32_t block_count, uin
       block_count_(block_count),
       group_count_(group_count),
       run_addresses_(DivideRoundingUp(block_count, kBlocksPerRun), kUnknown),
-      run_read_(run_addresses_.size()),
-      addresses_(std::make_unique_for_overwrite<uint32_t[]>(block_count * group_count_)) {}
+      runs_(run_addresses_.size()) {}
 
 uint32_t CSmMiniblockPosCacheSimple::BlocksPerRun() const { return kBlocksPerRun; }
 
 uint32_t CSmMiniblockPosCacheSimple::LookupPosition(uint32_t block, uint32_t group) {
   const uint32_t run = block / kBlocksPerRun;
-  if (!run_read_[run]) ReadRun(run);
-  return addresses_[block * group_count_ + group];
+  if (!runs_[run]) ReadRun(run);
+  return runs_[run][block % kBlocksPerRun * group_count_ + group];
 }
 
 void CSmMiniblockPosCacheSimple::ReadRun(uint32_t run) {
   const uint32_t first_block = run * kBlocksPerRun;
+  const uint32_t blocks = std::min(kBlocksPerRun, block_count_ - first_block);
   const auto groups = static_cast<uint32_t>(group_count_);
-  uint32_t* const first = &addresses_[first_block * group_count_];
-  ReadEntries(stream_, run_addresses_[run], std::min(kBlocksPerRun, block_count_ - first_block),
-              groups, 0, groups, [&](uint32_t block, uint32_t group, uint32_t address) {
-                first[block * group_count_ + group] = address;
+  auto addresses = std::make_unique_for_overwrite<uint32_t[]>(blocks * group_count_);
+  ReadEntries(stream_, run_addresses_[run], blocks, groups, 0, groups,
+              [&](uint32_t block, uint32_t group, uint32_t address) {
+                addresses[block * group_count_ + group] = address;
               });
-  run_read_[run] = true;
+  runs_[run] = std::move(addresses);
 }
 
 CSmMiniblockPosCachePages::CSmMiniblockPosCachePages(uint32_t block_count, uint32_t group_count,
