@@ -157,7 +157,10 @@ constexpr ptrdiff_t kWideStepBytes = 64;
 class EntryHeads {
  public:
   EntryHeads(GUID* ids, uint32_t* counts, MiniblockPositionCacheI& positions)
-      : ids_(ids), counts_(counts), positions_(&positions), blocks_per_run_(positions.BlocksPerRun()) {}
+      : ids_(ids),
+        counts_(counts),
+        positions_(&positions),
+        blocks_per_run_(positions.BlocksPerRun()) {}
 
   uint32_t block() const { return block_; }
 
@@ -188,7 +191,8 @@ size_t ReadEntriesBytes(std::span<const uint8_t> bytes, uint64_t byte_address,
   EntryHeads heads = kept;
   const uint8_t* at = bytes.data();
   for (BlockEntryHead head; heads.block() < block_count;) {
-    const uint8_t* const next = ReadEntryBytes(at, bytes.data() + bytes.size(), address_numbers, head);
+    const uint8_t* const next =
+        ReadEntryBytes(at, bytes.data() + bytes.size(), address_numbers, head);
     if (!next) break;
     heads.Keep(head, byte_address + static_cast<uint64_t>(at - bytes.data()));
     at = next;

@@ -54,7 +54,8 @@ template <typename Keep>
   for (uint32_t group = 0; group < group_count; ++group) {
     uint32_t address;
     uint32_t unused;
-    if (end - at < kLongestPair || !ReadShortAddress(at, address) || !ReadShortAddress(at, unused)) {
+    if (end - at < kLongestPair || !ReadShortAddress(at, address) ||
+        !ReadShortAddress(at, unused)) {
       return nullptr;
     }
     if (group >= first_group && group < end_group) keep(group, address);

@@ -86,7 +86,9 @@ class ChunkedNumbers {
 
   // No more than `count` calls.
   uint64_t operator()() {
-    if (next_ == filled_) [[unlikely]] Refill();
+    if (next_ == filled_) [[unlikely]] {
+      Refill();
+    }
     return chunk_[next_++];
   }
 
