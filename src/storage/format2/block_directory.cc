@@ -269,7 +269,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   const LentReadBuffer buffer(stream, stream.GetByteAddress());
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
   block_guids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
-  record_counts_ = std::make_unique_for_overwrite<uint32_t[]>(block_count);
+  record_counts_.resize(size_t{block_count} + 1);
   block_count_ = block_count;
 
   // The cache does not read the stream while it is told the entries, so the loop may keep the
@@ -277,7 +277,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   const uint64_t address_numbers = 2 * uint64_t{group_count};
   const bool wide = HasWideSteps();
   LocalBitReader bits(stream.bits());
-  EntryHeads heads(block_guids_.get(), record_counts_.get(), *positions_);
+  EntryHeads heads(block_guids_.get(), record_counts_.data() + 1, *positions_);
   while (heads.block() < block_count) {
     const std::span<const uint8_t> bytes =
         bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });

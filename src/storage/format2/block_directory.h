@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/guid.h"
 #include "storage/factory.h"
@@ -72,14 +73,20 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;
 
   std::span<const GUID> block_guids() const { return {block_guids_.get(), block_count_}; }
-  std::span<const uint32_t> record_counts() const { return {record_counts_.get(), block_count_}; }
+  // Until they are taken.
+  std::span<const uint32_t> record_counts() const {
+    return record_counts_.empty() ? std::span<const uint32_t>()
+                                  : std::span(record_counts_).subspan(1);
+  }
+  // A 0, then the record counts, for a numbering to take over.
+  std::vector<uint32_t> TakeZeroAndRecordCounts() { return std::move(record_counts_); }
 
  private:
   uint32_t group_count_;
   uint32_t block_count_ = 0;
   // Of each block, written by the walk.
   std::unique_ptr<GUID[]> block_guids_;
-  std::unique_ptr<uint32_t[]> record_counts_;
+  std::vector<uint32_t> record_counts_;  // after a 0, so that they can be summed where they lie
   std::unique_ptr<MiniblockPositionCacheI> positions_;
 };
 
