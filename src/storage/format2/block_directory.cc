@@ -82,9 +82,9 @@ constexpr std::array<uint8_t, 256> kBitsSet = [] {
 #if defined(__x86_64__)
 #define JVX_WIDE_STEPS "avx2,bmi,bmi2,popcnt"
 
-// Where the processor has them, 64 bytes at a step, the ends counted and the last one found
-// by single instructions rather than by tables and loops: the walk is most of a table's first
-// load.
+// The walk is most of a table's first load. Where the processor can, it passes over the addresses
+// 64 bytes at a step, and counts the ends and finds the last one with single instructions rather
+// than with tables and loops.
 constexpr ptrdiff_t kWideStepBytes = 64;
 
 [[gnu::target(JVX_WIDE_STEPS), gnu::always_inline]] inline void SkipAddressWideSteps(
@@ -110,8 +110,8 @@ constexpr ptrdiff_t kWideStepBytes = 64;
 }
 #endif
 
-// Reads the head of the entry at `at`, which `end` leaves room for, and returns where its
-// addresses start; null where its count is longer than kMostCountBytes.
+// Reads the head of the entry at `at`, which has room for kMostCountBytes of count, and returns
+// where its addresses start; null where its count is longer.
 [[gnu::always_inline]] inline const uint8_t* ReadEntryHeadBytes(const uint8_t* at,
                                                                 BlockEntryHead& head) {
   std::memcpy(&head.id, at, sizeof(GUID));
