@@ -258,7 +258,7 @@ std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mod
 }  // namespace
 
 CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags,
-                                 uint32_t group_count, PositionCacheMode mode)
+                                 uint32_t group_count, PositionCacheMode mode, Steps steps)
     : group_count_(group_count) {
   if (!tags.SeekSection(stream, kBlockDirectoryTag)) return;
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
@@ -275,7 +275,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   // The cache does not read the stream while it is told the entries, so the loop may keep the
   // read position.
   const uint64_t address_numbers = 2 * uint64_t{group_count};
-  const bool wide = HasWideSteps();
+  const bool wide = steps == Steps::kWidest && HasWideSteps();
   LocalBitReader bits(stream.bits());
   EntryHeads heads(block_guids_.get(), record_counts_.data() + 1, *positions_);
   while (heads.block() < block_count) {

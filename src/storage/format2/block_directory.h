@@ -66,8 +66,12 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   // and record count and proves that the entries lie in the file, so that a failure shows here.
   // The addresses are read when first asked for. Throws CNotSupportedException for an unknown
   // mode.
+  // How the walk passes over the addresses: with the processor's widest steps where it has them,
+  // or as on any processor (which the tests also ask for, to walk both ways over the same bytes).
+  enum class Steps { kWidest, kPortable };
+
   CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags, uint32_t group_count,
-                  PositionCacheMode mode);
+                  PositionCacheMode mode, Steps steps = Steps::kWidest);
 
   uint32_t GetBlockCount() const override { return block_count_; }
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;

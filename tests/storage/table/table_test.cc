@@ -4,6 +4,7 @@
 
 #include <array>
 #include <random>
+#include <utility>
 
 #include "base/error_matchers.h"
 #include "base/text_map.h"
@@ -316,8 +317,11 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
       CSmTagAddressIm read_tags;
       stream.SeekByte(ReadVarLengthBits(stream, kAddressVarintWidth));
       read_tags.Read(stream);
-      for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
-        CSmBlockInfoIm2 directory(stream, read_tags, groups, mode);
+      for (const auto& [mode, steps] :
+           {std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kWidest},
+            std::pair{PositionCacheMode::kPaged, CSmBlockInfoIm2::Steps::kWidest},
+            std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kPortable}}) {
+        CSmBlockInfoIm2 directory(stream, read_tags, groups, mode, steps);
         std::vector<std::optional<uint32_t>> positions;
         for (uint32_t entry = 0; entry < directory.GetBlockCount(); ++entry) {
           for (uint32_t group = 0; group < groups; ++group) {
