@@ -79,11 +79,15 @@ class IdLists {
 
   // Reads the first list that is still missing. An id that repeats is kept once.
   void ReadList(auto&& next) {
-    for (uint32_t left = stored_lengths_[starts_.size() - 1]; left > 0; --left) {
+    // Every stored length is at least 1.
+    auto last = static_cast<uint32_t>(next());
+    ThrowArchiveBadIndexIfFalse(last < id_bound_);
+    ids_.push_back(CheckedNarrow<Id>(last));
+    for (uint32_t left = stored_lengths_[starts_.size() - 1] - 1; left > 0; --left) {
       const auto id = static_cast<uint32_t>(next());
-      const bool first = ids_.size() == starts_.back();
-      ThrowArchiveBadIndexIfFalse(id < id_bound_ && (first || id >= ids_.back()));
-      if (first || id != ids_.back()) ids_.push_back(CheckedNarrow<Id>(id));
+      ThrowArchiveBadIndexIfFalse(id < id_bound_ && id >= last);
+      if (id != last) ids_.push_back(CheckedNarrow<Id>(id));
+      last = id;
     }
     starts_.push_back(static_cast<uint32_t>(ids_.size()));
   }

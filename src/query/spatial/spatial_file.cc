@@ -101,19 +101,20 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
       return;
     }
     stream_->RequireRoomFor(file_.entry_count, kGuidBits);
-    file_.block_entries.reserve(blocks.size());
-    auto unmatched = blocks.begin();
     // The section starts at a byte. Its ids are read in order through a buffer of their own, as
     // large as they need (a word more, as the section need not start at one) within
     // LentReadBuffer's default, but never smaller than the stream's buffer, so that a small table
     // too swaps in a fresh one of that size. Those ids that the buffer holds whole are taken from
-    // it where they lie; every section after them is sought.
+    // it where they lie; every section after them is sought. The buffer is made before the map
+    // that outlives it, so that it may take the room that the table's directory left.
     constexpr uint64_t kWord = CZWordFileStream::kWordBytes;
     const uint64_t bytes_wanted = uint64_t{file_.entry_count} * sizeof(GUID) + kWord;
     const LentReadBuffer buffer(
         *stream_, stream_->GetByteAddress(),
         std::clamp<uint64_t>(bytes_wanted, kWord * CCompFileStream::kDefaultBufferWords,
                              LentReadBuffer::kDefaultBytes));
+    file_.block_entries.reserve(blocks.size());
+    auto unmatched = blocks.begin();
     LocalBitReader bits(stream_->bits());
     std::span<const uint8_t> bytes;  // what the buffer holds from the reader's position on
     size_t used = 0;

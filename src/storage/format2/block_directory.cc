@@ -8,6 +8,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/exception.h"
 #include "storage/format2/file_header.h"
 #include "storage/stream/structured_reads.h"
@@ -23,7 +27,6 @@ constexpr uint64_t kMiniblockBits = 16 + 16;
 // their continuation bits, and the addresses in groups of fifteen with theirs. So the walk reads
 // the entries that the buffer holds whole straight from it, and leaves the rest to the bit reader.
 static_assert(kHeaderVarintWidth + 1 == 8 && kAddressVarintWidth + 1 == 16);
-constexpr uint32_t kMostCountBytes = 5;  // a longer count is left to the bit reader
 
 #if defined(__SSE2__)
 // The addresses are most of the directory, so they are passed over 32 bytes at a step. A number of
@@ -76,15 +79,52 @@ constexpr std::array<uint8_t, 256> kBitsSet = [] {
 }
 #endif
 
-// Reads the entry at `at` as ReadBlockEntryHead and SkipMiniblockAddresses do, from no further than
-// `end`, and returns where the next one starts. Null, with `head` unspecified, where the bytes up
-// to `end` do not hold it or the count is longer than kMostCountBytes.
-[[gnu::always_inline]] inline const uint8_t* ReadEntryBytes(const uint8_t* at, const uint8_t* end,
-                                                            uint64_t address_numbers,
-                                                            BlockEntryHead& head) {
-  if (end - at < static_cast<ptrdiff_t>(sizeof(GUID) + kMostCountBytes)) return nullptr;
+#if defined(__x86_64__)
+#define JVX_WIDE_STEPS "avx2,bmi,bmi2,popcnt"
+
+// The walk is most of a table's first load. Where the processor can, it passes over the addresses
+// 64 bytes at a step, and counts the ends and finds the last one with single instructions rather
+// than with tables and loops.
+constexpr ptrdiff_t kWideStepBytes = 64;
+
+[[gnu::target(JVX_WIDE_STEPS), gnu::always_inline]] inline void SkipAddressWideSteps(
+    const uint8_t*& at, const uint8_t* end, uint64_t& count) {
+  for (; count > 0 && end - at >= kWideStepBytes; at += kWideStepBytes) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+    // Packing works within each half of the registers, and the lanes come back in order when
+    // the four quarters of the result are swapped round.
+    const __m256i signs = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+    const auto ends = ~static_cast<uint32_t>(_mm256_movemask_epi8(signs));
+    const auto found = static_cast<uint32_t>(_mm_popcnt_u32(ends));
+    if (found < count) {
+      count -= found;
+      continue;
+    }
+    // The count-th end, lowest first: the last group of the last number.
+    const uint32_t last = _tzcnt_u32(_pdep_u32(1U << (count - 1), ends));
+    at += 2 * (last + 1);
+    count = 0;
+    return;
+  }
+}
+#endif
+
+// Reads the head of the entry at `at`, which has room for kMostCountBytes of count, and returns
+// where its addresses start; null where its count is longer.
+[[gnu::always_inline]] inline const uint8_t* ReadEntryHeadBytes(const uint8_t* at,
+                                                                BlockEntryHead& head) {
   std::memcpy(&head.id, at, sizeof(GUID));
   at += sizeof(GUID);
+  // Most counts take one or two bytes.
+  if (at[0] < 0x80) {
+    head.record_count = at[0];
+    return at + 1;
+  }
+  if (at[1] < 0x80) {
+    head.record_count = (at[0] & 0x7Fu) | uint32_t{at[1]} << kHeaderVarintWidth;
+    return at + 2;
+  }
   uint32_t count = 0;
   for (uint32_t shift = 0;; shift += kHeaderVarintWidth) {
     if (shift == kHeaderVarintWidth * kMostCountBytes) return nullptr;
@@ -93,12 +133,116 @@ constexpr std::array<uint8_t, 256> kBitsSet = [] {
     if (byte < 0x80) break;
   }
   head.record_count = count;
+  return at;
+}
+
+// Reads the entry at `at` as ReadBlockEntryHead and SkipMiniblockAddresses do, from no further than
+// `end`, and returns where the next one starts. Null, with `head` unspecified, where the bytes up
+// to `end` do not hold it or the count is longer than kMostCountBytes.
+[[gnu::always_inline]] inline const uint8_t* ReadEntryBytes(const uint8_t* at, const uint8_t* end,
+                                                            uint64_t address_numbers,
+                                                            BlockEntryHead& head) {
+  if (end - at < static_cast<ptrdiff_t>(sizeof(GUID) + kMostCountBytes)) return nullptr;
+  at = ReadEntryHeadBytes(at, head);
+  if (!at) return nullptr;
 #if defined(__SSE2__)
   SkipAddressSteps(at, end, address_numbers);
 #endif
   return BitReader::SkipVarLengthBytes<kAddressVarintWidth>(at, end, address_numbers) ? at
                                                                                       : nullptr;
 }
+
+// Where the walk writes the heads of the entries that it passes, and tells the cache where each
+// run starts. Copied into the loops that use it, so that its state stays in registers.
+class EntryHeads {
+ public:
+  EntryHeads(GUID* ids, uint32_t* counts, MiniblockPositionCacheI& positions)
+      : ids_(ids),
+        counts_(counts),
+        positions_(&positions),
+        blocks_per_run_(positions.BlocksPerRun()) {}
+
+  uint32_t block() const { return block_; }
+
+  [[gnu::always_inline]] void Keep(const BlockEntryHead& head, uint64_t byte_address) {
+    if (run_left_ == 0) {
+      positions_->NoteRunAddress(block_ / blocks_per_run_, static_cast<uint32_t>(byte_address));
+      run_left_ = blocks_per_run_;
+    }
+    ids_[block_] = head.id;
+    counts_[block_] = head.record_count;
+    ++block_;
+    --run_left_;
+  }
+
+ private:
+  GUID* ids_;
+  uint32_t* counts_;
+  MiniblockPositionCacheI* positions_;
+  uint32_t blocks_per_run_;
+  uint32_t block_ = 0;
+  uint32_t run_left_ = 0;
+};
+
+// Keeps the entries that lie whole in `bytes`, which start at `byte_address` in the file, until
+// there are `block_count`, and returns how many bytes they take.
+size_t ReadEntriesBytes(std::span<const uint8_t> bytes, uint64_t byte_address,
+                        uint64_t address_numbers, uint32_t block_count, EntryHeads& kept) {
+  EntryHeads heads = kept;
+  const uint8_t* at = bytes.data();
+  for (BlockEntryHead head; heads.block() < block_count;) {
+    const uint8_t* const next =
+        ReadEntryBytes(at, bytes.data() + bytes.size(), address_numbers, head);
+    if (!next) break;
+    heads.Keep(head, byte_address + static_cast<uint64_t>(at - bytes.data()));
+    at = next;
+  }
+  kept = heads;
+  return static_cast<size_t>(at - bytes.data());
+}
+
+#if defined(__x86_64__)
+[[gnu::target(JVX_WIDE_STEPS), gnu::always_inline]] inline const uint8_t* ReadEntryBytesWide(
+    const uint8_t* at, const uint8_t* end, uint64_t address_numbers, BlockEntryHead& head) {
+  if (end - at < static_cast<ptrdiff_t>(sizeof(GUID) + kMostCountBytes)) return nullptr;
+  at = ReadEntryHeadBytes(at, head);
+  if (!at) return nullptr;
+  SkipAddressWideSteps(at, end, address_numbers);
+  return BitReader::SkipVarLengthBytes<kAddressVarintWidth>(at, end, address_numbers) ? at
+                                                                                      : nullptr;
+}
+
+// As ReadEntriesBytes, where the processor has the wide steps.
+[[gnu::target(JVX_WIDE_STEPS)]] size_t ReadEntriesBytesWide(std::span<const uint8_t> bytes,
+                                                            uint64_t byte_address,
+                                                            uint64_t address_numbers,
+                                                            uint32_t block_count,
+                                                            EntryHeads& kept) {
+  EntryHeads heads = kept;
+  const uint8_t* at = bytes.data();
+  for (BlockEntryHead head; heads.block() < block_count;) {
+    const uint8_t* const next =
+        ReadEntryBytesWide(at, bytes.data() + bytes.size(), address_numbers, head);
+    if (!next) break;
+    heads.Keep(head, byte_address + static_cast<uint64_t>(at - bytes.data()));
+    at = next;
+  }
+  kept = heads;
+  return static_cast<size_t>(at - bytes.data());
+}
+
+bool HasWideSteps() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+#else
+bool HasWideSteps() { return false; }
+
+size_t ReadEntriesBytesWide(std::span<const uint8_t> bytes, uint64_t byte_address,
+                            uint64_t address_numbers, uint32_t block_count, EntryHeads& kept) {
+  return ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, kept);
+}
+#endif
 
 std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mode, uint32_t blocks,
                                                            uint32_t groups, CCompStream& stream) {
@@ -114,53 +258,36 @@ std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mod
 }  // namespace
 
 CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags,
-                                 uint32_t group_count, PositionCacheMode mode)
+                                 uint32_t group_count, PositionCacheMode mode, Steps steps)
     : group_count_(group_count) {
   if (!tags.SeekSection(stream, kBlockDirectoryTag)) return;
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
   stream.RequireRoomFor(block_count, kEntryHeadBits + kMiniblockBits * group_count);
+  // The directory is read in order from end to end, through a buffer larger than the stream's.
+  // It is made before the lists that outlive it, so that the room it leaves serves what the
+  // table makes next rather than being handed back to the system and asked for again.
+  const LentReadBuffer buffer(stream, stream.GetByteAddress());
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
   block_guids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
-  record_counts_ = std::make_unique_for_overwrite<uint32_t[]>(block_count);
+  record_counts_.resize(size_t{block_count} + 1);
   block_count_ = block_count;
 
   // The cache does not read the stream while it is told the entries, so the loop may keep the
   // read position.
-  const uint32_t blocks_per_run = positions_->BlocksPerRun();
   const uint64_t address_numbers = 2 * uint64_t{group_count};
-  // The directory is read in order from end to end, through a buffer larger than the stream's.
-  const LentReadBuffer buffer(stream, stream.GetByteAddress());
+  const bool wide = steps == Steps::kWidest && HasWideSteps();
   LocalBitReader bits(stream.bits());
-  uint32_t block = 0;
-  uint32_t run_left = 0;
-  GUID* const ids = block_guids_.get();
-  uint32_t* const counts = record_counts_.get();
-  const auto keep = [&](const BlockEntryHead& head, uint64_t byte_address) {
-    if (run_left == 0) {
-      positions_->NoteRunAddress(block / blocks_per_run, static_cast<uint32_t>(byte_address));
-      run_left = blocks_per_run;
-    }
-    ids[block] = head.id;
-    counts[block] = head.record_count;
-    ++block;
-    --run_left;
-  };
-  while (block < block_count) {
+  EntryHeads heads(block_guids_.get(), record_counts_.data() + 1, *positions_);
+  while (heads.block() < block_count) {
     const std::span<const uint8_t> bytes =
         bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
     if (!bytes.empty()) {
-      const uint64_t first_address =
+      const uint64_t byte_address =
           bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }) / 8;
-      const uint8_t* at = bytes.data();
-      const uint8_t* const end = at + bytes.size();
-      BlockEntryHead head;
-      for (const uint8_t* next; block < block_count; at = next) {
-        next = ReadEntryBytes(at, end, address_numbers, head);
-        if (!next) break;
-        keep(head, first_address + static_cast<uint64_t>(at - bytes.data()));
-      }
-      bits.TakeBytes(static_cast<size_t>(at - bytes.data()));
-      if (block == block_count) break;
+      bits.TakeBytes(
+          wide ? ReadEntriesBytesWide(bytes, byte_address, address_numbers, block_count, heads)
+               : ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, heads));
+      if (heads.block() == block_count) break;
     }
     // An entry that the buffer does not hold whole: the reader loads the next buffer, and fails
     // where the file ends.
@@ -168,7 +295,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
         bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }) / 8;
     const BlockEntryHead head = ReadBlockEntryHead(bits);
     SkipMiniblockAddresses(bits, group_count);
-    keep(head, byte_address);
+    heads.Keep(head, byte_address);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/guid.h"
 #include "storage/factory.h"
@@ -44,6 +45,20 @@ struct BlockEntryHead {
   bits.SkipVarLengths<kAddressVarintWidth>(2 * uint64_t{groups});
 }
 
+// Every part of an entry fills whole bytes, so loops may read entries straight from the buffer.
+// They leave an entry whose count takes more bytes than this to the bit reader.
+constexpr uint32_t kMostCountBytes = 5;
+
+// Passes over the head of the entry at `at`, which has room for kMostCountBytes of count. Null
+// where the count is longer.
+[[gnu::always_inline]] inline const uint8_t* SkipEntryHeadBytes(const uint8_t* at) {
+  at += sizeof(GUID);
+  for (uint32_t byte = 0; byte < kMostCountBytes; ++byte) {
+    if (*at++ < 0x80) return at;
+  }
+  return nullptr;
+}
+
 // The block directory of a format-2 table.
 class CSmBlockInfoIm2 final : public CSmBlockInfoI {
  public:
@@ -51,21 +66,31 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   // and record count and proves that the entries lie in the file, so that a failure shows here.
   // The addresses are read when first asked for. Throws CNotSupportedException for an unknown
   // mode.
+  // How the walk passes over the addresses: with the processor's widest steps where it has them,
+  // or as on any processor (which the tests also ask for, to walk both ways over the same bytes).
+  enum class Steps { kWidest, kPortable };
+
   CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags, uint32_t group_count,
-                  PositionCacheMode mode);
+                  PositionCacheMode mode, Steps steps = Steps::kWidest);
 
   uint32_t GetBlockCount() const override { return block_count_; }
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;
 
   std::span<const GUID> block_guids() const { return {block_guids_.get(), block_count_}; }
-  std::span<const uint32_t> record_counts() const { return {record_counts_.get(), block_count_}; }
+  // Until they are taken.
+  std::span<const uint32_t> record_counts() const {
+    return record_counts_.empty() ? std::span<const uint32_t>()
+                                  : std::span(record_counts_).subspan(1);
+  }
+  // A 0, then the record counts, for a numbering to take over.
+  std::vector<uint32_t> TakeZeroAndRecordCounts() { return std::move(record_counts_); }
 
  private:
   uint32_t group_count_;
   uint32_t block_count_ = 0;
   // Of each block, written by the walk.
   std::unique_ptr<GUID[]> block_guids_;
-  std::unique_ptr<uint32_t[]> record_counts_;
+  std::vector<uint32_t> record_counts_;  // after a 0, so that they can be summed where they lie
   std::unique_ptr<MiniblockPositionCacheI> positions_;
 };
 

@@ -1,6 +1,10 @@
 #include "storage/format2/position_cache.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <utility>
 
 #include "base/checked.h"
 #include "storage/format2/block_directory.h"
@@ -19,6 +23,46 @@ constexpr uint32_t kPagesPerSlot = 10;
 
 constexpr uint32_t DivideRoundingUp(uint32_t a, uint32_t b) { return a / b + (a % b != 0); }
 
+// Reads an address of one or two groups, or passes over the number after it, at `at`, which has
+// room for both; false for a longer one.
+[[gnu::always_inline]] inline bool ReadShortAddress(const uint8_t*& at, uint32_t& address) {
+  constexpr uint32_t kMore = 1U << kAddressVarintWidth;
+  uint16_t group;
+  std::memcpy(&group, at, sizeof group);
+  at += sizeof group;
+  address = group & (kMore - 1);
+  if (group < kMore) return true;
+  std::memcpy(&group, at, sizeof group);
+  at += sizeof group;
+  address |= uint32_t{group} << kAddressVarintWidth;
+  return group < kMore;
+}
+
+// Hands `keep` the addresses of the groups from `first_group` up to `end_group` of the entry at
+// `at`, from no further than `end`, and returns where the next entry starts. Null where the bytes
+// do not hold the entry, or where one of its numbers is longer than ReadShortAddress reads: the
+// bit reader is left to read that entry again whole.
+template <typename Keep>
+[[gnu::always_inline]] inline const uint8_t* ReadEntryBytes(const uint8_t* at, const uint8_t* end,
+                                                            uint32_t group_count,
+                                                            uint32_t first_group,
+                                                            uint32_t end_group, Keep& keep) {
+  constexpr ptrdiff_t kLongestPair = 2 * 2 * sizeof(uint16_t);
+  if (end - at < static_cast<ptrdiff_t>(sizeof(GUID) + kMostCountBytes)) return nullptr;
+  at = SkipEntryHeadBytes(at);
+  if (!at) return nullptr;
+  for (uint32_t group = 0; group < group_count; ++group) {
+    uint32_t address;
+    uint32_t unused;
+    if (end - at < kLongestPair || !ReadShortAddress(at, address) ||
+        !ReadShortAddress(at, unused)) {
+      return nullptr;
+    }
+    if (group >= first_group && group < end_group) keep(group, address);
+  }
+  return at;
+}
+
 // Reads `blocks` entries from the one at `entry_address` on, and hands `keep` the block (counted
 // from the first read), the group and the address of each group from `first_group` up to
 // `end_group`.
@@ -27,13 +71,31 @@ void ReadEntries(CCompStream& stream, uint32_t entry_address, uint32_t blocks, u
                  uint32_t first_group, uint32_t end_group, Keep keep) {
   stream.SeekByte(entry_address);
   LocalBitReader bits(stream.bits());
-  for (uint32_t block = 0; block < blocks; ++block) {
+  for (uint32_t block = 0; block < blocks;) {
+    // Those entries that the buffer holds whole are read straight from it.
+    const std::span<const uint8_t> bytes =
+        bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
+    if (!bytes.empty()) {
+      const uint8_t* at = bytes.data();
+      const auto keep_group = [&](uint32_t group, uint32_t address) {
+        keep(block, group, address);
+      };
+      for (; block < blocks; ++block) {
+        const uint8_t* const next = ReadEntryBytes(at, bytes.data() + bytes.size(), group_count,
+                                                   first_group, end_group, keep_group);
+        if (!next) break;
+        at = next;
+      }
+      bits.TakeBytes(static_cast<size_t>(at - bytes.data()));
+      if (block == blocks) break;
+    }
     SkipBlockEntryHead(bits);
     SkipMiniblockAddresses(bits, first_group);
     for (uint32_t group = first_group; group < end_group; ++group) {
       keep(block, group, ReadMiniblockAddress(bits));
     }
     SkipMiniblockAddresses(bits, group_count - end_group);
+    ++block;
   }
 }
 
@@ -45,26 +107,26 @@ CSmMiniblockPosCacheSimple::CSmMiniblockPosCacheSimple(uint32_t block_count, uin
       block_count_(block_count),
       group_count_(group_count),
       run_addresses_(DivideRoundingUp(block_count, kBlocksPerRun), kUnknown),
-      run_read_(run_addresses_.size()),
-      addresses_(std::make_unique_for_overwrite<uint32_t[]>(block_count * group_count_)) {}
+      runs_(run_addresses_.size()) {}
 
 uint32_t CSmMiniblockPosCacheSimple::BlocksPerRun() const { return kBlocksPerRun; }
 
 uint32_t CSmMiniblockPosCacheSimple::LookupPosition(uint32_t block, uint32_t group) {
   const uint32_t run = block / kBlocksPerRun;
-  if (!run_read_[run]) ReadRun(run);
-  return addresses_[block * group_count_ + group];
+  if (!runs_[run]) ReadRun(run);
+  return runs_[run][block % kBlocksPerRun * group_count_ + group];
 }
 
 void CSmMiniblockPosCacheSimple::ReadRun(uint32_t run) {
   const uint32_t first_block = run * kBlocksPerRun;
+  const uint32_t blocks = std::min(kBlocksPerRun, block_count_ - first_block);
   const auto groups = static_cast<uint32_t>(group_count_);
-  uint32_t* const first = &addresses_[first_block * group_count_];
-  ReadEntries(stream_, run_addresses_[run], std::min(kBlocksPerRun, block_count_ - first_block),
-              groups, 0, groups, [&](uint32_t block, uint32_t group, uint32_t address) {
-                first[block * group_count_ + group] = address;
+  auto addresses = std::make_unique_for_overwrite<uint32_t[]>(blocks * group_count_);
+  ReadEntries(stream_, run_addresses_[run], blocks, groups, 0, groups,
+              [&](uint32_t block, uint32_t group, uint32_t address) {
+                addresses[block * group_count_ + group] = address;
               });
-  run_read_[run] = true;
+  runs_[run] = std::move(addresses);
 }
 
 CSmMiniblockPosCachePages::CSmMiniblockPosCachePages(uint32_t block_count, uint32_t group_count,

@@ -46,9 +46,9 @@ class CSmMiniblockPosCacheSimple final : public MiniblockPositionCacheI {
   uint32_t block_count_;
   size_t group_count_;
   std::vector<uint32_t> run_addresses_;  // of the entry of each run's first block
-  std::vector<bool> run_read_;
-  // Group after group, block after block; a run is written before it is looked at.
-  std::unique_ptr<uint32_t[]> addresses_;
+  // Of each run that has been read: group after group, block after block. Made as runs are read,
+  // so that a table's first look-ups take no more fresh memory than they fill.
+  std::vector<std::unique_ptr<uint32_t[]>> runs_;
 };
 
 // Keeps pages of up to 500 blocks by 10 groups: a tenth of them, but between 50 and 500 KB. A page

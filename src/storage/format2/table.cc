@@ -84,7 +84,10 @@ class CSMLLDatabaseImpl2 final : public TableBase {
   void ReadData() {
     if (std::exchange(data_attempted_, true)) ThrowIMException(ErrorCode::kUnspecified);
     directory_.emplace(stream(), file_.tags, header_.GetGroupCount(), setup().position_cache_mode);
-    numbering_.emplace(directory_->record_counts());
+    numbering_.emplace(
+        directory_->GetBlockCount() > 0
+            ? CLLDirectAccess::FromZeroAndCounts(directory_->TakeZeroAndRecordCounts())
+            : CLLDirectAccess(std::span<const uint32_t>()));
     try {
       OpenSpatialIndex();
     } catch (...) {

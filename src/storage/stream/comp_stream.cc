@@ -42,7 +42,7 @@ void CCompStream::Abort() {
   source_.reset();
 }
 
-std::vector<uint8_t> CCompStream::SwapReadBuffer(std::vector<uint8_t> buffer) noexcept {
+StreamBuffer CCompStream::SwapReadBuffer(StreamBuffer buffer) noexcept {
   assert(source_ && !IsWriting());
   buffer = source_->SwapBuffer(std::move(buffer));
   bits_ = BitReader(source_.get(), {});

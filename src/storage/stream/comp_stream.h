@@ -45,7 +45,7 @@ class CCompStream {
 
   // For a long read in order by a reader: reads through `buffer`, whole words, in place of the
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
-  std::vector<uint8_t> SwapReadBuffer(std::vector<uint8_t> buffer) noexcept;
+  StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;
 
   BitReader& bits() { return bits_; }
   // The lowest `count` bits of `value`, at most 32.
@@ -76,7 +76,7 @@ class LentReadBuffer {
   static constexpr size_t kDefaultBytes = 64 * 1024;
 
   LentReadBuffer(CCompStream& stream, uint32_t address, size_t bytes = kDefaultBytes)
-      : stream_(stream), own_(stream.SwapReadBuffer(std::vector<uint8_t>(bytes))) {
+      : stream_(stream), own_(stream.SwapReadBuffer(StreamBuffer(bytes))) {
     stream.SeekByte(address);
   }
   LentReadBuffer(const LentReadBuffer&) = delete;
@@ -85,7 +85,7 @@ class LentReadBuffer {
 
  private:
   CCompStream& stream_;
-  std::vector<uint8_t> own_;
+  StreamBuffer own_;
 };
 
 class CCompFileStream : public CCompStream {

@@ -74,7 +74,7 @@ std::span<const uint8_t> CZWordFileStream::Refill() {
   return std::span(buffer_).first(size_);
 }
 
-std::vector<uint8_t> CZWordFileStream::SwapBuffer(std::vector<uint8_t> buffer) noexcept {
+StreamBuffer CZWordFileStream::SwapBuffer(StreamBuffer buffer) noexcept {
   buffer_.swap(buffer);
   size_ = 0;
   end_reached_ = false;

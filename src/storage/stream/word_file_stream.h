@@ -11,6 +11,26 @@ namespace jvx {
 
 class CFile;
 
+// Makes the elements of a vector without clearing them, for room that is written before it is read.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <typename U>
+  explicit UnclearedAllocator(const UnclearedAllocator<U>& /*other*/) noexcept {}
+
+  template <typename U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+};
+
+// A stream's buffer: a read fills what it uses.
+using StreamBuffer = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
+
 enum class StreamMode : uint8_t { kRead, kWrite };
 enum class StreamSharing : uint8_t { kPrivate, kShared };
 
@@ -44,7 +64,7 @@ class CZWordFileStream {
   size_t OffsetOf(const uint8_t* byte) const { return static_cast<size_t>(byte - buffer_.data()); }
   // Reads through `buffer`, whole words, in place of its own, which it hands back. What the buffer
   // held is dropped.
-  std::vector<uint8_t> SwapBuffer(std::vector<uint8_t> buffer) noexcept;
+  StreamBuffer SwapBuffer(StreamBuffer buffer) noexcept;
   // Reads past the buffer and without padding. False when the file ends first.
   bool ReadAt(uint32_t address, std::span<uint8_t> bytes);
 
@@ -61,7 +81,7 @@ class CZWordFileStream {
   std::unique_ptr<CFile> file_;
   std::u16string file_name_;
   StreamMode mode_;
-  std::vector<uint8_t> buffer_;
+  StreamBuffer buffer_;
   uint64_t address_ = 0;  // of the buffer's first byte
   size_t size_ = 0;       // bytes of the buffer that were read, or wait to be written
   bool end_reached_ = false;

@@ -1,8 +1,12 @@
 #include "storage/table/record_numbering.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "base/exception.h"
 
@@ -10,11 +14,24 @@ namespace jvx {
 
 CLLDirectAccess::CLLDirectAccess(std::span<const uint32_t> records_per_block) {
   first_record_.resize(records_per_block.size() + 1);
+  std::copy(records_per_block.begin(), records_per_block.end(), first_record_.begin() + 1);
+  SumCounts();
+}
+
+CLLDirectAccess CLLDirectAccess::FromZeroAndCounts(std::vector<uint32_t> zero_and_counts) {
+  assert(!zero_and_counts.empty() && zero_and_counts.front() == 0);
+  CLLDirectAccess numbering;
+  numbering.first_record_ = std::move(zero_and_counts);
+  numbering.SumCounts();
+  return numbering;
+}
+
+void CLLDirectAccess::SumCounts() {
   // The sum cannot overflow 64 bits, so it is checked once, at the end.
   uint64_t total = 0;
-  for (size_t block = 0; block < records_per_block.size(); ++block) {
-    total += records_per_block[block];
-    first_record_[block + 1] = static_cast<uint32_t>(total);
+  for (uint32_t& first_record : std::span(first_record_).subspan(1)) {
+    total += first_record;
+    first_record = static_cast<uint32_t>(total);
   }
   ThrowArchiveBadIndexIfFalse(total <= UINT32_MAX);
 }

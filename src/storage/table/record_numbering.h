@@ -14,6 +14,8 @@ class CLLDirectAccess {
  public:
   // Throws CArchiveException when the counts add up to more than 32 bits.
   explicit CLLDirectAccess(std::span<const uint32_t> records_per_block);
+  // The same from a 0 followed by the counts, whose room it takes over.
+  static CLLDirectAccess FromZeroAndCounts(std::vector<uint32_t> zero_and_counts);
 
   uint32_t block_count() const { return static_cast<uint32_t>(first_record_.size() - 1); }
   uint32_t record_count() const { return first_record_.back(); }
@@ -31,6 +33,10 @@ class CLLDirectAccess {
   }
 
  private:
+  CLLDirectAccess() = default;
+  // Turns the counts after the first entry into the first records of the blocks after theirs.
+  void SumCounts();
+
   std::vector<uint32_t> first_record_;  // one entry for each block, then the total
 };
 

@@ -371,7 +371,8 @@ TEST(IndexBlock, ReportsDamage) {
       {{.keys = {5, 5}, .counts = {1, 1}}, ErrorCode::kArchive},
       {{.counts = {0}}, ErrorCode::kArchive},
       {{.keys = {5, 6}, .counts = {UINT32_MAX, 2}}, ErrorCode::kArchive},
-      {{.region = BitWriter().Varint(7, 4).U32(100)}, ErrorCode::kArchive}};
+      {{.region = BitWriter().Varint(7, 4).U32(100)}, ErrorCode::kArchive},
+      {{.counts = {2}, .region = BitWriter().Varint(7, 4).U32(9).U32(8)}, ErrorCode::kArchive}};
   for (const auto& damage : kCases) {
     EXPECT_THAT([&] { damage.first.Find(5); }, FailsWith(damage.second)) << &damage - kCases;
   }

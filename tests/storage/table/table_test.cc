@@ -4,6 +4,7 @@
 
 #include <array>
 #include <random>
+#include <utility>
 
 #include "base/error_matchers.h"
 #include "base/text_map.h"
@@ -276,6 +277,7 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
   // whole but the walk wants more bytes at hand (21 for an entry, 8 for a word of numbers). Each
   // layout starts at another byte of a word. Entry 100 has its count in six groups, which the walk
   // leaves to the bit reader in mid-buffer, and entry 101 in five, the most that it reads itself.
+  // Entry 102 has an address of three groups, whose entry a lookup leaves to the bit reader.
   for (const uint32_t groups : {0u, 1u, 3u, 12u}) {
     const uint32_t entry_bytes = 16 + 2 + 8 * groups - (groups > 0 ? 2 : 0);
     const uint32_t entries = LentReadBuffer::kDefaultBytes / entry_bytes + 100;  // past its end
@@ -285,7 +287,7 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
       const kit::Guid id = kit::BlockId(entry);
       ids.push_back({id.data1, id.data2, id.data3, id.data4});
       for (uint32_t group = 0; group < groups; ++group)
-        addresses.push_back(40000 + entry * 3 + group);
+        addresses.push_back(entry == 102 && group == 0 ? 3'000'000'000 : 40000 + entry * 3 + group);
     }
     for (uint32_t shift = 0; shift < entry_bytes; ++shift) {
       SCOPED_TRACE(testing::Message() << groups << " groups, shifted by " << shift);
@@ -315,8 +317,11 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
       CSmTagAddressIm read_tags;
       stream.SeekByte(ReadVarLengthBits(stream, kAddressVarintWidth));
       read_tags.Read(stream);
-      for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
-        CSmBlockInfoIm2 directory(stream, read_tags, groups, mode);
+      for (const auto& [mode, steps] :
+           {std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kWidest},
+            std::pair{PositionCacheMode::kPaged, CSmBlockInfoIm2::Steps::kWidest},
+            std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kPortable}}) {
+        CSmBlockInfoIm2 directory(stream, read_tags, groups, mode, steps);
         std::vector<std::optional<uint32_t>> positions;
         for (uint32_t entry = 0; entry < directory.GetBlockCount(); ++entry) {
           for (uint32_t group = 0; group < groups; ++group) {

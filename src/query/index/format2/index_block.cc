@@ -1,7 +1,5 @@
 #include "query/index/format2/index_block.h"
 
-#include <algorithm>
-#include <array>
 #include <map>
 #include <optional>
 #include <utility>
@@ -61,23 +59,8 @@ void ReadRegion(CCompStream& stream, IndexNumberReader& numbers, IndexFlags flag
     ThrowNotSupportedIfFalse(method == ListMethod::kNumLen || method == ListMethod::kRaw);
     coding = method == ListMethod::kRaw ? NumberCoding::kRaw32 : flags.run_coding();
   }
-  numbers.Start(coding);
-  // A chunk at a time, and no further than the region's last id, where the file may end.
-  constexpr size_t kChunk = 256;
-  std::array<uint64_t, kChunk> chunk;
-  uint64_t left = lists.StoredLengthOfNext(list_count);
-  size_t next = 0;
-  size_t filled = 0;
-  const auto read = [&] {
-    if (next == filled) [[unlikely]] {
-      filled = static_cast<size_t>(std::min<uint64_t>(left, kChunk));
-      numbers.Read(std::span(chunk).first(filled));
-      left -= filled;
-      next = 0;
-    }
-    return chunk[next++];
-  };
-  for (; list_count > 0; --list_count) lists.ReadList(read);
+  ChunkedNumbers ids(numbers.Start(coding), lists.StoredLengthOfNext(list_count));
+  for (; list_count > 0; --list_count) lists.ReadList(ids);
 }
 
 }  // namespace
@@ -98,15 +81,16 @@ CSMLLIndexBlockImpl2::CSMLLIndexBlockImpl2(uint64_t block_key, CCompStream& stre
 
   IndexNumberReader numbers(stream);
   seek(keys_at);
-  keys_.Read(key_count, numbers.Start(flags.key_coding()));
+  keys_.Read(key_count, ChunkedNumbers(numbers.Start(flags.key_coding()), key_count));
   seek(counts_at);
-  lists_.ReadLengths(key_count, numbers.Start(flags.number_coding()));
+  lists_.ReadLengths(key_count, ChunkedNumbers(numbers.Start(flags.number_coding()), key_count));
   seek(lists_at);
   if (!flags.has_region_per_key()) {
     ReadRegion(stream, numbers, flags, key_count, lists_);
     return;
   }
-  for (const uint32_t at : ReadNumbers<uint32_t>(key_count, numbers.Start(flags.number_coding()))) {
+  ChunkedNumbers addresses(numbers.Start(flags.number_coding()), key_count);
+  for (const uint32_t at : ReadNumbers<uint32_t>(key_count, addresses)) {
     seek(at);
     ReadRegion(stream, numbers, flags, 1, lists_);
   }

@@ -1,5 +1,6 @@
 #include "query/index/format2/index_coding.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace jvx {
@@ -44,6 +45,13 @@ void IndexNumberReader::Read(std::span<uint64_t> numbers) {
   if (coding_ == NumberCoding::kNumLen32) return decoder32_.DecodeArray(numbers);
   if (coding_ == NumberCoding::kNumLen64) return decoder64_.DecodeArray(numbers);
   for (uint64_t& number : numbers) number = (*this)();
+}
+
+void ChunkedNumbers::Refill() {
+  filled_ = static_cast<size_t>(std::min<uint64_t>(left_, kChunk));
+  numbers_.Read(std::span(chunk_).first(filled_));
+  left_ -= filled_;
+  next_ = 0;
 }
 
 }  // namespace jvx

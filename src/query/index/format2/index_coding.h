@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -72,6 +74,34 @@ class IndexNumberReader {
   NumberCoding coding_ = NumberCoding::kRaw32;
   CNumLenDecompDispatcher2 decoder32_;
   CNumLenDecompDispatcher64 decoder64_;
+};
+
+// Hands out the next `count` numbers of a sequence one at a time, decoding them a chunk at a time
+// but never past the last of them, where the file may end.
+class ChunkedNumbers {
+ public:
+  ChunkedNumbers(IndexNumberReader& numbers, uint64_t count) : numbers_(numbers), left_(count) {}
+  ChunkedNumbers(const ChunkedNumbers&) = delete;
+  ChunkedNumbers& operator=(const ChunkedNumbers&) = delete;
+
+  // No more than `count` calls.
+  uint64_t operator()() {
+    if (next_ == filled_) [[unlikely]] {
+      Refill();
+    }
+    return chunk_[next_++];
+  }
+
+ private:
+  static constexpr size_t kChunk = 256;
+
+  void Refill();
+
+  IndexNumberReader& numbers_;
+  uint64_t left_;
+  size_t next_ = 0;
+  size_t filled_ = 0;
+  std::array<uint64_t, kChunk> chunk_;
 };
 
 }  // namespace jvx

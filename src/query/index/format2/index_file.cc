@@ -66,22 +66,25 @@ CSMLLAttrIndex2::Directory CSMLLAttrIndex2::ReadDirectory() {
   stream_.SeekByte(0);
   stream_.RequireRoomFor(block_count_, 8);  // a block takes at least a byte
 
+  // The count is within the file, so the directory can be made at its size at once.
+  Directory directory(block_count_);
   IndexNumberReader numbers(stream_);
   ThrowNotSupportedIfFalse(sections_.SeekSection(stream_, kBlockKeysTag));
-  const auto keys = ReadNumbers<uint64_t>(block_count_, numbers.Start(flags_.key_coding()));
-  ThrowNotSupportedIfFalse(sections_.SeekSection(stream_, kBlockAddressesTag));
-  numbers.Start(flags_.number_coding());
-  Directory directory;
-  directory.reserve(keys.size());
-  for (const uint64_t key : keys) {
-    directory.push_back({flags_.has_wide_directory() ? key : static_cast<uint32_t>(key),
-                         static_cast<uint32_t>(numbers())});
+  ChunkedNumbers keys(numbers.Start(flags_.key_coding()), block_count_);
+  for (DirectoryEntry& entry : directory) {
+    const uint64_t key = keys();
+    entry.key = flags_.has_wide_directory() ? key : static_cast<uint32_t>(key);
   }
-  // Of two entries with the same key, the first stays.
+  ThrowNotSupportedIfFalse(sections_.SeekSection(stream_, kBlockAddressesTag));
+  ChunkedNumbers addresses(numbers.Start(flags_.number_coding()), block_count_);
+  for (DirectoryEntry& entry : directory) entry.address = static_cast<uint32_t>(addresses());
+  // Of two entries with the same key, the first stays. Files mostly give them in order.
   const auto by_key = [](const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.key < b.key;
   };
-  std::stable_sort(directory.begin(), directory.end(), by_key);
+  if (!std::is_sorted(directory.begin(), directory.end(), by_key)) {
+    std::stable_sort(directory.begin(), directory.end(), by_key);
+  }
   const auto same_key = [](const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.key == b.key;
   };
