@@ -174,23 +174,27 @@ double EdgeSearch::Cost(INetworkEdge2& edge, double from, double to, double elap
 }
 
 double EdgeSearch::PartCost(INetworkEdge2& edge, double from, double to, std::optional<double> at) {
-  Variant value;
-  if (at) {
-    ThrowIfFailed(edge.GetAttributeValueOfPartAtTime(from, to, cost_, *at,
-                                                     NetworkTimeUsage::kDeparture, value.Put()));
-  } else {
-    ThrowIfFailed(edge.GetAttributeValueOfPart(from, to, cost_, value.Put()));
-  }
+  // A cost comes as a number nearly always, which owns nothing: only another kind is cleared.
+  VARIANT value = {};
+  const HRESULT read = at ? edge.GetAttributeValueOfPartAtTime(from, to, cost_, *at,
+                                                               NetworkTimeUsage::kDeparture, &value)
+                          : edge.GetAttributeValueOfPart(from, to, cost_, &value);
   switch (value.vt) {
     case VT_NULL:
     case VT_EMPTY:
+      ThrowIfFailed(read);
       return kNoWay;
     case VT_R8:
+      ThrowIfFailed(read);
       return value.dblVal;
     case VT_R4:  // as costs of single precision come
+      ThrowIfFailed(read);
       return value.fltVal;
   }
-  return value.ToDouble();
+  Variant owned;
+  static_cast<VARIANT&>(owned) = value;  // takes it over
+  ThrowIfFailed(read);
+  return owned.ToDouble();
 }
 
 // Only turns of the turn data have values; the others, and those without a value, cost nothing.
