@@ -19,8 +19,17 @@ const PartialGroup* CBlockDecomp::PrepareGroup(uint32_t group, uint32_t position
   if (group >= groups_.size() || header().GetGroupShapeField(group)) return nullptr;
   PartialGroup& values = groups_[group].values;
   if (values.Holds(position) || record_count_ == 0) return &values;
-  decoder_.DecodeValues(block_, group, record_count_, position,
-                        DecodingEnd(position, values.ready, record_count_), values);
+  uint32_t from = position;
+  uint32_t end = DecodingEnd(position, values.ready, record_count_);
+  if (values.ready == 0 && position > 0) {
+    // The first decoding takes in the records on either side as well. Neighbours are often asked
+    // for together, such as the pieces of a street on both sides of a junction, and a later
+    // request that finds its record undecoded must start again at the group's start whenever
+    // another block has used the group's decoder in between.
+    from = position - 1;
+    end = std::max(end, std::min(position + 2, record_count_));
+  }
+  decoder_.DecodeValues(block_, group, record_count_, from, end, values);
   return &values;
 }
 
