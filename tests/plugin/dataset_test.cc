@@ -333,6 +333,17 @@ TEST_F(DatasetTest, RefusesASelectionThatDoesNotDescribeEveryField) {
   EXPECT_EQ(slot.value.lVal, 2);
 }
 
+TEST_F(DatasetTest, FillsASlotThatTwoFieldsShareWithTheLaterOne) {
+  Write("t.jvx", {.fields = {{"T", kText}, {"N", kInteger}}, .rows = {{"Ash", 7}}});
+  const int32_t both_in_0[] = {kFieldNotWanted, 0, 0};
+  const auto cursor = Ask(Helper(u"t"), &Dataset::FetchAll, 0, u"", Variant(std::span(both_in_0)));
+  ValueSlot slot = {};
+  ASSERT_EQ(cursor.As<IPlugInFastQueryValues>()->FastQueryValues(&slot), S_OK);
+  EXPECT_EQ(slot.value.vt, VT_I4);
+  EXPECT_EQ(slot.value.lVal, 7);
+  VariantClear(&slot.value);
+}
+
 TEST_F(DatasetTest, ConvertsTimesWithTheirMilliseconds) {
   const std::optional<double> date =
       ToOleDate({.date = {2020, 2, 14}, .hour = 10, .minute = 20, .milliseconds = 30'250});

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -159,6 +160,18 @@ TEST(ShapeRecord, BoxesThePointsWhateverTheSignOfTheScale) {
     std::memcpy(&stored, record->data() + 4, sizeof stored);
     EXPECT_EQ(stored, expected);
   }
+}
+
+// A scale that is not finite makes the point at the origin no number; the box is that of the
+// others.
+TEST(ShapeRecord, BoxesOnlyThePointsThatAreNumbers) {
+  const std::vector<uint32_t> sizes = {3};
+  const std::vector<Point32> points = {{0, 0}, {1, 2}, {-1, -2}};
+  const CShape32Im1 shape(ShapeType::kLine, sizes, points);
+  ShapeRecordWriter writer;
+  const double infinity = std::numeric_limits<double>::infinity();
+  ASSERT_TRUE(writer.Write(shape, ShapeRecordType::kPolyline, {.scale = infinity}));
+  EXPECT_EQ(writer.bounds(), (EnvelopeBounds{-infinity, -infinity, infinity, infinity}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "base/checked.h"
 #include "base/ole_date.h"
@@ -198,21 +199,27 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
   }
   // The values are read in the order of the columns, so that a damaged record fails as it would
   // column by column; they are filled integers first, then texts, then the rest, so that a row
-  // fills each run without asking each column what it is.
+  // fills each run without asking each column what it is. Where the host puts two columns in one
+  // slot, the later column's value is the one it gets, so they are then filled in their order.
+  std::vector<int32_t> slots_used;
   for (ValueColumn& value : value_columns_) {
     value.value = static_cast<uint32_t>(value_indices_.size());
     value_indices_.push_back(value.column);
+    slots_used.push_back(value.slot);
   }
-  const auto is_integer = [](const ValueColumn& value) {
-    return value.type == HostFieldType::kInteger || value.type == HostFieldType::kObjectId;
-  };
-  const auto texts =
-      std::stable_partition(value_columns_.begin(), value_columns_.end(), is_integer);
-  const auto rest = std::stable_partition(
-      texts, value_columns_.end(),
-      [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
-  integer_columns_ = static_cast<size_t>(texts - value_columns_.begin());
-  text_columns_ = static_cast<size_t>(rest - texts);
+  std::sort(slots_used.begin(), slots_used.end());
+  if (std::adjacent_find(slots_used.begin(), slots_used.end()) == slots_used.end()) {
+    const auto is_integer = [](const ValueColumn& value) {
+      return value.type == HostFieldType::kInteger || value.type == HostFieldType::kObjectId;
+    };
+    const auto texts =
+        std::stable_partition(value_columns_.begin(), value_columns_.end(), is_integer);
+    const auto rest = std::stable_partition(
+        texts, value_columns_.end(),
+        [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
+    integer_columns_ = static_cast<size_t>(texts - value_columns_.begin());
+    text_columns_ = static_cast<size_t>(rest - texts);
+  }
   plain_values_.resize(value_columns_.size());
   columns_ready_ = true;
 }

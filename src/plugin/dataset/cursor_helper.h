@@ -91,7 +91,7 @@ class JVXCursorHelper final
 
   std::vector<uint32_t> positions_;  // of the columns in the table's records, bound to each block's
   // Made once, so that a row's values need no sorting out: the integers, then the texts, then the
-  // rest.
+  // rest; all in the columns' order where two columns share a slot.
   std::vector<ValueColumn> value_columns_;
   size_t integer_columns_ = 0;
   size_t text_columns_ = 0;

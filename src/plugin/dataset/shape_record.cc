@@ -6,11 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/checked.h"
+#include "platform/vector_instructions.h"
 
 namespace jvx {
 namespace {

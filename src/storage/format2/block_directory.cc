@@ -8,11 +8,8 @@
 #include <span>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "base/exception.h"
+#include "platform/vector_instructions.h"
 #include "storage/format2/file_header.h"
 #include "storage/stream/structured_reads.h"
 

@@ -333,10 +333,11 @@ struct RawBlock {
   Ids counts = {1};
   BitWriter region = BitWriter().Varint(7, 4).U32(9);
   uint32_t flags = 0x400;
+  uint32_t missing_keys = 0;  // claimed beyond those stored, so that the keys run past the file
 
   Ids Find(uint64_t key) const {
     BitWriter out;
-    out.Varint(7, keys.size()).Varint(15, 3).Varint(7, 3);
+    out.Varint(7, keys.size() + missing_keys).Varint(15, 3).Varint(7, 3);
     out.Varint(7, 71).Varint(15, 20).Varint(7, 72).Varint(15, 40).Varint(7, 70).Varint(15, 60);
     out.Align(20);
     for (const uint32_t number : keys) out.Bits(number, 16);
@@ -369,6 +370,8 @@ TEST(IndexBlock, ReportsDamage) {
       {{.flags = 0x40C}, ErrorCode::kNotSupported},
       {{.flags = 0x600}, ErrorCode::kNotSupported},
       {{.keys = {5, 5}, .counts = {1, 1}}, ErrorCode::kArchive},
+      // The key out of order fails before the file ends.
+      {{.keys = {5, 3}, .counts = {1, 1}, .missing_keys = 100}, ErrorCode::kArchive},
       {{.counts = {0}}, ErrorCode::kArchive},
       {{.keys = {5, 6}, .counts = {UINT32_MAX, 2}}, ErrorCode::kArchive},
       {{.region = BitWriter().Varint(7, 4).U32(100)}, ErrorCode::kArchive},

@@ -45,6 +45,23 @@ auto RunBitmapIds(CCompStream& stream, uint32_t base) {
   };
 }
 
+// Each key is checked as it arrives, so that one out of order fails before any damage further on
+// in the run. They are decoded a chunk at a time; where that fails, they are read again one at a
+// time from `at`, so that the fault met first is the one that shows.
+SortedKeys ReadKeys(CCompStream& stream, uint32_t at, IndexNumberReader& numbers,
+                    NumberCoding coding, uint32_t key_count) {
+  stream.SeekByte(at);
+  SortedKeys keys;
+  try {
+    keys.Read(key_count, ChunkedNumbers(numbers.Start(coding), key_count));
+    return keys;
+  } catch (...) {
+    stream.SeekByte(at);
+    SortedKeys().Read(key_count, numbers.Start(coding));
+    throw;
+  }
+}
+
 // A region holds the next `list_count` lists.
 void ReadRegion(CCompStream& stream, IndexNumberReader& numbers, IndexFlags flags,
                 uint32_t list_count, IdLists<uint32_t>& lists) {
@@ -80,8 +97,8 @@ CSMLLIndexBlockImpl2::CSMLLIndexBlockImpl2(uint64_t block_key, CCompStream& stre
   if (key_count == 0) return;
 
   IndexNumberReader numbers(stream);
-  seek(keys_at);
-  keys_.Read(key_count, ChunkedNumbers(numbers.Start(flags.key_coding()), key_count));
+  keys_ = ReadKeys(stream, CheckedAdd<uint32_t>(start, keys_at), numbers, flags.key_coding(),
+                   key_count);
   seek(counts_at);
   lists_.ReadLengths(key_count, ChunkedNumbers(numbers.Start(flags.number_coding()), key_count));
   seek(lists_at);
