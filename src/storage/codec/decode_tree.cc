@@ -27,10 +27,13 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
   children_.resize(2 * size_t{inner_count_});
 
   LocalBitReader bits(stream.bits());
-  for (size_t i = 0; i < children_.size(); ++i) {
+  // Through a plain pointer, so that the loop does not fetch the vector's bounds after each store.
+  uint32_t* const children = children_.data();
+  const size_t child_count = children_.size();
+  for (size_t i = 0; i < child_count; ++i) {
     const uint32_t child = bits.Read(node_bits);
     ThrowArchiveBadIndexIfFalse(child > i / 2 && child <= last_node);
-    children_[i] = child;
+    children[i] = child;
   }
   symbols_.resize(symbol_count);
   for (uint32_t& symbol : symbols_) symbol = bits.Read(symbol_bits);

@@ -157,7 +157,11 @@ class NumLenDecompressor {
   void SkipByTree(BitReader& bits) const;
   Word ReadSymbol(BitReader& bits) const;
   // Empty when the table has no entry, or none that fits a Word.
-  std::optional<Word> ToSymbol(uint32_t leaf_value) const;
+  std::optional<Word> ToSymbol(uint32_t leaf_value) const {
+    if (rule_.direct) return leaf_value;
+    return ToTableSymbol(leaf_value);
+  }
+  std::optional<Word> ToTableSymbol(uint32_t leaf_value) const;
 
   Word current_ = 0;  // before scaling
   Word carried_ = 0;  // the bits of a value that the next one builds on: all or none
