@@ -1,6 +1,9 @@
 #include "storage/shape/plain_block.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 
 namespace jvx {
 namespace {
@@ -105,34 +108,40 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t kee
   const uint64_t total_points = dispatcher.GetTotalPoints();
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
-  for (uint32_t i = ready_; i < end; ++i) {
-    Record record;
-    bool is_null = true;
-    uint64_t points = 0;
-    uint64_t parts = 0;
-    if (i < keep) {
-      if (const auto size = dispatcher.SkipShape()) {
-        record.passed_over = true;
-        is_null = false;
-        points = size->points;
-        parts = size->parts;
-      }
-    } else {
-      const size_t first_point = shapes_.points.size();
-      is_null = !KeepShape(dispatcher, record);
-      points = shapes_.points.size() - first_point;
-      parts = record.part_count;
-    }
-    ThrowArchiveBadIndexIfFalse((is_null || points > 0) &&
-                                rest_.points_read + points <= total_points &&
-                                rest_.parts_read + parts <= total_parts);
+  const auto add = [this](const Record& record, uint64_t points, uint64_t parts) {
     rest_.points_read += points;
     rest_.parts_read += parts;
     rest_.passed_over += record.passed_over;
     records_.push_back(record);
-    ready_ = i + 1;
+    ++ready_;
     rest_.points = shapes_.points.size();
     rest_.part_starts = shapes_.part_starts.size();
+  };
+  // The shapes passed over go in batches. A failure within one leaves the shapes before it in the
+  // batch unread, which is as far as the records go: they are read again with the rest.
+  constexpr uint32_t kBatch = 32;
+  while (ready_ < std::min(keep, end)) {
+    std::array<std::optional<CShpLineDecompDisp::ShapeSize>, kBatch> sizes;
+    const uint32_t count = std::min(std::min(keep, end) - ready_, kBatch);
+    CShpLineDecompDisp::ShapeBudget budget = {total_points - rest_.points_read,
+                                              total_parts - rest_.parts_read};
+    dispatcher.SkipShapes(std::span(sizes).first(count), budget);
+    for (const std::optional<CShpLineDecompDisp::ShapeSize>& size : std::span(sizes).first(count)) {
+      Record record;
+      record.passed_over = size.has_value();
+      add(record, size ? size->points : 0, size ? size->parts : 0);
+    }
+  }
+  while (ready_ < end) {
+    Record record;
+    const size_t first_point = shapes_.points.size();
+    const bool is_null = !KeepShape(dispatcher, record);
+    const uint64_t points = shapes_.points.size() - first_point;
+    const uint64_t parts = record.part_count;
+    ThrowArchiveBadIndexIfFalse((is_null || points > 0) &&
+                                rest_.points_read + points <= total_points &&
+                                rest_.parts_read + parts <= total_parts);
+    add(record, points, parts);
   }
   if (ready_ == record_count_) {
     lines_.reset();
