@@ -57,6 +57,13 @@ void CCompStream::SeekByte(uint32_t address) {
   source_->SeekTo(address);
 }
 
+void CCompStream::BufferFrom(uint32_t address) {
+  if (IsWriting() || !source_) return;
+  if (source_->SeekTo(address - address % CZWordFileStream::kWordBytes).empty()) {
+    source_->Refill();
+  }
+}
+
 void CCompStream::RequireRoomFor(uint64_t count, uint64_t bits_each) {
   const auto bits = CheckedMultiply<uint64_t>(count, bits_each);
   RequireBitsUpTo(CheckedAdd<uint64_t>(bits, bits_.GetBitAddress()));

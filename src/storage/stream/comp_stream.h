@@ -43,6 +43,11 @@ class CCompStream {
   // Returns the bit address up to which the file is now known to reach, `end` or more.
   uint64_t RequireBitsUpTo(uint64_t end);
 
+  // For a reader that is about to go to addresses from `address` on: fills the buffer from the word
+  // of `address` unless it holds that word already, so that one read of the file serves what lies
+  // after. The position is unknown until the next SeekByte.
+  void BufferFrom(uint32_t address);
+
   // For a long read in order by a reader: reads through `buffer`, whole words, in place of the
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
   StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;
