@@ -96,6 +96,7 @@ std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_
                                                          uint32_t record_count, uint32_t first,
                                                          uint32_t end, CUnkParentI* owner) {
   std::unique_ptr<CBlockShape32I> shapes = MakeShapeBlock(group, owner);
+  shapes->ShareDecoders(shape_decoders_);
   SeekGroup(block, group);
   shapes->LoadPart(record_count, stream_, first, end);
   return shapes;

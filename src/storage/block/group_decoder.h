@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/codec/dispatcher.h"
+#include "storage/shape/plain_block.h"
 #include "storage/shape/shape_block.h"
 #include "storage/table/table_data.h"
 
@@ -66,6 +67,7 @@ class GroupDecoder {
   TableDataI& table_;
   CCompStream& stream_;
   std::vector<std::unique_ptr<CDecompDispatcher>> dispatchers_;
+  ShapeDecoderSpares shape_decoders_;
   std::vector<uint64_t> tickets_;  // of each dispatcher's stopped decoding, 0 for none
   uint64_t next_ticket_ = 1;
   uint32_t buffered_block_ =

@@ -89,6 +89,8 @@ class CShpLineDecompDisp : public CShapeDecompDispatcher {
  public:
   explicit CShpLineDecompDisp(PolyCoding coding) : coding_(coding) {}
 
+  PolyCoding coding() const { return coding_; }
+
   void Init() final;
   // Such a shape is no plain value: throws CNotSupportedException.
   void Decode(SDecodedValue& value) final;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -12,6 +13,16 @@ namespace {
 constexpr uint64_t kMaxReserved = 1 << 16;
 
 }  // namespace
+
+std::unique_ptr<CShpLineDecompDisp> ShapeDecoderSpares::Take(PolyCoding coding) {
+  std::unique_ptr<CShpLineDecompDisp>& spare = spares_[static_cast<size_t>(coding)];
+  if (spare) return std::move(spare);
+  return std::make_unique<CShpLineDecompDisp>(coding);
+}
+
+void ShapeDecoderSpares::GiveBack(std::unique_ptr<CShpLineDecompDisp> lines) {
+  if (lines) spares_[static_cast<size_t>(lines->coding())] = std::move(lines);
+}
 
 void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first,
                                  uint32_t end) {
@@ -34,7 +45,7 @@ void CBlockShape32Impl::Clear() {
   first_wanted_ = 0;
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays();
-  lines_.reset();
+  ReturnLines(std::move(lines_));
   rest_ = {};
 }
 
@@ -66,18 +77,19 @@ void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generatio
 void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
   rest_ = {.stream = &stream, .coding = coding, .group_address = stream.bits().GetBitAddress()};
   if (wanted_ < record_count_) {
-    lines_ = std::make_unique<CShpLineDecompDisp>(coding);
+    lines_ = TakeLines(coding);
     return StartPolys(*lines_);
   }
-  CShpLineDecompDisp dispatcher(coding);
-  StartPolys(dispatcher);
+  std::unique_ptr<CShpLineDecompDisp> dispatcher = TakeLines(coding);
+  StartPolys(*dispatcher);
+  ReturnLines(std::move(dispatcher));
 }
 
 void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
   dispatcher.SetStream(*rest_.stream);
   dispatcher.Init();
   if (dispatcher.IsAllNull()) {
-    lines_.reset();
+    ReturnLines(std::move(lines_));
     ready_ = record_count_;
     return;
   }
@@ -144,7 +156,7 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t kee
     add(record, points, parts);
   }
   if (ready_ == record_count_) {
-    lines_.reset();
+    ReturnLines(std::move(lines_));
     return;
   }
   rest_.address = rest_.stream->bits().GetBitAddress();
@@ -166,7 +178,8 @@ void CBlockShape32Impl::DecodeFurther(uint32_t index) {
     // The dispatcher's state went with the failure: read the shapes before again to rebuild it.
     stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
     stream.bits().Skip(rest_.group_address % 8);
-    lines_ = std::make_unique<CShpLineDecompDisp>(rest_.coding);
+    ReturnLines(std::move(lines_));
+    lines_ = TakeLines(rest_.coding);
     lines_->SetStream(stream);
     lines_->Init();
     for (uint32_t i = 0; i < ready_; ++i) lines_->Skip();
@@ -189,7 +202,8 @@ void CBlockShape32Impl::DecodePassedOver() {
   CCompStream& stream = *rest_.stream;
   stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
   stream.bits().Skip(rest_.group_address % 8);
-  CShpLineDecompDisp dispatcher(rest_.coding);
+  std::unique_ptr<CShpLineDecompDisp> taken = TakeLines(rest_.coding);
+  CShpLineDecompDisp& dispatcher = *taken;
   dispatcher.SetStream(stream);
   dispatcher.Init();
   // What a failure before left in them belongs to no shape.
@@ -210,6 +224,16 @@ void CBlockShape32Impl::DecodePassedOver() {
     rest_.points = shapes_.points.size();
     rest_.part_starts = shapes_.part_starts.size();
   }
+  ReturnLines(std::move(taken));
+}
+
+std::unique_ptr<CShpLineDecompDisp> CBlockShape32Impl::TakeLines(PolyCoding coding) {
+  if (spares_) return spares_->Take(coding);
+  return std::make_unique<CShpLineDecompDisp>(coding);
+}
+
+void CBlockShape32Impl::ReturnLines(std::unique_ptr<CShpLineDecompDisp> lines) {
+  if (spares_) spares_->GiveBack(std::move(lines));
 }
 
 std::optional<Counted<CShape32I>> CBlockShape32Impl::GetShape(uint32_t index) {
