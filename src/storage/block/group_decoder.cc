@@ -105,14 +105,15 @@ std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_
 void GroupDecoder::SeekGroup(uint32_t block, uint32_t group) {
   const std::optional<uint32_t> address = table_.OpenBlockInfo().GetGroupPosition(block, group);
   ThrowNotSupportedIfFalse(address.has_value());
-  if (block != buffered_block_) BufferBlock(block, *address);
+  if (block != buffered_block_ && !stream_.IsBuffered(*address)) BufferBlock(block, *address);
   stream_.SeekByte(*address);
 }
 
 // A block's groups are read in the order in which their fields are asked for, which need not be the
 // order in which they lie in the file; a group that lies before the buffer would cost a read of the
-// file of its own. This is only a hint: whatever it cannot find out, the group asked for is read as
-// it would be without it, and fails where it would.
+// file of its own. So where one read can hold both, the buffer is filled from the block's first
+// group. This is only a hint: whatever it cannot find out, the group asked for is read as it would
+// be without it, and fails where it would.
 void GroupDecoder::BufferBlock(uint32_t block, uint32_t address) {
   buffered_block_ = block;
   try {
@@ -121,7 +122,7 @@ void GroupDecoder::BufferBlock(uint32_t block, uint32_t address) {
       const std::optional<uint32_t> other = table_.OpenBlockInfo().GetGroupPosition(block, group);
       if (other) first = std::min(first, *other);
     }
-    stream_.BufferFrom(first);
+    stream_.BufferFrom(first, address);
   } catch (const CException&) {
   }
 }
