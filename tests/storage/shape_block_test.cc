@@ -121,8 +121,12 @@ TEST(ShapeBlock, HoldsLinesAndPolygonsOfEveryCoding) {
 TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
   Shapes with_nulls = Chain(true);
   with_nulls[0] = with_nulls[4] = {};
+  // The last rule's numbers repeat and build on the one before, which the shapes passed over take
+  // another way than the others.
   for (const kit::ShapeRule& rule :
-       {kit::ShapeRule{.repeat_first = true}, {.keep_origin = true, .origin = kit::Point{-4, 9}}}) {
+       {kit::ShapeRule{.repeat_first = true},
+        {.keep_origin = true, .origin = kit::Point{-4, 9}},
+        {.coordinates = {.repeat = true, .delta = true}, .counts = {.repeat = true}}}) {
     for (const Shapes& shapes : {Chain(true), with_nulls}) {
       const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes, rule);
       for (const auto& [first, wanted] : {std::pair{0, 2}, {1, 2}, {5, 6}, {19, 20}}) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "base/exception.h"
 #include "storage/codec/dispatcher_factory.h"
 #include "storage/header_info.h"
 
@@ -95,6 +96,7 @@ std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_
                                                          uint32_t record_count, uint32_t first,
                                                          uint32_t end, CUnkParentI* owner) {
   std::unique_ptr<CBlockShape32I> shapes = MakeShapeBlock(group, owner);
+  shapes->ShareDecoders(shape_decoders_);
   SeekGroup(block, group);
   shapes->LoadPart(record_count, stream_, first, end);
   return shapes;
@@ -103,7 +105,26 @@ std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_
 void GroupDecoder::SeekGroup(uint32_t block, uint32_t group) {
   const std::optional<uint32_t> address = table_.OpenBlockInfo().GetGroupPosition(block, group);
   ThrowNotSupportedIfFalse(address.has_value());
+  if (block != buffered_block_ && !stream_.IsBuffered(*address)) BufferBlock(block, *address);
   stream_.SeekByte(*address);
+}
+
+// A block's groups are read in the order in which their fields are asked for, which need not be the
+// order in which they lie in the file; a group that lies before the buffer would cost a read of the
+// file of its own. So where one read can hold both, the buffer is filled from the block's first
+// group. This is only a hint: whatever it cannot find out, the group asked for is read as it would
+// be without it, and fails where it would.
+void GroupDecoder::BufferBlock(uint32_t block, uint32_t address) {
+  buffered_block_ = block;
+  try {
+    uint32_t first = address;
+    for (uint32_t group = 0; group < header_.GetGroupCount(); ++group) {
+      const std::optional<uint32_t> other = table_.OpenBlockInfo().GetGroupPosition(block, group);
+      if (other) first = std::min(first, *other);
+    }
+    stream_.BufferFrom(first, address);
+  } catch (const CException&) {
+  }
 }
 
 std::unique_ptr<CDecompDispatcher> GroupDecoder::MakeDispatcher(uint32_t group) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/codec/dispatcher.h"
+#include "storage/shape/plain_block.h"
 #include "storage/shape/shape_block.h"
 #include "storage/table/table_data.h"
 
@@ -53,6 +54,8 @@ class GroupDecoder {
 
  private:
   void SeekGroup(uint32_t block, uint32_t group);
+  // Lets the stream's buffer start at the block's first group, which `address` may be.
+  void BufferBlock(uint32_t block, uint32_t address);
   // Throws unless a decoding that reached the group's end ends cleanly.
   static void Finish(CDecompDispatcher& dispatcher, uint32_t record_count, uint32_t end);
   // Notes that `part` is read up to `end`, and where its decoding can go on.
@@ -64,8 +67,11 @@ class GroupDecoder {
   TableDataI& table_;
   CCompStream& stream_;
   std::vector<std::unique_ptr<CDecompDispatcher>> dispatchers_;
+  ShapeDecoderSpares shape_decoders_;
   std::vector<uint64_t> tickets_;  // of each dispatcher's stopped decoding, 0 for none
   uint64_t next_ticket_ = 1;
+  uint32_t buffered_block_ =
+      0xFFFFFFFF;  // the block whose first group the buffer was last filled from
   bool can_decode_blocks_;
 };
 

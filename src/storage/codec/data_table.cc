@@ -123,12 +123,17 @@ void CSimpleDataTable::AddBitStrings(CCompStream& stream, uint32_t count) {
 [[gnu::always_inline]] inline void CSimpleDataTable::AddLiteral(CCompStream& stream,
                                                                 BitReader& bits, uint64_t& proven,
                                                                 uint64_t bit_count) {
-  // The file is measured only when an entry goes beyond what it was last known to hold.
-  const uint64_t end = CheckedAdd<uint64_t>(
-      bit_count, bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }));
-  if (end > proven) proven = stream.RequireBitsUpTo(end);
+  // The file is measured only when an entry goes beyond both what the reader holds and what the
+  // file was last known to hold.
+  if (bit_count > bits.buffered_bits()) {
+    const uint64_t end = CheckedAdd<uint64_t>(
+        bit_count, bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }));
+    if (end > proven) proven = stream.RequireBitsUpTo(end);
+  }
   const uint64_t byte_count = BytesForBits(bit_count);
-  uint8_t* out = bytes_.MakeRoom(byte_count + sizeof(uint64_t));
+  // Room for the last number to spill over, and for what EndEntry keeps readable.
+  static_assert(kReadableBytes >= sizeof(uint64_t));
+  uint8_t* out = bytes_.MakeRoom(byte_count + kReadableBytes);
   bytes_.Commit(byte_count);
   // Whole bytes from the window, a number at a time, with room for the last to spill over.
   constexpr uint32_t kStepBits = 48;
@@ -146,7 +151,7 @@ void CSimpleDataTable::AddBitStrings(CCompStream& stream, uint32_t count) {
   if (bit_count > 0) {
     bits.OutOfLine([&](BitReader& at) { return at.ReadToBuffer(out, bit_count), true; });
   }
-  EndEntry();
+  offsets_.push_back(static_cast<uint32_t>(bytes_.size()));
 }
 
 void CSimpleDataTable::AddSpelled(CCompStream& stream, const PrefixDecoder& codes, uint64_t length,

@@ -27,10 +27,26 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
   children_.resize(2 * size_t{inner_count_});
 
   LocalBitReader bits(stream.bits());
-  for (size_t i = 0; i < children_.size(); ++i) {
+  // Through a plain pointer, so that the loop does not fetch the vector's bounds after each store.
+  uint32_t* const children = children_.data();
+  const size_t child_count = children_.size();
+  // A node's two children are read at once where they fit in one read, as they nearly always do.
+  size_t i = 0;
+  if (2 * node_bits <= 32) {
+    for (; i < child_count; i += 2) {
+      const uint32_t pair = bits.Read(2 * node_bits);
+      const uint32_t left = static_cast<uint32_t>(LowBits(pair, node_bits));
+      const uint32_t right = pair >> node_bits;
+      ThrowArchiveBadIndexIfFalse(left > i / 2 && left <= last_node);
+      ThrowArchiveBadIndexIfFalse(right > i / 2 && right <= last_node);
+      children[i] = left;
+      children[i + 1] = right;
+    }
+  }
+  for (; i < child_count; ++i) {
     const uint32_t child = bits.Read(node_bits);
     ThrowArchiveBadIndexIfFalse(child > i / 2 && child <= last_node);
-    children_[i] = child;
+    children[i] = child;
   }
   symbols_.resize(symbol_count);
   for (uint32_t& symbol : symbols_) symbol = bits.Read(symbol_bits);

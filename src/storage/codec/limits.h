@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "base/exception.h"
@@ -74,14 +76,21 @@ class DecodedArray {
   [[gnu::noinline]] void Grow(uint64_t count) {
     const size_t needed = CheckedArrayLength<T>(size_ + CheckedArrayLength<T>(count));
     const size_t capacity = std::clamp(2 * capacity_, needed, kMaxDecodedBytes / sizeof(T));
-    // Room is filled as it is decoded, so clearing it first would only cost time.
-    std::unique_ptr<T[]> storage = std::make_unique_for_overwrite<T[]>(capacity);
+    // Room is filled as it is decoded, so clearing it first would only cost time. Raw memory, as
+    // even an item with default members would be cleared by its default constructor.
+    std::unique_ptr<T[], FreeRoom> storage(static_cast<T*>(::operator new(capacity * sizeof(T))));
     std::copy_n(storage_.get(), size_, storage.get());
     storage_ = std::move(storage);
     capacity_ = capacity;
   }
 
-  std::unique_ptr<T[]> storage_;
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                "items live in raw memory");
+  struct FreeRoom {
+    void operator()(T* items) const { ::operator delete(items); }
+  };
+
+  std::unique_ptr<T[], FreeRoom> storage_;
   size_t capacity_ = 0;
   size_t size_ = 0;
 };

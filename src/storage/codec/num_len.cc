@@ -87,8 +87,7 @@ Word NumLenDecompressor<Word>::ReadSymbol(BitReader& bits) const {
 }
 
 template <typename Word>
-std::optional<Word> NumLenDecompressor<Word>::ToSymbol(uint32_t leaf_value) const {
-  if (rule_.direct) return leaf_value;
+std::optional<Word> NumLenDecompressor<Word>::ToTableSymbol(uint32_t leaf_value) const {
   if (leaf_value >= table_.Count()) return std::nullopt;
   return ToNumber<Word>(table_.Get(leaf_value));
 }

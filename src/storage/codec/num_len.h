@@ -82,6 +82,10 @@ class NumLenDecompressor {
   }
   bool IsNull(Word value) const { return rule_.null_marker == value; }
 
+  // The decoding state, copied for a loop that reads other codings' values in between and keeps
+  // this one's in registers.
+  class InRegisters;
+
  private:
   // The window is topped up only below this, which most codes with their raw bits fit in. A lookup
   // entry is chosen by the bits of its code alone, so one whose code fits is right.
@@ -157,7 +161,11 @@ class NumLenDecompressor {
   void SkipByTree(BitReader& bits) const;
   Word ReadSymbol(BitReader& bits) const;
   // Empty when the table has no entry, or none that fits a Word.
-  std::optional<Word> ToSymbol(uint32_t leaf_value) const;
+  std::optional<Word> ToSymbol(uint32_t leaf_value) const {
+    if (rule_.direct) return leaf_value;
+    return ToTableSymbol(leaf_value);
+  }
+  std::optional<Word> ToTableSymbol(uint32_t leaf_value) const;
 
   Word current_ = 0;  // before scaling
   Word carried_ = 0;  // the bits of a value that the next one builds on: all or none
@@ -167,6 +175,41 @@ class NumLenDecompressor {
   CSimpleDecodeTree tree_;
   CSimpleDataTable table_;
   CodeLookup<Entry> lookup_;
+};
+
+// Next is the decompressor's Next; Save puts the state back, which the decompressor needs before
+// it is used again, unless a failure made it start again.
+template <typename Word>
+class NumLenDecompressor<Word>::InRegisters {
+ public:
+  explicit InRegisters(NumLenDecompressor& owner)
+      : owner_(owner),
+        lookup_(owner.lookup_),
+        repeat_(owner.rule_.repeat),
+        carried_(owner.carried_),
+        base_(owner.base_),
+        scale_(owner.scale_),
+        current_(owner.current_) {}
+
+  // `kPlain` may be set where IsPlain: the usual rule, with nothing to test or scale.
+  template <bool kPlain = false>
+  [[gnu::always_inline]] Word Next(BitReader& bits) {
+    if (kPlain || !repeat_ || !bits.ReadBit()) {
+      current_ = (current_ & carried_) + base_ + owner_.ReadDifference(bits, lookup_);
+    }
+    return kPlain ? current_ : current_ * scale_;
+  }
+  bool IsPlain() const { return !repeat_ && scale_ == 1; }
+  void Save() const { owner_.current_ = current_; }
+
+ private:
+  NumLenDecompressor& owner_;
+  const typename CodeLookup<Entry>::View lookup_;
+  const bool repeat_;
+  const Word carried_;
+  const Word base_;
+  const Word scale_;
+  Word current_;
 };
 
 using CNumLenDecompressor = NumLenDecompressor<uint32_t>;

@@ -122,4 +122,67 @@ std::optional<CShpLineDecompDisp::ShapeSize> CShpLineDecompDisp::SkipShape() {
   return ShapeSize{static_cast<uint32_t>(point_count), part_count};
 }
 
+[[gnu::always_inline]] inline void CShpLineDecompDisp::Charge(const std::optional<ShapeSize>& size,
+                                                              ShapeBudget& budget) {
+  const uint64_t points = size ? size->points : 0;
+  const uint64_t parts = size ? size->parts : 0;
+  ThrowArchiveBadIndexIfFalse((!size || points > 0) && points <= budget.points &&
+                              parts <= budget.parts);
+  budget.points -= points;
+  budget.parts -= parts;
+}
+
+void CShpLineDecompDisp::SkipShapes(std::span<std::optional<ShapeSize>> sizes,
+                                    ShapeBudget& budget) {
+  if (header_.keep_origin) {
+    for (std::optional<ShapeSize>& size : sizes) Charge(size = SkipShape(), budget);
+    return;
+  }
+
+  if (CNumLenDecompressor::InRegisters(coordinates_).IsPlain()) {
+    SkipPolys<true>(sizes, budget);
+  } else {
+    SkipPolys<false>(sizes, budget);
+  }
+}
+
+// The shapes' last points are summed with the whole state in registers, which is most of the time
+// of a fetch from the middle of a block. A failure leaves the state behind: the block then starts
+// the group again.
+template <bool kPlainCoordinates>
+void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget) {
+  BitReader& home = bits();
+  BitReader local = home;  // its address is never taken
+  CNumLenDecompressor::InRegisters coordinates(coordinates_);
+  CNumLenDecompressor::InRegisters part_counts(part_counts_);
+  CNumLenDecompressor::InRegisters part_sizes(part_sizes_);
+  const ShapeHeader header = header_;
+  Point32 point = running_point_;
+  for (std::optional<ShapeSize>& size : sizes) {
+    if (header.has_null && (header.all_null || local.ReadBit())) {
+      size.reset();
+    } else {
+      const uint32_t part_count = header.single_part ? 1 : part_counts.Next(local);
+      ThrowArchiveBadIndexIfFalse(part_count <= header.max_parts);
+      uint64_t point_count = 0;
+      for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes.Next(local);
+      ThrowArchiveBadIndexIfFalse(point_count <= header.max_points);
+      // A first point is stored even for a shape that has none.
+      const uint64_t read =
+          point_count - (point_count > 0) + (!header.repeat_first || !local.ReadBit());
+      for (uint64_t i = 0; i < read; ++i) {
+        point.x = WrappingAdd(point.x, coordinates.Next<kPlainCoordinates>(local));
+        point.y = WrappingAdd(point.y, coordinates.Next<kPlainCoordinates>(local));
+      }
+      size = ShapeSize{static_cast<uint32_t>(point_count), part_count};
+    }
+    Charge(size, budget);
+  }
+  coordinates.Save();
+  part_counts.Save();
+  part_sizes.Save();
+  running_point_ = point;
+  home = local;
+}
+
 }  // namespace jvx

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "storage/codec/num_len.h"
 #include "storage/codec/shape_header.h"
@@ -88,6 +89,8 @@ class CShpLineDecompDisp : public CShapeDecompDispatcher {
  public:
   explicit CShpLineDecompDisp(PolyCoding coding) : coding_(coding) {}
 
+  PolyCoding coding() const { return coding_; }
+
   void Init() final;
   // Such a shape is no plain value: throws CNotSupportedException.
   void Decode(SDecodedValue& value) final;
@@ -102,9 +105,21 @@ class CShpLineDecompDisp : public CShapeDecompDispatcher {
     uint32_t parts = 0;
   };
   std::optional<ShapeSize> SkipShape();
+  // What the block's totals leave for the shapes still to come.
+  struct ShapeBudget {
+    uint64_t points = 0;
+    uint64_t parts = 0;
+  };
+  // Passes over as many shapes as `sizes` holds, as SkipShape does one after the other, and gives
+  // each one's size, empty for a null shape; `budget` is less by them. A shape that is not null
+  // and has no points, or that goes beyond the budget, throws CArchiveException once it is read.
+  void SkipShapes(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget);
 
  private:
   uint32_t ReadParts(BitReader& bits, ShapeArrays& shapes);
+  template <bool kPlainCoordinates>
+  void SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget);
+  static void Charge(const std::optional<ShapeSize>& size, ShapeBudget& budget);
 
   PolyCoding coding_;
   CNumLenDecompressor part_counts_;

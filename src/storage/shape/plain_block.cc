@@ -1,6 +1,10 @@
 #include "storage/shape/plain_block.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+#include <span>
 
 namespace jvx {
 namespace {
@@ -9,6 +13,16 @@ namespace {
 constexpr uint64_t kMaxReserved = 1 << 16;
 
 }  // namespace
+
+std::unique_ptr<CShpLineDecompDisp> ShapeDecoderSpares::Take(PolyCoding coding) {
+  std::unique_ptr<CShpLineDecompDisp>& spare = spares_[static_cast<size_t>(coding)];
+  if (spare) return std::move(spare);
+  return std::make_unique<CShpLineDecompDisp>(coding);
+}
+
+void ShapeDecoderSpares::GiveBack(std::unique_ptr<CShpLineDecompDisp> lines) {
+  if (lines) spares_[static_cast<size_t>(lines->coding())] = std::move(lines);
+}
 
 void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first,
                                  uint32_t end) {
@@ -31,7 +45,7 @@ void CBlockShape32Impl::Clear() {
   first_wanted_ = 0;
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays();
-  lines_.reset();
+  ReturnLines(std::move(lines_));
   rest_ = {};
 }
 
@@ -63,18 +77,19 @@ void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generatio
 void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
   rest_ = {.stream = &stream, .coding = coding, .group_address = stream.bits().GetBitAddress()};
   if (wanted_ < record_count_) {
-    lines_ = std::make_unique<CShpLineDecompDisp>(coding);
+    lines_ = TakeLines(coding);
     return StartPolys(*lines_);
   }
-  CShpLineDecompDisp dispatcher(coding);
-  StartPolys(dispatcher);
+  std::unique_ptr<CShpLineDecompDisp> dispatcher = TakeLines(coding);
+  StartPolys(*dispatcher);
+  ReturnLines(std::move(dispatcher));
 }
 
 void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
   dispatcher.SetStream(*rest_.stream);
   dispatcher.Init();
   if (dispatcher.IsAllNull()) {
-    lines_.reset();
+    ReturnLines(std::move(lines_));
     ready_ = record_count_;
     return;
   }
@@ -105,37 +120,43 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t kee
   const uint64_t total_points = dispatcher.GetTotalPoints();
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
-  for (uint32_t i = ready_; i < end; ++i) {
-    Record record;
-    bool is_null = true;
-    uint64_t points = 0;
-    uint64_t parts = 0;
-    if (i < keep) {
-      if (const auto size = dispatcher.SkipShape()) {
-        record.passed_over = true;
-        is_null = false;
-        points = size->points;
-        parts = size->parts;
-      }
-    } else {
-      const size_t first_point = shapes_.points.size();
-      is_null = !KeepShape(dispatcher, record);
-      points = shapes_.points.size() - first_point;
-      parts = record.part_count;
-    }
-    ThrowArchiveBadIndexIfFalse((is_null || points > 0) &&
-                                rest_.points_read + points <= total_points &&
-                                rest_.parts_read + parts <= total_parts);
+  const auto add = [this](const Record& record, uint64_t points, uint64_t parts) {
     rest_.points_read += points;
     rest_.parts_read += parts;
     rest_.passed_over += record.passed_over;
     records_.push_back(record);
-    ready_ = i + 1;
+    ++ready_;
     rest_.points = shapes_.points.size();
     rest_.part_starts = shapes_.part_starts.size();
+  };
+  // The shapes passed over go in batches. A failure within one leaves the shapes before it in the
+  // batch unread, which is as far as the records go: they are read again with the rest.
+  constexpr uint32_t kBatch = 32;
+  while (ready_ < std::min(keep, end)) {
+    std::array<std::optional<CShpLineDecompDisp::ShapeSize>, kBatch> sizes;
+    const uint32_t count = std::min(std::min(keep, end) - ready_, kBatch);
+    CShpLineDecompDisp::ShapeBudget budget = {total_points - rest_.points_read,
+                                              total_parts - rest_.parts_read};
+    dispatcher.SkipShapes(std::span(sizes).first(count), budget);
+    for (const std::optional<CShpLineDecompDisp::ShapeSize>& size : std::span(sizes).first(count)) {
+      Record record;
+      record.passed_over = size.has_value();
+      add(record, size ? size->points : 0, size ? size->parts : 0);
+    }
+  }
+  while (ready_ < end) {
+    Record record;
+    const size_t first_point = shapes_.points.size();
+    const bool is_null = !KeepShape(dispatcher, record);
+    const uint64_t points = shapes_.points.size() - first_point;
+    const uint64_t parts = record.part_count;
+    ThrowArchiveBadIndexIfFalse((is_null || points > 0) &&
+                                rest_.points_read + points <= total_points &&
+                                rest_.parts_read + parts <= total_parts);
+    add(record, points, parts);
   }
   if (ready_ == record_count_) {
-    lines_.reset();
+    ReturnLines(std::move(lines_));
     return;
   }
   rest_.address = rest_.stream->bits().GetBitAddress();
@@ -157,7 +178,8 @@ void CBlockShape32Impl::DecodeFurther(uint32_t index) {
     // The dispatcher's state went with the failure: read the shapes before again to rebuild it.
     stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
     stream.bits().Skip(rest_.group_address % 8);
-    lines_ = std::make_unique<CShpLineDecompDisp>(rest_.coding);
+    ReturnLines(std::move(lines_));
+    lines_ = TakeLines(rest_.coding);
     lines_->SetStream(stream);
     lines_->Init();
     for (uint32_t i = 0; i < ready_; ++i) lines_->Skip();
@@ -180,7 +202,8 @@ void CBlockShape32Impl::DecodePassedOver() {
   CCompStream& stream = *rest_.stream;
   stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
   stream.bits().Skip(rest_.group_address % 8);
-  CShpLineDecompDisp dispatcher(rest_.coding);
+  std::unique_ptr<CShpLineDecompDisp> taken = TakeLines(rest_.coding);
+  CShpLineDecompDisp& dispatcher = *taken;
   dispatcher.SetStream(stream);
   dispatcher.Init();
   // What a failure before left in them belongs to no shape.
@@ -201,6 +224,16 @@ void CBlockShape32Impl::DecodePassedOver() {
     rest_.points = shapes_.points.size();
     rest_.part_starts = shapes_.part_starts.size();
   }
+  ReturnLines(std::move(taken));
+}
+
+std::unique_ptr<CShpLineDecompDisp> CBlockShape32Impl::TakeLines(PolyCoding coding) {
+  if (spares_) return spares_->Take(coding);
+  return std::make_unique<CShpLineDecompDisp>(coding);
+}
+
+void CBlockShape32Impl::ReturnLines(std::unique_ptr<CShpLineDecompDisp> lines) {
+  if (spares_) spares_->GiveBack(std::move(lines));
 }
 
 std::optional<Counted<CShape32I>> CBlockShape32Impl::GetShape(uint32_t index) {

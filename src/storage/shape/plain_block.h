@@ -2,7 +2,9 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,19 @@ class CShape32BlockImpl final : public CountedObject, public CShape32I {
   ShapeParts parts_;
 };
 
+// Decoders of lines and polygons that blocks are done with, kept for the next blocks of the same
+// table so that their memory serves again: a decoder's tables are large, and making them costs
+// allocations for every block. For the thread of the table.
+class ShapeDecoderSpares {
+ public:
+  // A decoder of `coding`, which must be set to its data and started before it decodes.
+  std::unique_ptr<CShpLineDecompDisp> Take(PolyCoding coding);
+  void GiveBack(std::unique_ptr<CShpLineDecompDisp> lines);
+
+ private:
+  std::array<std::unique_ptr<CShpLineDecompDisp>, 3> spares_;  // one for each coding
+};
+
 // Counts that contradict the header, and a shape without points, throw CArchiveException. Lines
 // and polygons outside those that LoadPart needs are decoded as they are asked for: those after
 // them as far as DecodingEnd says, those before them, passed over, all at once. A failure then is
@@ -63,6 +78,8 @@ class CBlockShape32Impl : public CBlockShape32I {
   bool IsAllNull() const final { return records_.empty(); }
   std::optional<Counted<CShape32I>> GetShape(uint32_t index) final;
   void Clear() final;
+  void ShareDecoders(ShapeDecoderSpares& spares) final { spares_ = &spares; }
+  ~CBlockShape32Impl() override { ReturnLines(std::move(lines_)); }
 
  protected:
   CBlockShape32Impl(ShapeType type, CUnkParentI* owner) : type_(type), views_(owner) {}
@@ -104,6 +121,8 @@ class CBlockShape32Impl : public CBlockShape32I {
   bool KeepShape(CShpLineDecompDisp& dispatcher, Record& record);
   void DecodeFurther(uint32_t index);
   void DecodePassedOver();
+  std::unique_ptr<CShpLineDecompDisp> TakeLines(PolyCoding coding);
+  void ReturnLines(std::unique_ptr<CShpLineDecompDisp> lines);
 
   ShapeType type_;
   bool holds_points_ = false;
@@ -117,6 +136,7 @@ class CBlockShape32Impl : public CBlockShape32I {
   ShapeArrays shapes_;
   // While shapes are left for later; a load of all of them does without, as its tables are large.
   std::unique_ptr<CShpLineDecompDisp> lines_;
+  ShapeDecoderSpares* spares_ = nullptr;
   Rest rest_;
   ShapePool<CShape32BlockImpl, kPooledViews> views_;
 };

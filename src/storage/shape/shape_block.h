@@ -11,6 +11,7 @@ namespace jvx {
 
 class CCompStream;
 class CShape32I;
+class ShapeDecoderSpares;
 enum class ShapeType : uint32_t;
 
 // The shapes of one shape field of one block. Every shape that it hands out keeps the block's owner
@@ -28,6 +29,9 @@ class CBlockShape32I {
                         uint32_t /*end*/) {
     Load(record_count, stream);
   }
+  // Lets the block take its decoders from `spares`, and give them back there, which must outlive
+  // it. Without a call, it makes its own.
+  virtual void ShareDecoders(ShapeDecoderSpares& /*spares*/) {}
   virtual bool IsAllNull() const = 0;
   // No answer when the block has no such record; an empty pair when the record's shape is null.
   virtual std::optional<Counted<CShape32I>> GetShape(uint32_t index) = 0;

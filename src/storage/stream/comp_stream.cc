@@ -57,6 +57,15 @@ void CCompStream::SeekByte(uint32_t address) {
   source_->SeekTo(address);
 }
 
+void CCompStream::BufferFrom(uint32_t first, uint32_t address) {
+  if (IsWriting() || !source_ || source_->Holds(address)) return;
+  const uint32_t start = first - first % CZWordFileStream::kWordBytes;
+  // A read that ends before `address`, or soon after it, would only add one.
+  const size_t reach = source_->buffer_bytes() - source_->buffer_bytes() / 8;
+  if (address < start || address - start >= reach) return;
+  if (source_->SeekTo(start).empty()) source_->Refill();
+}
+
 void CCompStream::RequireRoomFor(uint64_t count, uint64_t bits_each) {
   const auto bits = CheckedMultiply<uint64_t>(count, bits_each);
   RequireBitsUpTo(CheckedAdd<uint64_t>(bits, bits_.GetBitAddress()));

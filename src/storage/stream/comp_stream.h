@@ -43,6 +43,14 @@ class CCompStream {
   // Returns the bit address up to which the file is now known to reach, `end` or more.
   uint64_t RequireBitsUpTo(uint64_t end);
 
+  // For a reader that is about to go to `address`, and then to others from `first` on: fills the
+  // buffer from the word of `first` when the buffer does not hold `address` and a read from `first`
+  // reaches it, so that one read of the file serves both. The position is unknown until the next
+  // SeekByte.
+  void BufferFrom(uint32_t first, uint32_t address);
+  // Whether a seek to `address` costs no read of the file.
+  bool IsBuffered(uint32_t address) const { return source_ && source_->Holds(address); }
+
   // For a long read in order by a reader: reads through `buffer`, whole words, in place of the
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
   StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;

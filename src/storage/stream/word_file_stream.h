@@ -48,6 +48,9 @@ class CZWordFileStream {
   StreamMode mode() const { return mode_; }
   const std::u16string& GetFileName() const { return file_name_; }
 
+  // Whether the buffer holds the byte at `address`, so that a seek there reads nothing.
+  bool Holds(uint64_t address) const { return address >= address_ && address - address_ < size_; }
+  size_t buffer_bytes() const { return buffer_.size(); }
   // Whether the file, with its padding, is at least `length` bytes long.
   bool Reaches(uint64_t length) { return length <= known_length_ || length <= MeasureLength(); }
   // What the file was last found to hold, in bytes; it may hold more.
