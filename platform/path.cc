@@ -82,6 +82,51 @@ std::string SpellingOnDisk(const std::string& folder, std::u16string_view name) 
   return match ? *match : exact;
 }
 
+void AppendPosixName(std::string& posix_path, std::u16string_view name) {
+  for (size_t next = 0; next < name.size();) {
+    if (name[next] < 0x80) {
+      posix_path += static_cast<char>(name[next++]);
+      continue;
+    }
+    UChar32 character;
+    U16_NEXT(name.data(), next, name.size(), character);
+    if (character == kEscapedBackslash) {
+      posix_path += '\\';
+    } else if (character >= kEscapedByteBase + 0x80 && character <= kEscapedByteBase + 0xFF) {
+      posix_path += static_cast<char>(character - kEscapedByteBase);
+    } else {
+      char bytes[U8_MAX_LENGTH];
+      size_t size = 0;
+      U8_APPEND_UNSAFE(bytes, size, character);
+      posix_path.append(bytes, size);
+    }
+  }
+}
+
+// A path from the root of drive Z: without "." or ".." steps is its own full name, so its POSIX
+// spelling is written in one pass. Paths are resolved on every file query, and the general road
+// makes several copies of the text.
+std::optional<std::string> PlainPosixPath(std::u16string_view path) {
+  if (path.size() < 3 || (path[0] != u'Z' && path[0] != u'z') || path[1] != u':' ||
+      !IsSeparator(path[2])) {
+    return std::nullopt;
+  }
+  std::string posix_path;
+  posix_path.reserve(path.size());
+  size_t start = kDrive.size();
+  for (size_t at = start; at <= path.size(); ++at) {
+    if (at < path.size() && !IsSeparator(path[at])) continue;
+    const std::u16string_view name = path.substr(start, at - start);
+    start = at + 1;
+    if (name.empty()) continue;
+    if (name == u"." || name == u"..") return std::nullopt;
+    posix_path += '/';
+    AppendPosixName(posix_path, name);
+  }
+  if (posix_path.empty()) posix_path = '/';
+  return posix_path;
+}
+
 }  // namespace
 
 std::u16string ToWindowsName(std::string_view posix_name) {
@@ -105,20 +150,7 @@ std::u16string ToWindowsName(std::string_view posix_name) {
 
 std::string ToPosixName(std::u16string_view name) {
   std::string posix_name;
-  for (size_t next = 0; next < name.size();) {
-    UChar32 character;
-    U16_NEXT(name.data(), next, name.size(), character);
-    if (character == kEscapedBackslash) {
-      posix_name += '\\';
-    } else if (character >= kEscapedByteBase + 0x80 && character <= kEscapedByteBase + 0xFF) {
-      posix_name += static_cast<char>(character - kEscapedByteBase);
-    } else {
-      char bytes[U8_MAX_LENGTH];
-      size_t size = 0;
-      U8_APPEND_UNSAFE(bytes, size, character);
-      posix_name.append(bytes, size);
-    }
-  }
+  AppendPosixName(posix_name, name);
   return posix_name;
 }
 
@@ -139,6 +171,9 @@ std::optional<std::string> ToPosixPath(std::u16string_view path) {
   if (path.find(u'\0') != path.npos) {
     SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
+  }
+  if (std::optional<std::string> plain = PlainPosixPath(path); plain && Exists(*plain)) {
+    return plain;
   }
   const std::optional<std::u16string> full = GetFullPathNameW(path);
   if (!full || CaselessName(full->substr(0, kDrive.size())) != kDrive) {
