@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/file/core_file.h"
 #include "base/file/file.h"
@@ -52,6 +53,13 @@ class CMyStdCachedFile : public CCoreFileIEx {
   void SetLength(uint32_t length) override;
   std::optional<std::u16string_view> GetFileName() const override { return file_.GetFileName(); }
   bool IsOpen() const override { return file_.IsOpen(); }
+  // The next byte when it has been read ahead already, without the calls of a Read: a text is
+  // read a byte at a time.
+  std::optional<uint8_t> TakeReadAheadByte() {
+    if (unread_ == 0) return std::nullopt;
+    --unread_;
+    return read_ahead_[next_++];
+  }
 
  private:
   uint32_t TakeReadAhead(std::span<uint8_t> buffer);

@@ -106,6 +106,7 @@ bool CStStdioFile::StartsWithMark() {
 
 std::optional<uint8_t> CStStdioFile::ReadByte() {
   if (pending_.byte) return std::exchange(pending_.byte, std::nullopt);
+  if (const std::optional<uint8_t> ahead = file_.TakeReadAheadByte()) return ahead;
   uint8_t byte;
   if (file_.Read({&byte, 1}) == 0) return std::nullopt;
   return byte;
