@@ -82,14 +82,17 @@ std::string SpellingOnDisk(const std::string& folder, std::u16string_view name) 
   return match ? *match : exact;
 }
 
+// Over the units themselves: a file query converts its path every time, and a checked view's
+// operator[] is a call of its own in a build with assertions.
 void AppendPosixName(std::string& posix_path, std::u16string_view name) {
+  const char16_t* const units = name.data();
   for (size_t next = 0; next < name.size();) {
-    if (name[next] < 0x80) {
-      posix_path += static_cast<char>(name[next++]);
+    if (units[next] < 0x80) {
+      posix_path += static_cast<char>(units[next++]);
       continue;
     }
     UChar32 character;
-    U16_NEXT(name.data(), next, name.size(), character);
+    U16_NEXT(units, next, name.size(), character);
     if (character == kEscapedBackslash) {
       posix_path += '\\';
     } else if (character >= kEscapedByteBase + 0x80 && character <= kEscapedByteBase + 0xFF) {
@@ -101,30 +104,6 @@ void AppendPosixName(std::string& posix_path, std::u16string_view name) {
       posix_path.append(bytes, size);
     }
   }
-}
-
-// A path from the root of drive Z: without "." or ".." steps is its own full name, so its POSIX
-// spelling is written in one pass. Paths are resolved on every file query, and the general road
-// makes several copies of the text.
-std::optional<std::string> PlainPosixPath(std::u16string_view path) {
-  if (path.size() < 3 || (path[0] != u'Z' && path[0] != u'z') || path[1] != u':' ||
-      !IsSeparator(path[2])) {
-    return std::nullopt;
-  }
-  std::string posix_path;
-  posix_path.reserve(path.size());
-  size_t start = kDrive.size();
-  for (size_t at = start; at <= path.size(); ++at) {
-    if (at < path.size() && !IsSeparator(path[at])) continue;
-    const std::u16string_view name = path.substr(start, at - start);
-    start = at + 1;
-    if (name.empty()) continue;
-    if (name == u"." || name == u"..") return std::nullopt;
-    posix_path += '/';
-    AppendPosixName(posix_path, name);
-  }
-  if (posix_path.empty()) posix_path = '/';
-  return posix_path;
 }
 
 }  // namespace
@@ -165,6 +144,31 @@ std::u16string ToWindowsPath(std::string_view posix_path) {
   path = path.lexically_normal();
   const bool gained_separator = !path.has_filename() && !posix_path.ends_with('/');
   return FromAbsolutePosixPath(gained_separator ? path.parent_path() : path);
+}
+
+std::optional<std::string> PlainPosixPath(std::u16string_view path) {
+  const char16_t* const units = path.data();
+  if (path.size() < 3 || (units[0] != u'Z' && units[0] != u'z') || units[1] != u':' ||
+      !IsSeparator(units[2])) {
+    return std::nullopt;
+  }
+  std::string posix_path;
+  posix_path.reserve(path.size());
+  size_t start = kDrive.size();
+  for (size_t at = start; at <= path.size(); ++at) {
+    if (at < path.size() && !IsSeparator(units[at])) {
+      if (units[at] == u'\0') return std::nullopt;
+      continue;
+    }
+    const std::u16string_view name(units + start, at - start);
+    start = at + 1;
+    if (name.empty()) continue;
+    if (name == u"." || name == u"..") return std::nullopt;
+    posix_path += '/';
+    AppendPosixName(posix_path, name);
+  }
+  if (posix_path.empty()) posix_path = '/';
+  return posix_path;
 }
 
 std::optional<std::string> ToPosixPath(std::u16string_view path) {

@@ -103,6 +103,21 @@ TEST_F(PlatformFiles, EverySpellingOfAPathLeadsToOneFile) {
   }
 }
 
+TEST_F(PlatformFiles, AStatusQueryFailsWithWindowsErrorsAndSucceedsWithoutOne) {
+  folder_.Write("a", "1");
+  std::filesystem::create_symlink(folder_ / "gone", folder_ / "link");
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"b", ERROR_FILE_NOT_FOUND},    {"b/a", ERROR_PATH_NOT_FOUND}, {"a/b", ERROR_PATH_NOT_FOUND},
+      {"link", ERROR_FILE_NOT_FOUND}, {"A", ERROR_SUCCESS},          {"./a", ERROR_SUCCESS},
+  };
+  for (const auto& [name, error] : cases) {
+    SetLastError(ERROR_GEN_FAILURE);
+    const std::optional<FileInfo> info = FindFirstFileW(Path(name));
+    EXPECT_EQ(info ? ERROR_SUCCESS : GetLastError(), error) << name;
+    if (info) EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE) << name;
+  }
+}
+
 TEST_F(PlatformFiles, OpeningFailsWithWindowsErrors) {
   folder_.Write("a", "");
   ASSERT_EQ(mkfifo((folder_ / "pipe").c_str(), 0600), 0);
