@@ -88,7 +88,14 @@ void AppendPosixName(std::string& posix_path, std::u16string_view name) {
   const char16_t* const units = name.data();
   for (size_t next = 0; next < name.size();) {
     if (units[next] < 0x80) {
-      posix_path += static_cast<char>(units[next++]);
+      const size_t start = posix_path.size();
+      posix_path.resize(start + name.size() - next);
+      char* const bytes = posix_path.data() + start;
+      size_t count = 0;
+      while (next < name.size() && units[next] < 0x80) {
+        bytes[count++] = static_cast<char>(units[next++]);
+      }
+      posix_path.resize(start + count);
       continue;
     }
     UChar32 character;

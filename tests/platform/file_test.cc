@@ -114,7 +114,9 @@ TEST_F(PlatformFiles, AStatusQueryFailsWithWindowsErrorsAndSucceedsWithoutOne) {
     SetLastError(ERROR_GEN_FAILURE);
     const std::optional<FileInfo> info = FindFirstFileW(Path(name));
     EXPECT_EQ(info ? ERROR_SUCCESS : GetLastError(), error) << name;
-    if (info) EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE) << name;
+    if (info) {
+      EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE) << name;
+    }
   }
 }
 

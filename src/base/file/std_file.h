@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 
 #include "base/file/core_file.h"
 #include "base/file/file.h"
@@ -53,12 +53,12 @@ class CMyStdCachedFile : public CCoreFileIEx {
   void SetLength(uint32_t length) override;
   std::optional<std::u16string_view> GetFileName() const override { return file_.GetFileName(); }
   bool IsOpen() const override { return file_.IsOpen(); }
-  // The next byte when it has been read ahead already, without the calls of a Read: a text is
-  // read a byte at a time.
-  std::optional<uint8_t> TakeReadAheadByte() {
-    if (unread_ == 0) return std::nullopt;
-    --unread_;
-    return read_ahead_[next_++];
+  // What has been read ahead and not taken yet, and taking the first `count` bytes of it, without
+  // the calls of a Read: a text is read a unit at a time.
+  std::span<const uint8_t> PeekReadAhead() const { return {read_ahead_.data() + next_, unread_}; }
+  void SkipReadAhead(uint32_t count) {
+    next_ += count;
+    unread_ -= count;
   }
 
  private:
