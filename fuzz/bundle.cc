@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -20,6 +22,16 @@ bool IsPlainName(std::string_view name) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '.' || c == '-' || c == '/';
   });
+}
+
+// Through stdio rather than a file stream: a stream's locale looks its facets up by dynamic casts,
+// whose comparisons of type names libFuzzer traces, at a cost several times that of the write.
+bool WriteWhole(const std::filesystem::path& path, const std::string& content) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (!file || std::fwrite(content.data(), 1, content.size(), file.get()) != content.size()) {
+    return false;
+  }
+  return std::fclose(file.release()) == 0;
 }
 
 }  // namespace
@@ -93,7 +105,7 @@ void ScratchFolder::Fill(const std::vector<BundledFile>& files) {
     std::error_code failed;
     std::filesystem::create_directories(target.parent_path(), failed);
     if (failed) continue;  // a name that is also a folder, or the other way round
-    if (!(std::ofstream(target, std::ios::binary) << file.content)) continue;
+    if (!WriteWhole(target, file.content)) continue;
     // A time of its own for each file written, as a cache that keys on the last-write time must
     // see a new input even within one second.
     std::filesystem::last_write_time(target, kFirstWrite + std::chrono::seconds(++writes_), failed);

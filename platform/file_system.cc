@@ -19,7 +19,9 @@ namespace {
 
 size_t NameStart(const std::string& posix_path) { return posix_path.rfind('/') + 1; }
 
-std::optional<FileInfo> Describe(const std::string& posix_path) {
+enum class Missing : uint8_t { kFails, kIsQuiet };
+
+std::optional<FileInfo> Describe(const std::string& posix_path, Missing missing = Missing::kFails) {
   const auto query = [&](int flags, struct statx& status) {
     return statx(AT_FDCWD, posix_path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &status) ==
            0;
@@ -28,7 +30,7 @@ std::optional<FileInfo> Describe(const std::string& posix_path) {
   const bool found = query(AT_SYMLINK_NOFOLLOW, status);
   const bool is_link = found && S_ISLNK(status.stx_mode);
   if (!found || (is_link && !query(0, status))) {
-    FailWithErrno(posix_path);
+    if (missing == Missing::kFails) FailWithErrno(posix_path);
     return std::nullopt;
   }
 
@@ -73,7 +75,12 @@ bool CopyContent(const FileHandle& from, const FileHandle& to) {
 }  // namespace
 
 std::optional<FileInfo> FindFirstFileW(std::u16string_view path) {
-  const auto posix_path = AdmitPath(FileOperation::kQueryStatus, path);
+  if (!platform_internal::Admit(FileOperation::kQueryStatus, path)) return std::nullopt;
+  // A path spelled as on disk is described at once: resolving it first would ask the disk twice.
+  if (const std::optional<std::string> plain = PlainPosixPath(path)) {
+    if (std::optional<FileInfo> info = Describe(*plain, Missing::kIsQuiet)) return info;
+  }
+  const std::optional<std::string> posix_path = ToPosixPath(path);
   return posix_path ? Describe(*posix_path) : std::nullopt;
 }
 

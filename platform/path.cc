@@ -82,6 +82,37 @@ std::string SpellingOnDisk(const std::string& folder, std::u16string_view name) 
   return match ? *match : exact;
 }
 
+// Over the units themselves: a file query converts its path every time, and a checked view's
+// operator[] is a call of its own in a build with assertions.
+void AppendPosixName(std::string& posix_path, std::u16string_view name) {
+  const char16_t* const units = name.data();
+  for (size_t next = 0; next < name.size();) {
+    if (units[next] < 0x80) {
+      const size_t start = posix_path.size();
+      posix_path.resize(start + name.size() - next);
+      char* const bytes = posix_path.data() + start;
+      size_t count = 0;
+      while (next < name.size() && units[next] < 0x80) {
+        bytes[count++] = static_cast<char>(units[next++]);
+      }
+      posix_path.resize(start + count);
+      continue;
+    }
+    UChar32 character;
+    U16_NEXT(units, next, name.size(), character);
+    if (character == kEscapedBackslash) {
+      posix_path += '\\';
+    } else if (character >= kEscapedByteBase + 0x80 && character <= kEscapedByteBase + 0xFF) {
+      posix_path += static_cast<char>(character - kEscapedByteBase);
+    } else {
+      char bytes[U8_MAX_LENGTH];
+      size_t size = 0;
+      U8_APPEND_UNSAFE(bytes, size, character);
+      posix_path.append(bytes, size);
+    }
+  }
+}
+
 }  // namespace
 
 std::u16string ToWindowsName(std::string_view posix_name) {
@@ -105,20 +136,7 @@ std::u16string ToWindowsName(std::string_view posix_name) {
 
 std::string ToPosixName(std::u16string_view name) {
   std::string posix_name;
-  for (size_t next = 0; next < name.size();) {
-    UChar32 character;
-    U16_NEXT(name.data(), next, name.size(), character);
-    if (character == kEscapedBackslash) {
-      posix_name += '\\';
-    } else if (character >= kEscapedByteBase + 0x80 && character <= kEscapedByteBase + 0xFF) {
-      posix_name += static_cast<char>(character - kEscapedByteBase);
-    } else {
-      char bytes[U8_MAX_LENGTH];
-      size_t size = 0;
-      U8_APPEND_UNSAFE(bytes, size, character);
-      posix_name.append(bytes, size);
-    }
-  }
+  AppendPosixName(posix_name, name);
   return posix_name;
 }
 
@@ -135,10 +153,38 @@ std::u16string ToWindowsPath(std::string_view posix_path) {
   return FromAbsolutePosixPath(gained_separator ? path.parent_path() : path);
 }
 
+std::optional<std::string> PlainPosixPath(std::u16string_view path) {
+  const char16_t* const units = path.data();
+  if (path.size() < 3 || (units[0] != u'Z' && units[0] != u'z') || units[1] != u':' ||
+      !IsSeparator(units[2])) {
+    return std::nullopt;
+  }
+  std::string posix_path;
+  posix_path.reserve(path.size());
+  size_t start = kDrive.size();
+  for (size_t at = start; at <= path.size(); ++at) {
+    if (at < path.size() && !IsSeparator(units[at])) {
+      if (units[at] == u'\0') return std::nullopt;
+      continue;
+    }
+    const std::u16string_view name(units + start, at - start);
+    start = at + 1;
+    if (name.empty()) continue;
+    if (name == u"." || name == u"..") return std::nullopt;
+    posix_path += '/';
+    AppendPosixName(posix_path, name);
+  }
+  if (posix_path.empty()) posix_path = '/';
+  return posix_path;
+}
+
 std::optional<std::string> ToPosixPath(std::u16string_view path) {
   if (path.find(u'\0') != path.npos) {
     SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
+  }
+  if (std::optional<std::string> plain = PlainPosixPath(path); plain && Exists(*plain)) {
+    return plain;
   }
   const std::optional<std::u16string> full = GetFullPathNameW(path);
   if (!full || CaselessName(full->substr(0, kDrive.size())) != kDrive) {

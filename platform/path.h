@@ -20,6 +20,10 @@ std::u16string ToWindowsPath(std::string_view posix_path);
 // The absolute POSIX path that the file calls use for `path`, whether or not it exists. Empty,
 // with the last error set, for an empty path or one that is not on drive Z:.
 std::optional<std::string> ToPosixPath(std::u16string_view path);
+// The POSIX spelling of a path from the root of drive Z: without "." or ".." steps, which is its
+// own full name, as it is spelled and without looking at the disk; empty for any other path.
+// Where that spelling exists, ToPosixPath answers with it.
+std::optional<std::string> PlainPosixPath(std::u16string_view path);
 
 // One name within a folder, in its other spelling.
 std::u16string ToWindowsName(std::string_view posix_name);

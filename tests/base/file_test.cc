@@ -321,6 +321,19 @@ TEST_F(Files, NewTextIsUtf8AndOldTextKeepsItsEncoding) {
   EXPECT_EQ(Content(), "a\xE9\r\n");
 }
 
+TEST_F(Files, TextReadsTheSameAcrossTheReadAhead) {
+  // Runs of ASCII and multi-byte sequences that fall across the ends of the read-ahead.
+  std::u16string line;
+  for (int i = 0; i < 40; ++i) line += std::u16string(i % 7, u'x') + u"é€😀\r-";
+  CStStdioFile file;
+  file.Open(path_, kWrite | kCreate | kText);
+  file.WriteString(line + u"\n" + line);
+  file.SeekToBegin();
+  std::vector<std::u16string> lines;
+  while (const auto read = file.ReadString()) lines.push_back(*read);
+  EXPECT_THAT(lines, ElementsAre(line, line));
+}
+
 TEST(Paths, AreTakenApart) {
   EXPECT_EQ(RemoveFileName(u"C:\\a/b.c"), u"C:\\a/");
   EXPECT_EQ(FindPathExtension(u"a.b\\c.d.e"), u".e");

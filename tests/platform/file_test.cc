@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "kit/temp_folder.h"
@@ -74,6 +75,49 @@ TEST_F(PlatformFiles, AnExactNameWinsOverOneOfAnotherCase) {
   folder_.Write("Über/Roads.jvx", "22");
   EXPECT_EQ(FindFirstFileW(Path("üBER/roads.jvx"))->size, 1);
   EXPECT_EQ(FindFirstFileW(Path("üBER/ROADS.JVX"))->name, u"Roads.jvx");
+}
+
+TEST_F(PlatformFiles, EverySpellingOfAPathLeadsToOneFile) {
+  constexpr const char* kName =
+      "Stra\xDF"
+      "e/\xC3\xBC 😀\\x";
+  const std::string posix_path = (folder_ / kName).string();
+  kit::WriteFile(posix_path, "1");
+  const std::u16string path = ToWindowsPath(posix_path);
+  std::u16string lower_drive = path;
+  lower_drive[0] = u'z';
+  std::u16string slashes = path;
+  std::replace(slashes.begin(), slashes.end(), u'\\', u'/');
+  const std::u16string name = path.substr(Path().size());
+  const std::u16string spellings[] = {
+      path,
+      lower_drive,
+      slashes,
+      Path() + u"\\" + name,
+      Path() + u".\\" + name,
+      Path() + u"x\\..\\" + name,
+      CaselessName(path),
+  };
+  for (const std::u16string& spelling : spellings) {
+    EXPECT_EQ(ToPosixPath(spelling), posix_path);
+  }
+}
+
+TEST_F(PlatformFiles, AStatusQueryFailsWithWindowsErrorsAndSucceedsWithoutOne) {
+  folder_.Write("a", "1");
+  std::filesystem::create_symlink(folder_ / "gone", folder_ / "link");
+  const std::pair<const char*, uint32_t> cases[] = {
+      {"b", ERROR_FILE_NOT_FOUND},    {"b/a", ERROR_PATH_NOT_FOUND}, {"a/b", ERROR_PATH_NOT_FOUND},
+      {"link", ERROR_FILE_NOT_FOUND}, {"A", ERROR_SUCCESS},          {"./a", ERROR_SUCCESS},
+  };
+  for (const auto& [name, error] : cases) {
+    SetLastError(ERROR_GEN_FAILURE);
+    const std::optional<FileInfo> info = FindFirstFileW(Path(name));
+    EXPECT_EQ(info ? ERROR_SUCCESS : GetLastError(), error) << name;
+    if (info) {
+      EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE) << name;
+    }
+  }
 }
 
 TEST_F(PlatformFiles, OpeningFailsWithWindowsErrors) {

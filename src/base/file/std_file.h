@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "base/file/core_file.h"
 #include "base/file/file.h"
@@ -52,6 +53,13 @@ class CMyStdCachedFile : public CCoreFileIEx {
   void SetLength(uint32_t length) override;
   std::optional<std::u16string_view> GetFileName() const override { return file_.GetFileName(); }
   bool IsOpen() const override { return file_.IsOpen(); }
+  // What has been read ahead and not taken yet, and taking the first `count` bytes of it, without
+  // the calls of a Read: a text is read a unit at a time.
+  std::span<const uint8_t> PeekReadAhead() const { return {read_ahead_.data() + next_, unread_}; }
+  void SkipReadAhead(uint32_t count) {
+    next_ += count;
+    unread_ -= count;
+  }
 
  private:
   uint32_t TakeReadAhead(std::span<uint8_t> buffer);

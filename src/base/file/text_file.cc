@@ -1,5 +1,6 @@
 #include "base/file/text_file.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -52,6 +53,18 @@ std::optional<std::u16string_view> CStStdioFile::ReadString(std::span<char16_t> 
   };
 
   for (store_pending(); size < room; store_pending()) {
+    // A run of ASCII without a CR is each byte's own unit in either encoding, and is copied as
+    // it lies in the read-ahead.
+    if (!pending_.byte && !pending_.low_surrogate) {
+      const std::span<const uint8_t> ahead = file_.PeekReadAhead();
+      const size_t most = std::min(ahead.size(), room - size);
+      uint32_t taken = 0;
+      while (taken < most && ahead[taken] < 0x80 && ahead[taken] != '\r') {
+        buffer[size++] = ahead[taken++];
+      }
+      file_.SkipReadAhead(taken);
+      if (taken > 0) continue;
+    }
     const std::optional<char16_t> unit = ReadUnit();
     if (!unit && size == 0) return std::nullopt;
     if (!unit) break;
@@ -106,6 +119,10 @@ bool CStStdioFile::StartsWithMark() {
 
 std::optional<uint8_t> CStStdioFile::ReadByte() {
   if (pending_.byte) return std::exchange(pending_.byte, std::nullopt);
+  if (const std::span<const uint8_t> ahead = file_.PeekReadAhead(); !ahead.empty()) {
+    file_.SkipReadAhead(1);
+    return ahead[0];
+  }
   uint8_t byte;
   if (file_.Read({&byte, 1}) == 0) return std::nullopt;
   return byte;
