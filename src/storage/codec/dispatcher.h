@@ -38,11 +38,12 @@ struct GroupLayout {
   bool variable = false;
 };
 
-// How far a group of `record_count` records, of which the first `ready` are decoded, is decoded
-// for a request of `position`, which lies beyond them. A read from the first record takes all at
-// once; any other stops at its record, or at twice the records decoded so far, whichever is
-// further. So a fetch of one record decodes no more than it must, and a walk through the group
-// goes on only a few times.
+// How far a group of `record_count` records, read up to `ready`, is decoded for a request of
+// `position`, a record that it does not hold. The records below `ready` have been read, decoded or
+// passed over. A read from the first record takes all at once; any other stops at its record, or at
+// twice `ready`, whichever is further: the doubling counts from the record where the reading
+// stopped, the records passed over included, not from those decoded. So a fetch of one record
+// decodes no more than it must, and a walk through the group goes on only a few times.
 inline uint32_t DecodingEnd(uint32_t position, uint32_t ready, uint32_t record_count) {
   if (position == 0) return record_count;
   return std::min(std::max(position + 1, 2 * ready), record_count);

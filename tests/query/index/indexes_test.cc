@@ -369,6 +369,10 @@ TEST(IndexBlock, ReportsDamage) {
       {{.region = BitWriter().Varint(7, 3).U32(9)}, ErrorCode::kNotSupported},
       {{.flags = 0x40C}, ErrorCode::kNotSupported},
       {{.flags = 0x600}, ErrorCode::kNotSupported},
+      {{.keys = {}, .counts = {}, .flags = 0x600}, ErrorCode::kNotSupported},
+      // The keys and counts are read before the list addresses are looked for.
+      {{.keys = {5, 5}, .counts = {1, 1}, .flags = 0x600}, ErrorCode::kArchive},
+      {{.counts = {0}, .flags = 0x600}, ErrorCode::kArchive},
       {{.keys = {5, 5}, .counts = {1, 1}}, ErrorCode::kArchive},
       // The key out of order fails before the file ends.
       {{.keys = {5, 3}, .counts = {1, 1}, .missing_keys = 100}, ErrorCode::kArchive},

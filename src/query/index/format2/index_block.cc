@@ -92,20 +92,26 @@ CSMLLIndexBlockImpl2::CSMLLIndexBlockImpl2(uint64_t block_key, CCompStream& stre
   const CSmUINTTagAddress sections(stream);
   const uint32_t keys_at = sections.Require(Section::kKeys);
   const uint32_t counts_at = sections.Require(Section::kCounts);
-  uint32_t lists_at = sections.Require(Section::kLists);
-  if (flags.has_region_per_key()) lists_at = sections.Require(Section::kListAddresses);
-  if (key_count == 0) return;
+  const uint32_t lists_at = sections.Require(Section::kLists);
+  if (key_count == 0) {
+    // An empty block still needs every section that its flags name.
+    if (flags.has_region_per_key()) sections.Require(Section::kListAddresses);
+    return;
+  }
 
+  // The keys and counts are read before the section of list addresses is looked for, so that of
+  // several faults the first met is the one reported.
   IndexNumberReader numbers(stream);
   keys_ = ReadKeys(stream, CheckedAdd<uint32_t>(start, keys_at), numbers, flags.key_coding(),
                    key_count);
   seek(counts_at);
   lists_.ReadLengths(key_count, ChunkedNumbers(numbers.Start(flags.number_coding()), key_count));
-  seek(lists_at);
   if (!flags.has_region_per_key()) {
+    seek(lists_at);
     ReadRegion(stream, numbers, flags, key_count, lists_);
     return;
   }
+  seek(sections.Require(Section::kListAddresses));
   ChunkedNumbers addresses(numbers.Start(flags.number_coding()), key_count);
   for (const uint32_t at : ReadNumbers<uint32_t>(key_count, addresses)) {
     seek(at);
