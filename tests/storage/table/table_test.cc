@@ -12,6 +12,7 @@
 #include "kit/codec/tag_table.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
+#include "platform/file_spy.h"
 #include "storage/browser/bitmap_browser.h"
 #include "storage/format2/block_directory.h"
 #include "storage/format2/file_header.h"
@@ -264,6 +265,36 @@ TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
       ASSERT_EQ(ToKitValue(*record->GetValue(0)), 100 * block + field);
     }
   }
+}
+
+TEST_F(Tables, ReadOnlyTheDirectoryPagesOfTheGroupsAskedFor) {
+  // Two rows of three pages in three slots. Block 500 is read first and block 499 then, so that
+  // the stream's buffer holds both; the second field of block 500 is then in reach without a read,
+  // as long as the page of its address was not pushed out for groups that nobody asked for.
+  constexpr uint32_t kBlocks = 1000;
+  constexpr uint32_t kFields = 23;
+  kit::Table table = {.block_size = 1};
+  for (uint32_t field = 0; field < kFields; ++field) {
+    table.fields.push_back({"F" + std::to_string(field), kInteger, {.numbers = kit::NumLenRule{}}});
+  }
+  table.generated = {kBlocks, [](size_t block) {
+                       kit::Row row;
+                       while (row.size() < kFields) row.push_back(100 * block + row.size());
+                       return row;
+                     }};
+  factory_->SetPositionCacheMode(PositionCacheMode::kPaged);
+  const auto blocks = factory_->OpenTable(Write(table))->CreateBlockSet(2);
+  const auto value = [](const Counted<CSMBlockI>& block, uint32_t field) {
+    return ToKitValue(*block->OpenRecordSet({&field, 1})->GetRecord(0)->GetValue(0));
+  };
+  const Counted<CSMBlockI> later = blocks->GetBlock(500);
+  ASSERT_EQ(value(later, 0), 50000);
+  const Counted<CSMBlockI> earlier = blocks->GetBlock(499);
+  ASSERT_EQ(value(earlier, 0), 49900);
+
+  const FileSpy reads(FileOperation::kRead);
+  EXPECT_EQ(value(later, 1), 50001);
+  EXPECT_EQ(reads.count(), 0);
 }
 
 TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
