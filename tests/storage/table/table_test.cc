@@ -240,20 +240,27 @@ TEST_F(Tables, RememberThatTheirDataDidNotOpen) {
   EXPECT_THAT([&] { table->CreateDirectAccess()->GetTotalRecordCount(); }, FailsWith(kUnspecified));
 }
 
+// Blocks of one record in `kWideFields` integer fields, three pages of the paged directory
+// across, whose values are 100 x block + field.
+constexpr uint32_t kWideFields = 23;
+kit::Table Wide(uint32_t blocks) {
+  kit::Table table = {.block_size = 1};
+  for (uint32_t field = 0; field < kWideFields; ++field) {
+    table.fields.push_back({"F" + std::to_string(field), kInteger, {.numbers = kit::NumLenRule{}}});
+  }
+  table.generated = {blocks, [](size_t block) {
+                       kit::Row row;
+                       while (row.size() < kWideFields) row.push_back(100 * block + row.size());
+                       return row;
+                     }};
+  return table;
+}
+
 TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
   // Twelve pages in three slots, with a short last page in both directions.
   constexpr uint32_t kBlocks = 1510;
-  constexpr uint32_t kFields = 23;
-  kit::Table table = {.block_size = 1};
-  for (uint32_t field = 0; field < kFields; ++field) {
-    table.fields.push_back({"F" + std::to_string(field), kInteger, {.numbers = kit::NumLenRule{}}});
-  }
-  table.generated = {kBlocks, [](size_t block) {
-                       kit::Row row;
-                       while (row.size() < kFields) row.push_back(100 * block + row.size());
-                       return row;
-                     }};
-  const std::u16string path = Write(table);
+  constexpr uint32_t kFields = kWideFields;
+  const std::u16string path = Write(Wide(kBlocks));
 
   for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
     factory_->SetPositionCacheMode(mode);
@@ -271,19 +278,8 @@ TEST_F(Tables, ReadOnlyTheDirectoryPagesOfTheGroupsAskedFor) {
   // Two rows of three pages in three slots. Block 500 is read first and block 499 then, so that
   // the stream's buffer holds both; the second field of block 500 is then in reach without a read,
   // as long as the page of its address was not pushed out for groups that nobody asked for.
-  constexpr uint32_t kBlocks = 1000;
-  constexpr uint32_t kFields = 23;
-  kit::Table table = {.block_size = 1};
-  for (uint32_t field = 0; field < kFields; ++field) {
-    table.fields.push_back({"F" + std::to_string(field), kInteger, {.numbers = kit::NumLenRule{}}});
-  }
-  table.generated = {kBlocks, [](size_t block) {
-                       kit::Row row;
-                       while (row.size() < kFields) row.push_back(100 * block + row.size());
-                       return row;
-                     }};
   factory_->SetPositionCacheMode(PositionCacheMode::kPaged);
-  const auto blocks = factory_->OpenTable(Write(table))->CreateBlockSet(2);
+  const auto blocks = factory_->OpenTable(Write(Wide(1000)))->CreateBlockSet(2);
   const auto value = [](const Counted<CSMBlockI>& block, uint32_t field) {
     return ToKitValue(*block->OpenRecordSet({&field, 1})->GetRecord(0)->GetValue(0));
   };
