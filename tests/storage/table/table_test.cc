@@ -293,6 +293,26 @@ TEST_F(Tables, ReadOnlyTheDirectoryPagesOfTheGroupsAskedFor) {
   EXPECT_EQ(reads.count(), 0);
 }
 
+TEST_F(Tables, ReadABlockAsWithoutItsReadAheadWhenThatFails) {
+  // Block 499 lies far beyond what the read of block 0 left in the buffer, and its field 9 is read
+  // first, so that the buffer is filled from its first group; a failure of that read leaves the
+  // group to be read on its own.
+  factory_->SetPositionCacheMode(PositionCacheMode::kPaged);
+  const auto blocks = factory_->OpenTable(Write(Wide(500)))->CreateBlockSet(1);
+  const uint32_t field = 9;
+  const auto value = [&](uint32_t block) {
+    return ToKitValue(
+        *blocks->GetBlock(block)->OpenRecordSet({&field, 1})->GetRecord(0)->GetValue(0));
+  };
+  ASSERT_EQ(value(0), 9);
+
+  FileSpy reads(FileOperation::kRead);
+  reads.FailNth(1);
+  EXPECT_EQ(value(499), 49909);
+  EXPECT_TRUE(reads.has_failed());
+  EXPECT_EQ(reads.count(), 2);
+}
+
 TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
   // Directories of entries with no group, one, three and twelve: an id, a record count of two
   // groups, and for each group an address of two groups and a number of one group for the first
