@@ -317,6 +317,14 @@ TEST(Texts, DecodeUnderEveryRule) {
   }
 }
 
+TEST(Texts, DecodeATreeWhoseNodesTakeTwoReadsEach) {
+  // So many different words that a node of the tree takes 17 bits.
+  Texts words;
+  for (uint32_t i = 0; i < 40000; ++i) words.push_back("w" + std::to_string(i));
+  ExpectDecodes(Format::k2, kWord,
+                Written(kit::MakeTextEncoder(Format::k2, TextCodec::kWord, words)), words);
+}
+
 TEST(Texts, SeparatedOnesAreReadInSequenceOrByIndex) {
   const Texts texts = Streets(1);
   for (const Format format : {Format::k1, Format::k2}) {

@@ -113,13 +113,16 @@ void GroupDecoder::SeekGroup(uint32_t block, uint32_t group) {
 // order in which they lie in the file; a group that lies before the buffer would cost a read of the
 // file of its own. So where one read can hold both, the buffer is filled from the block's first
 // group. This is only a hint: whatever it cannot find out, the group asked for is read as it would
-// be without it, and fails where it would.
+// be without it, and fails where it would. Only the addresses that the directory holds already
+// are looked at: finding the others would read the directory, and could push out of its cache the
+// addresses of groups that are in use, for groups that may never be asked for.
 void GroupDecoder::BufferBlock(uint32_t block, uint32_t address) {
   buffered_block_ = block;
   try {
+    const CSmBlockInfoI& directory = table_.OpenBlockInfo();
     uint32_t first = address;
     for (uint32_t group = 0; group < header_.GetGroupCount(); ++group) {
-      const std::optional<uint32_t> other = table_.OpenBlockInfo().GetGroupPosition(block, group);
+      const std::optional<uint32_t> other = directory.GetKnownGroupPosition(block, group);
       if (other) first = std::min(first, *other);
     }
     stream_.BufferFrom(first, address);

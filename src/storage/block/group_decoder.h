@@ -70,8 +70,8 @@ class GroupDecoder {
   ShapeDecoderSpares shape_decoders_;
   std::vector<uint64_t> tickets_;  // of each dispatcher's stopped decoding, 0 for none
   uint64_t next_ticket_ = 1;
-  uint32_t buffered_block_ =
-      0xFFFFFFFF;  // the block whose first group the buffer was last filled from
+  // The block whose first group the buffer was last filled from.
+  uint32_t buffered_block_ = 0xFFFFFFFF;
   bool can_decode_blocks_;
 };
 

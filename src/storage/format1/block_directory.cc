@@ -32,6 +32,14 @@ std::optional<uint32_t> CSmBlockInfoIm::GetGroupPosition(uint32_t block, uint32_
   return positions_[block][group];
 }
 
+std::optional<uint32_t> CSmBlockInfoIm::GetKnownGroupPosition(uint32_t block,
+                                                              uint32_t group) const {
+  if (block >= GetBlockCount() || group >= group_count_ || positions_[block].empty()) {
+    return std::nullopt;
+  }
+  return positions_[block][group];
+}
+
 std::vector<uint32_t> CSmBlockInfoIm::ReadRecordCounts() {
   std::vector<uint32_t> counts(GetBlockCount());
   for (uint32_t block = 0; block < counts.size(); ++block) counts[block] = EnterEntry(block);

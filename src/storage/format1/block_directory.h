@@ -19,6 +19,7 @@ class CSmBlockInfoIm final : public CSmBlockInfoI {
 
   uint32_t GetBlockCount() const override { return static_cast<uint32_t>(positions_.size()); }
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;
+  std::optional<uint32_t> GetKnownGroupPosition(uint32_t block, uint32_t group) const override;
 
   std::vector<uint32_t> ReadRecordCounts();
 

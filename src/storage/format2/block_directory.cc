@@ -303,4 +303,12 @@ std::optional<uint32_t> CSmBlockInfoIm2::GetGroupPosition(uint32_t block, uint32
   return address;
 }
 
+std::optional<uint32_t> CSmBlockInfoIm2::GetKnownGroupPosition(uint32_t block,
+                                                               uint32_t group) const {
+  if (block >= GetBlockCount() || group >= group_count_) return std::nullopt;
+  const uint32_t address = positions_->KnownPosition(block, group);
+  if (address == MiniblockPositionCacheI::kUnknown) return std::nullopt;
+  return address;
+}
+
 }  // namespace jvx

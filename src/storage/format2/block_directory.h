@@ -75,6 +75,7 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
 
   uint32_t GetBlockCount() const override { return block_count_; }
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;
+  std::optional<uint32_t> GetKnownGroupPosition(uint32_t block, uint32_t group) const override;
 
   std::span<const GUID> block_guids() const { return {block_guids_.get(), block_count_}; }
   // Until they are taken.

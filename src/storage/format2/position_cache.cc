@@ -117,6 +117,11 @@ uint32_t CSmMiniblockPosCacheSimple::LookupPosition(uint32_t block, uint32_t gro
   return runs_[run][block % kBlocksPerRun * group_count_ + group];
 }
 
+uint32_t CSmMiniblockPosCacheSimple::KnownPosition(uint32_t block, uint32_t group) const {
+  const std::unique_ptr<uint32_t[]>& addresses = runs_[block / kBlocksPerRun];
+  return addresses ? addresses[block % kBlocksPerRun * group_count_ + group] : kUnknown;
+}
+
 void CSmMiniblockPosCacheSimple::ReadRun(uint32_t run) {
   const uint32_t first_block = run * kBlocksPerRun;
   const uint32_t blocks = std::min(kBlocksPerRun, block_count_ - first_block);
@@ -156,13 +161,18 @@ uint32_t CSmMiniblockPosCachePages::LookupPosition(uint32_t block, uint32_t grou
   return AddressIn(slot, block, group);
 }
 
+uint32_t CSmMiniblockPosCachePages::KnownPosition(uint32_t block, uint32_t group) const {
+  const uint32_t slot = slot_of_page_[PageOf(block, group)];
+  return slot != kUnknown ? addresses_[IndexIn(slot, block, group)] : kUnknown;
+}
+
 uint32_t CSmMiniblockPosCachePages::PageOf(uint32_t block, uint32_t group) const {
   return block / blocks_per_page_ * pages_per_row_ + group / groups_per_page_;
 }
 
-uint32_t& CSmMiniblockPosCachePages::AddressIn(uint32_t slot, uint32_t block, uint32_t group) {
-  return addresses_[(slot * blocks_per_page_ + block % blocks_per_page_) * groups_per_page_ +
-                    group % groups_per_page_];
+size_t CSmMiniblockPosCachePages::IndexIn(uint32_t slot, uint32_t block, uint32_t group) const {
+  return (size_t{slot} * blocks_per_page_ + block % blocks_per_page_) * groups_per_page_ +
+         group % groups_per_page_;
 }
 
 uint32_t CSmMiniblockPosCachePages::LoadPage(uint32_t page) {

@@ -28,6 +28,8 @@ class MiniblockPositionCacheI {
   // kUnknown when the file gives that for an address. Reads the stream, and so moves it, when
   // the address is not at hand; throws when that read fails, and reads again at the next call.
   virtual uint32_t LookupPosition(uint32_t block, uint32_t group) = 0;
+  // The address where the cache holds it, else kUnknown. Reads nothing and counts as no use.
+  virtual uint32_t KnownPosition(uint32_t block, uint32_t group) const = 0;
 };
 
 // Keeps all addresses, each run of blocks read at the first lookup in it.
@@ -38,6 +40,7 @@ class CSmMiniblockPosCacheSimple final : public MiniblockPositionCacheI {
   uint32_t BlocksPerRun() const override;
   void NoteRunAddress(uint32_t run, uint32_t address) override { run_addresses_[run] = address; }
   uint32_t LookupPosition(uint32_t block, uint32_t group) override;
+  uint32_t KnownPosition(uint32_t block, uint32_t group) const override;
 
  private:
   void ReadRun(uint32_t run);
@@ -60,6 +63,7 @@ class CSmMiniblockPosCachePages final : public MiniblockPositionCacheI {
   uint32_t BlocksPerRun() const override { return blocks_per_page_; }
   void NoteRunAddress(uint32_t row, uint32_t address) override { row_addresses_[row] = address; }
   uint32_t LookupPosition(uint32_t block, uint32_t group) override;
+  uint32_t KnownPosition(uint32_t block, uint32_t group) const override;
 
   size_t slot_count() const { return slots_.size(); }
 
@@ -70,7 +74,10 @@ class CSmMiniblockPosCachePages final : public MiniblockPositionCacheI {
   };
 
   uint32_t PageOf(uint32_t block, uint32_t group) const;
-  uint32_t& AddressIn(uint32_t slot, uint32_t block, uint32_t group);
+  size_t IndexIn(uint32_t slot, uint32_t block, uint32_t group) const;
+  uint32_t& AddressIn(uint32_t slot, uint32_t block, uint32_t group) {
+    return addresses_[IndexIn(slot, block, group)];
+  }
   uint32_t LoadPage(uint32_t page);
 
   CCompStream& stream_;

@@ -12,6 +12,7 @@
 #include "kit/codec/tag_table.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
+#include "platform/file_spy.h"
 #include "storage/browser/bitmap_browser.h"
 #include "storage/format2/block_directory.h"
 #include "storage/format2/file_header.h"
@@ -239,20 +240,27 @@ TEST_F(Tables, RememberThatTheirDataDidNotOpen) {
   EXPECT_THAT([&] { table->CreateDirectAccess()->GetTotalRecordCount(); }, FailsWith(kUnspecified));
 }
 
+// Blocks of one record in `kWideFields` integer fields, three pages of the paged directory
+// across, whose values are 100 x block + field.
+constexpr uint32_t kWideFields = 23;
+kit::Table Wide(uint32_t blocks) {
+  kit::Table table = {.block_size = 1};
+  for (uint32_t field = 0; field < kWideFields; ++field) {
+    table.fields.push_back({"F" + std::to_string(field), kInteger, {.numbers = kit::NumLenRule{}}});
+  }
+  table.generated = {blocks, [](size_t block) {
+                       kit::Row row;
+                       while (row.size() < kWideFields) row.push_back(100 * block + row.size());
+                       return row;
+                     }};
+  return table;
+}
+
 TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
   // Twelve pages in three slots, with a short last page in both directions.
   constexpr uint32_t kBlocks = 1510;
-  constexpr uint32_t kFields = 23;
-  kit::Table table = {.block_size = 1};
-  for (uint32_t field = 0; field < kFields; ++field) {
-    table.fields.push_back({"F" + std::to_string(field), kInteger, {.numbers = kit::NumLenRule{}}});
-  }
-  table.generated = {kBlocks, [](size_t block) {
-                       kit::Row row;
-                       while (row.size() < kFields) row.push_back(100 * block + row.size());
-                       return row;
-                     }};
-  const std::u16string path = Write(table);
+  constexpr uint32_t kFields = kWideFields;
+  const std::u16string path = Write(Wide(kBlocks));
 
   for (const auto mode : {PositionCacheMode::kWhole, PositionCacheMode::kPaged}) {
     factory_->SetPositionCacheMode(mode);
@@ -264,6 +272,45 @@ TEST_F(Tables, FindTheirMiniblocksAgainAfterAPageIsEvicted) {
       ASSERT_EQ(ToKitValue(*record->GetValue(0)), 100 * block + field);
     }
   }
+}
+
+TEST_F(Tables, ReadOnlyTheDirectoryPagesOfTheGroupsAskedFor) {
+  // Two rows of three pages in three slots. Block 500 is read first and block 499 then, so that
+  // the stream's buffer holds both; the second field of block 500 is then in reach without a read,
+  // as long as the page of its address was not pushed out for groups that nobody asked for.
+  factory_->SetPositionCacheMode(PositionCacheMode::kPaged);
+  const auto blocks = factory_->OpenTable(Write(Wide(1000)))->CreateBlockSet(2);
+  const auto value = [](const Counted<CSMBlockI>& block, uint32_t field) {
+    return ToKitValue(*block->OpenRecordSet({&field, 1})->GetRecord(0)->GetValue(0));
+  };
+  const Counted<CSMBlockI> later = blocks->GetBlock(500);
+  ASSERT_EQ(value(later, 0), 50000);
+  const Counted<CSMBlockI> earlier = blocks->GetBlock(499);
+  ASSERT_EQ(value(earlier, 0), 49900);
+
+  const FileSpy reads(FileOperation::kRead);
+  EXPECT_EQ(value(later, 1), 50001);
+  EXPECT_EQ(reads.count(), 0);
+}
+
+TEST_F(Tables, ReadABlockAsWithoutItsReadAheadWhenThatFails) {
+  // Block 499 lies far beyond what the read of block 0 left in the buffer, and its field 9 is read
+  // first, so that the buffer is filled from its first group; a failure of that read leaves the
+  // group to be read on its own.
+  factory_->SetPositionCacheMode(PositionCacheMode::kPaged);
+  const auto blocks = factory_->OpenTable(Write(Wide(500)))->CreateBlockSet(1);
+  const uint32_t field = 9;
+  const auto value = [&](uint32_t block) {
+    return ToKitValue(
+        *blocks->GetBlock(block)->OpenRecordSet({&field, 1})->GetRecord(0)->GetValue(0));
+  };
+  ASSERT_EQ(value(0), 9);
+
+  FileSpy reads(FileOperation::kRead);
+  reads.FailNth(1);
+  EXPECT_EQ(value(499), 49909);
+  EXPECT_TRUE(reads.has_failed());
+  EXPECT_EQ(reads.count(), 2);
 }
 
 TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
