@@ -344,6 +344,47 @@ TEST_F(DatasetTest, FillsASlotThatTwoFieldsShareWithTheLaterOne) {
   VariantClear(&slot.value);
 }
 
+TEST_F(DatasetTest, ReadsEachFetchWithItsOwnSelectionAndClass) {
+  Write(
+      "t.jvx",
+      {.fields = {{.name = "N", .type = kInteger},
+                  {.name = "LINE", .type = kPolyline, .shape = Scaled(kit::Format::k2, 1)},
+                  {.name = "AREA", .type = kPolygon, .shape = Scaled(kit::Format::k2, 1)}},
+       .rows = {{7, kit::Line({{0, 0}, {4, 4}}), kit::Shape{{{{0, 0}, {2, 0}, {2, 2}, {0, 0}}}}}}});
+  const auto dataset = Helper(u"t");
+  const auto first_slot = [](const ComPtr<IPlugInCursorHelper>& cursor) {
+    ValueSlot slot = {};
+    EXPECT_EQ(cursor.As<IPlugInFastQueryValues>()->FastQueryValues(&slot), S_OK);
+    const VARIANT value = slot.value;
+    VariantClear(&slot.value);
+    return value.vt == VT_I4 ? value.lVal : -1;
+  };
+  // Its record's size, which tells the line's two points from the area's four.
+  const auto shape_size = [](const ComPtr<IPlugInCursorHelper>& cursor) {
+    const auto shape = MakeCom<RecordedGeometry>();
+    EXPECT_EQ(cursor->QueryShape(shape.get()), S_OK);
+    return shape->record.size();
+  };
+  // Fields: ObjectID, N, then the class's shape.
+  const int32_t id_only[] = {0, kFieldNotWanted, kFieldNotWanted};
+  const int32_t n_only[] = {kFieldNotWanted, 0, kFieldNotWanted};
+  const int32_t too_low[] = {0, -2, 1};
+  const auto ids = Ask(dataset, &Dataset::FetchAll, 0, u"", Variant(std::span(id_only)));
+  const auto numbers = Ask(dataset, &Dataset::FetchAll, 0, u"", Variant(std::span(n_only)));
+  EXPECT_EQ(first_slot(numbers), 7);
+  // A cursor keeps its columns when a later fetch asks for others.
+  EXPECT_EQ(first_slot(ids), 0);
+  EXPECT_EQ(RESULT_OF(Ask(dataset, &Dataset::FetchAll, 0, u"", Variant(std::span(too_low)))),
+            E_INVALIDARG);
+  EXPECT_EQ(first_slot(Ask(dataset, &Dataset::FetchAll, 0, u"", Variant(std::span(n_only)))), 7);
+  // The same selection reads each class's own shape field.
+  const auto lines = Ask(dataset, &Dataset::FetchAll, 0, u"", Variant(std::span(n_only)));
+  const auto areas = Ask(dataset, &Dataset::FetchAll, 1, u"", Variant(std::span(n_only)));
+  EXPECT_EQ(shape_size(areas), 112u);
+  EXPECT_EQ(shape_size(lines), 80u);
+  EXPECT_EQ(shape_size(Ask(dataset, &Dataset::FetchAll, 0, u"", Variant(std::span(n_only)))), 80u);
+}
+
 TEST_F(DatasetTest, ConvertsTimesWithTheirMilliseconds) {
   const std::optional<double> date =
       ToOleDate({.date = {2020, 2, 14}, .hour = 10, .minute = 20, .milliseconds = 30'250});

@@ -175,12 +175,12 @@ JVXCursorHelper::JVXCursorHelper(JVXDatasetHelper& dataset, const DatasetSchema&
   if (shape_class) shape_class_ = *shape_class;
 }
 
-void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
-                                   std::span<const HostFieldType> types, int32_t shape_field_index,
-                                   const VARIANT& selection) {
-  const SafeArrayLock lock(selection);
-  const std::span<const int32_t> slots = lock.elements();
+CursorColumns::CursorColumns(std::span<const uint32_t> field_map,
+                             std::span<const HostFieldType> types, int32_t shape_field_index,
+                             std::span<const int32_t> slots) {
   if (slots.size() < field_map.size()) ThrowComError(E_INVALIDARG);
+  positions.reserve(field_map.size());
+  value_columns.reserve(field_map.size());
   for (size_t field = 0; field < field_map.size(); ++field) {
     const int32_t slot = slots[field];
     if (slot < kFieldNotWanted) ThrowComError(E_INVALIDARG);
@@ -188,40 +188,53 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
     if (slot == kFieldNotWanted && !is_shape) continue;
     if (is_shape) {
       // Always read, for the shape query and the record test.
-      shape_missing_ = field_map[field] == kNoRecordPosition;
-      if (shape_missing_) continue;
-      shape_column_ = static_cast<uint32_t>(positions_.size());
+      shape_missing = field_map[field] == kNoRecordPosition;
+      if (shape_missing) continue;
+      shape_column = static_cast<uint32_t>(positions.size());
     }
     if (types[field] != HostFieldType::kGeometry && slot >= 0) {
-      value_columns_.push_back({static_cast<uint32_t>(positions_.size()), slot, types[field]});
+      value_columns.push_back({static_cast<uint32_t>(positions.size()), slot, types[field]});
     }
-    positions_.push_back(field_map[field]);
+    positions.push_back(field_map[field]);
   }
   // The values are read in the order of the columns, so that a damaged record fails as it would
   // column by column; they are filled integers first, then texts, then the rest, so that a row
   // fills each run without asking each column what it is. Where the host puts two columns in one
   // slot, the later column's value is the one it gets, so they are then filled in their order.
   std::vector<int32_t> slots_used;
-  for (ValueColumn& value : value_columns_) {
-    value.value = static_cast<uint32_t>(value_indices_.size());
-    value_indices_.push_back(value.column);
+  slots_used.reserve(value_columns.size());
+  value_indices.reserve(value_columns.size());
+  for (ValueColumn& value : value_columns) {
+    value.value = static_cast<uint32_t>(value_indices.size());
+    value_indices.push_back(value.column);
     slots_used.push_back(value.slot);
   }
-  std::sort(slots_used.begin(), slots_used.end());
-  if (std::adjacent_find(slots_used.begin(), slots_used.end()) == slots_used.end()) {
+  std::ranges::sort(slots_used);
+  if (std::ranges::adjacent_find(slots_used) == slots_used.end()) {
     const auto is_integer = [](const ValueColumn& value) {
       return value.type == HostFieldType::kInteger || value.type == HostFieldType::kObjectId;
     };
     const auto texts =
-        std::stable_partition(value_columns_.begin(), value_columns_.end(), is_integer);
+        std::stable_partition(value_columns.begin(), value_columns.end(), is_integer);
     const auto rest = std::stable_partition(
-        texts, value_columns_.end(),
+        texts, value_columns.end(),
         [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
-    integer_columns_ = static_cast<size_t>(texts - value_columns_.begin());
-    text_columns_ = static_cast<size_t>(rest - texts);
+    integer_columns = static_cast<size_t>(texts - value_columns.begin());
+    text_columns = static_cast<size_t>(rest - texts);
   }
-  plain_values_.resize(value_columns_.size());
-  columns_ready_ = true;
+}
+
+void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
+                                   std::span<const HostFieldType> types, int32_t shape_field_index,
+                                   const VARIANT& selection) {
+  const SafeArrayLock lock(selection);
+  SetUpColumns(
+      std::make_shared<const CursorColumns>(field_map, types, shape_field_index, lock.elements()));
+}
+
+void JVXCursorHelper::SetUpColumns(std::shared_ptr<const CursorColumns> columns) {
+  plain_values_.resize(columns->value_columns.size());
+  columns_ = std::move(columns);
 }
 
 std::optional<Extent32> JVXCursorHelper::StoredRectangle(const EnvelopeBounds& envelope) const {
@@ -261,7 +274,7 @@ Counted<CSMBlockIDBrowserI> JVXCursorHelper::BrowseObjectId(uint32_t object_id) 
 }
 
 void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
-  if (!columns_ready_) ThrowComError(E_FAIL);
+  if (!columns_) ThrowComError(E_FAIL);
   if (query.envelope) {
     // Only the part inside the dataset can hold records.
     const EnvelopeBounds clipped = {std::max(query.envelope->xmin, dataset_extent_.xmin),
@@ -357,7 +370,7 @@ bool JVXCursorHelper::NextBlock() {
     if (!block || block->GetBlockId() != browsed_->GetBlockID()) {
       block = block_set_->GetBlock(browsed_->GetBlockID());
     }
-    Counted<CSMRecSetI> records = block->OpenRecordSet(positions_);
+    Counted<CSMRecSetI> records = block->OpenRecordSet(columns_->positions);
     block_record_count_ = records->GetRecordCount();
 
     std::optional<uint32_t> first;
@@ -388,14 +401,14 @@ bool JVXCursorHelper::NextBlock() {
 
 const CRDataType* JVXCursorHelper::ShapeValue() {
   if (!shape_value_read_) {
-    shape_value_ = record_->BorrowValue(*shape_column_);
+    shape_value_ = record_->BorrowValue(*columns_->shape_column);
     shape_value_read_ = true;
   }
   return shape_value_;
 }
 
 bool JVXCursorHelper::PassesRecordTest() {
-  if (!shape_column_) return true;
+  if (!columns_->shape_column) return true;
   const CRDataType* value = ShapeValue();
   const auto* shape_value = value ? value->AsIf<CRShape32IType>() : nullptr;
   const CShape32I* shape = shape_value ? shape_value->shape() : nullptr;
@@ -417,7 +430,7 @@ HRESULT JVXCursorHelper::QueryShape(IGeometry* geometry) {
   if (!record_) return E_FAIL;
   return Guard([&] {
     ThrowIfFailed(geometry->SetEmpty());
-    if (!shape_column_ || shape_missing_) return kErrorEmptyShape;
+    if (!columns_->shape_column || columns_->shape_missing) return kErrorEmptyShape;
     // The host passes the same geometry for each record.
     if (geometry != import_geometry_) {
       import_ = ComPtr(geometry).TryAs<IShapeRecordImport>();
@@ -445,7 +458,7 @@ HRESULT JVXCursorHelper::QueryShape(IGeometry* geometry) {
 }
 
 HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
-  if (!columns_ready_) return E_UNEXPECTED;
+  if (!columns_) return E_UNEXPECTED;
   if (!slots) return E_POINTER;
   if (!record_) return E_FAIL;
   return Guard([this, row = slots] {
@@ -453,12 +466,13 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
     // In locals, which the writes into the slots cannot touch.
     ValueSlot* const slots = row;
     IM::CSTRecordI& record = *record_;
-    record.ReadPlainValues(value_indices_, plain_values_);
+    const CursorColumns& columns = *columns_;
+    record.ReadPlainValues(columns.value_indices, plain_values_);
     const IM::CSTRecordI::PlainValue* const values = plain_values_.data();
-    const ValueColumn* column = value_columns_.data();
+    const ValueColumn* column = columns.value_columns.data();
     // Each run tests only for the kind that its field type expects; anything else is filled as
     // the rest are.
-    for (const ValueColumn* end = column + integer_columns_; column != end; ++column) {
+    for (const ValueColumn* end = column + columns.integer_columns; column != end; ++column) {
       VARIANT& slot = slots[column->slot].value;
       const IM::CSTRecordI::PlainValue& plain = values[column->value];
       if (plain.kind == Kind::kInt32) {
@@ -467,7 +481,7 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
         FillAnySlot(slot, *column, plain, record);
       }
     }
-    for (const ValueColumn* end = column + text_columns_; column != end; ++column) {
+    for (const ValueColumn* end = column + columns.text_columns; column != end; ++column) {
       VARIANT& slot = slots[column->slot].value;
       const IM::CSTRecordI::PlainValue& plain = values[column->value];
       if (plain.kind == Kind::kText) {
@@ -476,8 +490,8 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
         FillAnySlot(slot, *column, plain, record);
       }
     }
-    for (const ValueColumn* end = value_columns_.data() + value_columns_.size(); column != end;
-         ++column) {
+    for (const ValueColumn* end = columns.value_columns.data() + columns.value_columns.size();
+         column != end; ++column) {
       FillAnySlot(slots[column->slot].value, *column, values[column->value], record);
     }
     return S_OK;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -32,6 +33,33 @@ struct CursorQuery {
   bool strict = false;  // the shape of a record whose envelope misses it is refused
 };
 
+// Which columns of the table a cursor reads and where their values go. Made once for a class and a
+// selection, and shared by the cursors that read with them.
+struct CursorColumns {
+  // A column whose value goes to a slot of the host's.
+  struct ValueColumn {
+    uint32_t column;
+    int32_t slot;
+    HostFieldType type;
+    uint32_t value = 0;  // its place in a row's values, which are read in the order of the columns
+  };
+
+  // Throws ComError. `field_map` is the dataset's, pointed at the class's shape field; `slots`
+  // holds one slot for each field, or kFieldNotWanted.
+  CursorColumns(std::span<const uint32_t> field_map, std::span<const HostFieldType> types,
+                int32_t shape_field_index, std::span<const int32_t> slots);
+
+  std::vector<uint32_t> positions;  // of the columns in the table's records
+  // The integers, then the texts, then the rest, so that a row's values need no sorting out; all
+  // in the columns' order where two columns share a slot.
+  std::vector<ValueColumn> value_columns;
+  size_t integer_columns = 0;
+  size_t text_columns = 0;
+  std::vector<uint32_t> value_indices;  // the columns of `value_columns`, in the columns' order
+  std::optional<uint32_t> shape_column;
+  bool shape_missing = true;
+};
+
 // Walks the records of one class of a dataset, block by block, and hands their values and shapes
 // to the host. Each cursor keeps its dataset and the engine table open.
 class JVXCursorHelper final
@@ -50,6 +78,8 @@ class JVXCursorHelper final
   // record is read at once: a failure to do so fails the query.
   void SetUpColumns(std::span<const uint32_t> field_map, std::span<const HostFieldType> types,
                     int32_t shape_field_index, const VARIANT& selection);
+  // The same with columns made before, which the cursor keeps.
+  void SetUpColumns(std::shared_ptr<const CursorColumns> columns);
   void SetUpQuery(const CursorQuery& query);
 
   HRESULT NextRecord() override;
@@ -59,13 +89,7 @@ class JVXCursorHelper final
   HRESULT FastQueryValues(ValueSlot* slots) override;
 
  private:
-  // A column whose value goes to a slot of the host's.
-  struct ValueColumn {
-    uint32_t column;
-    int32_t slot;
-    HostFieldType type;
-    uint32_t value = 0;  // its place in a row's values, which are read in the order of the columns
-  };
+  using ValueColumn = CursorColumns::ValueColumn;
 
   static void FillAnySlot(VARIANT& slot, const ValueColumn& column,
                           const IM::CSTRecordI::PlainValue& plain, IM::CSTRecordI& record);
@@ -89,17 +113,8 @@ class JVXCursorHelper final
   ComPtr<IShapeRecordImport> import_;  // of `import_geometry_`, which it keeps alive
   IGeometry* import_geometry_ = nullptr;
 
-  std::vector<uint32_t> positions_;  // of the columns in the table's records, bound to each block's
-  // Made once, so that a row's values need no sorting out: the integers, then the texts, then the
-  // rest; all in the columns' order where two columns share a slot.
-  std::vector<ValueColumn> value_columns_;
-  size_t integer_columns_ = 0;
-  size_t text_columns_ = 0;
-  std::vector<uint32_t> value_indices_;  // the columns of `value_columns_`, in the columns' order
+  std::shared_ptr<const CursorColumns> columns_;          // none until they are set up
   std::vector<IM::CSTRecordI::PlainValue> plain_values_;  // a row's, one for each value column
-  std::optional<uint32_t> shape_column_;
-  bool shape_missing_ = true;
-  bool columns_ready_ = false;
 
   Counted<CSMBlockIDBrowserI> blocks_;
   Counted<CSMBrowsedBlockI> browsed_;

@@ -1,7 +1,13 @@
 // The dataset's read side beyond its schema: cursors, row counts, indexes and its name.
 
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "com/host_objects.h"
 #include "host/api/errors.h"
+#include "platform/com/safe_array.h"
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "query/index/index.h"
@@ -41,12 +47,24 @@ ComPtr<IPlugInCursorHelper> JVXDatasetHelper::MakeCursor(const Fetch& fetch,
   if (fetch.envelope && shape_class->position == kNoRecordPosition) {
     return MakeCom<JVXEmptyCursorHelper>();
   }
-  // The classes share one set of attributes, and differ in the shape field.
-  std::vector<uint32_t> field_map = schema.field_map;
-  if (has_classes) field_map[schema.shape_field_index] = shape_class->position;
+  const SafeArrayLock lock(selection);
+  const std::span<const int32_t> slots = lock.elements();
+  const size_t field_count = schema.field_map.size();
+  if (!columns_ || columns_class_ != fetch.class_index || slots.size() < field_count ||
+      !std::ranges::equal(slots.first(field_count), columns_selection_)) {
+    columns_.reset();
+    // The classes share one set of attributes, and differ in the shape field.
+    std::vector<uint32_t> field_map = schema.field_map;
+    if (has_classes) field_map[schema.shape_field_index] = shape_class->position;
+    auto columns = std::make_shared<const CursorColumns>(field_map, schema.field_types,
+                                                         schema.shape_field_index, slots);
+    columns_selection_.assign(slots.begin(), slots.begin() + field_count);
+    columns_class_ = fetch.class_index;
+    columns_ = std::move(columns);
+  }
 
   const auto cursor = MakeCom<JVXCursorHelper>(*this, schema, shape_class);
-  cursor->SetUpColumns(field_map, schema.field_types, schema.shape_field_index, selection);
+  cursor->SetUpColumns(columns_);
   cursor->SetUpQuery({.where = fetch.where,
                       .object_id = fetch.object_id,
                       .envelope = fetch.envelope,

@@ -102,6 +102,7 @@ void JVXDatasetHelper::CloseDatasetEngine() {
   schema_.reset();
   database_.Reset();
   indexes_ = nullptr;
+  columns_.reset();
 }
 
 DatasetType JVXDatasetHelper::Type() const {

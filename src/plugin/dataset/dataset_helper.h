@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@
 #include "storage/factory.h"
 
 namespace jvx {
+
+struct CursorColumns;
 
 // One table file, as the host sees it: a plain table, or a feature dataset with one class for each
 // shape field. It opens its file at the first question that needs it, and keeps it open until it
@@ -127,6 +130,10 @@ class JVXDatasetHelper final
   bool deleted_ = false;
   ComPtr<ISpatialReference> spatial_reference_;
   ComPtr<IIndexes> indexes_;  // its shape indexes are re-pointed for each class
+  // The columns of the last fetch, which a host asks for again and again with the same selection.
+  std::shared_ptr<const CursorColumns> columns_;
+  int32_t columns_class_ = 0;
+  std::vector<int32_t> columns_selection_;
 };
 
 // The maker of a workspace's table datasets: opened only for a listing, else with their schema.

@@ -1,5 +1,7 @@
 #include "storage/block/block_data.h"
 
+#include <utility>
+
 #include "storage/header_info.h"
 
 namespace jvx {
@@ -41,6 +43,14 @@ CBlockShape32I* CBlockDecomp::PrepareShapes(uint32_t group, uint32_t position) {
                                  DecodingEnd(position, 0, record_count_), owner_);
   }
   return shapes.get();
+}
+
+void CBlockDecomp::GiveBackBuffers() {
+  for (uint32_t group = 0; group < groups_.size(); ++group) {
+    PartialGroup& values = groups_[group].values;
+    if (values.values.data.capacity() > 0) decoder_.GiveBack(group, std::move(values.values));
+    values = {};
+  }
 }
 
 }  // namespace jvx

@@ -40,6 +40,9 @@ class CBlockDecomp {
   // stays at the same address.
   const PartialGroup* PrepareGroup(uint32_t group, uint32_t position);
   CBlockShape32I* PrepareShapes(uint32_t group, uint32_t position);
+  // Hands the buffers of its groups to the decoder, for the blocks decoded after it, and holds no
+  // records then. Only for a block that nothing reads from, while the decoder is still there.
+  void GiveBackBuffers();
 
  private:
   struct Group {

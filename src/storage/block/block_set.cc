@@ -46,6 +46,8 @@ void CSMBlockSetImpl::AddToBlockCache(Counted<CSMBlockImpl> block) {
       first_maybe_idle_ = std::next(idle);
       by_id_.erase(idle->block->GetBlockId());
       dropped.splice(dropped.end(), cache_, idle);
+      // The table is still there to take them, as it may not be when the set itself goes.
+      dropped.front().block->GiveBackBuffers();
     }
   }
   const auto inserted = added.begin();

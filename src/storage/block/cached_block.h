@@ -21,6 +21,8 @@ class CSMBlockImpl final : public CSMBlockI, public CountedObject {
 
   Counted<CSMBlockI> Use() { return {&users_, this}; }
   bool IsInUse() const { return users_.GetRefCount() > 0; }
+  // For a block that leaves the cache unused: see CBlockDecomp::GiveBackBuffers.
+  void GiveBackBuffers() { data_.GiveBackBuffers(); }
 
   uint32_t GetBlockId() const override { return data_.block_id(); }
   uint32_t GetRecordCount() const override { return data_.record_count(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "base/exception.h"
 #include "storage/codec/dispatcher_factory.h"
@@ -24,6 +25,7 @@ GroupDecoder::GroupDecoder(const CCfHeaderI& header, TableDataI& table, CCompStr
       table_(table),
       stream_(stream),
       dispatchers_(header.GetGroupCount()),
+      spare_groups_(header.GetGroupCount()),
       tickets_(header.GetGroupCount()),
       can_decode_blocks_(header.GetGroupCount() > 0 &&
                          (header.GetFormatGeneration() == 2 || !HasUntypedShapeField(header))) {}
@@ -54,6 +56,16 @@ void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_
     dispatcher->SetStream(stream_);
     dispatcher->Init();
     if (part.ready == 0) {
+      if (part.values.data.capacity() == 0) {
+        // The room of another block's group, unless it is so much more than this one needs that
+        // the block would keep it idle while it is cached.
+        DecodedGroup& spare = spare_groups_[group];
+        if (spare.data.capacity() <= 2 * uint64_t{record_count} * layout.record_length) {
+          std::swap(part.values, spare);
+        } else {
+          spare = {};
+        }
+      }
       CDecompDispatcher::StartGroup(part.values, layout);
       part.first = position;
     } else if (fills_gap && layout.variable) {
@@ -79,6 +91,16 @@ void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_
     part.first = first;
   }
   Stop(group, record_count, end, part);
+}
+
+void GroupDecoder::GiveBack(uint32_t group, DecodedGroup&& values) {
+  DecodedGroup& spare = spare_groups_[group];
+  if (spare.data.capacity() > 0) return;
+  spare = std::move(values);
+  // Emptied, so that sizing it for a fixed group zeroes it as a new buffer is zeroed: a value
+  // shorter than its slot is followed by zeros.
+  spare.data.clear();
+  spare.offsets.clear();
 }
 
 void GroupDecoder::Finish(CDecompDispatcher& dispatcher, uint32_t record_count, uint32_t end) {

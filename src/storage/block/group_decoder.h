@@ -51,6 +51,9 @@ class GroupDecoder {
   // be decoded at once; the block decodes the others when they are asked for.
   std::unique_ptr<CBlockShape32I> LoadShapes(uint32_t block, uint32_t group, uint32_t record_count,
                                              uint32_t first, uint32_t end, CUnkParentI* owner);
+  // Keeps the buffers of a group of a block that is let go of, for the next block that decodes the
+  // same group.
+  void GiveBack(uint32_t group, DecodedGroup&& values);
 
  private:
   void SeekGroup(uint32_t block, uint32_t group);
@@ -68,7 +71,8 @@ class GroupDecoder {
   CCompStream& stream_;
   std::vector<std::unique_ptr<CDecompDispatcher>> dispatchers_;
   ShapeDecoderSpares shape_decoders_;
-  std::vector<uint64_t> tickets_;  // of each dispatcher's stopped decoding, 0 for none
+  std::vector<DecodedGroup> spare_groups_;  // one for each group, which may have no buffers
+  std::vector<uint64_t> tickets_;           // of each dispatcher's stopped decoding, 0 for none
   uint64_t next_ticket_ = 1;
   // The block whose first group the buffer was last filled from.
   uint32_t buffered_block_ = 0xFFFFFFFF;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <numeric>
 #include <random>
 #include <utility>
 
@@ -461,6 +462,45 @@ TEST_F(Tables, GiveWayInTheOrderTheyCameWhateverTheOrderTheyFellIdleIn) {
   folder_.Write("table.jvx", "");
   EXPECT_EQ(first_of(1), model.rows[1500][0]);
   EXPECT_THAT([&] { first_of(0); }, FailsWith(kFile));
+}
+
+TEST_F(Tables, ReadEachBlockAsItsOwnWhicheverBlockWasReadBeforeIt) {
+  // A block that goes lends its room to the next; long values of one block, and more of them,
+  // must not show through in the block after it.
+  for (const Format format : {Format::k1, Format::k2}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    kit::Table model = {
+        .format = format,
+        .fields = {{"N"},
+                   {.name = "T", .type = kText, .width = 30},
+                   {.name = "U", .type = kText, .width = 30, .joins_previous = true},
+                   {"R", kReal}},
+        .blocks = {30, 2, 30, 3}};
+    for (uint32_t block = 0, row = 0; block < model.blocks.size(); ++block) {
+      const std::string text = block % 2 == 0 ? "a longer text of block" : "b";
+      for (uint32_t i = 0; i < model.blocks[block]; ++i, ++row) {
+        const auto n = static_cast<int32_t>(block % 2 == 0 ? 1'000'000 + row : row);
+        model.rows.push_back({n, text + " " + std::to_string(row), text, 0.5 + n});
+      }
+    }
+    // Format 1 pads the texts of a joined group to their width.
+    const auto unpadded = [](const kit::Value& value) -> kit::Value {
+      const std::string* text = value.As<std::string>();
+      return text ? kit::Value(text->substr(0, text->find_last_not_of(' ') + 1)) : value;
+    };
+    const auto blocks = Open(model)->CreateBlockSet(1);
+    for (const uint32_t block : {0, 1, 2, 3, 1, 0}) {
+      const auto records = blocks->GetBlock(block)->OpenRecordSet({{0, 1, 2, 3}});
+      const size_t first = std::accumulate(model.blocks.begin(), model.blocks.begin() + block, 0u);
+      for (uint32_t i = 0; i < model.blocks[block]; ++i) {
+        const auto record = records->GetRecord(i);
+        for (uint32_t field = 0; field < 4; ++field) {
+          EXPECT_EQ(unpadded(ToKitValue(*record->GetValue(field))), model.rows[first + i][field])
+              << block << " " << i << " " << field;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Tables, OfFormat1AlwaysCacheTenBlocks) {
