@@ -40,6 +40,19 @@ CSMBlockData::CSMBlockData(Counted<CCommonDatabaseI> table,
                            Counted<const CSMBlockDataFieldsIm> fields, uint32_t block)
     : table_(std::move(table)), fields_(std::move(fields)), block_(block) {}
 
+void CSMBlockData::Rebind(CSMBlockData&& other) {
+  if (other.table_ != table_ || other.fields_ != fields_) {
+    *this = std::move(other);
+    return;
+  }
+  block_ = other.block_;
+  for (Column& column : columns_) {
+    column.block.Reset();
+    column.values.clear();
+  }
+  shapes_.Reset();
+}
+
 std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {
   if (field >= fields_->GetCount()) return std::nullopt;
   columns_.resize(fields_->GetCount());
