@@ -44,7 +44,19 @@ Counted<CCommonDatabaseBlockI> EngineBackedTable::GetBlock(uint32_t block,
   }
   if (block >= GetBlockCount()) return nullptr;
 
-  last_block_.Reset();  // first, so that its engine block can make room in the block set
+  // The last block lets go of its engine block first, so that this can make room in the block
+  // set. Where nobody else holds it, its room serves the new one.
+  if (last_block_ && last_block_.GetUnknown()->GetRefCount() == 1) {
+    last_block_->Release();
+    try {
+      last_block_->Rebind(*blocks_->GetBlock(block), std::move(plan));
+    } catch (...) {
+      last_block_.Reset();
+      throw;
+    }
+    return last_block_;
+  }
+  last_block_.Reset();
   last_block_ = MakeCounted<CCmnDbBlockSMImpl>(source_, *blocks_->GetBlock(block), std::move(plan));
   return last_block_;
 }
