@@ -47,10 +47,10 @@ void CSMBlockData::Rebind(CSMBlockData&& other) {
   }
   block_ = other.block_;
   for (Column& column : columns_) {
-    column.block.Reset();
+    if (column.block) table_->GiveBackBlock(std::move(column.block));
     column.values.clear();
   }
-  shapes_.Reset();
+  if (shapes_) table_->GiveBackBlock(std::move(shapes_));
 }
 
 std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {

@@ -66,6 +66,7 @@ class CCmnDbBlockSMImpl : public CCommonDatabaseBlockI {
  public:
   CCmnDbBlockSMImpl(Counted<SourceTable> table, CSMBlockI& block, Counted<ReadPlan> plan);
 
+  bool IsOf(const SourceTable& table) const { return table_.get() == &table; }
   bool WasReadFor(uint32_t number, const ReadPlan& plan) const {
     return records_ && number == number_ && &plan == plan_.get();
   }
