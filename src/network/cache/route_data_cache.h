@@ -96,6 +96,12 @@ class CRouteDataCache {
   Reader& GetTableReader(BlockKind kind, uint32_t block, const Arguments&... arguments) {
     if (CCacheableObject* found = Find(kind, block)) [[likely]]
       return static_cast<Reader&>(*found);
+    return LoadTableReader<Reader>(kind, block, arguments...);
+  }
+  // Out of line, so that a reader found stays a few instructions.
+  template <typename Reader, typename... Arguments>
+  [[gnu::noinline]] Reader& LoadTableReader(BlockKind kind, uint32_t block,
+                                            const Arguments&... arguments) {
     if constexpr (sizeof...(Arguments) == 0 && requires(Reader & reader, CSMBlockData data) {
                     reader.Rebind(std::move(data));
                   }) {
