@@ -100,6 +100,9 @@ class CCommonDatabaseI : public CCmnDBMsgSrcI {
   // callers.
   virtual Counted<CCommonDatabaseBlockI> GetBlock(uint32_t block,
                                                   std::span<const uint32_t> fields) = 0;
+  // Takes back a block of this table that its holder is done with, so that the next block made
+  // may take its room. A table that keeps none lets go of it.
+  virtual void GiveBackBlock(Counted<CCommonDatabaseBlockI> block) { block.Reset(); }
   // Empty when the field keeps no extents.
   virtual std::optional<FieldExtent> GetExtent(uint32_t field) = 0;
 

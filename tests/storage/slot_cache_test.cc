@@ -55,6 +55,27 @@ TEST_F(SlotCache, DropsTheLeastRecentlyUsed) {
   EXPECT_FALSE(cache_.Lookup(11));
 }
 
+TEST_F(SlotCache, HandsOutTheObjectItWouldDropOnlyWhenFullAndNobodyElseHoldsIt) {
+  const Counted<Block> oldest = Make(10);
+  oldest->Load();
+  Make(11)->Load();
+  EXPECT_FALSE(cache_.TakeOldestUnshared()) << "not full";
+  Make(12)->Load();
+  EXPECT_FALSE(cache_.TakeOldestUnshared()) << "the oldest is held";
+  EXPECT_EQ(cache_.Borrow(10), oldest.get()) << "and stays";
+
+  // Now 11 is the oldest: it leaves, and its slot and entry serve the key it is given.
+  const Counted<CCacheableObject> taken = cache_.TakeOldestUnshared();
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->GetKey(), 11u);
+  EXPECT_FALSE(cache_.Borrow(11));
+  taken->SetCache(&cache_, 14);
+  taken->Load();
+  EXPECT_EQ(cache_.Borrow(12)->GetKey(), 12u) << "nothing else gave way";
+  EXPECT_EQ(cache_.Borrow(10), oldest.get());
+  EXPECT_EQ(cache_.Borrow(14), taken.get());
+}
+
 TEST_F(SlotCache, NothingIsFoundByTheKeyOfNone) {
   Make(CCacheableObject::kNoKey)->Load();
   EXPECT_FALSE(cache_.Borrow(CCacheableObject::kNoKey));

@@ -136,6 +136,29 @@ TEST_F(LevelTable, ReusesAFormulasHolderWhileOtherBlocksShowTheirRecords) {
   }
 }
 
+TEST_F(LevelTable, ShowsTheNextBlockInTheRoomOfOneGivenBackButNotOfOneHeld) {
+  const auto level = OpenLevel(0);
+  Counted<CCommonDatabaseBlockI> block = level->GetBlock(0, Fields{kHours, kName});
+  EXPECT_EQ(ShowRecord(*block->BorrowRecord(1)), "0.25|b");
+  const Counted<CCommonDatabaseBlockI> held = block;
+  const auto other = level->GetBlock(1, Fields{kName});
+  level->GiveBackBlock(std::move(block));
+  EXPECT_EQ(ShowRecord(*level->GetBlock(1, Fields{kMiles, kHours})->BorrowRecord(0)), "100|2");
+  EXPECT_EQ(ShowRecord(*held->BorrowRecord(1)), "0.25|b");
+  EXPECT_EQ(ShowRecord(*other->BorrowRecord(0)), "c");
+
+  // Given back by its last holder, it comes back as a block of other fields, or of the same.
+  Counted<CCommonDatabaseBlockI> only = level->GetBlock(0, Fields{kName, kHours});
+  EXPECT_EQ(ShowRecord(*only->BorrowRecord(0)), "a|0.5");
+  level->GetBlock(1, Fields{kName});
+  level->GiveBackBlock(std::move(only));
+  EXPECT_EQ(ShowRecord(*level->GetBlock(0, Fields{kMiles})->BorrowRecord(1)), "10");
+  level->GetBlock(1, Fields{kName});
+  level->GiveBackBlock(level->GetBlock(0, Fields{kName, kHours}));
+  EXPECT_EQ(ShowRecord(*level->GetBlock(0, Fields{kName, kHours})->BorrowRecord(1)), "b|0.25");
+  EXPECT_EQ(ShowRecord(*held->BorrowRecord(0)), "0.5|a");
+}
+
 TEST_F(LevelTable, FindsBlocksThroughItsShapeField) {
   const auto level = OpenLevel(0);
   CCommonQueryProcessorI& queries = level->GetQueryProcessor();

@@ -61,11 +61,22 @@ CCacheableObject& CRouteDataCache::KeepTableReader(BlockKind kind, uint32_t bloc
   return Keep(kind, block, provider_->records().table()->GetBlockCount(), std::move(reader));
 }
 
-CCacheableObject& CRouteDataCache::Keep(BlockKind kind, uint32_t block, uint32_t block_count,
-                                        Counted<CCacheableObject> object) {
+Counted<CCacheableObject> CRouteDataCache::TakeReaderToReuse(BlockKind kind, uint32_t block) {
+  ShortcutsFor(kind, block, provider_->records().table()->GetBlockCount());
+  return common_->slots(kind).TakeOldestUnshared();
+}
+
+std::vector<CSlotMachine::Shortcut>& CRouteDataCache::ShortcutsFor(BlockKind kind, uint32_t block,
+                                                                   uint32_t block_count) {
   auto& shortcuts = shortcuts_[static_cast<size_t>(kind)];
   if (shortcuts.empty()) shortcuts.resize(block_count);
   ThrowExceptionIfFalse(block < shortcuts.size());
+  return shortcuts;
+}
+
+CCacheableObject& CRouteDataCache::Keep(BlockKind kind, uint32_t block, uint32_t block_count,
+                                        Counted<CCacheableObject> object) {
+  auto& shortcuts = ShortcutsFor(kind, block, block_count);
 
   CSlotMachine& slots = common_->slots(kind);
   object->SetCache(&slots, common_->KeyOf(level_, block));

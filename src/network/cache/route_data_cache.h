@@ -96,6 +96,24 @@ class CRouteDataCache {
   Reader& GetTableReader(BlockKind kind, uint32_t block, const Arguments&... arguments) {
     if (CCacheableObject* found = Find(kind, block)) [[likely]]
       return static_cast<Reader&>(*found);
+    return LoadTableReader<Reader>(kind, block, arguments...);
+  }
+  // Out of line, so that a reader found stays a few instructions.
+  template <typename Reader, typename... Arguments>
+  [[gnu::noinline]] Reader& LoadTableReader(BlockKind kind, uint32_t block,
+                                            const Arguments&... arguments) {
+    if constexpr (sizeof...(Arguments) == 0 && requires(Reader & reader, CSMBlockData data) {
+                    reader.Rebind(std::move(data));
+                  }) {
+      // A reader that takes nothing but its block can become the one that the cache would drop
+      // for it, which saves making one and dropping the other.
+      if (Counted<CCacheableObject> reused = TakeReaderToReuse(kind, block)) {
+        if (auto* reader = dynamic_cast<Reader*>(reused.get())) {
+          reader->Rebind(provider_->records().GetBlockData(block));
+          return static_cast<Reader&>(KeepTableReader(kind, block, std::move(reused)));
+        }
+      }
+    }
     return static_cast<Reader&>(KeepTableReader(
         kind, block, MakeCounted<Reader>(provider_->records().GetBlockData(block), arguments...)));
   }
@@ -105,6 +123,13 @@ class CRouteDataCache {
   CCacheableObject& LoadFrom(File* file, BlockKind kind, uint32_t block);
   CCacheableObject& KeepTableReader(BlockKind kind, uint32_t block,
                                     Counted<CCacheableObject> reader);
+  // The reader that keeping one more of `kind` would drop, taken out of the cache, when nothing
+  // else holds it and keeping a reader of `block` cannot fail before it is dropped. Null
+  // otherwise, and the cache as it was.
+  Counted<CCacheableObject> TakeReaderToReuse(BlockKind kind, uint32_t block);
+  // Sizes the shortcuts of `kind` for its first block; throws for a block beyond them.
+  std::vector<CSlotMachine::Shortcut>& ShortcutsFor(BlockKind kind, uint32_t block,
+                                                    uint32_t block_count);
   CCacheableObject& Keep(BlockKind kind, uint32_t block, uint32_t block_count,
                          Counted<CCacheableObject> object);
 

@@ -40,6 +40,19 @@ CSMBlockData::CSMBlockData(Counted<CCommonDatabaseI> table,
                            Counted<const CSMBlockDataFieldsIm> fields, uint32_t block)
     : table_(std::move(table)), fields_(std::move(fields)), block_(block) {}
 
+void CSMBlockData::Rebind(CSMBlockData&& other) {
+  if (other.table_ != table_ || other.fields_ != fields_) {
+    *this = std::move(other);
+    return;
+  }
+  block_ = other.block_;
+  for (Column& column : columns_) {
+    if (column.block) table_->GiveBackBlock(std::move(column.block));
+    column.values.clear();
+  }
+  if (shapes_) table_->GiveBackBlock(std::move(shapes_));
+}
+
 std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {
   if (field >= fields_->GetCount()) return std::nullopt;
   columns_.resize(fields_->GetCount());

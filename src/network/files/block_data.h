@@ -50,6 +50,10 @@ class CSMBlockData {
 
   const CSMBlockDataFieldsIm& fields() const { return *fields_; }
 
+  // Becomes `other`, with nothing of this block read any more. The room of the numbers is kept
+  // for `other`'s where both are of the same table and fields.
+  void Rebind(CSMBlockData&& other);
+
   // `field` is an index of fields(). Empty when there is no such record or field, or the value is
   // no number.
   std::optional<float> GetFloat(uint32_t record, uint32_t field) {

@@ -12,9 +12,13 @@ CBlockDecomp::CBlockDecomp(GroupDecoder& decoder, CSMIDCrackerI& cracker, uint32
       cracker_(cracker),
       owner_(owner),
       block_(block),
-      record_count_(decoder.table().OpenDirectAccess().RecordsIn(block)),
+      record_count_(RecordsIn(decoder, block)),
       groups_(header().GetGroupCount()) {
   ThrowNotSupportedIfFalse(decoder.CanDecodeBlocks());
+}
+
+uint32_t CBlockDecomp::RecordsIn(GroupDecoder& decoder, uint32_t block) {
+  return decoder.table().OpenDirectAccess().RecordsIn(block);
 }
 
 const PartialGroup* CBlockDecomp::PrepareGroup(uint32_t group, uint32_t position) {
@@ -51,6 +55,13 @@ void CBlockDecomp::GiveBackBuffers() {
     if (values.values.data.capacity() > 0) decoder_.GiveBack(group, std::move(values.values));
     values = {};
   }
+}
+
+void CBlockDecomp::Rebind(uint32_t block, uint32_t record_count) {
+  GiveBackBuffers();
+  for (Group& group : groups_) group.shapes.reset();
+  block_ = block;
+  record_count_ = record_count;
 }
 
 }  // namespace jvx

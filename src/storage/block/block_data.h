@@ -30,6 +30,10 @@ class CBlockDecomp {
   // decoded.
   CBlockDecomp(GroupDecoder& decoder, CSMIDCrackerI& cracker, uint32_t block, CUnkParentI* owner);
 
+  // The record count of a block of the table, which the block lies in. Throws what the table's
+  // numbering throws.
+  static uint32_t RecordsIn(GroupDecoder& decoder, uint32_t block);
+
   const CCfHeaderI& header() const { return decoder_.header(); }
   uint32_t block_id() const { return block_; }
   uint32_t record_count() const { return record_count_; }
@@ -43,6 +47,10 @@ class CBlockDecomp {
   // Hands the buffers of its groups to the decoder, for the blocks decoded after it, and holds no
   // records then. Only for a block that nothing reads from, while the decoder is still there.
   void GiveBackBuffers();
+  // Holds `block` then, which has `record_count` records, with nothing of it decoded: the room of
+  // the groups goes back to the decoder as GiveBackBuffers says. Only for a block that nothing
+  // reads from.
+  void Rebind(uint32_t block, uint32_t record_count);
 
  private:
   struct Group {

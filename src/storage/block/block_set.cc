@@ -9,6 +9,7 @@ Counted<CSMBlockI> CSMBlockSetImpl::GetBlock(uint32_t block) {
     return found->second->block->Use();
   }
   if (block >= decoder_.table().OpenBlockInfo().GetBlockCount()) ThrowIMException(bad_block_);
+  if (CSMBlockImpl* reused = ReuseIdle(block)) return reused->Use();
   AddToBlockCache(MakeCounted<CSMBlockImpl>(*this, decoder_, cracker_, block));
   return cache_.back().block->Use();
 }
@@ -39,9 +40,7 @@ void CSMBlockSetImpl::AddToBlockCache(Counted<CSMBlockImpl> block) {
 
   Order dropped;
   if (cache_.size() >= cache_limit_) {
-    auto idle = first_maybe_idle_;
-    while (idle != cache_.end() && idle->block->IsInUse()) ++idle;
-    first_maybe_idle_ = idle;
+    const auto idle = FindIdle();
     if (idle != cache_.end()) {
       first_maybe_idle_ = std::next(idle);
       by_id_.erase(idle->block->GetBlockId());
@@ -53,6 +52,31 @@ void CSMBlockSetImpl::AddToBlockCache(Counted<CSMBlockImpl> block) {
   const auto inserted = added.begin();
   cache_.splice(cache_.end(), added);
   if (first_maybe_idle_ == cache_.end()) first_maybe_idle_ = inserted;
+}
+
+CSMBlockSetImpl::Order::iterator CSMBlockSetImpl::FindIdle() {
+  auto idle = first_maybe_idle_;
+  while (idle != cache_.end() && idle->block->IsInUse()) ++idle;
+  first_maybe_idle_ = idle;
+  return idle;
+}
+
+CSMBlockImpl* CSMBlockSetImpl::ReuseIdle(uint32_t block) {
+  if (cache_.size() < cache_limit_) return nullptr;
+  const auto idle = FindIdle();
+  if (idle == cache_.end() || !idle->block->IsHeldOnce()) return nullptr;
+  // All that can fail comes first, so that a failure leaves the set as it was.
+  const uint32_t record_count = CBlockDecomp::RecordsIn(decoder_, block);
+
+  auto entry = by_id_.extract(idle->block->GetBlockId());
+  entry.key() = block;
+  by_id_.insert(std::move(entry));
+  first_maybe_idle_ = std::next(idle);
+  cache_.splice(cache_.end(), cache_, idle);
+  idle->inserted = ++insertions_;
+  if (first_maybe_idle_ == cache_.end()) first_maybe_idle_ = idle;
+  idle->block->Rebind(block, record_count);
+  return idle->block.get();
 }
 
 }  // namespace jvx

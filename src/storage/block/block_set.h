@@ -14,7 +14,9 @@ namespace jvx {
 // The block set of both formats. Its cache holds `cache_limit` blocks; when it is full, the block
 // that was inserted first of those without users gives way, a hit leaves the order as it is, and
 // while every cached block has users the cache grows past its limit. Finding a block by its id, and
-// the block that gives way, take constant time however many blocks the holders keep in use.
+// the block that gives way, take constant time however many blocks the holders keep in use. A
+// block that gives way lends its object to the block that takes its place, so that a full cache
+// allocates nothing for a block that comes in.
 class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
  public:
   // `decoder` and `cracker` belong to `table`. `bad_block` is thrown for a block beyond it.
@@ -40,6 +42,12 @@ class CSMBlockSetImpl final : public CSMBlockSetI, public CountedObject {
   using Order = std::list<Cached>;
 
   void AddToBlockCache(Counted<CSMBlockImpl> block);
+  // The block that gives way when the cache is full, if any; every block before it has users.
+  Order::iterator FindIdle();
+  // When the cache is full and the block that gives way is held by nothing else, that object is
+  // made `block`, and placed as a new block would be; its entry and its room are used again.
+  // Null otherwise.
+  CSMBlockImpl* ReuseIdle(uint32_t block);
 
   GroupDecoder& decoder_;
   CSMIDCrackerI& cracker_;

@@ -1,13 +1,30 @@
 #include "storage/block/cached_block.h"
 
 #include "storage/block/block_set.h"
-#include "storage/block/record_set.h"
 #include "storage/header_info.h"
 
 namespace jvx {
 
 Counted<CSMRecSetI> CSMBlockImpl::OpenRecordSet(std::span<const uint32_t> fields) {
-  return MakeCounted<CSMRecSetImpl>(&user_link_, data_, fields);
+  // Only one set is kept: a caller who holds several at once gets the others of its own.
+  if (spare_records_ && spare_records_->GetRefCount() > 0) {
+    return MakeCounted<CSMRecSetImpl>(&user_link_, data_, fields);
+  }
+  if (!spare_records_ || !spare_records_->HasFields(fields)) {
+    spare_records_.reset();
+    spare_records_.emplace(&spare_link_, data_, fields, Residence::kEmbedded);
+  }
+  return spare_records_->Share<CSMRecSetI>(&*spare_records_);
+}
+
+void CSMBlockImpl::Rebind(uint32_t block, uint32_t record_count) {
+  if (spare_records_) spare_records_->ForgetShapes();
+  data_.Rebind(block, record_count);
+}
+
+void CSMBlockImpl::SpareLink::ParentRelease() {
+  block_.spare_records_->DropShapeValues();
+  block_.user_link_.ParentRelease();  // last, for it may end the block
 }
 
 std::optional<FieldBytes> CSMBlockImpl::GetFieldData(uint32_t position, uint32_t field) {

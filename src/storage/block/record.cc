@@ -31,6 +31,22 @@ CSTRecordImpl::~CSTRecordImpl() {
   if (!heap_slots_) std::destroy_n(slots_, fields_.size());
 }
 
+void CSTRecordImpl::DropShapeValues() {
+  for (size_t index = 0; index < fields_.size(); ++index) {
+    if (auto* shape = std::get_if<CAdvStShape32TImpl>(&slots_[index].holder)) shape->SetNull();
+  }
+}
+
+void CSTRecordImpl::ForgetShapes() {
+  for (size_t index = 0; index < fields_.size(); ++index) {
+    Slot& slot = slots_[index];
+    if (slot.source != Source::kShape) continue;
+    slot.holder.emplace<std::monostate>();
+    slot.shapes = nullptr;
+    slot.source = Source::kUnbound;
+  }
+}
+
 bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
   const auto hold = [&]<typename Holder>(Source source, std::in_place_type_t<Holder>) {
     slot.holder.emplace<Holder>().SetOwner(GetUnknown());

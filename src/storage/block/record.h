@@ -43,6 +43,10 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
 
   uint32_t position() const { return position_; }
   void SetPosition(uint32_t position) { position_ = position; }
+  // For a record that nobody holds: the first lets go of the shapes that borrowed values kept,
+  // the second also unbinds the shape fields, whose shape blocks are about to go.
+  void DropShapeValues();
+  void ForgetShapes();
 
   uint32_t FieldCount() const override { return static_cast<uint32_t>(fields_.size()); }
   Counted<CRDataType> GetValue(uint32_t index) override;

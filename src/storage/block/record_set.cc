@@ -5,14 +5,29 @@
 namespace jvx {
 
 CSMRecSetImpl::CSMRecSetImpl(CUnkParentI* block, CBlockDecomp& data,
-                             std::span<const uint32_t> fields)
-    : CountedObject(block),
+                             std::span<const uint32_t> fields, Residence residence)
+    : CountedObject(block, residence),
       data_(data),
       fields_(fields.begin(), fields.end()),
       pool_{MakeEmbeddedRecord(), MakeEmbeddedRecord(), MakeEmbeddedRecord()} {
   for (const uint32_t field : fields) {
     if (field >= data.header().GetFieldCount()) ThrowIMException(ErrorCode::kBadValue);
+    if (data.header().IsShapeField(field)) has_shapes_ = true;
   }
+}
+
+template <typename Visit>
+void CSMRecSetImpl::ForEachRecord(Visit visit) {
+  for (CSTRecordImpl& record : pool_) visit(record);
+  for (const auto& record : overflow_) visit(*record);
+}
+
+void CSMRecSetImpl::DropShapeValues() {
+  if (has_shapes_) ForEachRecord([](CSTRecordImpl& record) { record.DropShapeValues(); });
+}
+
+void CSMRecSetImpl::ForgetShapes() {
+  if (has_shapes_) ForEachRecord([](CSTRecordImpl& record) { record.ForgetShapes(); });
 }
 
 Counted<IM::CSTRecordI> CSMRecSetImpl::GetRecord(uint32_t position) {

@@ -34,12 +34,13 @@ bool CSlotMachine::Insert(Counted<CCacheableObject> object) {
   const uint32_t key = object->GetKey();
   // Released last, whatever happens.
   Counted<CCacheableObject> dropped;
+  std::unordered_map<uint32_t, uint32_t>::node_type entry;
   const auto same = slot_of_key_.find(key);
   const uint32_t given_up = same != slot_of_key_.end() ? same->second
                             : used_ == slot_count_     ? oldest_
                                                        : kNoSlot;
   if (given_up != kNoSlot) {
-    Detach(given_up);
+    Detach(given_up, &entry);
     dropped = Free(given_up);
   }
 
@@ -55,7 +56,13 @@ bool CSlotMachine::Insert(Counted<CCacheableObject> object) {
     free_ = static_cast<uint32_t>(slots_.size() - 1);
   }
   const uint32_t slot = free_;
-  slot_of_key_.emplace(key, slot);
+  if (entry) {
+    entry.key() = key;
+    entry.mapped() = slot;
+    slot_of_key_.insert(std::move(entry));
+  } else {
+    slot_of_key_.emplace(key, slot);
+  }
   free_ = links_[slot].older;
 
   Slot& taken = slots_[slot];
@@ -127,11 +134,23 @@ void CSlotMachine::LinkAtFront(uint32_t slot) {
   newest_ = slot;
 }
 
-void CSlotMachine::Detach(uint32_t slot) {
+Counted<CCacheableObject> CSlotMachine::TakeOldestUnshared() {
+  if (slot_count_ == 0 || used_ < slot_count_ || oldest_ == kNoSlot) return nullptr;
+  if (slots_[oldest_].object.GetUnknown()->GetRefCount() != 1) return nullptr;
+  const uint32_t slot = oldest_;
+  Detach(slot);
+  return Free(slot);
+}
+
+void CSlotMachine::Detach(uint32_t slot, std::unordered_map<uint32_t, uint32_t>::node_type* entry) {
   Unlink(slot);
   --used_;
   Slot& detached = slots_[slot];
-  slot_of_key_.erase(detached.key);
+  if (entry) {
+    *entry = slot_of_key_.extract(detached.key);
+  } else {
+    slot_of_key_.erase(detached.key);
+  }
   if (detached.shortcut) *detached.shortcut = {};
   detached.shortcut = nullptr;
   detached.key = CCacheableObject::kNoKey;

@@ -95,6 +95,11 @@ class CSlotMachine {
     return shortcut.slot_ == newest_ ? static_cast<T*>(shortcut.object_) : nullptr;
   }
 
+  // The object that the next Insert of a new key would drop, while only this cache holds it; it
+  // leaves the cache then, as if dropped, and the caller may make it another. Null otherwise.
+  // The object keeps its key until it is given a new one.
+  Counted<CCacheableObject> TakeOldestUnshared();
+
   void Clear() { ClearMatching(0, 0); }
   // Drops the objects whose key has `value` in the bits of `mask`.
   void ClearMatching(uint32_t mask, uint32_t value);
@@ -124,8 +129,9 @@ class CSlotMachine {
   void MoveToFront(uint32_t slot);
   void Unlink(uint32_t slot);
   void LinkAtFront(uint32_t slot);
-  // Takes a slot out of the list and the map; it keeps its object.
-  void Detach(uint32_t slot);
+  // Takes a slot out of the list and the map; it keeps its object. The map's entry is given to
+  // `entry` where there is one, for the next key to take.
+  void Detach(uint32_t slot, std::unordered_map<uint32_t, uint32_t>::node_type* entry = nullptr);
   // Takes the object out of a detached slot, which becomes free. The caller releases the object
   // later, with the cache in order again, because a destructor may come back to the cache.
   Counted<CCacheableObject> Free(uint32_t slot);

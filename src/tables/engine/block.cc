@@ -44,6 +44,24 @@ CCmnDbBlockSMImpl::CCmnDbBlockSMImpl(Counted<SourceTable> table, CSMBlockI& bloc
       record_count_(records_->GetRecordCount()),
       computes_(std::ranges::count(plan_->unchanged, false) > 0) {}
 
+void CCmnDbBlockSMImpl::Release() {
+  // The records shown hold the engine block, and go first.
+  if (borrowed_) borrowed_->Forget();
+  wrappers_.Clear();
+  records_.Reset();
+}
+
+void CCmnDbBlockSMImpl::Rebind(CSMBlockI& block, Counted<ReadPlan> plan) {
+  records_ = block.OpenRecordSet(plan->source_fields);
+  number_ = block.GetBlockId();
+  record_count_ = records_->GetRecordCount();
+  if (plan != plan_) {
+    computes_ = std::ranges::count(plan->unchanged, false) > 0;
+    borrowed_.reset();
+    plan_ = std::move(plan);
+  }
+}
+
 Counted<IM::CSTRecordI> CCmnDbBlockSMImpl::GetRecord(uint32_t position) {
   if (position >= record_count_) return nullptr;
   if (!computes_) return records_->GetRecord(position);

@@ -66,9 +66,17 @@ class CCmnDbBlockSMImpl : public CCommonDatabaseBlockI {
  public:
   CCmnDbBlockSMImpl(Counted<SourceTable> table, CSMBlockI& block, Counted<ReadPlan> plan);
 
+  bool IsOf(const SourceTable& table) const { return table_.get() == &table; }
   bool WasReadFor(uint32_t number, const ReadPlan& plan) const {
-    return number == number_ && &plan == plan_.get();
+    return records_ && number == number_ && &plan == plan_.get();
   }
+
+  // Lets go of the engine block, so that its block set can give its room to another; the block
+  // holds no record then, and is for nothing until it is rebound.
+  void Release();
+  // Makes the block one newly made for `block` and `plan` would be, in the room of this one, after
+  // Release. When that throws, it stays released.
+  void Rebind(CSMBlockI& block, Counted<ReadPlan> plan);
 
   uint32_t GetRecordCount() const override { return record_count_; }
   Counted<IM::CSTRecordI> GetRecord(uint32_t position) override;

@@ -44,12 +44,35 @@ Counted<CCommonDatabaseBlockI> EngineBackedTable::GetBlock(uint32_t block,
   }
   if (block >= GetBlockCount()) return nullptr;
 
-  last_block_.Reset();  // first, so that its engine block can make room in the block set
-  last_block_ = MakeCounted<CCmnDbBlockSMImpl>(source_, *blocks_->GetBlock(block), std::move(plan));
+  // The last block lets go of its engine block first, so that this can make room in the block
+  // set. Where nobody else holds it, or a block was given back, that room serves the new one.
+  if (last_block_ && last_block_.GetUnknown()->GetRefCount() == 1) {
+    last_block_->Release();
+    spare_block_ = std::move(last_block_);
+  }
+  last_block_.Reset();
+  if (spare_block_) {
+    Counted<CCmnDbBlockSMImpl> reused = std::move(spare_block_);
+    reused->Rebind(*blocks_->GetBlock(block), std::move(plan));
+    last_block_ = std::move(reused);
+  } else {
+    last_block_ =
+        MakeCounted<CCmnDbBlockSMImpl>(source_, *blocks_->GetBlock(block), std::move(plan));
+  }
   return last_block_;
 }
 
+void EngineBackedTable::GiveBackBlock(Counted<CCommonDatabaseBlockI> block) {
+  auto* given = dynamic_cast<CCmnDbBlockSMImpl*>(block.get());
+  // One that anybody else holds, the last block among them, stays theirs.
+  if (!given || !given->IsOf(*source_) || block.GetUnknown()->GetRefCount() != 1) return;
+  // Its engine block goes now, as it would if the block ended.
+  given->Release();
+  spare_block_ = {block.GetUnknown(), given};
+}
+
 void EngineBackedTable::ClearCache() {
+  spare_block_.Reset();
   last_block_.Reset();
   blocks_->ClearCache();
 }

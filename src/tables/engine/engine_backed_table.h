@@ -25,6 +25,8 @@ class EngineBackedTable : public CCommonDatabaseI,
   bool AreAllBlocksPresent() final { return direct_access_->IsIdentityNumbering(); }
   bool IsBlockPresent(uint32_t block) final { return direct_access_->IsBlockPresent(block); }
   Counted<CCommonDatabaseBlockI> GetBlock(uint32_t block, std::span<const uint32_t> fields) final;
+  // Keeps one block given back, released, for the next block made.
+  void GiveBackBlock(Counted<CCommonDatabaseBlockI> block) final;
   std::optional<FieldExtent> GetExtent(uint32_t field) final { return source_->GetExtent(field); }
   void ClearCache() override;
   CCommonDBIDCrackerI& GetIDCracker() final { return *this; }
@@ -77,6 +79,8 @@ class EngineBackedTable : public CCommonDatabaseI,
   std::vector<Counted<CAttFieldI>> fields_;
   std::vector<PlanEntry> plans_;  // oldest first
   Counted<CCmnDbBlockSMImpl> last_block_;
+  // A block that nobody else holds and that holds no engine block, for the next one made.
+  Counted<CCmnDbBlockSMImpl> spare_block_;
 };
 
 }  // namespace jvx

@@ -9,6 +9,7 @@
 
 #include "base/error_matchers.h"
 #include "base/text_map.h"
+#include "kit/allocation_count.h"
 #include "kit/codec/bit_writer.h"
 #include "kit/codec/tag_table.h"
 #include "kit/table/table.h"
@@ -501,6 +502,55 @@ TEST_F(Tables, ReadEachBlockAsItsOwnWhicheverBlockWasReadBeforeIt) {
       }
     }
   }
+}
+
+TEST_F(Tables, TakeInAColdBlockWithoutAllocatingOnceTheCacheIsFull) {
+  // The block that gives way lends its object and its room, shapes and texts included; what the
+  // block read before it must not show through.
+  kit::Table model = {
+      .format = Format::k2,
+      .fields = {{"N"}, {"T", kText}, {.name = "AT", .type = kPoint, .shape = {.scale = 10}}},
+      .blocks = {2, 3, 2}};
+  for (int32_t row = 0; row < 7; ++row) {
+    model.rows.push_back({row, std::string(row + 1, 'a'), kit::Point{row, 2 * row}});
+  }
+  const auto table = Open(model);
+  const auto blocks = table->CreateBlockSet(1);
+  const auto read = [&](uint32_t block) {
+    const auto records = blocks->GetBlock(block)->OpenRecordSet({{0, 1, 2}});
+    std::vector<kit::Row> rows;
+    for (uint32_t i = 0; i < records->GetRecordCount(); ++i) {
+      const auto record = records->GetRecord(i);
+      rows.push_back({ToKitValue(*record->GetValue(0)), ToKitValue(*record->GetValue(1)),
+                      ToKitValue(*record->GetValue(2))});
+    }
+    return rows;
+  };
+  const std::vector<kit::Row> first = read(0);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[1][0], 1);
+  EXPECT_EQ(first[1][1], "aa");
+  const size_t live = LiveEngineObjects();
+  for (const uint32_t block : {1, 2, 0, 2}) {
+    SCOPED_TRACE(block);
+    const uint64_t before = kit::AllocationCount();
+    const Counted<CSMBlockI> cold = blocks->GetBlock(block);
+    EXPECT_EQ(kit::AllocationCount() - before, 0u);
+    EXPECT_EQ(cold->GetBlockId(), block);
+  }
+  EXPECT_EQ(LiveEngineObjects(), live);
+  const std::vector<kit::Row> second = read(1);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(second[0][0], 2);
+  EXPECT_EQ(second[0][1], "aaa");
+  EXPECT_NE(second[0][2], first[0][2]);
+  EXPECT_EQ(read(0), first);
+
+  // A block that someone holds keeps its own contents while the set goes on without it.
+  const Counted<CSMBlockI> held = blocks->GetBlock(1);
+  EXPECT_EQ(read(2).size(), 2u);
+  EXPECT_EQ(read(0), first);
+  EXPECT_EQ(ToKitValue(*held->OpenRecordSet({{1}})->GetRecord(2)->GetValue(0)), "aaaaa");
 }
 
 TEST_F(Tables, OfFormat1AlwaysCacheTenBlocks) {

@@ -9,6 +9,8 @@ namespace {
 struct CNetBlockReader final : CCacheableObject {
   explicit CNetBlockReader(CSMBlockData block_data) : data(std::move(block_data)) {}
 
+  void Rebind(CSMBlockData block_data) { data.Rebind(std::move(block_data)); }
+
   CSMBlockData data;
 };
 
