@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,13 @@ class CCompStream {
   // For a long read in order by a reader: reads through `buffer`, whole words, in place of the
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
   StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;
+
+  // For a long read in order that takes the bytes as they lie: those from `address` on, up to
+  // `length` of them or the end of the file, unpadded. Nothing when they cannot be mapped; the
+  // reader then reads them through the stream.
+  std::optional<FileView> MapBytes(uint32_t address, size_t length = SIZE_MAX) const {
+    return source_ ? source_->MapBytes(address, length) : std::nullopt;
+  }
 
   BitReader& bits() { return bits_; }
   // The lowest `count` bits of `value`, at most 32.
