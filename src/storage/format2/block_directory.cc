@@ -149,36 +149,85 @@ constexpr ptrdiff_t kWideStepBytes = 64;
                                                                                       : nullptr;
 }
 
+// Where the walk keeps the ids of the blocks that differ from those given to match, for the spatial
+// index to look for once the directory is read: as places in the view, where the directory lies
+// in view, else as copies. Null where nobody asks for them.
+struct KeptIds {
+  std::unique_ptr<uint32_t[]>& offsets;
+  std::unique_ptr<GUID[]>& copies;
+  uint32_t count;
+  bool in_view;
+};
+
 // Where the walk writes the heads of the entries that it passes, and tells the cache where each
 // run starts. Copied into the loops that use it, so that its state stays in registers.
 class EntryHeads {
  public:
-  EntryHeads(GUID* ids, uint32_t* counts, MiniblockPositionCacheI& positions)
-      : ids_(ids),
+  EntryHeads(uint32_t* counts, MiniblockPositionCacheI& positions,
+             std::span<const uint8_t> ids_to_match, KeptIds* kept, uint64_t offset_base)
+      : ids_to_match_(ids_to_match.data()),
+        ids_to_match_count_(ids_to_match.size() / sizeof(GUID)),
+        kept_(kept),
+        offset_base_(offset_base),
         counts_(counts),
         positions_(&positions),
         blocks_per_run_(positions.BlocksPerRun()) {}
 
   uint32_t block() const { return block_; }
+  uint32_t matched() const { return matched_; }
+  // From the next entry on, the ids that are kept are copies, in `copies` when there are any yet.
+  void CopyIdsFromHereOn(GUID* copies) {
+    copies_ = copies;
+    offsets_ = nullptr;
+    if (kept_) kept_->in_view = false;
+  }
 
   [[gnu::always_inline]] void Keep(const BlockEntryHead& head, uint64_t byte_address) {
     if (run_left_ == 0) {
       positions_->NoteRunAddress(block_ / blocks_per_run_, static_cast<uint32_t>(byte_address));
       run_left_ = blocks_per_run_;
     }
-    ids_[block_] = head.id;
     counts_[block_] = head.record_count;
+    if (matched_ == block_ && block_ < ids_to_match_count_ &&
+        std::memcmp(&head.id, ids_to_match_ + size_t{block_} * sizeof(GUID), sizeof(GUID)) == 0) {
+      ++matched_;
+    } else if (offsets_) {
+      offsets_[block_] = static_cast<uint32_t>(byte_address - offset_base_);
+    } else if (copies_) {
+      copies_[block_] = head.id;
+    } else if (kept_) {
+      StartKeeping(head, byte_address);
+    }
     ++block_;
     --run_left_;
   }
 
  private:
-  GUID* ids_;
+  // At the first block that does not match, once a walk.
+  [[gnu::noinline]] void StartKeeping(const BlockEntryHead& head, uint64_t byte_address) {
+    if (kept_->in_view) {
+      kept_->offsets = std::make_unique_for_overwrite<uint32_t[]>(kept_->count);
+      offsets_ = kept_->offsets.get();
+      offsets_[block_] = static_cast<uint32_t>(byte_address - offset_base_);
+    } else {
+      kept_->copies = std::make_unique_for_overwrite<GUID[]>(kept_->count);
+      copies_ = kept_->copies.get();
+      copies_[block_] = head.id;
+    }
+  }
+
+  const uint8_t* ids_to_match_;
+  size_t ids_to_match_count_;
+  KeptIds* kept_;
+  uint64_t offset_base_;
+  uint32_t* offsets_ = nullptr;
+  GUID* copies_ = nullptr;
   uint32_t* counts_;
   MiniblockPositionCacheI* positions_;
   uint32_t blocks_per_run_;
   uint32_t block_ = 0;
   uint32_t run_left_ = 0;
+  uint32_t matched_ = 0;  // while it is block_, the blocks so far have the ids to match
 };
 
 // Keeps the entries that lie whole in `bytes`, which start at `byte_address` in the file, until
@@ -255,35 +304,66 @@ std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mod
 }  // namespace
 
 CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags,
-                                 uint32_t group_count, PositionCacheMode mode, Steps steps)
+                                 uint32_t group_count, PositionCacheMode mode,
+                                 std::optional<std::span<const uint8_t>> ids_to_match, Steps steps,
+                                 Reads reads)
     : group_count_(group_count) {
   if (!tags.SeekSection(stream, kBlockDirectoryTag)) return;
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
   stream.RequireRoomFor(block_count, kEntryHeadBits + kMiniblockBits * group_count);
-  // The directory is read in order from end to end, through a buffer larger than the stream's.
-  // It is made before the lists that outlive it, so that the room it leaves serves what the
-  // table makes next rather than being handed back to the system and asked for again.
-  const LentReadBuffer buffer(stream, stream.GetByteAddress());
+  // The directory is read in order from end to end, most cheaply where it lies in the file, which
+  // costs neither the copies nor the fresh memory of a buffer. Where the file cannot be seen so, it
+  // is read through a buffer larger than the stream's, made before the lists that outlive it, so
+  // that the room it leaves serves what the table makes next rather than being handed back to the
+  // system and asked for again.
+  const uint32_t first_entry = stream.GetByteAddress();
+  if (reads == Reads::kInPlace) view_ = stream.MapBytes(first_entry);
+  std::optional<LentReadBuffer> buffer;
+  if (!view_) buffer.emplace(stream, first_entry);
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
-  block_guids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
   record_counts_.resize(size_t{block_count} + 1);
   block_count_ = block_count;
+  if (ids_to_match) ids_to_match_ = *ids_to_match;
 
-  // The cache does not read the stream while it is told the entries, so the loop may keep the
-  // read position.
   const uint64_t address_numbers = 2 * uint64_t{group_count};
   const bool wide = steps == Steps::kWidest && HasWideSteps();
+  const auto read_entries = [&](std::span<const uint8_t> bytes, uint64_t byte_address,
+                                EntryHeads& heads) {
+    return wide ? ReadEntriesBytesWide(bytes, byte_address, address_numbers, block_count, heads)
+                : ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, heads);
+  };
+  KeptIds kept = {id_offsets_, block_ids_, block_count, view_.has_value()};
+  EntryHeads heads(record_counts_.data() + 1, *positions_, ids_to_match_,
+                   ids_to_match ? &kept : nullptr, first_entry);
+  if (view_) {
+    // Those entries that lie whole before the end of the file. The bit reader takes the rest,
+    // which it reads as padded to a word, and fails where the file ends; their ids may lie only
+    // partly in view, so from there on those that are kept are copied.
+    const size_t taken = read_entries(view_->bytes(), first_entry, heads);
+    matched_blocks_ = heads.matched();
+    if (heads.block() == block_count) return;
+    if (id_offsets_) {
+      block_ids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
+      const BlockGuids in_view = block_guids();
+      for (uint32_t block = matched_blocks_; block < heads.block(); ++block) {
+        block_ids_[block] = in_view[block];
+      }
+      id_offsets_.reset();
+    }
+    heads.CopyIdsFromHereOn(block_ids_.get());
+    view_.reset();
+    stream.SeekByte(static_cast<uint32_t>(first_entry + taken));
+  }
+  // The cache does not read the stream while it is told the entries, so the loop may keep the
+  // read position.
   LocalBitReader bits(stream.bits());
-  EntryHeads heads(block_guids_.get(), record_counts_.data() + 1, *positions_);
   while (heads.block() < block_count) {
     const std::span<const uint8_t> bytes =
         bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
     if (!bytes.empty()) {
       const uint64_t byte_address =
           bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }) / 8;
-      bits.TakeBytes(
-          wide ? ReadEntriesBytesWide(bytes, byte_address, address_numbers, block_count, heads)
-               : ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, heads));
+      bits.TakeBytes(read_entries(bytes, byte_address, heads));
       if (heads.block() == block_count) break;
     }
     // An entry that the buffer does not hold whole: the reader loads the next buffer, and fails
@@ -294,6 +374,26 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
     SkipMiniblockAddresses(bits, group_count);
     heads.Keep(head, byte_address);
   }
+  matched_blocks_ = heads.matched();
+}
+
+BlockGuids CSmBlockInfoIm2::block_guids() const {
+  const std::span<const uint8_t> matched =
+      ids_to_match_.first(size_t{matched_blocks_} * sizeof(GUID));
+  if (id_offsets_) {
+    return {matched, view_->bytes().data(), id_offsets_.get(), block_count_};
+  }
+  const auto* copies = reinterpret_cast<const uint8_t*>(block_ids_.get());
+  return {matched, copies, nullptr,
+          (block_ids_ || matched_blocks_ == block_count_) ? block_count_ : 0};
+}
+
+void CSmBlockInfoIm2::DropBlockGuids() {
+  block_ids_.reset();
+  id_offsets_.reset();
+  view_.reset();
+  ids_to_match_ = {};
+  matched_blocks_ = 0;
 }
 
 std::optional<uint32_t> CSmBlockInfoIm2::GetGroupPosition(uint32_t block, uint32_t group) {
