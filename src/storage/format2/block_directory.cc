@@ -149,9 +149,20 @@ constexpr ptrdiff_t kWideStepBytes = 64;
                                                                                       : nullptr;
 }
 
+// Whether the 16 bytes at `stored` are `id`, as a file stores it. Compared in two words, as a
+// call to memcmp would cost the walk more than the comparison.
+[[gnu::always_inline]] inline bool IsId(const GUID& id, const uint8_t* stored) {
+  static_assert(sizeof(GUID) == 2 * sizeof(uint64_t));
+  uint64_t own[2];
+  uint64_t wanted[2];
+  std::memcpy(own, &id, sizeof own);
+  std::memcpy(wanted, stored, sizeof wanted);
+  return ((own[0] ^ wanted[0]) | (own[1] ^ wanted[1])) == 0;
+}
+
 // Where the walk keeps the ids of the blocks that differ from those given to match, for the spatial
 // index to look for once the directory is read: as places in the view, where the directory lies
-// in view, else as copies. Null where nobody asks for them.
+// in view, else as copies. The walk has none where nobody asks for them.
 struct KeptIds {
   std::unique_ptr<uint32_t[]>& offsets;
   std::unique_ptr<GUID[]>& copies;
@@ -159,14 +170,25 @@ struct KeptIds {
   bool in_view;
 };
 
+// Out of the walk's way, as most blocks match, and as its state would otherwise leave registers.
+[[gnu::noinline]] void KeepId(KeptIds& kept, uint32_t block, const GUID& id, uint32_t offset) {
+  if (kept.in_view) {
+    if (!kept.offsets) kept.offsets = std::make_unique_for_overwrite<uint32_t[]>(kept.count);
+    kept.offsets[block] = offset;
+  } else {
+    if (!kept.copies) kept.copies = std::make_unique_for_overwrite<GUID[]>(kept.count);
+    kept.copies[block] = id;
+  }
+}
+
 // Where the walk writes the heads of the entries that it passes, and tells the cache where each
 // run starts. Copied into the loops that use it, so that its state stays in registers.
 class EntryHeads {
  public:
   EntryHeads(uint32_t* counts, MiniblockPositionCacheI& positions,
              std::span<const uint8_t> ids_to_match, KeptIds* kept, uint64_t offset_base)
-      : ids_to_match_(ids_to_match.data()),
-        ids_to_match_count_(ids_to_match.size() / sizeof(GUID)),
+      : match_at_(ids_to_match.data()),
+        match_end_(match_at_ + ids_to_match.size() / sizeof(GUID) * sizeof(GUID)),
         kept_(kept),
         offset_base_(offset_base),
         counts_(counts),
@@ -174,13 +196,8 @@ class EntryHeads {
         blocks_per_run_(positions.BlocksPerRun()) {}
 
   uint32_t block() const { return block_; }
-  uint32_t matched() const { return matched_; }
-  // From the next entry on, the ids that are kept are copies, in `copies` when there are any yet.
-  void CopyIdsFromHereOn(GUID* copies) {
-    copies_ = copies;
-    offsets_ = nullptr;
-    if (kept_) kept_->in_view = false;
-  }
+  // Where the ids to match stopped matching, or where they end.
+  const uint8_t* match_at() const { return match_at_; }
 
   [[gnu::always_inline]] void Keep(const BlockEntryHead& head, uint64_t byte_address) {
     if (run_left_ == 0) {
@@ -188,46 +205,28 @@ class EntryHeads {
       run_left_ = blocks_per_run_;
     }
     counts_[block_] = head.record_count;
-    if (matched_ == block_ && block_ < ids_to_match_count_ &&
-        std::memcmp(&head.id, ids_to_match_ + size_t{block_} * sizeof(GUID), sizeof(GUID)) == 0) {
-      ++matched_;
-    } else if (offsets_) {
-      offsets_[block_] = static_cast<uint32_t>(byte_address - offset_base_);
-    } else if (copies_) {
-      copies_[block_] = head.id;
-    } else if (kept_) {
-      StartKeeping(head, byte_address);
+    if (match_at_ != match_end_ && IsId(head.id, match_at_)) [[likely]] {
+      match_at_ += sizeof(GUID);
+    } else {
+      match_end_ = match_at_;  // the ids match no further than the first block that differs
+      if (kept_) {
+        KeepId(*kept_, block_, head.id, static_cast<uint32_t>(byte_address - offset_base_));
+      }
     }
     ++block_;
     --run_left_;
   }
 
  private:
-  // At the first block that does not match, once a walk.
-  [[gnu::noinline]] void StartKeeping(const BlockEntryHead& head, uint64_t byte_address) {
-    if (kept_->in_view) {
-      kept_->offsets = std::make_unique_for_overwrite<uint32_t[]>(kept_->count);
-      offsets_ = kept_->offsets.get();
-      offsets_[block_] = static_cast<uint32_t>(byte_address - offset_base_);
-    } else {
-      kept_->copies = std::make_unique_for_overwrite<GUID[]>(kept_->count);
-      copies_ = kept_->copies.get();
-      copies_[block_] = head.id;
-    }
-  }
-
-  const uint8_t* ids_to_match_;
-  size_t ids_to_match_count_;
+  const uint8_t* match_at_;
+  const uint8_t* match_end_;
   KeptIds* kept_;
   uint64_t offset_base_;
-  uint32_t* offsets_ = nullptr;
-  GUID* copies_ = nullptr;
   uint32_t* counts_;
   MiniblockPositionCacheI* positions_;
   uint32_t blocks_per_run_;
   uint32_t block_ = 0;
   uint32_t run_left_ = 0;
-  uint32_t matched_ = 0;  // while it is block_, the blocks so far have the ids to match
 };
 
 // Keeps the entries that lie whole in `bytes`, which start at `byte_address` in the file, until
@@ -333,6 +332,9 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
                 : ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, heads);
   };
   KeptIds kept = {id_offsets_, block_ids_, block_count, view_.has_value()};
+  const auto matched_blocks = [&](const EntryHeads& heads) {
+    return static_cast<uint32_t>((heads.match_at() - ids_to_match_.data()) / sizeof(GUID));
+  };
   EntryHeads heads(record_counts_.data() + 1, *positions_, ids_to_match_,
                    ids_to_match ? &kept : nullptr, first_entry);
   if (view_) {
@@ -340,7 +342,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
     // which it reads as padded to a word, and fails where the file ends; their ids may lie only
     // partly in view, so from there on those that are kept are copied.
     const size_t taken = read_entries(view_->bytes(), first_entry, heads);
-    matched_blocks_ = heads.matched();
+    matched_blocks_ = matched_blocks(heads);
     if (heads.block() == block_count) return;
     if (id_offsets_) {
       block_ids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
@@ -350,7 +352,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
       }
       id_offsets_.reset();
     }
-    heads.CopyIdsFromHereOn(block_ids_.get());
+    kept.in_view = false;
     view_.reset();
     stream.SeekByte(static_cast<uint32_t>(first_entry + taken));
   }
@@ -374,7 +376,7 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
     SkipMiniblockAddresses(bits, group_count);
     heads.Keep(head, byte_address);
   }
-  matched_blocks_ = heads.matched();
+  matched_blocks_ = matched_blocks(heads);
 }
 
 BlockGuids CSmBlockInfoIm2::block_guids() const {
