@@ -86,13 +86,15 @@ class CCompStream {
 };
 
 // Lends a stream a larger buffer for a long read in order, for as long as it lives, and moves it to
-// a byte address. The stream's position is unknown once it ends.
+// a byte address. The buffer holds `bytes` rounded up to whole words, as the stream reads them. The
+// stream's position is unknown once it ends.
 class LentReadBuffer {
  public:
   static constexpr size_t kDefaultBytes = 64 * 1024;
 
   LentReadBuffer(CCompStream& stream, uint32_t address, size_t bytes = kDefaultBytes)
-      : stream_(stream), own_(stream.SwapReadBuffer(StreamBuffer(bytes))) {
+      : stream_(stream),
+        own_(stream.SwapReadBuffer(StreamBuffer(bytes + -bytes % CZWordFileStream::kWordBytes))) {
     stream.SeekByte(address);
   }
   LentReadBuffer(const LentReadBuffer&) = delete;
