@@ -13,22 +13,17 @@ namespace jvx {
 
 static_assert(sizeof(GUID) == 2 * sizeof(uint64_t));
 
-// A view: the bytes that it reads belong to others. The ids of the first blocks may lie one after
-// the other in one place, and those of the rest one after the other in another, or each at its own
-// offset from it, as they do in the entries of a directory file.
+// A view: the ids that it reads belong to others. Those of the first blocks may lie, one after the
+// other, where a file stores them, and those of the rest in an array.
 class BlockGuids {
  public:
   BlockGuids() = default;
-  explicit BlockGuids(std::span<const GUID> ids)
-      : rest_(reinterpret_cast<const uint8_t*>(ids.data())), count_(ids.size()) {}
-  // The first `first.size() / 16` blocks have the ids in `first`; block b of the rest has its id
-  // at rest + 16 b, or at rest + offsets[b] where there are offsets.
-  BlockGuids(std::span<const uint8_t> first, const uint8_t* rest, const uint32_t* offsets,
-             size_t count)
+  explicit BlockGuids(std::span<const GUID> ids) : rest_(ids.data()), count_(ids.size()) {}
+  // The first `first.size() / 16` blocks have the ids in `first`; block b of the rest has rest[b].
+  BlockGuids(std::span<const uint8_t> first, const GUID* rest, size_t count)
       : first_(first.data()),
         first_count_(first.size() / sizeof(GUID)),
         rest_(rest),
-        offsets_(offsets),
         count_(count) {}
 
   size_t size() const { return count_; }
@@ -50,15 +45,14 @@ class BlockGuids {
   }
 
  private:
-  const uint8_t* At(size_t block) const {
+  const void* At(size_t block) const {
     if (block < first_count_) return first_ + block * sizeof(GUID);
-    return rest_ + (offsets_ ? offsets_[block] : block * sizeof(GUID));
+    return rest_ + block;
   }
 
   const uint8_t* first_ = nullptr;
   size_t first_count_ = 0;
-  const uint8_t* rest_ = nullptr;
-  const uint32_t* offsets_ = nullptr;  // null where the ids lie one after the other
+  const GUID* rest_ = nullptr;
   size_t count_ = 0;
 };
 

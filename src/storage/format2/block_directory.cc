@@ -161,24 +161,16 @@ constexpr ptrdiff_t kWideStepBytes = 64;
 }
 
 // Where the walk keeps the ids of the blocks that differ from those given to match, for the spatial
-// index to look for once the directory is read: as places in the view, where the directory lies
-// in view, else as copies. The walk has none where nobody asks for them.
+// index to look for once the directory is read. The walk keeps none where nobody asks for them.
 struct KeptIds {
-  std::unique_ptr<uint32_t[]>& offsets;
-  std::unique_ptr<GUID[]>& copies;
+  std::unique_ptr<GUID[]>& ids;
   uint32_t count;
-  bool in_view;
 };
 
 // Out of the walk's way, as most blocks match, and as its state would otherwise leave registers.
-[[gnu::noinline]] void KeepId(KeptIds& kept, uint32_t block, const GUID& id, uint32_t offset) {
-  if (kept.in_view) {
-    if (!kept.offsets) kept.offsets = std::make_unique_for_overwrite<uint32_t[]>(kept.count);
-    kept.offsets[block] = offset;
-  } else {
-    if (!kept.copies) kept.copies = std::make_unique_for_overwrite<GUID[]>(kept.count);
-    kept.copies[block] = id;
-  }
+[[gnu::noinline]] void KeepId(KeptIds& kept, uint32_t block, const GUID& id) {
+  if (!kept.ids) kept.ids = std::make_unique_for_overwrite<GUID[]>(kept.count);
+  kept.ids[block] = id;
 }
 
 // Where the walk writes the heads of the entries that it passes, and tells the cache where each
@@ -186,11 +178,10 @@ struct KeptIds {
 class EntryHeads {
  public:
   EntryHeads(uint32_t* counts, MiniblockPositionCacheI& positions,
-             std::span<const uint8_t> ids_to_match, KeptIds* kept, uint64_t offset_base)
+             std::span<const uint8_t> ids_to_match, KeptIds* kept)
       : match_at_(ids_to_match.data()),
         match_end_(match_at_ + ids_to_match.size() / sizeof(GUID) * sizeof(GUID)),
         kept_(kept),
-        offset_base_(offset_base),
         counts_(counts),
         positions_(&positions),
         blocks_per_run_(positions.BlocksPerRun()) {}
@@ -209,9 +200,7 @@ class EntryHeads {
       match_at_ += sizeof(GUID);
     } else {
       match_end_ = match_at_;  // the ids match no further than the first block that differs
-      if (kept_) {
-        KeepId(*kept_, block_, head.id, static_cast<uint32_t>(byte_address - offset_base_));
-      }
+      if (kept_) KeepId(*kept_, block_, head.id);
     }
     ++block_;
     --run_left_;
@@ -221,7 +210,6 @@ class EntryHeads {
   const uint8_t* match_at_;
   const uint8_t* match_end_;
   KeptIds* kept_;
-  uint64_t offset_base_;
   uint32_t* counts_;
   MiniblockPositionCacheI* positions_;
   uint32_t blocks_per_run_;
@@ -304,21 +292,15 @@ std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mod
 
 CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags,
                                  uint32_t group_count, PositionCacheMode mode,
-                                 std::optional<std::span<const uint8_t>> ids_to_match, Steps steps,
-                                 Reads reads)
+                                 std::optional<std::span<const uint8_t>> ids_to_match, Steps steps)
     : group_count_(group_count) {
   if (!tags.SeekSection(stream, kBlockDirectoryTag)) return;
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
   stream.RequireRoomFor(block_count, kEntryHeadBits + kMiniblockBits * group_count);
-  // The directory is read in order from end to end, most cheaply where it lies in the file, which
-  // costs neither the copies nor the fresh memory of a buffer. Where the file cannot be seen so, it
-  // is read through a buffer larger than the stream's, made before the lists that outlive it, so
-  // that the room it leaves serves what the table makes next rather than being handed back to the
-  // system and asked for again.
-  const uint32_t first_entry = stream.GetByteAddress();
-  if (reads == Reads::kInPlace) view_ = stream.MapBytes(first_entry);
-  std::optional<LentReadBuffer> buffer;
-  if (!view_) buffer.emplace(stream, first_entry);
+  // The directory is read in order from end to end, through a buffer larger than the stream's.
+  // It is made before the lists that outlive it, so that the room it leaves serves what the
+  // table makes next rather than being handed back to the system and asked for again.
+  const LentReadBuffer buffer(stream, stream.GetByteAddress());
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
   record_counts_.resize(size_t{block_count} + 1);
   block_count_ = block_count;
@@ -331,31 +313,9 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
     return wide ? ReadEntriesBytesWide(bytes, byte_address, address_numbers, block_count, heads)
                 : ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, heads);
   };
-  KeptIds kept = {id_offsets_, block_ids_, block_count, view_.has_value()};
-  const auto matched_blocks = [&](const EntryHeads& heads) {
-    return static_cast<uint32_t>((heads.match_at() - ids_to_match_.data()) / sizeof(GUID));
-  };
+  KeptIds kept = {block_ids_, block_count};
   EntryHeads heads(record_counts_.data() + 1, *positions_, ids_to_match_,
-                   ids_to_match ? &kept : nullptr, first_entry);
-  if (view_) {
-    // Those entries that lie whole before the end of the file. The bit reader takes the rest,
-    // which it reads as padded to a word, and fails where the file ends; their ids may lie only
-    // partly in view, so from there on those that are kept are copied.
-    const size_t taken = read_entries(view_->bytes(), first_entry, heads);
-    matched_blocks_ = matched_blocks(heads);
-    if (heads.block() == block_count) return;
-    if (id_offsets_) {
-      block_ids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
-      const BlockGuids in_view = block_guids();
-      for (uint32_t block = matched_blocks_; block < heads.block(); ++block) {
-        block_ids_[block] = in_view[block];
-      }
-      id_offsets_.reset();
-    }
-    kept.in_view = false;
-    view_.reset();
-    stream.SeekByte(static_cast<uint32_t>(first_entry + taken));
-  }
+                   ids_to_match ? &kept : nullptr);
   // The cache does not read the stream while it is told the entries, so the loop may keep the
   // read position.
   LocalBitReader bits(stream.bits());
@@ -376,24 +336,18 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
     SkipMiniblockAddresses(bits, group_count);
     heads.Keep(head, byte_address);
   }
-  matched_blocks_ = matched_blocks(heads);
+  matched_blocks_ = static_cast<uint32_t>((heads.match_at() - ids_to_match_.data()) / sizeof(GUID));
 }
 
 BlockGuids CSmBlockInfoIm2::block_guids() const {
   const std::span<const uint8_t> matched =
       ids_to_match_.first(size_t{matched_blocks_} * sizeof(GUID));
-  if (id_offsets_) {
-    return {matched, view_->bytes().data(), id_offsets_.get(), block_count_};
-  }
-  const auto* copies = reinterpret_cast<const uint8_t*>(block_ids_.get());
-  return {matched, copies, nullptr,
+  return {matched, block_ids_.get(),
           (block_ids_ || matched_blocks_ == block_count_) ? block_count_ : 0};
 }
 
 void CSmBlockInfoIm2::DropBlockGuids() {
   block_ids_.reset();
-  id_offsets_.reset();
-  view_.reset();
   ids_to_match_ = {};
   matched_blocks_ = 0;
 }

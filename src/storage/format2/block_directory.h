@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "platform/file.h"
 #include "platform/guid.h"
 #include "storage/block_guids.h"
 #include "storage/factory.h"
@@ -71,16 +70,13 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   // it passes (those blocks that have them need not be kept); where it is empty, nobody asks for
   // them. Throws CNotSupportedException for an unknown mode.
   // How the walk passes over the addresses: with the processor's widest steps where it has them,
-  // or as on any processor; and where it reads them: where they lie in the file, if the file can
-  // be seen so, or through the stream. The tests ask for each, to walk every way over the same
-  // bytes.
+  // or as on any processor (which the tests also ask for, to walk both ways over the same bytes).
   enum class Steps { kWidest, kPortable };
-  enum class Reads { kInPlace, kThroughStream };
 
   CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags, uint32_t group_count,
                   PositionCacheMode mode,
                   std::optional<std::span<const uint8_t>> ids_to_match = std::nullopt,
-                  Steps steps = Steps::kWidest, Reads reads = Reads::kInPlace);
+                  Steps steps = Steps::kWidest);
 
   uint32_t GetBlockCount() const override { return block_count_; }
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;
@@ -104,11 +100,8 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   uint32_t group_count_;
   uint32_t block_count_ = 0;
   uint32_t matched_blocks_ = 0;
-  // Of each block from the first that is not matched, written by the walk: where the directory
-  // lies in view, the offset of its id from the first entry, else the id itself.
-  std::optional<FileView> view_;
+  // Of each block from the first that is not matched, written by the walk.
   std::span<const uint8_t> ids_to_match_;
-  std::unique_ptr<uint32_t[]> id_offsets_;
   std::unique_ptr<GUID[]> block_ids_;
   std::vector<uint32_t> record_counts_;  // after a 0, so that they can be summed where they lie
   std::unique_ptr<MiniblockPositionCacheI> positions_;

@@ -5,7 +5,6 @@
 #include <array>
 #include <numeric>
 #include <random>
-#include <tuple>
 #include <utility>
 
 #include "base/error_matchers.h"
@@ -322,13 +321,11 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
   // and of two for the others, so that the ends of the numbers fall in no regular pattern and an
   // entry of twelve is longer than a step of the walk. The first `shift` entries have a
   // count of three groups, so that as the shift goes up to the length of an entry, the end of the
-  // buffer through which the directory is read, where it is read through the stream, falls at
-  // every offset of an entry: in its id,
+  // buffer through which the directory is read falls at every offset of an entry: in its id,
   // between the groups of its count and of its numbers, and after its end, where the entry lies
   // whole but the walk wants more bytes at hand (21 for an entry, 8 for a word of numbers). Each
   // layout starts at another byte of a word. Entry 100 has its count in six groups, which the walk
-  // leaves to the bit reader in mid-buffer (and where the directory is read in place, the walk
-  // reads on through the stream from there), and entry 101 in five, the most that it reads itself.
+  // leaves to the bit reader in mid-buffer, and entry 101 in five, the most that it reads itself.
   // Entry 102 has an address of three groups, whose entry a lookup leaves to the bit reader.
   for (const uint32_t groups : {0u, 1u, 3u, 12u}) {
     const uint32_t entry_bytes = 16 + 2 + 8 * groups - (groups > 0 ? 2 : 0);
@@ -369,16 +366,12 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
       CSmTagAddressIm read_tags;
       stream.SeekByte(ReadVarLengthBits(stream, kAddressVarintWidth));
       read_tags.Read(stream);
-      using Steps = CSmBlockInfoIm2::Steps;
-      using Reads = CSmBlockInfoIm2::Reads;
-      for (const auto& [mode, steps, reads] :
-           {std::tuple{PositionCacheMode::kWhole, Steps::kWidest, Reads::kInPlace},
-            std::tuple{PositionCacheMode::kPaged, Steps::kWidest, Reads::kInPlace},
-            std::tuple{PositionCacheMode::kWhole, Steps::kPortable, Reads::kInPlace},
-            std::tuple{PositionCacheMode::kWhole, Steps::kWidest, Reads::kThroughStream},
-            std::tuple{PositionCacheMode::kPaged, Steps::kPortable, Reads::kThroughStream}}) {
+      for (const auto& [mode, steps] :
+           {std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kWidest},
+            std::pair{PositionCacheMode::kPaged, CSmBlockInfoIm2::Steps::kWidest},
+            std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kPortable}}) {
         CSmBlockInfoIm2 directory(stream, read_tags, groups, mode, std::span<const uint8_t>(),
-                                  steps, reads);
+                                  steps);
         std::vector<std::optional<uint32_t>> positions;
         for (uint32_t entry = 0; entry < directory.GetBlockCount(); ++entry) {
           for (uint32_t group = 0; group < groups; ++group) {
