@@ -18,7 +18,6 @@ static_assert(sizeof(GUID) == 2 * sizeof(uint64_t));
 class BlockGuids {
  public:
   BlockGuids() = default;
-  explicit BlockGuids(std::span<const GUID> ids) : rest_(ids.data()), count_(ids.size()) {}
   // The first `first.size() / 16` blocks have the ids in `first`; block b of the rest has rest[b].
   BlockGuids(std::span<const uint8_t> first, const GUID* rest, size_t count)
       : first_(first.data()),

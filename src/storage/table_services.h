@@ -29,7 +29,7 @@ class TableContextI {
   virtual CSMIDCrackerI& id_cracker() = 0;
   // Null in format 1.
   virtual const CSMDataIDI* data_id() const = 0;
-  // One for each block, during OpenSpatialIndex. None in format 1.
+  // One for each block, from OpenSpatialIndex to FinishSpatialIndex. None in format 1.
   virtual BlockGuids block_guids() const = 0;
 
   // The path of the ".idi" file, which need not exist. Empty when none could be derived.

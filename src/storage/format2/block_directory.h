@@ -67,8 +67,8 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   // and record count and proves that the entries lie in the file, so that a failure shows here.
   // The addresses are read when first asked for. Where the blocks' ids are wanted, `ids_to_match`
   // holds ids one after the other, which it holds against those of the blocks from the first as
-  // it passes (those blocks that have them need not be kept); where it is empty, nobody asks for
-  // them. Throws CNotSupportedException for an unknown mode.
+  // it passes (those blocks that have them need not be kept); without it, nobody asks for them.
+  // Throws CNotSupportedException for an unknown mode.
   // How the walk passes over the addresses: with the processor's widest steps where it has them,
   // or as on any processor (which the tests also ask for, to walk both ways over the same bytes).
   enum class Steps { kWidest, kPortable };
