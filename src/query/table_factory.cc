@@ -17,9 +17,19 @@ class TableServices final : public TableServicesI {
   explicit TableServices(TableContextI& table)
       : table_(table), stored_queries_(table.owner()), processor_(table) {}
 
-  void OpenSpatialIndex(std::unique_ptr<CCompFileStream> stream) override {
+  std::span<const uint8_t> OpenSpatialIndex(std::unique_ptr<CCompFileStream> stream) override {
     spatial_file_ = OpenSpatialFile(table_, std::move(stream));
+    return spatial_file_->entry_ids();
   }
+  void FinishSpatialIndex(uint32_t matched) override {
+    try {
+      spatial_file_->MatchBlocks(matched);
+    } catch (...) {
+      spatial_file_.reset();
+      throw;
+    }
+  }
+  void DropSpatialIndex() override { spatial_file_.reset(); }
   Counted<CSMShapeInfoI> GetShapeInfo(uint32_t field) override;
 
   bool OpenIndexes() override {

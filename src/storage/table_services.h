@@ -10,6 +10,7 @@
 
 #include "base/counted.h"
 #include "platform/guid.h"
+#include "storage/block_guids.h"
 #include "storage/table.h"
 
 namespace jvx {
@@ -28,8 +29,8 @@ class TableContextI {
   virtual CSMIDCrackerI& id_cracker() = 0;
   // Null in format 1.
   virtual const CSMDataIDI* data_id() const = 0;
-  // One for each block, from OpenSpatialIndex on. None in format 1.
-  virtual std::span<const GUID> block_guids() const = 0;
+  // One for each block, from OpenSpatialIndex to FinishSpatialIndex. None in format 1.
+  virtual BlockGuids block_guids() const = 0;
 
   // The path of the ".idi" file, which need not exist. Empty when none could be derived.
   virtual std::u16string_view index_descriptor_path() const = 0;
@@ -48,10 +49,18 @@ class TableServicesI {
  public:
   virtual ~TableServicesI() = default;
 
-  // Hands over the ".jvi" file of a table that has one and has a shape field: while a format-1
-  // table opens, or as the last step of opening a format-2 table's data (the direct access already
-  // answers). What this throws fails that step.
-  virtual void OpenSpatialIndex(std::unique_ptr<CCompFileStream> stream) = 0;
+  // Hands over the ".jvi" file of a table that has one and has a shape field. A format-1 table does
+  // so while it opens, and what this throws fails that. A format-2 table does so as its data opens,
+  // before it walks its directory: this then answers the ids that the file stores for its entries,
+  // in order as they lie in it, for the walk to hold against those of the blocks (empty where
+  // there are none to hold against), and keeps what fails for FinishSpatialIndex.
+  virtual std::span<const uint8_t> OpenSpatialIndex(std::unique_ptr<CCompFileStream> stream) = 0;
+  // Format 2, as the last step of opening the data (the direct access already answers): the first
+  // `matched` blocks have, in order, the first ids that OpenSpatialIndex answered. What this throws
+  // fails that step.
+  virtual void FinishSpatialIndex(uint32_t matched) = 0;
+  // Format 2, where opening the data fails between the two.
+  virtual void DropSpatialIndex() = 0;
   // Asked only for shape fields, and perhaps before the data is open.
   virtual Counted<CSMShapeInfoI> GetShapeInfo(uint32_t field) = 0;
 

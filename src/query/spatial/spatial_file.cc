@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <span>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,23 +22,55 @@ namespace {
 constexpr uint32_t kMagic = 0x4A564932;  // 'JVI2'
 constexpr uint64_t kGuidBits = 128;
 
-// A GUID has no padding, so this compares at once what == compares member by member.
-bool SameGuid(const GUID& a, const GUID& b) {
-  static_assert(std::has_unique_object_representations_v<GUID>);
-  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
-}
+// Pairs the entries of a file, as their stored ids come in order, with the table's blocks: each
+// with the first block not yet paired that has its id, from the block after the last one paired.
+// An entry whose id no such block has is passed over. While each entry is paired with the block
+// of its number, as mostly, the pairs are only counted.
+class BlockPairing {
+ public:
+  // The first `paired` blocks have the entries of their numbers.
+  BlockPairing(const BlockGuids& blocks, uint32_t paired)
+      : blocks_(blocks), unpaired_(paired), paired_(paired) {}
 
-// The number of whole ids at the start of `stored` that are those of the blocks from `block` on,
-// in their order, if a whole run of kMatchedRun of them or as many as `entries_left`; else 0.
-uint32_t MatchingRun(std::span<const uint8_t> stored, std::span<const GUID>::iterator block,
-                     std::span<const GUID>::iterator blocks_end, uint32_t entries_left) {
-  constexpr uint32_t kMatchedRun = 64;
-  const auto run = static_cast<uint32_t>(
-      std::min<uint64_t>({kMatchedRun, entries_left, stored.size() / sizeof(GUID),
-                          static_cast<uint64_t>(blocks_end - block)}));
-  if (run == 0 || (run < kMatchedRun && run < entries_left)) return 0;
-  return std::memcmp(stored.data(), &*block, size_t{run} * sizeof(GUID)) == 0 ? run : 0;
-}
+  // `stored` holds the entry's id as the file does.
+  [[gnu::always_inline]] void Take(uint32_t entry, const uint8_t* stored) {
+    if (entry == unpaired_ && entries_.empty() && unpaired_ < blocks_.size() &&
+        blocks_.Is(unpaired_, stored)) [[likely]] {
+      ++unpaired_;
+      ++paired_;
+      return;
+    }
+    TakeOther(entry, stored);
+  }
+
+  // Throws CNotSupportedException unless every block has an entry. Empty where each block has the
+  // entry of its number.
+  std::vector<uint32_t> Finish() {
+    ThrowNotSupportedIfFalse(paired_ == blocks_.size());
+    return std::move(entries_);
+  }
+
+ private:
+  void TakeOther(uint32_t entry, const uint8_t* stored) {
+    size_t block = unpaired_;
+    if (block == blocks_.size()) return;
+    while (!blocks_.Is(block, stored)) {
+      if (++block == blocks_.size()) return;
+    }
+    if (entries_.empty() && entry != block) {
+      entries_.resize(unpaired_);
+      std::iota(entries_.begin(), entries_.end(), 0);
+    }
+    if (!entries_.empty() || entry != block) entries_.push_back(entry);
+    unpaired_ = block + 1;
+    ++paired_;
+  }
+
+  const BlockGuids& blocks_;
+  size_t unpaired_;  // the first block that may still be paired
+  size_t paired_;
+  std::vector<uint32_t> entries_;  // of each block paired, once one is not that of its number
+};
 
 enum Section : uint32_t {
   kIdentitySection = 49,
@@ -62,17 +95,34 @@ class CSMShapeInfoImpl final : public CSMShapeInfoExI {
 
 class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
  public:
+  // What fails here is thrown by MatchBlocks, where it shows as it would if the file were opened
+  // once the table's data is.
   CSMShapeInfoImpl2(TableContextI& table, std::unique_ptr<CCompFileStream> stream)
-      : stream_(std::move(stream)) {
-    ReadHeader();
-    const uint32_t field_count = ReadIdentity(*table.data_id());
-    MapBlocks(table.block_guids());
-    if (field_count > 0) ReadShapeFields(table, field_count);
+      : table_(table), stream_(std::move(stream)) {
+    try {
+      ReadHeader();
+      field_count_ = ReadIdentity(*table.data_id());
+    } catch (...) {
+      failure_ = std::current_exception();
+      return;
+    }
+    ViewEntryIds();
   }
 
   CSMSpIndexI* GetSpatialIndex(uint32_t field) override {
     const auto found = indexes_.find(field);
     return found == indexes_.end() ? nullptr : &found->second;
+  }
+
+  std::span<const uint8_t> entry_ids() const override {
+    return entry_ids_ ? entry_ids_->bytes() : std::span<const uint8_t>();
+  }
+
+  void MatchBlocks(uint32_t matched) override {
+    if (failure_) std::rethrow_exception(failure_);
+    MapBlocks(table_.block_guids(), matched);
+    entry_ids_.reset();
+    if (field_count_ > 0) ReadShapeFields(table_, field_count_);
   }
 
  private:
@@ -92,66 +142,70 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     return ReadVarLengthBits(*stream_, kHeaderVarintWidth);
   }
 
-  void MapBlocks(std::span<const GUID> blocks) {
+  // Where the ids are whole in the file, and it can be seen in place. Nothing is checked here:
+  // MapBlocks reads them as though this had not looked.
+  void ViewEntryIds() {
+    const uint64_t bytes_wanted = uint64_t{file_.entry_count} * sizeof(GUID);
+    try {
+      if (!tags_.SeekSection(*stream_, kBlockIdsSection) || !stream_->IsOnByteBoundary() ||
+          bytes_wanted == 0) {
+        return;
+      }
+      entry_ids_ = stream_->MapBytes(stream_->GetByteAddress(), bytes_wanted);
+      if (entry_ids_ && entry_ids_->bytes().size() != bytes_wanted) entry_ids_.reset();
+    } catch (const std::exception&) {
+      entry_ids_.reset();
+    }
+  }
+
+  // The first `matched` blocks are known to have the first entries.
+  void MapBlocks(const BlockGuids& blocks, uint32_t matched) {
     if (blocks.empty()) return;
+    const auto block_count = static_cast<uint32_t>(blocks.size());
+    file_.block_count = block_count;
     if (!tags_.SeekSection(*stream_, kBlockIdsSection)) {
-      ThrowNotSupportedIfFalse(file_.entry_count == blocks.size());
-      file_.block_entries.resize(blocks.size());
-      std::iota(file_.block_entries.begin(), file_.block_entries.end(), 0);
+      ThrowNotSupportedIfFalse(file_.entry_count == block_count);
       return;
     }
     stream_->RequireRoomFor(file_.entry_count, kGuidBits);
+    BlockPairing pairing(blocks, matched);
+    if (entry_ids_) {
+      const uint8_t* stored = entry_ids_->bytes().data() + size_t{matched} * sizeof(GUID);
+      for (uint32_t entry = matched; entry < file_.entry_count; ++entry, stored += sizeof(GUID)) {
+        pairing.Take(entry, stored);
+      }
+      file_.block_entries = pairing.Finish();
+      return;
+    }
     // The section starts at a byte. Its ids are read in order through a buffer of their own, as
     // large as they need (a word more, as the section need not start at one) within
     // LentReadBuffer's default, but never smaller than the stream's buffer, so that a small table
     // too swaps in a fresh one of that size. Those ids that the buffer holds whole are taken from
-    // it where they lie; every section after them is sought. The buffer is made before the map
-    // that outlives it, so that it may take the room that the table's directory left.
+    // it where they lie.
     constexpr uint64_t kWord = CZWordFileStream::kWordBytes;
-    const uint64_t bytes_wanted = uint64_t{file_.entry_count} * sizeof(GUID) + kWord;
+    const uint64_t bytes_wanted = uint64_t{file_.entry_count - matched} * sizeof(GUID);
     const LentReadBuffer buffer(
-        *stream_, stream_->GetByteAddress(),
-        std::clamp<uint64_t>(bytes_wanted, kWord * CCompFileStream::kDefaultBufferWords,
+        *stream_, stream_->GetByteAddress() + matched * static_cast<uint32_t>(sizeof(GUID)),
+        std::clamp<uint64_t>(bytes_wanted + kWord, kWord * CCompFileStream::kDefaultBufferWords,
                              LentReadBuffer::kDefaultBytes));
-    file_.block_entries.reserve(blocks.size());
-    auto unmatched = blocks.begin();
     LocalBitReader bits(stream_->bits());
     std::span<const uint8_t> bytes;  // what the buffer holds from the reader's position on
     size_t used = 0;
-    for (uint32_t entry = 0; entry < file_.entry_count; ++entry) {
-      // Mostly the entries are the blocks, in their order, and a run of them is matched at once.
-      if (const uint32_t run =
-              MatchingRun(bytes.subspan(used), unmatched, blocks.end(), file_.entry_count - entry);
-          run > 0) {
-        const size_t matched = file_.block_entries.size();
-        file_.block_entries.resize(matched + run);
-        std::iota(file_.block_entries.begin() + static_cast<ptrdiff_t>(matched),
-                  file_.block_entries.end(), entry);
-        unmatched += run;
-        used += size_t{run} * sizeof(GUID);
-        entry += run - 1;
+    for (uint32_t entry = matched; entry < file_.entry_count; ++entry) {
+      if (bytes.size() - used >= sizeof(GUID)) [[likely]] {
+        pairing.Take(entry, bytes.data() + used);
+        used += sizeof(GUID);
         continue;
       }
-      GUID id;
-      if (bytes.size() - used >= sizeof id) [[likely]] {
-        std::memcpy(&id, bytes.data() + used, sizeof id);
-        used += sizeof id;
-      } else {
-        // The reader loads the next buffer, and fails where the file ends.
-        if (used > 0) bits.TakeBytes(used);
-        id = ReadGuid(bits);
-        bytes = bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
-        used = 0;
-      }
-      if (unmatched == blocks.end()) continue;
-      const auto block =
-          SameGuid(*unmatched, id) ? unmatched : std::find(unmatched + 1, blocks.end(), id);
-      if (block == blocks.end()) continue;
-      file_.block_entries.push_back(entry);
-      unmatched = block + 1;
+      // The reader loads the next buffer, and fails where the file ends.
+      if (used > 0) bits.TakeBytes(used);
+      const GUID id = ReadGuid(bits);
+      pairing.Take(entry, reinterpret_cast<const uint8_t*>(&id));
+      bytes = bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
+      used = 0;
     }
     if (used > 0) bits.TakeBytes(used);
-    ThrowNotSupportedIfFalse(file_.block_entries.size() == blocks.size());
+    file_.block_entries = pairing.Finish();
   }
 
   // Of several indexes for one field, the first counts.
@@ -168,7 +222,11 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     }
   }
 
+  TableContextI& table_;
   std::unique_ptr<CCompFileStream> stream_;
+  std::exception_ptr failure_;
+  uint32_t field_count_ = 0;
+  std::optional<FileView> entry_ids_;
   CSmTagAddressIm tags_;
   SpatialFileInfo file_;
   std::map<uint32_t, CSMSpatialIndexImpl2> indexes_;  // by field

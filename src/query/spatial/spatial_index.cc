@@ -95,11 +95,11 @@ std::vector<BlockExtent> CSMSpatialIndexImpl2::ReadExtents(CCompStream& stream) 
   stream.RequireRoomFor(file_.entry_count, kHeaderVarintWidth + 1);
 
   std::vector<BlockExtent> extents;
-  extents.reserve(file_.block_entries.size());
-  auto wanted = file_.block_entries.begin();
+  extents.reserve(file_.block_count);
+  uint32_t wanted = 0;  // the block whose entry comes next
   for (uint32_t entry = 0; entry < file_.entry_count; ++entry) {
     const BlockExtent extent = ReadEntry(stream);
-    if (wanted == file_.block_entries.end() || *wanted != entry) continue;
+    if (wanted == file_.block_count || file_.EntryOf(wanted) != entry) continue;
     extents.push_back(extent);
     ++wanted;
   }

@@ -54,7 +54,14 @@ class CSMSpatialIndexImpl final : public SpatialIndexBase {
 struct SpatialFileInfo {
   CSMIndexIDIm id;
   uint32_t entry_count = 0;
-  std::vector<uint32_t> block_entries;  // the entry of each block, strictly ascending
+  uint32_t block_count = 0;  // of the table
+  // The entry of each block, strictly ascending; empty where each block has the entry of its
+  // number, as mostly.
+  std::vector<uint32_t> block_entries;
+
+  uint32_t EntryOf(uint32_t block) const {
+    return block_entries.empty() ? block : block_entries[block];
+  }
 };
 
 // Format 2: a list of entries, of which some may describe blocks that the table no longer has.

@@ -53,7 +53,7 @@ class CSMLLDatabaseImpl final : public TableBase {
   CSMDirectAccessI& direct_access() override { return direct_access_; }
   CSMIDCrackerI& id_cracker() override { return cracker_; }
   const CSMDataIDI* data_id() const override { return nullptr; }
-  std::span<const GUID> block_guids() const override { return {}; }
+  BlockGuids block_guids() const override { return {}; }
   void OpenData() override {}
 
   CSmBlockInfoI& OpenBlockInfo() override { return directory_; }

@@ -149,31 +149,67 @@ constexpr ptrdiff_t kWideStepBytes = 64;
                                                                                       : nullptr;
 }
 
+// Whether the 16 bytes at `stored` are `id`, as a file stores it. Compared in two words, as a
+// call to memcmp would cost the walk more than the comparison.
+[[gnu::always_inline]] inline bool IsId(const GUID& id, const uint8_t* stored) {
+  static_assert(sizeof(GUID) == 2 * sizeof(uint64_t));
+  uint64_t own[2];
+  uint64_t wanted[2];
+  std::memcpy(own, &id, sizeof own);
+  std::memcpy(wanted, stored, sizeof wanted);
+  return ((own[0] ^ wanted[0]) | (own[1] ^ wanted[1])) == 0;
+}
+
+// Where the walk keeps the ids of the blocks that differ from those given to match, for the spatial
+// index to look for once the directory is read. The walk keeps none where nobody asks for them.
+struct KeptIds {
+  std::unique_ptr<GUID[]>& ids;
+  uint32_t count;
+};
+
+// Out of the walk's way, as most blocks match, and as its state would otherwise leave registers.
+[[gnu::noinline]] void KeepId(KeptIds& kept, uint32_t block, const GUID& id) {
+  if (!kept.ids) kept.ids = std::make_unique_for_overwrite<GUID[]>(kept.count);
+  kept.ids[block] = id;
+}
+
 // Where the walk writes the heads of the entries that it passes, and tells the cache where each
 // run starts. Copied into the loops that use it, so that its state stays in registers.
 class EntryHeads {
  public:
-  EntryHeads(GUID* ids, uint32_t* counts, MiniblockPositionCacheI& positions)
-      : ids_(ids),
+  EntryHeads(uint32_t* counts, MiniblockPositionCacheI& positions,
+             std::span<const uint8_t> ids_to_match, KeptIds* kept)
+      : match_at_(ids_to_match.data()),
+        match_end_(match_at_ + ids_to_match.size() / sizeof(GUID) * sizeof(GUID)),
+        kept_(kept),
         counts_(counts),
         positions_(&positions),
         blocks_per_run_(positions.BlocksPerRun()) {}
 
   uint32_t block() const { return block_; }
+  // Where the ids to match stopped matching, or where they end.
+  const uint8_t* match_at() const { return match_at_; }
 
   [[gnu::always_inline]] void Keep(const BlockEntryHead& head, uint64_t byte_address) {
     if (run_left_ == 0) {
       positions_->NoteRunAddress(block_ / blocks_per_run_, static_cast<uint32_t>(byte_address));
       run_left_ = blocks_per_run_;
     }
-    ids_[block_] = head.id;
     counts_[block_] = head.record_count;
+    if (match_at_ != match_end_ && IsId(head.id, match_at_)) [[likely]] {
+      match_at_ += sizeof(GUID);
+    } else {
+      match_end_ = match_at_;  // the ids match no further than the first block that differs
+      if (kept_) KeepId(*kept_, block_, head.id);
+    }
     ++block_;
     --run_left_;
   }
 
  private:
-  GUID* ids_;
+  const uint8_t* match_at_;
+  const uint8_t* match_end_;
+  KeptIds* kept_;
   uint32_t* counts_;
   MiniblockPositionCacheI* positions_;
   uint32_t blocks_per_run_;
@@ -255,7 +291,8 @@ std::unique_ptr<MiniblockPositionCacheI> MakePositionCache(PositionCacheMode mod
 }  // namespace
 
 CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags,
-                                 uint32_t group_count, PositionCacheMode mode, Steps steps)
+                                 uint32_t group_count, PositionCacheMode mode,
+                                 std::optional<std::span<const uint8_t>> ids_to_match, Steps steps)
     : group_count_(group_count) {
   if (!tags.SeekSection(stream, kBlockDirectoryTag)) return;
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
@@ -265,25 +302,30 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   // table makes next rather than being handed back to the system and asked for again.
   const LentReadBuffer buffer(stream, stream.GetByteAddress());
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
-  block_guids_ = std::make_unique_for_overwrite<GUID[]>(block_count);
   record_counts_.resize(size_t{block_count} + 1);
   block_count_ = block_count;
+  if (ids_to_match) ids_to_match_ = *ids_to_match;
 
-  // The cache does not read the stream while it is told the entries, so the loop may keep the
-  // read position.
   const uint64_t address_numbers = 2 * uint64_t{group_count};
   const bool wide = steps == Steps::kWidest && HasWideSteps();
+  const auto read_entries = [&](std::span<const uint8_t> bytes, uint64_t byte_address,
+                                EntryHeads& heads) {
+    return wide ? ReadEntriesBytesWide(bytes, byte_address, address_numbers, block_count, heads)
+                : ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, heads);
+  };
+  KeptIds kept = {block_ids_, block_count};
+  EntryHeads heads(record_counts_.data() + 1, *positions_, ids_to_match_,
+                   ids_to_match ? &kept : nullptr);
+  // The cache does not read the stream while it is told the entries, so the loop may keep the
+  // read position.
   LocalBitReader bits(stream.bits());
-  EntryHeads heads(block_guids_.get(), record_counts_.data() + 1, *positions_);
   while (heads.block() < block_count) {
     const std::span<const uint8_t> bytes =
         bits.OutOfLine([](BitReader& at) { return at.BufferedBytes(); });
     if (!bytes.empty()) {
       const uint64_t byte_address =
           bits.OutOfLine([](BitReader& at) { return at.GetBitAddress(); }) / 8;
-      bits.TakeBytes(
-          wide ? ReadEntriesBytesWide(bytes, byte_address, address_numbers, block_count, heads)
-               : ReadEntriesBytes(bytes, byte_address, address_numbers, block_count, heads));
+      bits.TakeBytes(read_entries(bytes, byte_address, heads));
       if (heads.block() == block_count) break;
     }
     // An entry that the buffer does not hold whole: the reader loads the next buffer, and fails
@@ -294,6 +336,20 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
     SkipMiniblockAddresses(bits, group_count);
     heads.Keep(head, byte_address);
   }
+  matched_blocks_ = static_cast<uint32_t>((heads.match_at() - ids_to_match_.data()) / sizeof(GUID));
+}
+
+BlockGuids CSmBlockInfoIm2::block_guids() const {
+  const std::span<const uint8_t> matched =
+      ids_to_match_.first(size_t{matched_blocks_} * sizeof(GUID));
+  return {matched, block_ids_.get(),
+          (block_ids_ || matched_blocks_ == block_count_) ? block_count_ : 0};
+}
+
+void CSmBlockInfoIm2::DropBlockGuids() {
+  block_ids_.reset();
+  ids_to_match_ = {};
+  matched_blocks_ = 0;
 }
 
 std::optional<uint32_t> CSmBlockInfoIm2::GetGroupPosition(uint32_t block, uint32_t group) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/guid.h"
+#include "storage/block_guids.h"
 #include "storage/factory.h"
 #include "storage/format2/position_cache.h"
 #include "storage/format2/tag_table.h"
@@ -64,20 +65,29 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
  public:
   // Walks the directory, if the file has one, and borrows the stream: it reads every entry's id
   // and record count and proves that the entries lie in the file, so that a failure shows here.
-  // The addresses are read when first asked for. Throws CNotSupportedException for an unknown
-  // mode.
+  // The addresses are read when first asked for. Where the blocks' ids are wanted, `ids_to_match`
+  // holds ids one after the other, which it holds against those of the blocks from the first as
+  // it passes (those blocks that have them need not be kept); without it, nobody asks for them.
+  // Throws CNotSupportedException for an unknown mode.
   // How the walk passes over the addresses: with the processor's widest steps where it has them,
   // or as on any processor (which the tests also ask for, to walk both ways over the same bytes).
   enum class Steps { kWidest, kPortable };
 
   CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tags, uint32_t group_count,
-                  PositionCacheMode mode, Steps steps = Steps::kWidest);
+                  PositionCacheMode mode,
+                  std::optional<std::span<const uint8_t>> ids_to_match = std::nullopt,
+                  Steps steps = Steps::kWidest);
 
   uint32_t GetBlockCount() const override { return block_count_; }
   std::optional<uint32_t> GetGroupPosition(uint32_t block, uint32_t group) override;
   std::optional<uint32_t> GetKnownGroupPosition(uint32_t block, uint32_t group) const override;
 
-  std::span<const GUID> block_guids() const { return {block_guids_.get(), block_count_}; }
+  // Those blocks from the first whose ids are, in order, those given to match.
+  uint32_t matched_blocks() const { return matched_blocks_; }
+  // Where they were wanted, until they are dropped, which the table does once its spatial index
+  // has them (as the ids to match, they must last until then too). Empty otherwise.
+  BlockGuids block_guids() const;
+  void DropBlockGuids();
   // Until they are taken.
   std::span<const uint32_t> record_counts() const {
     return record_counts_.empty() ? std::span<const uint32_t>()
@@ -89,8 +99,10 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
  private:
   uint32_t group_count_;
   uint32_t block_count_ = 0;
-  // Of each block, written by the walk.
-  std::unique_ptr<GUID[]> block_guids_;
+  uint32_t matched_blocks_ = 0;
+  // Of each block from the first that is not matched, written by the walk.
+  std::span<const uint8_t> ids_to_match_;
+  std::unique_ptr<GUID[]> block_ids_;
   std::vector<uint32_t> record_counts_;  // after a 0, so that they can be summed where they lie
   std::unique_ptr<MiniblockPositionCacheI> positions_;
 };

@@ -65,8 +65,8 @@ class CSMLLDatabaseImpl2 final : public TableBase {
   CSMDirectAccessI& direct_access() override { return direct_access_; }
   CSMIDCrackerI& id_cracker() override { return cracker_; }
   const CSMDataIDI* data_id() const override { return &data_id_; }
-  std::span<const GUID> block_guids() const override {
-    return directory_ ? directory_->block_guids() : std::span<const GUID>();
+  BlockGuids block_guids() const override {
+    return directory_ ? directory_->block_guids() : BlockGuids();
   }
   void OpenData() override {
     if (!numbering_) ReadData();
@@ -83,17 +83,31 @@ class CSMLLDatabaseImpl2 final : public TableBase {
 
   void ReadData() {
     if (std::exchange(data_attempted_, true)) ThrowIMException(ErrorCode::kUnspecified);
-    directory_.emplace(stream(), file_.tags, header_.GetGroupCount(), setup().position_cache_mode);
-    numbering_.emplace(
-        directory_->GetBlockCount() > 0
-            ? CLLDirectAccess::FromZeroAndCounts(directory_->TakeZeroAndRecordCounts())
-            : CLLDirectAccess(std::span<const uint32_t>()));
+    // The spatial index hands over the ids of its entries before the directory is walked, so that
+    // the walk holds the blocks' ids against them as it passes and keeps only those that differ;
+    // it fails only after the walk, as it would if it were opened then. Nothing else needs the
+    // block ids, so a table without one keeps none.
     try {
-      OpenSpatialIndex();
+      const std::optional<std::span<const uint8_t>> entry_ids = OpenSpatialIndex();
+      directory_.emplace(stream(), file_.tags, header_.GetGroupCount(), setup().position_cache_mode,
+                         entry_ids);
+      numbering_.emplace(
+          directory_->GetBlockCount() > 0
+              ? CLLDirectAccess::FromZeroAndCounts(directory_->TakeZeroAndRecordCounts())
+              : CLLDirectAccess(std::span<const uint32_t>()));
     } catch (...) {
+      DropSpatialIndex();
+      if (directory_) directory_->DropBlockGuids();
+      throw;
+    }
+    try {
+      FinishSpatialIndex(directory_->matched_blocks());
+    } catch (...) {
+      directory_->DropBlockGuids();
       numbering_.reset();
       throw;
     }
+    directory_->DropBlockGuids();
   }
 
   FileHeader2 file_;

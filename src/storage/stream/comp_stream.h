@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,13 @@ class CCompStream {
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
   StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;
 
+  // For a long read in order that takes the bytes as they lie: those from `address` on, up to
+  // `length` of them or the end of the file, unpadded. Nothing when they cannot be mapped; the
+  // reader then reads them through the stream.
+  std::optional<FileView> MapBytes(uint32_t address, size_t length = SIZE_MAX) const {
+    return source_ ? source_->MapBytes(address, length) : std::nullopt;
+  }
+
   BitReader& bits() { return bits_; }
   // The lowest `count` bits of `value`, at most 32.
   void WriteBits(uint32_t value, uint32_t count);
@@ -78,13 +86,15 @@ class CCompStream {
 };
 
 // Lends a stream a larger buffer for a long read in order, for as long as it lives, and moves it to
-// a byte address. The stream's position is unknown once it ends.
+// a byte address. The buffer holds `bytes` rounded up to whole words, as the stream reads them. The
+// stream's position is unknown once it ends.
 class LentReadBuffer {
  public:
   static constexpr size_t kDefaultBytes = 64 * 1024;
 
   LentReadBuffer(CCompStream& stream, uint32_t address, size_t bytes = kDefaultBytes)
-      : stream_(stream), own_(stream.SwapReadBuffer(StreamBuffer(bytes))) {
+      : stream_(stream),
+        own_(stream.SwapReadBuffer(StreamBuffer(bytes + -bytes % CZWordFileStream::kWordBytes))) {
     stream.SeekByte(address);
   }
   LentReadBuffer(const LentReadBuffer&) = delete;

@@ -20,8 +20,18 @@ void TableBase::InitTable() {
   if (!services_ || !header.HasShapeField()) setup_.spatial_index.reset();
 }
 
-void TableBase::OpenSpatialIndex() {
-  if (setup_.spatial_index) services_->OpenSpatialIndex(std::move(setup_.spatial_index));
+std::optional<std::span<const uint8_t>> TableBase::OpenSpatialIndex() {
+  if (!setup_.spatial_index) return std::nullopt;
+  spatial_index_open_ = true;
+  return services_->OpenSpatialIndex(std::move(setup_.spatial_index));
+}
+
+void TableBase::FinishSpatialIndex(uint32_t matched) {
+  if (std::exchange(spatial_index_open_, false)) services_->FinishSpatialIndex(matched);
+}
+
+void TableBase::DropSpatialIndex() {
+  if (std::exchange(spatial_index_open_, false)) services_->DropSpatialIndex();
 }
 
 uint32_t TableBase::GetFieldCount() const { return GetHeader().GetFieldCount(); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,11 @@ class TableBase : public CSMLLDatabaseI,
 
   // Makes the fields and the services, once the header is read and the table is counted.
   void InitTable();
-  // Hands the ".jvi" file to the services, if the table has it and has shapes.
-  void OpenSpatialIndex();
+  // Hands the ".jvi" file to the services, if the table has it and has shapes, and answers what
+  // they answer (nothing without the file); in format 2 the rest follows as TableServicesI says.
+  std::optional<std::span<const uint8_t>> OpenSpatialIndex();
+  void FinishSpatialIndex(uint32_t matched);
+  void DropSpatialIndex();
   // For the destructor of the derived class, because the services may refer to its members.
   void CloseServices() { services_.reset(); }
 
@@ -82,6 +86,7 @@ class TableBase : public CSMLLDatabaseI,
   std::optional<GroupDecoder> decoder_;
   std::unique_ptr<TableServicesI> services_;
   std::optional<bool> has_indexes_;
+  bool spatial_index_open_ = false;
   bool case_sensitive_ = true;
 };
 

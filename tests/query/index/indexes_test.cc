@@ -14,6 +14,7 @@
 #include "kit/profile.h"
 #include "kit/sample_tables.h"
 #include "kit/temp_folder.h"
+#include "platform/file_spy.h"
 #include "query/index/format1/description.h"
 #include "query/index/format2/descriptor.h"
 #include "query/index/format2/index_block.h"
@@ -362,6 +363,28 @@ TEST(IndexBlock, EveryListOfARunBitmapStartsAtItsBase) {
 TEST(IndexBlock, MayBeEmptyOrRepeatAnId) {
   EXPECT_THAT((RawBlock{{}, {}, {}}.Find(5)), IsEmpty());
   EXPECT_THAT((RawBlock{{5}, {2}, BitWriter().Varint(7, 4).U32(9).U32(9)}.Find(5)), ElementsAre(9));
+}
+
+TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
+  // The stream's buffer of 32 bytes holds the block's head, but neither its sections nor the tag
+  // table beyond them; the sections are read with the table, at once.
+  BitWriter out;
+  out.Varint(7, 3).Varint(15, 400);
+  out.Align(20);
+  for (const uint32_t key : {5, 6, 8}) out.Bits(key, 16);
+  out.Align(40);
+  out.U32(1).U32(1).U32(2);
+  out.Align(60);
+  out.Varint(7, 4).U32(10).U32(11).U32(12).U32(13);
+  out.Align(400);
+  out.Varint(7, 3).Varint(7, 71).Varint(15, 20).Varint(7, 72).Varint(15, 40).Varint(7, 70).Varint(
+      15, 60);
+  StreamOf stream(out);
+  const FileSpy reads(FileOperation::kRead);
+  const CSMLLIndexBlockImpl2 block(0, stream, IndexFlags(0x400), /*id_bound=*/100);
+  EXPECT_EQ(reads.count(), 2);
+  EXPECT_THAT(block.FindKey(6), ElementsAre(11));
+  EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
 }
 
 TEST(IndexBlock, ReportsDamage) {

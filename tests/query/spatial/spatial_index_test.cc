@@ -5,6 +5,8 @@
 #include "base/error_matchers.h"
 #include "query/queried_table.h"
 #include "query/spatial/shape_info.h"
+#include "storage/format2/file_header.h"
+#include "storage/stream/comp_stream.h"
 
 namespace jvx {
 namespace {
@@ -147,6 +149,28 @@ TEST(SpatialFile, MustDescribeItsTable) {
     kit::Table shorter = Lines({.block_ids = block_ids});
     shorter.rows.pop_back();
     EXPECT_TRUE(refused(shorter));
+  }
+}
+
+TEST(SpatialFile, FailsOnlyOnceTheTablesDirectoryHasBeenRead) {
+  // The spatial file is read in part before the table's directory, whose failure still shows
+  // first; and one that does not describe the table fails the first use of the data, then every
+  // other as the table's data does.
+  for (const bool directory_damaged : {false, true}) {
+    QueriedTable table(Lines());
+    kit::WriteFile(table.File(".jvi"), *kit::EncodeTable(Lines({.table_id = kit::Guid{9}})).jvi);
+    if (directory_damaged) {
+      std::string bytes = kit::ReadFile(table.File(".jvx"));
+      CCompFileStream stream;
+      stream.Open(table.File(".jvx").u16string());
+      ASSERT_TRUE(ReadFileHeader(stream).tags.SeekSection(stream, kBlockDirectoryTag));
+      bytes[stream.GetByteAddress()] = 0x7F;  // blocks that the file has no room for
+      stream.Close();
+      kit::WriteFile(table.File(".jvx"), bytes);
+    }
+    EXPECT_THAT([&] { table->CreateBlockIdBrowser(); },
+                FailsWith(directory_damaged ? ErrorCode::kArchive : ErrorCode::kNotSupported));
+    EXPECT_THAT([&] { table.Window(0, 0, 1, 1); }, FailsWith(ErrorCode::kUnspecified));
   }
 }
 

@@ -48,7 +48,7 @@ class WatchedTable final : public TableContextI, public CSMLLDatabaseI {
   CSMDirectAccessI& direct_access() override { return context_.direct_access(); }
   CSMIDCrackerI& id_cracker() override { return context_.id_cracker(); }
   const CSMDataIDI* data_id() const override { return context_.data_id(); }
-  std::span<const GUID> block_guids() const override { return context_.block_guids(); }
+  BlockGuids block_guids() const override { return context_.block_guids(); }
   std::u16string_view index_descriptor_path() const override {
     return context_.index_descriptor_path();
   }

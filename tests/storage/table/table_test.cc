@@ -370,14 +370,19 @@ TEST(BlockDirectory, ReadsEveryEntryWhereverTheEndOfItsReadBufferFalls) {
            {std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kWidest},
             std::pair{PositionCacheMode::kPaged, CSmBlockInfoIm2::Steps::kWidest},
             std::pair{PositionCacheMode::kWhole, CSmBlockInfoIm2::Steps::kPortable}}) {
-        CSmBlockInfoIm2 directory(stream, read_tags, groups, mode, steps);
+        CSmBlockInfoIm2 directory(stream, read_tags, groups, mode, std::span<const uint8_t>(),
+                                  steps);
         std::vector<std::optional<uint32_t>> positions;
         for (uint32_t entry = 0; entry < directory.GetBlockCount(); ++entry) {
           for (uint32_t group = 0; group < groups; ++group) {
             positions.push_back(directory.GetGroupPosition(entry, group));
           }
         }
-        ASSERT_EQ(std::vector(directory.block_guids().begin(), directory.block_guids().end()), ids);
+        std::vector<GUID> read_ids;
+        for (size_t block = 0; block < directory.block_guids().size(); ++block) {
+          read_ids.push_back(directory.block_guids()[block]);
+        }
+        ASSERT_EQ(read_ids, ids);
         ASSERT_EQ(std::vector(directory.record_counts().begin(), directory.record_counts().end()),
                   counts);
         ASSERT_EQ(positions, addresses);
@@ -730,10 +735,15 @@ class LoggingServices final : public TableServicesI {
 
   explicit LoggingServices(TableContextI& table) : table_(table) {}
 
-  void OpenSpatialIndex(std::unique_ptr<CCompFileStream>) override {
+  std::span<const uint8_t> OpenSpatialIndex(std::unique_ptr<CCompFileStream>) override {
+    if (table_.table().GetFileVersion() == FileVersion::kFormat1) FinishSpatialIndex(0);
+    return {};
+  }
+  void FinishSpatialIndex(uint32_t) override {
     log += "spatial:" + std::to_string(table_.direct_access().GetTotalRecordCount()) + " ";
     ThrowIMExceptionIfFalse(!damaged);
   }
+  void DropSpatialIndex() override { log += "dropped "; }
   bool OpenIndexes() override {
     log += table_.index_descriptor_path().ends_with(u"\\table.idi") ? "open " : "lost ";
     return !damaged;

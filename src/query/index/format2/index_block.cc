@@ -1,10 +1,12 @@
 #include "query/index/format2/index_block.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <utility>
 
 #include "storage/format2/tag_table.h"
+#include "storage/stream/comp_stream.h"
 #include "storage/stream/structured_reads.h"
 
 namespace jvx {
@@ -14,6 +16,11 @@ enum class Section : uint32_t { kLists = 70, kKeys = 71, kCounts = 72, kListAddr
 enum class ListMethod : uint32_t { kNumLen = 1, kRunBitmap = 2, kRaw = 4 };
 
 uint32_t ReadNumber(CCompStream& stream) { return ReadVarLengthBits(stream, kHeaderVarintWidth); }
+
+// For a block's sections, read through one buffer: beyond its tag table as much as a table of a
+// few dozen tags takes, and no more than a buffer lent for a long read.
+constexpr uint32_t kTagTableRoom = 1024;
+constexpr uint32_t kMostLentBytes = LentReadBuffer::kDefaultBytes - kTagTableRoom;
 
 // Where the sections of a block are, counted from its start.
 class CSmUINTTagAddress {
@@ -88,7 +95,18 @@ CSMLLIndexBlockImpl2::CSMLLIndexBlockImpl2(uint64_t block_key, CCompStream& stre
   const uint32_t start = stream.GetByteAddress();
   const auto seek = [&](uint32_t offset) { stream.SeekByte(CheckedAdd<uint32_t>(start, offset)); };
   const uint32_t key_count = ReadNumber(stream);
-  seek(ReadVarLengthBits(stream, kAddressVarintWidth));
+  const uint32_t tags_at = ReadVarLengthBits(stream, kAddressVarintWidth);
+  // The sections lie mostly between the block's start and its tag table. Where the stream's
+  // buffer does not reach the table, a buffer lent for the block takes them all in one read.
+  std::optional<LentReadBuffer> lent;
+  if (const uint32_t tags = CheckedAdd<uint32_t>(start, tags_at);
+      !stream.IsBuffered(tags) && tags_at < kMostLentBytes) {
+    lent.emplace(
+        stream, start,
+        std::min<size_t>(tags_at + tags_at / 4 + kTagTableRoom, LentReadBuffer::kDefaultBytes));
+    stream.BufferFrom(start, tags);
+  }
+  seek(tags_at);
   const CSmUINTTagAddress sections(stream);
   const uint32_t keys_at = sections.Require(Section::kKeys);
   const uint32_t counts_at = sections.Require(Section::kCounts);
