@@ -331,13 +331,16 @@ bool JVXCursorHelper::Advance() {
     for (;;) {
       const std::optional<uint32_t> position = NextPosition();
       if (!position) {
+        record_ = nullptr;
         finished_ = true;
         return false;
       }
       position_ = *position;
+      const std::optional<bool> known = record_test_needed_ ? KnownToMeet() : std::optional(true);
+      if (known == false) continue;
       record_ = &record_set_->BorrowRecord(position_);
       shape_value_read_ = false;
-      if (!record_test_needed_ || PassesRecordTest()) return true;
+      if (known || PassesRecordTest()) return true;
     }
   } catch (...) {
     record_ = nullptr;
@@ -361,6 +364,7 @@ std::optional<uint32_t> JVXCursorHelper::NextPosition() {
 bool JVXCursorHelper::NextBlock() {
   block_.Reset();
   record_set_.Reset();
+  extents_count_ = 0;
   while (!blocks_->IsEnd()) {
     positions_in_block_.Reset();
     browsed_ = blocks_->Next();
@@ -407,16 +411,35 @@ const CRDataType* JVXCursorHelper::ShapeValue() {
   return shape_value_;
 }
 
+std::optional<bool> JVXCursorHelper::KnownToMeet() const {
+  if (!columns_->shape_column) return true;
+  if (position_ < extents_first_ || position_ - extents_first_ >= extents_count_) {
+    return std::nullopt;
+  }
+  const std::optional<Extent32>& extent = extents_[position_ - extents_first_];
+  return !extent || Meets(*extent);
+}
+
+bool JVXCursorHelper::Meets(const Extent32& extent) const {
+  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
+  return extent.x_min <= query_rectangle_.x_end && extent.x_end > query_rectangle_.x_min &&
+         extent.y_min <= query_rectangle_.y_end && extent.y_end > query_rectangle_.y_min;
+}
+
 bool JVXCursorHelper::PassesRecordTest() {
   if (!columns_->shape_column) return true;
+  // The extents of the records after this one are mostly known once its own is, and most records
+  // tested miss the rectangle: those are then passed by without being looked at.
+  if (const size_t read = record_->ReadShapeExtents(*columns_->shape_column, extents_); read > 0) {
+    extents_first_ = position_;
+    extents_count_ = read;
+    return *KnownToMeet();
+  }
   const CRDataType* value = ShapeValue();
   const auto* shape_value = value ? value->AsIf<CRShape32IType>() : nullptr;
   const CShape32I* shape = shape_value ? shape_value->shape() : nullptr;
   const std::optional<Extent32> extent = shape ? shape->GetExtent() : std::nullopt;
-  if (!extent) return true;
-  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
-  return extent->x_min <= query_rectangle_.x_end && extent->x_end > query_rectangle_.x_min &&
-         extent->y_min <= query_rectangle_.y_end && extent->y_end > query_rectangle_.y_min;
+  return !extent || Meets(*extent);
 }
 
 HRESULT JVXCursorHelper::NextRecord() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,6 +98,9 @@ class JVXCursorHelper final
   bool Advance();
   std::optional<uint32_t> NextPosition();
   bool NextBlock();
+  // Whether the current record meets the query rectangle, where the extents read before say.
+  std::optional<bool> KnownToMeet() const;
+  bool Meets(const Extent32& extent) const;
   bool PassesRecordTest();
   // The current record's shape value, read once for the record test and the shape query.
   const CRDataType* ShapeValue();
@@ -136,6 +140,11 @@ class JVXCursorHelper final
   Counted<CSMSpIndexI> spatial_index_;
   Extent32 query_rectangle_;
   EnvelopeBounds query_envelope_;
+  // The extents of the current block's records from `extents_first_` on, as far as they are read.
+  static constexpr size_t kExtentsAhead = 256;
+  std::array<std::optional<Extent32>, kExtentsAhead> extents_;
+  uint32_t extents_first_ = 0;
+  size_t extents_count_ = 0;
 };
 
 // The cursor of a fetch that can find nothing.
