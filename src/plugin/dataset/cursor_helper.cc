@@ -56,6 +56,14 @@ inline void SetInteger(VARIANT& slot, int32_t number) {
   slot.lVal = number;
 }
 
+inline void SetReal(VARIANT& slot, double number) {
+  if (slot.vt != VT_R8) {
+    SetEmpty(slot);
+    slot.vt = VT_R8;
+  }
+  slot.dblVal = number;
+}
+
 void SetNumber(VARIANT& slot, VARTYPE type, double number) {
   if (slot.vt == type && type != VT_I4) {
     (type == VT_R8 ? slot.dblVal : slot.date) = number;
@@ -198,7 +206,7 @@ CursorColumns::CursorColumns(std::span<const uint32_t> field_map,
     positions.push_back(field_map[field]);
   }
   // The values are read in the order of the columns, so that a damaged record fails as it would
-  // column by column; they are filled integers first, then texts, then the rest, so that a row
+  // column by column; they are filled integers first, then texts, doubles, the rest, so that a row
   // fills each run without asking each column what it is. Where the host puts two columns in one
   // slot, the later column's value is the one it gets, so they are then filled in their order.
   std::vector<int32_t> slots_used;
@@ -216,11 +224,15 @@ CursorColumns::CursorColumns(std::span<const uint32_t> field_map,
     };
     const auto texts =
         std::stable_partition(value_columns.begin(), value_columns.end(), is_integer);
-    const auto rest = std::stable_partition(
+    const auto reals = std::stable_partition(
         texts, value_columns.end(),
         [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
+    const auto rest = std::stable_partition(
+        reals, value_columns.end(),
+        [](const ValueColumn& value) { return value.type == HostFieldType::kDouble; });
     integer_columns = static_cast<size_t>(texts - value_columns.begin());
-    text_columns = static_cast<size_t>(rest - texts);
+    text_columns = static_cast<size_t>(reals - texts);
+    real_columns = static_cast<size_t>(rest - reals);
   }
 }
 
@@ -509,6 +521,15 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
       const IM::CSTRecordI::PlainValue& plain = values[column->value];
       if (plain.kind == Kind::kText) {
         SetText(slot, plain.text);
+      } else {
+        FillAnySlot(slot, *column, plain, record);
+      }
+    }
+    for (const ValueColumn* end = column + columns.real_columns; column != end; ++column) {
+      VARIANT& slot = slots[column->slot].value;
+      const IM::CSTRecordI::PlainValue& plain = values[column->value];
+      if (plain.kind == Kind::kReal) {
+        SetReal(slot, plain.real);
       } else {
         FillAnySlot(slot, *column, plain, record);
       }

@@ -51,11 +51,12 @@ struct CursorColumns {
                 int32_t shape_field_index, std::span<const int32_t> slots);
 
   std::vector<uint32_t> positions;  // of the columns in the table's records
-  // The integers, then the texts, then the rest, so that a row's values need no sorting out; all
-  // in the columns' order where two columns share a slot.
+  // The integers, then the texts, the doubles and the rest, so that a row's values need no sorting
+  // out; all in the columns' order where two columns share a slot.
   std::vector<ValueColumn> value_columns;
   size_t integer_columns = 0;
   size_t text_columns = 0;
+  size_t real_columns = 0;
   std::vector<uint32_t> value_indices;  // the columns of `value_columns`, in the columns' order
   std::optional<uint32_t> shape_column;
   bool shape_missing = true;
