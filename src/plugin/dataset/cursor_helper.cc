@@ -331,6 +331,21 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
   Advance();
 }
 
+inline std::optional<bool> JVXCursorHelper::KnownToMeet() const {
+  if (!columns_->shape_column) return true;
+  if (position_ < extents_first_ || position_ - extents_first_ >= extents_count_) {
+    return std::nullopt;
+  }
+  const std::optional<Extent32>& extent = extents_[position_ - extents_first_];
+  return !extent || Meets(*extent);
+}
+
+inline bool JVXCursorHelper::Meets(const Extent32& extent) const {
+  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
+  return extent.x_min <= query_rectangle_.x_end && extent.x_end > query_rectangle_.x_min &&
+         extent.y_min <= query_rectangle_.y_end && extent.y_end > query_rectangle_.y_min;
+}
+
 bool JVXCursorHelper::Advance() {
   record_ = nullptr;
   shape_value_read_ = false;
@@ -421,21 +436,6 @@ const CRDataType* JVXCursorHelper::ShapeValue() {
     shape_value_read_ = true;
   }
   return shape_value_;
-}
-
-std::optional<bool> JVXCursorHelper::KnownToMeet() const {
-  if (!columns_->shape_column) return true;
-  if (position_ < extents_first_ || position_ - extents_first_ >= extents_count_) {
-    return std::nullopt;
-  }
-  const std::optional<Extent32>& extent = extents_[position_ - extents_first_];
-  return !extent || Meets(*extent);
-}
-
-bool JVXCursorHelper::Meets(const Extent32& extent) const {
-  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
-  return extent.x_min <= query_rectangle_.x_end && extent.x_end > query_rectangle_.x_min &&
-         extent.y_min <= query_rectangle_.y_end && extent.y_end > query_rectangle_.y_min;
 }
 
 bool JVXCursorHelper::PassesRecordTest() {
