@@ -300,6 +300,7 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
     if (const std::optional<Extent32> rectangle = StoredRectangle(clipped)) {
       blocks_ = spatial_index_->FindInRect(*rectangle).browser;
       spatial_filter_ = true;
+      extents_.resize(kExtentsAhead);
       strict_ = query.strict;
       query_rectangle_ = *rectangle;
       query_envelope_ = clipped;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -141,9 +140,10 @@ class JVXCursorHelper final
   Counted<CSMSpIndexI> spatial_index_;
   Extent32 query_rectangle_;
   EnvelopeBounds query_envelope_;
-  // The extents of the current block's records from `extents_first_` on, as far as they are read.
+  // The extents of the current block's records from `extents_first_` on, as far as they are read;
+  // room for them only under a spatial filter.
   static constexpr size_t kExtentsAhead = 256;
-  std::array<std::optional<Extent32>, kExtentsAhead> extents_;
+  std::vector<std::optional<Extent32>> extents_;
   uint32_t extents_first_ = 0;
   size_t extents_count_ = 0;
 };
