@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "base/counted.h"
+#include "values/geometry/primitives.h"
 #include "values/value.h"
 
 namespace jvx::IM {
@@ -44,6 +47,18 @@ class CSTRecordI {
   virtual bool ReadInt32Run(uint32_t /*index*/, std::span<int32_t> /*numbers*/,
                             std::span<uint8_t> /*nulls*/) {
     return false;
+  }
+
+  // The integer extents of a shape field's shapes, for hot loops that test records against a
+  // rectangle, without their holders or the shapes: of this record and those after it in its
+  // block, one for each element of `extents` at most, an empty one where BorrowValue would give no
+  // CRShape32IType whose shape gives its extent. Answers how many it read, which need not reach
+  // the block's end; 0 where the field holds something else, which BorrowValue then says, and
+  // which is all that a record need ever answer. Throws where BorrowValue would for this record.
+  // Does not move the record.
+  virtual size_t ReadShapeExtents(uint32_t /*index*/,
+                                  std::span<std::optional<Extent32>> /*extents*/) {
+    return 0;
   }
 
   // A field's value in one of the plain forms that a caller copies out at once. A null number or

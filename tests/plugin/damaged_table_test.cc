@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,16 +122,40 @@ const TableSet kTableSets[] = {
 struct Answer {
   HRESULT result = S_OK;
   kit::SeenTable all;
-  std::vector<uint32_t> found;  // by the set's query
+  std::vector<uint32_t> found;   // by the set's query
+  std::vector<uint32_t> in_box;  // the rows found near the lower left quarter of the shapes' box
 };
 
-Answer Read(const fs::path& folder, std::u16string_view where) {
+// The lower left quarter of the box around the shapes; none for a table without them.
+std::optional<EnvelopeBounds> LowerLeftQuarter(const kit::SeenTable& table) {
+  std::optional<EnvelopeBounds> box;
+  for (const kit::SeenRow& row : table.rows) {
+    for (const auto& part : row.shape.value_or(kit::SeenShape{})) {
+      for (const auto& [x, y] : part) {
+        if (!box) box = EnvelopeBounds{x, y, x, y};
+        *box = {std::min(box->xmin, x), std::min(box->ymin, y), std::max(box->xmax, x),
+                std::max(box->ymax, y)};
+      }
+    }
+  }
+  if (box) *box = {box->xmin, box->ymin, (box->xmin + box->xmax) / 2, (box->ymin + box->ymax) / 2};
+  return box;
+}
+
+// The box query comes first, so that it meets the blocks cold.
+Answer Read(const fs::path& folder, std::u16string_view where,
+            const std::optional<EnvelopeBounds>& box) {
   Answer answer;
   answer.result = CatchComErrors([&] {
     const auto factory = MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
     const auto table =
         host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder.string(), std::nullopt)
             ->OpenClass(u"t");
+    if (box) {
+      for (host::Cursor cursor(*table, {.box = *box}); cursor.Next();) {
+        answer.in_box.push_back(cursor.object_id());
+      }
+    }
     answer.all = SeeAsHost(*table);
     if (!where.empty()) {
       for (host::Cursor cursor(*table, {.where = std::u16string(where)}); cursor.Next();) {
@@ -147,7 +172,8 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
   DamagedTable() {
     host::RegisterHostClasses();
     files_ = WriteTableSet(GetParam(), folder_);
-    intact_ = Read(folder_.path(), GetParam().where);
+    box_ = LowerLeftQuarter(Read(folder_.path(), GetParam().where, std::nullopt).all);
+    intact_ = Read(folder_.path(), GetParam().where, box_);
   }
 
   void SetUp() override {
@@ -158,6 +184,11 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
     if (!GetParam().where.empty()) {
       ASSERT_FALSE(intact_.found.empty());
     }
+    // Some rows, but not all, lie near the quarter, so that rows are tested one by one.
+    if (box_) {
+      ASSERT_FALSE(intact_.in_box.empty());
+      ASSERT_LT(intact_.in_box.size(), intact_.all.rows.size());
+    }
   }
 
   // A failure, or what the intact files give; and no object outlives the reading.
@@ -165,12 +196,14 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
     if (SUCCEEDED(answer.result)) {
       EXPECT_EQ(kit::FirstDifference(intact_.all, answer.all), "");
       EXPECT_EQ(answer.found, intact_.found);
+      EXPECT_EQ(answer.in_box, intact_.in_box);
     }
     EXPECT_EQ(LiveObjectCount(), 0);
   }
 
   kit::TempFolder folder_;
   std::vector<std::string> files_;
+  std::optional<EnvelopeBounds> box_;
   Answer intact_;
 };
 
@@ -186,7 +219,7 @@ TEST_P(DamagedTable, ReadsEachFileCutAtEachLengthWhollyOrFails) {
     for (size_t length = 0; length < bytes.size(); length += step) {
       SCOPED_TRACE(name + " cut at " + std::to_string(length));
       kit::WriteFile(path, bytes.substr(0, length));
-      const Answer answer = Read(folder_.path(), GetParam().where);
+      const Answer answer = Read(folder_.path(), GetParam().where, box_);
       ExpectFailureOrTheWholeAnswer(answer);
       failures += FAILED(answer.result);
       if (HasFailure()) return;
@@ -207,7 +240,7 @@ TEST_P(DamagedTable, FailsWhenAnyReadOrOtherFileOperationFails) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE((watched ? "read " : "file operation ") + std::to_string(n));
       spy.FailNth(n);
-      const Answer answer = Read(folder_.path(), GetParam().where);
+      const Answer answer = Read(folder_.path(), GetParam().where, box_);
       ExpectFailureOrTheWholeAnswer(answer);
       if (HasFailure() || !spy.has_failed()) {
         EXPECT_EQ(answer.result, S_OK);
@@ -224,7 +257,7 @@ TEST_P(DamagedTable, FailsWhenAnyAllocationFails) {
     bool failed = false;
     {
       const FailingAllocations allocations(n);
-      answer = Read(folder_.path(), GetParam().where);
+      answer = Read(folder_.path(), GetParam().where, box_);
       failed = allocations.has_failed();
     }
     ExpectFailureOrTheWholeAnswer(answer);

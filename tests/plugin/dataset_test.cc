@@ -444,8 +444,9 @@ TEST_P(EachFormat, SelectsByEnvelopeAndRefusesTheShapesThatMissItWhenStrict) {
 }
 
 TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEnvelope) {
-  Write("p.jvx",
-        {.fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{0, 0}}, {kit::Point{11, 5}}}});
+  // The last record misses the stored rectangle too, and is passed by.
+  Write("p.jvx", {.fields = {{"SHAPE", kPoint}},
+                  .rows = {{kit::Point{0, 0}}, {kit::Point{11, 5}}, {kit::Point{40, 40}}}});
   const auto dataset = Helper(u"p");
   const auto cursor =
       Ask(dataset, &Dataset::FetchByEnvelope, 0, host::MakeEnvelope({0, 0, 10.5, 10.5}).get(),
@@ -459,6 +460,10 @@ TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEn
   EXPECT_EQ(TakeErrorDescription(), u"");
   EXPECT_EQ(cursor->NextRecord(), E_FAIL);
   EXPECT_TRUE(Ask(cursor, &IPlugInCursorHelper::IsFinished));
+  // At the end the cursor stands on no record.
+  ValueSlot slots[2] = {};
+  EXPECT_EQ(cursor.As<IPlugInFastQueryValues>()->FastQueryValues(slots), E_FAIL);
+  EXPECT_EQ(cursor->QueryShape(shape.get()), E_FAIL);
 }
 
 // A table that declares more than its file can: after the stored fields, entries of the given

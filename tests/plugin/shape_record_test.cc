@@ -96,6 +96,26 @@ TEST(ShapeRecord, GivesTheSameBytesWhetherPointsAreLentOrCopied) {
            .Put(99.0)
            .Put(203.0)
            .bytes()},
+      {"one-part polygon",
+       ShapeRecordType::kPolygon,
+       {3},
+       {{0, 0}, {4, 2}, {0, 0}},
+       Bytes()
+           .Put(5U)
+           .Put(100.0)
+           .Put(200.0)
+           .Put(102.0)
+           .Put(201.0)
+           .Put(1U)
+           .Put(3U)
+           .Put(0U)
+           .Put(100.0)
+           .Put(200.0)
+           .Put(102.0)
+           .Put(201.0)
+           .Put(100.0)
+           .Put(200.0)
+           .bytes()},
       // A multipoint keeps no parts; the room counted for them stays zero.
       {"multipoint",
        ShapeRecordType::kMultipoint,
@@ -167,11 +187,20 @@ TEST(ShapeRecord, BoxesThePointsWhateverTheSignOfTheScale) {
 TEST(ShapeRecord, BoxesOnlyThePointsThatAreNumbers) {
   const std::vector<uint32_t> sizes = {3};
   const std::vector<Point32> points = {{0, 0}, {1, 2}, {-1, -2}};
-  const CShape32Im1 shape(ShapeType::kLine, sizes, points);
-  ShapeRecordWriter writer;
+  const CShape32Im1 copying(ShapeType::kLine, sizes, points);
+  const LendingShape lending(copying, 1);
   const double infinity = std::numeric_limits<double>::infinity();
-  ASSERT_TRUE(writer.Write(shape, ShapeRecordType::kPolyline, {.scale = infinity}));
-  EXPECT_EQ(writer.bounds(), (EnvelopeBounds{-infinity, -infinity, infinity, infinity}));
+  for (const CShape32I* shape :
+       {static_cast<const CShape32I*>(&copying), static_cast<const CShape32I*>(&lending)}) {
+    ShapeRecordWriter writer;
+    const auto record = writer.Write(*shape, ShapeRecordType::kPolyline, {.scale = infinity});
+    ASSERT_TRUE(record);
+    const EnvelopeBounds expected = {-infinity, -infinity, infinity, infinity};
+    EXPECT_EQ(writer.bounds(), expected);
+    EnvelopeBounds stored;
+    std::memcpy(&stored, record->data() + 4, sizeof stored);
+    EXPECT_EQ(stored, expected);
+  }
 }
 
 }  // namespace

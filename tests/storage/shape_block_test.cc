@@ -70,8 +70,32 @@ struct Block {
   std::unique_ptr<CBlockShape32I> shapes;
 };
 
-// Holds all shapes at once, and reads them last to first.
+std::optional<Extent32> ExtentOf(const Counted<CShape32I>& shape) {
+  return shape ? shape->GetExtent() : std::nullopt;
+}
+
+// The extents that a block gives without its shapes, from `first` on, are those of its shapes.
+void ExpectExtentsOfShapes(const auto& coding, const BitWriter& data, size_t count, size_t first) {
+  Block block(coding, data, count);
+  std::vector<std::optional<Extent32>> extents(count + 1, Extent32{1, 2, 3, 4});
+  const size_t read = block.shapes->GetExtents(static_cast<uint32_t>(first), extents);
+  EXPECT_GE(read, std::min<size_t>(1, count - first));
+  EXPECT_LE(read, count - first);
+  for (size_t i = 0; i < read; ++i) {
+    EXPECT_EQ(extents[i], ExtentOf(block[first + i])) << "record " << first + i;
+  }
+  for (size_t i = count; i-- > 0;) {
+    EXPECT_EQ(block.shapes->GetExtent(static_cast<uint32_t>(i)), ExtentOf(block[i]))
+        << "record " << i;
+  }
+  EXPECT_FALSE(block.shapes->GetExtent(static_cast<uint32_t>(count)));
+}
+
+// Holds all shapes at once, and reads them last to first; so do their extents.
 void ExpectHolds(const auto& coding, const BitWriter& data, const Shapes& shapes) {
+  for (const size_t first : {size_t{0}, shapes.size() / 2}) {
+    ExpectExtentsOfShapes(coding, data, shapes.size(), first);
+  }
   Block block(coding, data, shapes.size());
   std::vector<Counted<CShape32I>> held;
   for (size_t i = 0; i < shapes.size(); ++i) held.push_back(block[i]);
@@ -131,11 +155,19 @@ TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
       const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes, rule);
       for (const auto& [first, wanted] : {std::pair{0, 2}, {1, 2}, {5, 6}, {19, 20}}) {
         Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, wanted, first);
+        std::vector<std::optional<Extent32>> from_first(shapes.size());
+        std::vector<std::optional<Extent32>> from_0(shapes.size());
+        const size_t known = block.shapes->GetExtents(first, from_first);
         const Counted<CShape32I> held = block[first];
+        // The records passed over are decoded for their extents as for their shapes.
+        const size_t known_from_0 = block.shapes->GetExtents(0, from_0);
         for (const size_t i : {3, 2, 19, 0, 11, 18, 4}) {
           EXPECT_EQ(Read(block[i]), shapes[i]) << "record " << i << " after " << first;
         }
         EXPECT_EQ(Read(held), shapes[first]);
+        EXPECT_GE(known, 1u);
+        for (size_t i = 0; i < known; ++i) EXPECT_EQ(from_first[i], ExtentOf(block[first + i]));
+        for (size_t i = 0; i < known_from_0; ++i) EXPECT_EQ(from_0[i], ExtentOf(block[i]));
       }
     }
   }
@@ -150,7 +182,12 @@ TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
   const Counted<CShape32I> held_cut = cut[1];
   for (int attempt = 0; attempt < 2; ++attempt) {
     EXPECT_THAT([&] { cut.shapes->GetShape(19); }, FailsWith(ErrorCode::kFile));
+    EXPECT_THAT([&] { cut.shapes->GetExtent(19); }, FailsWith(ErrorCode::kFile));
   }
+  // Only what is known is given: nothing is decoded beyond the first record asked for.
+  std::vector<std::optional<Extent32>> extents(shapes.size());
+  EXPECT_EQ(cut.shapes->GetExtents(1, extents), 1u);
+  EXPECT_EQ(extents[0], held_cut->GetExtent());
   EXPECT_EQ(Read(held_cut), shapes[1]);
   EXPECT_EQ(Read(cut[0]), shapes[0]);
   EXPECT_EQ(Read(cut[2]), shapes[2]);
@@ -176,6 +213,9 @@ TEST(ShapeBlock, AllNullDataIsOnlyItsTwoFlags) {
     Block block(rule, BitWriter().Bits(0b11, 2), 100);
     EXPECT_TRUE(block.shapes->IsAllNull());
     EXPECT_FALSE(block[99]);
+    std::vector<std::optional<Extent32>> extents(120, Extent32{});
+    EXPECT_EQ(block.shapes->GetExtents(90, extents), 10u);
+    EXPECT_EQ(std::count(extents.begin(), extents.begin() + 10, std::nullopt), 10);
   }
 }
 

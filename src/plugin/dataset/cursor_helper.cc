@@ -56,6 +56,14 @@ inline void SetInteger(VARIANT& slot, int32_t number) {
   slot.lVal = number;
 }
 
+inline void SetReal(VARIANT& slot, double number) {
+  if (slot.vt != VT_R8) {
+    SetEmpty(slot);
+    slot.vt = VT_R8;
+  }
+  slot.dblVal = number;
+}
+
 void SetNumber(VARIANT& slot, VARTYPE type, double number) {
   if (slot.vt == type && type != VT_I4) {
     (type == VT_R8 ? slot.dblVal : slot.date) = number;
@@ -198,7 +206,7 @@ CursorColumns::CursorColumns(std::span<const uint32_t> field_map,
     positions.push_back(field_map[field]);
   }
   // The values are read in the order of the columns, so that a damaged record fails as it would
-  // column by column; they are filled integers first, then texts, then the rest, so that a row
+  // column by column; they are filled integers first, then texts, doubles, the rest, so that a row
   // fills each run without asking each column what it is. Where the host puts two columns in one
   // slot, the later column's value is the one it gets, so they are then filled in their order.
   std::vector<int32_t> slots_used;
@@ -216,11 +224,15 @@ CursorColumns::CursorColumns(std::span<const uint32_t> field_map,
     };
     const auto texts =
         std::stable_partition(value_columns.begin(), value_columns.end(), is_integer);
-    const auto rest = std::stable_partition(
+    const auto reals = std::stable_partition(
         texts, value_columns.end(),
         [](const ValueColumn& value) { return value.type == HostFieldType::kString; });
+    const auto rest = std::stable_partition(
+        reals, value_columns.end(),
+        [](const ValueColumn& value) { return value.type == HostFieldType::kDouble; });
     integer_columns = static_cast<size_t>(texts - value_columns.begin());
-    text_columns = static_cast<size_t>(rest - texts);
+    text_columns = static_cast<size_t>(reals - texts);
+    real_columns = static_cast<size_t>(rest - reals);
   }
 }
 
@@ -288,6 +300,7 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
     if (const std::optional<Extent32> rectangle = StoredRectangle(clipped)) {
       blocks_ = spatial_index_->FindInRect(*rectangle).browser;
       spatial_filter_ = true;
+      extents_.resize(kExtentsAhead);
       strict_ = query.strict;
       query_rectangle_ = *rectangle;
       query_envelope_ = clipped;
@@ -319,6 +332,21 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
   Advance();
 }
 
+inline std::optional<bool> JVXCursorHelper::KnownToMeet() const {
+  if (!columns_->shape_column) return true;
+  if (position_ < extents_first_ || position_ - extents_first_ >= extents_count_) {
+    return std::nullopt;
+  }
+  const std::optional<Extent32>& extent = extents_[position_ - extents_first_];
+  return !extent || Meets(*extent);
+}
+
+inline bool JVXCursorHelper::Meets(const Extent32& extent) const {
+  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
+  return extent.x_min <= query_rectangle_.x_end && extent.x_end > query_rectangle_.x_min &&
+         extent.y_min <= query_rectangle_.y_end && extent.y_end > query_rectangle_.y_min;
+}
+
 bool JVXCursorHelper::Advance() {
   record_ = nullptr;
   shape_value_read_ = false;
@@ -331,13 +359,16 @@ bool JVXCursorHelper::Advance() {
     for (;;) {
       const std::optional<uint32_t> position = NextPosition();
       if (!position) {
+        record_ = nullptr;
         finished_ = true;
         return false;
       }
       position_ = *position;
+      const std::optional<bool> known = record_test_needed_ ? KnownToMeet() : std::optional(true);
+      if (known == false) continue;
       record_ = &record_set_->BorrowRecord(position_);
       shape_value_read_ = false;
-      if (!record_test_needed_ || PassesRecordTest()) return true;
+      if (known || PassesRecordTest()) return true;
     }
   } catch (...) {
     record_ = nullptr;
@@ -361,6 +392,7 @@ std::optional<uint32_t> JVXCursorHelper::NextPosition() {
 bool JVXCursorHelper::NextBlock() {
   block_.Reset();
   record_set_.Reset();
+  extents_count_ = 0;
   while (!blocks_->IsEnd()) {
     positions_in_block_.Reset();
     browsed_ = blocks_->Next();
@@ -409,14 +441,18 @@ const CRDataType* JVXCursorHelper::ShapeValue() {
 
 bool JVXCursorHelper::PassesRecordTest() {
   if (!columns_->shape_column) return true;
+  // The extents of the records after this one are mostly known once its own is, and most records
+  // tested miss the rectangle: those are then passed by without being looked at.
+  if (const size_t read = record_->ReadShapeExtents(*columns_->shape_column, extents_); read > 0) {
+    extents_first_ = position_;
+    extents_count_ = read;
+    return *KnownToMeet();
+  }
   const CRDataType* value = ShapeValue();
   const auto* shape_value = value ? value->AsIf<CRShape32IType>() : nullptr;
   const CShape32I* shape = shape_value ? shape_value->shape() : nullptr;
   const std::optional<Extent32> extent = shape ? shape->GetExtent() : std::nullopt;
-  if (!extent) return true;
-  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
-  return extent->x_min <= query_rectangle_.x_end && extent->x_end > query_rectangle_.x_min &&
-         extent->y_min <= query_rectangle_.y_end && extent->y_end > query_rectangle_.y_min;
+  return !extent || Meets(*extent);
 }
 
 HRESULT JVXCursorHelper::NextRecord() {
@@ -486,6 +522,15 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
       const IM::CSTRecordI::PlainValue& plain = values[column->value];
       if (plain.kind == Kind::kText) {
         SetText(slot, plain.text);
+      } else {
+        FillAnySlot(slot, *column, plain, record);
+      }
+    }
+    for (const ValueColumn* end = column + columns.real_columns; column != end; ++column) {
+      VARIANT& slot = slots[column->slot].value;
+      const IM::CSTRecordI::PlainValue& plain = values[column->value];
+      if (plain.kind == Kind::kReal) {
+        SetReal(slot, plain.real);
       } else {
         FillAnySlot(slot, *column, plain, record);
       }

@@ -50,11 +50,12 @@ struct CursorColumns {
                 int32_t shape_field_index, std::span<const int32_t> slots);
 
   std::vector<uint32_t> positions;  // of the columns in the table's records
-  // The integers, then the texts, then the rest, so that a row's values need no sorting out; all
-  // in the columns' order where two columns share a slot.
+  // The integers, then the texts, the doubles and the rest, so that a row's values need no sorting
+  // out; all in the columns' order where two columns share a slot.
   std::vector<ValueColumn> value_columns;
   size_t integer_columns = 0;
   size_t text_columns = 0;
+  size_t real_columns = 0;
   std::vector<uint32_t> value_indices;  // the columns of `value_columns`, in the columns' order
   std::optional<uint32_t> shape_column;
   bool shape_missing = true;
@@ -97,6 +98,9 @@ class JVXCursorHelper final
   bool Advance();
   std::optional<uint32_t> NextPosition();
   bool NextBlock();
+  // Whether the current record meets the query rectangle, where the extents read before say.
+  std::optional<bool> KnownToMeet() const;
+  bool Meets(const Extent32& extent) const;
   bool PassesRecordTest();
   // The current record's shape value, read once for the record test and the shape query.
   const CRDataType* ShapeValue();
@@ -136,6 +140,12 @@ class JVXCursorHelper final
   Counted<CSMSpIndexI> spatial_index_;
   Extent32 query_rectangle_;
   EnvelopeBounds query_envelope_;
+  // The extents of the current block's records from `extents_first_` on, as far as they are read;
+  // room for them only under a spatial filter.
+  static constexpr size_t kExtentsAhead = 256;
+  std::vector<std::optional<Extent32>> extents_;
+  uint32_t extents_first_ = 0;
+  size_t extents_count_ = 0;
 };
 
 // The cursor of a fetch that can find nothing.

@@ -106,9 +106,48 @@ inline std::span<const Point32> ShapeRecordWriter::PointsOf(const CShape32I& sha
   return lent_[part].empty() ? CopyPoints(shape, part) : lent_[part];
 }
 
+// Writes the box of the last record's points.
+void ShapeRecordWriter::PutBounds(uint8_t* record, const uint8_t* points, uint64_t point_count,
+                                  const CoordinateScale& scale) {
+  if (!ConvertsToFinite(scale)) bounds_ = BoundsOfWritten(points, point_count);
+  uint8_t* corner = record + kBoxOffset;
+  corner = Put(corner, bounds_.xmin);
+  corner = Put(corner, bounds_.ymin);
+  corner = Put(corner, bounds_.xmax);
+  Put(corner, bounds_.ymax);
+}
+
+// What Write makes of a line or polygon of one part, from points that the shape lends.
+std::span<const uint8_t> ShapeRecordWriter::WriteOnePart(std::span<const Point32> stored,
+                                                         ShapeRecordType type,
+                                                         const CoordinateScale& coordinates) {
+  const uint64_t size = kHeaderBytes + kPartBytes + kPointBytes * stored.size();
+  ThrowArchiveBadIndexIfFalse(size <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
+  if (bytes_.size() < size) bytes_.resize(size);
+  uint8_t* const record = bytes_.data();
+  const CoordinateScale scale = coordinates;
+  Put(record, static_cast<uint32_t>(type));
+  uint8_t* at = record + kCountsOffset;
+  at = Put(at, uint32_t{1});
+  at = Put(at, static_cast<uint32_t>(stored.size()));
+  at = Put(at, uint32_t{0});
+  const PointF64 first = scale.ToReal(stored.front().x, stored.front().y);
+  bounds_ = {first.x, first.y, first.x, first.y};
+  PutPoints(at, stored, scale, bounds_);
+  PutBounds(record, at, stored.size(), scale);
+  return {record, size};
+}
+
 std::optional<std::span<const uint8_t>> ShapeRecordWriter::Write(
     const CShape32I& shape, ShapeRecordType type, const CoordinateScale& coordinates) {
   const uint32_t part_count = shape.GetPartCount();
+  // Most lines and polygons have one part, whose points the shape lends: they need no sizes kept.
+  if (part_count == 1 &&
+      (type == ShapeRecordType::kPolyline || type == ShapeRecordType::kPolygon)) {
+    if (const std::span<const Point32> stored = shape.BorrowPoints(0); !stored.empty()) {
+      return WriteOnePart(stored, type, coordinates);
+    }
+  }
   part_sizes_.resize(part_count);
   lent_.resize(part_count);
   uint64_t point_count = 0;
@@ -175,14 +214,8 @@ std::optional<std::span<const uint8_t>> ShapeRecordWriter::Write(
     }
     at = PutPoints(at, stored, scale, bounds_);
   }
-  if (!ConvertsToFinite(scale)) bounds_ = BoundsOfWritten(points, point_count);
   if (at != record + size) std::fill(at, record + size, uint8_t{0});  // a multipoint's parts
-
-  uint8_t* corner = record + kBoxOffset;
-  corner = Put(corner, bounds_.xmin);
-  corner = Put(corner, bounds_.ymin);
-  corner = Put(corner, bounds_.xmax);
-  Put(corner, bounds_.ymax);
+  PutBounds(record, points, point_count, scale);
   return written;
 }
 

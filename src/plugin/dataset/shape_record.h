@@ -30,6 +30,10 @@ class ShapeRecordWriter {
   // The points of a part whose size is in `part_sizes_`, valid until the next call.
   std::span<const Point32> PointsOf(const CShape32I& shape, uint32_t part);
   std::span<const Point32> CopyPoints(const CShape32I& shape, uint32_t part);
+  std::span<const uint8_t> WriteOnePart(std::span<const Point32> stored, ShapeRecordType type,
+                                        const CoordinateScale& coordinates);
+  void PutBounds(uint8_t* record, const uint8_t* points, uint64_t point_count,
+                 const CoordinateScale& scale);
 
   std::vector<uint8_t> bytes_;  // at least as large as the last record
   std::vector<uint32_t> part_sizes_;

@@ -1,5 +1,6 @@
 #include "storage/block/record.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -189,6 +190,16 @@ const CRDataType* CSTRecordImpl::BorrowValue(uint32_t index) {
 void CSTRecordImpl::ReadPlainValues(std::span<const uint32_t> indices,
                                     std::span<PlainValue> values) {
   for (size_t i = 0; i < values.size(); ++i) ReadPlain(indices[i], values[i]);
+}
+
+size_t CSTRecordImpl::ReadShapeExtents(uint32_t index, std::span<std::optional<Extent32>> extents) {
+  if (extents.empty() || index >= fields_.size()) return 0;
+  Slot& slot = slots_[index];
+  if (slot.source == Source::kUnbound && !Bind(slot, fields_[index])) return 0;
+  if (slot.source != Source::kShape || position_ >= block_.record_count()) return 0;
+  return slot.shapes->GetExtents(
+      position_,
+      extents.first(std::min<size_t>(extents.size(), block_.record_count() - position_)));
 }
 
 CSTRecordImpl::Int32Read CSTRecordImpl::ReadInt32(uint32_t index, int32_t& value) {

@@ -54,6 +54,7 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
   Int32Read ReadInt32(uint32_t index, int32_t& value) override;
   bool ReadInt32Run(uint32_t index, std::span<int32_t> numbers, std::span<uint8_t> nulls) override;
   void ReadPlainValues(std::span<const uint32_t> indices, std::span<PlainValue> values) override;
+  size_t ReadShapeExtents(uint32_t index, std::span<std::optional<Extent32>> extents) override;
 
  private:
   static constexpr size_t kInlineSlots = 8;

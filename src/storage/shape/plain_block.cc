@@ -236,15 +236,46 @@ void CBlockShape32Impl::ReturnLines(std::unique_ptr<CShpLineDecompDisp> lines) {
   if (spares_) spares_->GiveBack(std::move(lines));
 }
 
+inline const CBlockShape32Impl::Record* CBlockShape32Impl::ReadyRecord(uint32_t index) {
+  if (index >= ready_ || (!IsAllNull() && records_[index].passed_over)) DecodeFurther(index);
+  if (IsAllNull() || records_[index].part_count == 0) return nullptr;
+  return &records_[index];
+}
+
 std::optional<Counted<CShape32I>> CBlockShape32Impl::GetShape(uint32_t index) {
   if (index >= record_count_) return std::nullopt;
-  if (index >= ready_ || (!IsAllNull() && records_[index].passed_over)) DecodeFurther(index);
-  if (IsAllNull() || records_[index].part_count == 0) return Counted<CShape32I>();
-  const Record& record = records_[index];
+  const Record* record = ReadyRecord(index);
+  if (!record) return Counted<CShape32I>();
   Counted<CShape32BlockImpl> view = views_.Take();
-  view->Bind(type_, holds_points_, record.extent,
-             ShapeParts::Of(shapes_, record.first_part, record.part_count));
+  view->Bind(type_, holds_points_, record->extent,
+             ShapeParts::Of(shapes_, record->first_part, record->part_count));
   return Counted<CShape32I>(std::move(view));
+}
+
+// A view's extent is the record's, whatever its type.
+std::optional<Extent32> CBlockShape32Impl::GetExtent(uint32_t index) {
+  if (index >= record_count_) return std::nullopt;
+  const Record* record = ReadyRecord(index);
+  return record ? std::optional(record->extent) : std::nullopt;
+}
+
+// Those decoded with the first, and not passed over, are known.
+size_t CBlockShape32Impl::GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents) {
+  if (extents.empty()) return 0;
+  extents[0] = GetExtent(first);
+  if (first >= record_count_) return 1;
+  const size_t room = std::min<size_t>(extents.size(), record_count_ - first);
+  size_t count = 1;
+  if (IsAllNull()) {
+    std::fill(extents.begin() + 1, extents.begin() + static_cast<ptrdiff_t>(room), std::nullopt);
+    return room;
+  }
+  for (; count < room && first + count < ready_; ++count) {
+    const Record& record = records_[first + count];
+    if (record.passed_over) break;
+    extents[count] = record.part_count == 0 ? std::nullopt : std::optional(record.extent);
+  }
+  return count;
 }
 
 void CBlockShape32Impl1::LoadShapes(CCompStream& stream) {

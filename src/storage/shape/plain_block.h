@@ -77,6 +77,8 @@ class CBlockShape32Impl : public CBlockShape32I {
   void LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first, uint32_t end) final;
   bool IsAllNull() const final { return records_.empty(); }
   std::optional<Counted<CShape32I>> GetShape(uint32_t index) final;
+  std::optional<Extent32> GetExtent(uint32_t index) final;
+  size_t GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents) final;
   void Clear() final;
   void ShareDecoders(ShapeDecoderSpares& spares) final { spares_ = &spares; }
   ~CBlockShape32Impl() override { ReturnLines(std::move(lines_)); }
@@ -119,6 +121,8 @@ class CBlockShape32Impl : public CBlockShape32I {
   // Decodes the next shape into the arrays and `record`. False, and `record` untouched, for a null
   // shape.
   bool KeepShape(CShpLineDecompDisp& dispatcher, Record& record);
+  // The record, decoded; null for a null shape. Throws as GetShape does.
+  const Record* ReadyRecord(uint32_t index);
   void DecodeFurther(uint32_t index);
   void DecodePassedOver();
   std::unique_ptr<CShpLineDecompDisp> TakeLines(PolyCoding coding);

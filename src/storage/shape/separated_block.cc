@@ -65,6 +65,7 @@ void CBlockSeparatedData::Clear() {
 }
 
 std::optional<Extent32> CBlockSeparatedData::GetExtent(uint32_t index) {
+  if (index >= extents_.size()) return std::nullopt;
   if (!extents_[index]) GetShapeData(index);
   return extents_[index];
 }

@@ -61,6 +61,8 @@ class CBlockSeparatedData final : public CBlockShape32I {
   void Load(uint32_t record_count, CCompStream& stream) override;
   bool IsAllNull() const override { return !loaded_ || dispatcher_.shapes().IsAllNull(); }
   std::optional<Counted<CShape32I>> GetShape(uint32_t index) override;
+  // A stored box needs no decoding.
+  std::optional<Extent32> GetExtent(uint32_t index) override;
   void Clear() override;
 
  private:
@@ -68,7 +70,6 @@ class CBlockSeparatedData final : public CBlockShape32I {
 
   static constexpr size_t kPooledShapes = 2;
 
-  std::optional<Extent32> GetExtent(uint32_t index);
   // Null when the record has no usable shape. Valid until another record is decoded.
   const ShapeArrays* GetShapeData(uint32_t index);
 

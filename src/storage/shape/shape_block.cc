@@ -5,6 +5,17 @@
 
 namespace jvx {
 
+std::optional<Extent32> CBlockShape32I::GetExtent(uint32_t index) {
+  const std::optional<Counted<CShape32I>> shape = GetShape(index);
+  return shape && *shape ? (*shape)->GetExtent() : std::nullopt;
+}
+
+size_t CBlockShape32I::GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents) {
+  if (extents.empty()) return 0;
+  extents[0] = GetExtent(first);
+  return 1;
+}
+
 std::unique_ptr<CBlockShape32I> CreateShapeBlock(RuleKind kind, ShapeType type,
                                                  CUnkParentI* owner) {
   // Here the coding decides the type of separated shapes, whatever the field says.

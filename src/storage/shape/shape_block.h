@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "base/counted.h"
 #include "storage/codec/rule_ids.h"
+#include "values/geometry/primitives.h"
 
 namespace jvx {
 
@@ -35,6 +37,14 @@ class CBlockShape32I {
   virtual bool IsAllNull() const = 0;
   // No answer when the block has no such record; an empty pair when the record's shape is null.
   virtual std::optional<Counted<CShape32I>> GetShape(uint32_t index) = 0;
+  // The extent that GetShape's shape would give, without making the shape: for tests of many
+  // records against a rectangle. Empty where GetShape gives no shape, or its shape no extent;
+  // throws where GetShape would.
+  virtual std::optional<Extent32> GetExtent(uint32_t index);
+  // The same for the records from `first` on, one for each element of `extents` at most, as far as
+  // they are known once GetExtent(first) is: answers how many, at least one where `extents` is not
+  // empty. Throws only where GetExtent(first) would.
+  virtual size_t GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents);
   virtual void Clear() = 0;
 };
 

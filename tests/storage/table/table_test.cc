@@ -719,6 +719,31 @@ TEST_F(Tables, ReadRunsOfIntegersAnywhereAndLeaveTheRecordsValues) {
   EXPECT_EQ(ToKitValue(*held), 11);
 }
 
+TEST_F(Tables, ReadRunsOfShapeExtentsAsTheirShapesGiveThem) {
+  kit::Table table = {
+      .format = Format::k2, .fields = {{"N"}, {"SHAPE", kPolyline}}, .blocks = {2, 5}};
+  for (int32_t n = 0; n < 7; ++n) {
+    table.rows.push_back(
+        {n, n == 4 ? kit::Value() : kit::Value(kit::Line({{n, -n}, {2 * n + 1, 3}}))});
+  }
+  const auto records = Open(table, u"OID")->CreateBlockSet(1)->GetBlock(1)->OpenRecordSet({{1, 0}});
+  // Read from the block's first record, its group is decoded whole, so all are known.
+  IM::CSTRecordI& record = records->BorrowRecord(0);
+  std::vector<std::optional<Extent32>> extents(6, Extent32{});
+  ASSERT_EQ(record.ReadShapeExtents(0, extents), 5u);
+  EXPECT_FALSE(extents[2]);
+  for (uint32_t i = 0; i < 5; ++i) {
+    const auto* value = records->BorrowRecord(i).BorrowValue(0)->AsIf<CRShape32IType>();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(extents[i], value->shape() ? value->shape()->GetExtent() : std::nullopt) << i;
+  }
+  EXPECT_EQ(records->BorrowRecord(3).ReadShapeExtents(0, extents), 2u);
+  EXPECT_EQ(extents[0], (Extent32{5, -5, 13, 5}));
+  EXPECT_EQ(records->BorrowRecord(0).ReadShapeExtents(1, extents), 0u);  // an integer
+  EXPECT_EQ(record.ReadShapeExtents(2, extents), 0u);                    // no such field
+  EXPECT_EQ(record.ReadShapeExtents(0, std::span(extents).first(0)), 0u);
+}
+
 // Writes down what its table asks of it.
 class LoggingServices final : public TableServicesI {
  public:
