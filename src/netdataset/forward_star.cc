@@ -696,35 +696,30 @@ class JVXNetworkForwardStar final
   std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
     if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return {};
     const uint32_t source_id = stacks[0].steps[0].level;
-    batch_edges_.clear();
-    for (const CEdgeStack& stack : stacks) {
-      for (const EdgeStep& step : stack.steps) {
-        if (step.level != source_id) return {};
-        batch_edges_.push_back(step.edge.edge);
-      }
-    }
-    // Only grown, as every verdict is written.
-    if (verdicts_.size() < batch_edges_.size()) verdicts_.resize(batch_edges_.size());
-    const std::span<uint8_t> verdicts(verdicts_.data(), batch_edges_.size());
     CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
     calculator.SetElement(source_id, 0);
     if (calculator.MayBeAdjusted()) return {};
+    size_t count = 0;
+    for (const CEdgeStack& stack : stacks) count += stack.steps.size();
+    // Only grown, as every verdict is written.
+    if (verdicts_.size() < count) verdicts_.resize(count);
+    const std::span<uint8_t> verdicts(verdicts_.data(), count);
     // The dataset is asked only for the edges whose verdicts are not kept.
     RestrictionMemo::Source* memo = verdict_memo_->Find(source_id);
-    if (!memo) {
-      if (!calculator.AreRestrictedByAny(batch_edges_, restrictions_->ids(), verdicts, nullptr)) {
-        return {};
-      }
-      return verdicts;
-    }
     unknown_edges_.clear();
     unknown_at_.clear();
-    for (size_t i = 0; i < batch_edges_.size(); ++i) {
-      if (const std::optional<uint8_t> known = memo->Find(batch_edges_[i])) {
-        verdicts[i] = *known;
-      } else {
-        unknown_edges_.push_back(batch_edges_[i]);
-        unknown_at_.push_back(i);
+    size_t at = 0;
+    for (const CEdgeStack& stack : stacks) {
+      for (const EdgeStep& step : stack.steps) {
+        if (step.level != source_id) return {};
+        const std::optional<uint8_t> known = memo ? memo->Find(step.edge.edge) : std::nullopt;
+        if (known) {
+          verdicts[at] = *known;
+        } else {
+          unknown_edges_.push_back(step.edge.edge);
+          unknown_at_.push_back(at);
+        }
+        ++at;
       }
     }
     if (unknown_edges_.empty()) return verdicts;
@@ -738,7 +733,7 @@ class JVXNetworkForwardStar final
     }
     for (size_t i = 0; i < found.size(); ++i) {
       verdicts[unknown_at_[i]] = found[i];
-      if (stored) memo->Learn(unknown_edges_[i], found[i]);
+      if (stored && memo) memo->Learn(unknown_edges_[i], found[i]);
     }
     return verdicts;
   }
@@ -1036,7 +1031,6 @@ class JVXNetworkForwardStar final
   // The restrictions of the last query's edges, and what finding them takes; kept for the next.
   static constexpr uint8_t kUntestedVerdict = 2;
   std::vector<uint8_t> verdicts_;
-  std::vector<DirectedEdge> batch_edges_;
   std::vector<DirectedEdge> unknown_edges_;
   std::vector<size_t> unknown_at_;
   std::vector<uint8_t> unknown_verdicts_;
