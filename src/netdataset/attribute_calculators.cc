@@ -94,9 +94,9 @@ bool CEdgeBaseAttrCalculator::IsRestrictedByAny(std::span<const int32_t> attribu
 
 bool CEdgeBaseAttrCalculator::AreRestrictedByAny(std::span<const DirectedEdge> edges,
                                                  std::span<const int32_t> attributes,
-                                                 std::span<uint8_t> restricted) {
+                                                 std::span<uint8_t> restricted, bool* stored) {
   if (MayBeAdjusted()) return false;
-  return helper_.GetRestrictionsOfEdges(source_id_, edges, attributes, restricted) == S_OK;
+  return helper_.GetRestrictionsOfEdges(source_id_, edges, attributes, restricted, stored) == S_OK;
 }
 
 void CJunctionAdjustmentsCalculator::Value(int32_t attribute, const TimeQuery& /*when*/,

@@ -61,16 +61,16 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
   bool IsRestrictedByAny(std::span<const int32_t> attributes);
   // IsRestrictedByAny for each of `edges` of the element's source, into `restricted`, in one call
   // to the dataset. False, with `restricted` undefined, where the edges must be asked one by one.
+  // `stored` as the dataset's GetRestrictionsOfEdges gives it.
   bool AreRestrictedByAny(std::span<const DirectedEdge> edges, std::span<const int32_t> attributes,
-                          std::span<uint8_t> restricted);
+                          std::span<uint8_t> restricted, bool* stored);
   // The adjustments of the edge for the attribute; null for none.
   const CEdgeAdjustments* FindEntry(int32_t attribute) const;
-
- private:
   // Whether an attribute of the edge may take the evaluator's path: also for a source that the
   // adjustments do not know, so that it fails where IsRestricted fails.
   bool MayBeAdjusted() const;
 
+ private:
   IJVXNetworkHelper& helper_;
   const CForwardStarAdjustmentsContainer* context_;
   uint32_t source_id_ = 0;

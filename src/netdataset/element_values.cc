@@ -414,9 +414,11 @@ HRESULT JVXNetworkDataset::GetEdgeRestrictions(uint32_t source_id, DirectedEdge 
 HRESULT JVXNetworkDataset::GetRestrictionsOfEdges(uint32_t source_id,
                                                   std::span<const DirectedEdge> edges,
                                                   std::span<const int32_t> attributes,
-                                                  std::span<uint8_t> restricted) {
+                                                  std::span<uint8_t> restricted, bool* stored) {
   if (restricted.size() != edges.size()) return E_INVALIDARG;
   std::fill(restricted.begin(), restricted.end(), uint8_t{0});
+  bool from_weights = true;
+  if (stored) *stored = false;
   if (attributes.empty() || edges.empty()) return S_OK;
   if ((source_id & ~kSourceLevelMask) != 0 || source_id >= levels_.size()) return S_FALSE;
   NetworkLevelRecord& level = levels_[source_id];
@@ -458,10 +460,12 @@ HRESULT JVXNetworkDataset::GetRestrictionsOfEdges(uint32_t source_id,
         }
         restricted[i] = holds ? 1 : 0;
       }
+      if (!weight) from_weights = false;
     } catch (...) {
       return S_FALSE;
     }
   }
+  if (stored) *stored = from_weights;
   return S_OK;
 }
 

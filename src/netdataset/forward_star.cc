@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "com/unknown.h"
@@ -20,6 +21,7 @@
 #include "netdataset/element_base.h"
 #include "netdataset/network_elements.h"
 #include "netdataset/non_traversable.h"
+#include "netdataset/restriction_memo.h"
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
@@ -132,6 +134,7 @@ class JVXNetworkForwardStar final
     auto turn_adjustments = MakeCounted<ElementAdjustmentsContainer>(
         attribute_limit, AdjustmentSource{kTurnSourceFlag, turn_limit});
     std::vector<AdjustmentSource> levels;
+    std::vector<RestrictionMemo::Source> memo_levels;
     uint32_t level_count = 0;
     ThrowIfFailed(helper.GetNetworkLevelCount(&level_count));
     for (uint32_t i = 0; i < level_count; ++i) {
@@ -140,7 +143,9 @@ class JVXNetworkForwardStar final
       Counted<CEdgeSourceI> edges;
       ThrowIfFailed(helper.GetEdgeSource(level, &edges));
       levels.push_back({level, edges->GetDirectedEdgeCount()});
+      memo_levels.emplace_back(level, edges->GetDirectedEdgeCount());
     }
+    verdict_memo_.emplace(std::move(memo_levels));
     auto edge_adjustments =
         MakeCounted<EdgeAdjustmentsContainer>(attribute_limit, std::span(levels));
     auto evaluator = MakeCounted<CEdgeAttributeEvaluator>();
@@ -191,7 +196,7 @@ class JVXNetworkForwardStar final
                          return kErrorUsageTypeNotAllowed;
                        }
                        restrictions_->Add(ComPtr<INetworkAttribute>(attribute));
-                       boolean_restrictions_.reset();
+                       ForgetRestrictions();
                        return S_OK;
                      }));
   }
@@ -210,7 +215,7 @@ class JVXNetworkForwardStar final
   HRESULT RemoveRestrictionAttribute(int32_t index) override {
     return Guard([&] {
       restrictions_->RemoveAt(index);
-      boolean_restrictions_.reset();
+      ForgetRestrictions();
       return S_OK;
     });
   }
@@ -395,7 +400,7 @@ class JVXNetworkForwardStar final
   }
   HRESULT RemoveAllRestrictionAttributes() override {
     restrictions_->RemoveAll();
-    boolean_restrictions_.reset();
+    ForgetRestrictions();
     return S_OK;
   }
   HRESULT AddNonTraversableElement(INetworkElement* element) override {
@@ -691,19 +696,45 @@ class JVXNetworkForwardStar final
   std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
     if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return {};
     const uint32_t source_id = stacks[0].steps[0].level;
-    batch_edges_.clear();
+    CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
+    calculator.SetElement(source_id, 0);
+    if (calculator.MayBeAdjusted()) return {};
+    size_t count = 0;
+    for (const CEdgeStack& stack : stacks) count += stack.steps.size();
+    // Only grown, as every verdict is written.
+    if (verdicts_.size() < count) verdicts_.resize(count);
+    const std::span<uint8_t> verdicts(verdicts_.data(), count);
+    // The dataset is asked only for the edges whose verdicts are not kept.
+    RestrictionMemo::Source* memo = verdict_memo_->Find(source_id);
+    unknown_edges_.clear();
+    unknown_at_.clear();
+    size_t at = 0;
     for (const CEdgeStack& stack : stacks) {
       for (const EdgeStep& step : stack.steps) {
         if (step.level != source_id) return {};
-        batch_edges_.push_back(step.edge.edge);
+        const std::optional<uint8_t> known = memo ? memo->Find(step.edge.edge) : std::nullopt;
+        if (known) {
+          verdicts[at] = *known;
+        } else {
+          unknown_edges_.push_back(step.edge.edge);
+          unknown_at_.push_back(at);
+        }
+        ++at;
       }
     }
-    // Only grown, as the dataset writes every verdict.
-    if (verdicts_.size() < batch_edges_.size()) verdicts_.resize(batch_edges_.size());
-    const std::span<uint8_t> verdicts(verdicts_.data(), batch_edges_.size());
-    CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
-    calculator.SetElement(source_id, 0);
-    if (!calculator.AreRestrictedByAny(batch_edges_, restrictions_->ids(), verdicts)) return {};
+    if (unknown_edges_.empty()) return verdicts;
+    if (unknown_verdicts_.size() < unknown_edges_.size()) {
+      unknown_verdicts_.resize(unknown_edges_.size());
+    }
+    const std::span<uint8_t> found(unknown_verdicts_.data(), unknown_edges_.size());
+    bool stored = false;
+    if (!calculator.AreRestrictedByAny(unknown_edges_, restrictions_->ids(), found, &stored)) {
+      return {};
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+      verdicts[unknown_at_[i]] = found[i];
+      if (stored && memo) memo->Learn(unknown_edges_[i], found[i]);
+    }
     return verdicts;
   }
 
@@ -728,6 +759,12 @@ class JVXNetworkForwardStar final
     CJunctionAdjustmentsCalculator calculator(*helper_, context_->junction_adjustments().get());
     calculator.SetElement(kJunctionSourceId, eid, junctions_->GetJunctionFromEID(eid));
     return !IsRestrictedByAttributes(calculator, *restrictions_);
+  }
+
+  // The restrictions in use have changed.
+  void ForgetRestrictions() {
+    boolean_restrictions_.reset();
+    if (verdict_memo_) verdict_memo_->Clear();
   }
 
   // Whether every restriction in use is a known attribute whose values are booleans.
@@ -994,7 +1031,11 @@ class JVXNetworkForwardStar final
   // The restrictions of the last query's edges, and what finding them takes; kept for the next.
   static constexpr uint8_t kUntestedVerdict = 2;
   std::vector<uint8_t> verdicts_;
-  std::vector<DirectedEdge> batch_edges_;
+  std::vector<DirectedEdge> unknown_edges_;
+  std::vector<size_t> unknown_at_;
+  std::vector<uint8_t> unknown_verdicts_;
+  // The verdicts of the restrictions in use that the stored values gave; kept across queries.
+  std::optional<RestrictionMemo> verdict_memo_;
 };
 
 }  // namespace

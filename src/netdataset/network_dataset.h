@@ -286,8 +286,8 @@ class JVXNetworkDataset final
   HRESULT GetEdgeRestrictions(uint32_t source_id, DirectedEdge edge,
                               std::span<const int32_t> attributes, bool* restricted) override;
   HRESULT GetRestrictionsOfEdges(uint32_t source_id, std::span<const DirectedEdge> edges,
-                                 std::span<const int32_t> attributes,
-                                 std::span<uint8_t> restricted) override;
+                                 std::span<const int32_t> attributes, std::span<uint8_t> restricted,
+                                 bool* stored) override;
   HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                            const TimeQuery& when, FractionSpan span,
                            const AdjustmentReference* context, VARIANT* value,

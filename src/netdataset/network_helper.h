@@ -87,10 +87,12 @@ struct IJVXNetworkHelper : IUnknown {
   // GetEdgeRestrictions for each of `edges` of one source, into `restricted` (one for each edge),
   // with the source and the attributes looked up once for all of them. S_FALSE, with `restricted`
   // undefined, where only the calls edge by edge tell it exactly: a restriction that compares with
-  // a limit, which reads the host's parameter at each test, or one that fails.
+  // a limit, which reads the host's parameter at each test, or one that fails. With S_OK, `stored`
+  // (may be null) tells whether every verdict came from values stored in the network's files,
+  // which stay as they are while it is open.
   virtual HRESULT GetRestrictionsOfEdges(uint32_t source_id, std::span<const DirectedEdge> edges,
                                          std::span<const int32_t> attributes,
-                                         std::span<uint8_t> restricted) = 0;
+                                         std::span<uint8_t> restricted, bool* stored) = 0;
   virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                    const TimeQuery& when, FractionSpan span,
                                    const AdjustmentReference* context, VARIANT* value,

@@ -31,6 +31,7 @@
 #include "host/objects/workspace.h"
 #include "kit/network/drawing.h"
 #include "kit/samples.h"
+#include "kit/temp_folder.h"
 #include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/network_helper.h"
@@ -779,6 +780,59 @@ TEST_F(ForwardStarTest, AReplacementByFalseLiftsARestriction) {
   EXPECT_EQ(value.vt, VT_BOOL);
   EXPECT_EQ(value.boolVal, VARIANT_FALSE);
   EXPECT_THAT(walk.Next(*back), ::testing::Contains(*wrong_way));
+}
+
+// A search asks for the same stars again and again; a change of the restrictions shows in the
+// next query all the same, with the verdicts of the restrictions then in use.
+TEST_F(ForwardStarTest, TheNextQueryFollowsAChangeOfTheRestrictions) {
+  const kit::TempFolder folder;
+  std::filesystem::copy(kit::SamplesFolder() / "networks" / "weights-first-format", folder.path(),
+                        std::filesystem::copy_options::recursive);
+  std::string description = kit::ReadFile(folder / "town.rs");
+  const std::string_view field = R"(<jvx:FieldDef name="Private" type="Boolean" )"
+                                 R"(value="streets.PRIVATE" usagetype="restriction" />)";
+  const size_t at = description.find(field);
+  ASSERT_NE(at, std::string::npos);
+  description.insert(at + field.size(),
+                     R"(<jvx:FieldDef name="Public" type="Boolean" value="1 - streets.PRIVATE" )"
+                     R"(usagetype="restriction" />)");
+  kit::WriteFile(folder / "town.rs", description);
+  const auto network = OpenIn(folder.path());
+  const Walk walk(*network);
+  ASSERT_EQ(walk.star->PutBacktrack(BacktrackPolicy::kAlways), S_OK);
+  const auto restriction = [&](const char16_t* name) {
+    return Ask(network, &INetworkDataset::GetAttributeByName, name);
+  };
+  const auto use = [&](const ComPtr<INetworkAttribute>& attribute) {
+    EXPECT_EQ(walk.star->RemoveAllRestrictionAttributes(), S_OK);
+    EXPECT_EQ(walk.star->AddRestrictionAttribute(attribute.get()), S_OK);
+  };
+  const auto one = restriction(u"Private");
+  const auto other = restriction(u"Public");
+
+  // An edge that one of them closes and the other leaves open.
+  use(one);
+  std::optional<std::pair<uint32_t, int32_t>> closed;
+  const uint32_t largest =
+      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+  for (uint32_t eid = 2; eid <= largest && !closed; eid += 2) {
+    for (const int32_t direction : {kAlong, kAgainst}) {
+      if (Ask(walk.star, &INetworkForwardStarEx::IsRestricted, walk.Edge(eid, direction).get())) {
+        closed = {eid, direction};
+        break;
+      }
+    }
+  }
+  ASSERT_TRUE(closed);
+  const auto back = walk.Edge(closed->first, closed->second == kAlong ? kAgainst : kAlong);
+  for (int round = 0; round < 2; ++round) {
+    use(one);
+    EXPECT_THAT(walk.Next(*back), ::testing::Not(::testing::Contains(*closed)));
+    EXPECT_THAT(walk.Next(*back), ::testing::Not(::testing::Contains(*closed)));
+    use(other);
+    EXPECT_THAT(walk.Next(*back), ::testing::Contains(*closed));
+    EXPECT_THAT(walk.Next(*back), ::testing::Contains(*closed));
+  }
 }
 
 TEST_F(ForwardStarTest, AClosedOrRestrictedJunctionStopsTheWayThere) {

@@ -972,20 +972,22 @@ TEST_F(SampleNetworkTest, TheRestrictionsOfManyEdgesAreThoseOfEachEdgeOrLeftToEa
   }
   ASSERT_THAT(std::set<uint8_t>(each.begin(), each.end()), ElementsAre(0, 1));
   std::vector<uint8_t> all(edges.size(), 7);
-  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, plain, all), S_OK);
+  bool stored = false;
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, plain, all, &stored), S_OK);
   EXPECT_EQ(all, each);
-  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, {}, all), S_OK);
+  EXPECT_TRUE(stored);
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, {}, all, nullptr), S_OK);
   EXPECT_THAT(std::set<uint8_t>(all.begin(), all.end()), ElementsAre(0));
 
   // Where only the edges one by one tell it: a limit, an attribute that fails, a bad source.
   std::vector<int32_t> unknown = plain;
   unknown.push_back(9999);
   for (const auto& attributes : {RestrictionIds(*network, true), unknown}) {
-    EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, attributes, all), S_FALSE);
+    EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, attributes, all, nullptr), S_FALSE);
   }
-  EXPECT_EQ(helper->GetRestrictionsOfEdges(77, edges, plain, all), S_FALSE);
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(77, edges, plain, all, nullptr), S_FALSE);
   all.pop_back();
-  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, plain, all), E_INVALIDARG);
+  EXPECT_EQ(helper->GetRestrictionsOfEdges(0, edges, plain, all, nullptr), E_INVALIDARG);
 }
 
 TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {

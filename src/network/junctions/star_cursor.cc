@@ -4,9 +4,8 @@ namespace jvx {
 
 void CJvxStarCursor::GetEdgeStack(CJvxEdgeStack& stack) {
   stack.clear();
-  stack.push_back({setup_.level, star_->GetDirectedEdge(), star_->IsReversed(),
-                   junctions_.MakeMacroJunction(setup_.level, star_->GetAdjacentJunction())});
-  if (setup_.level != steps_.GetTopLevel()) FollowAdjacency(stack);
+  stack.push_back(GetEdge());
+  if (!IsOnTopLevel()) FollowAdjacency(stack);
 }
 
 JunctionId CJvxStarCursor::FarEnd(uint32_t level, DirectedEdge edge) const {

@@ -49,6 +49,13 @@ class CJvxStarCursor {
 
   // The rest describes the current edge. A caller that keeps its stack causes no allocation.
   void GetEdgeStack(CJvxEdgeStack& stack);
+  // Whether every stack has the star's level alone, which is the top one.
+  bool IsOnTopLevel() const { return setup_.level == steps_.GetTopLevel(); }
+  // The first entry of the stack, which is all of it on the top level.
+  StarEdge GetEdge() const {
+    return {setup_.level, star_->GetDirectedEdge(), star_->IsReversed(),
+            junctions_.MakeMacroJunction(setup_.level, star_->GetAdjacentJunction())};
+  }
   // Of the turn from the arrival edge, or kProhibitedTurnCost. Empty without an arrival edge.
   std::optional<float> GetCost() { return star_->GetCost(); }
   bool IsBackEdge() const { return Opposite(star_->GetDirectedEdge()) == setup_.arrival; }

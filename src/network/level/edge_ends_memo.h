@@ -5,7 +5,8 @@
 // block itself need not be found and searched again.
 //
 // Direct-mapped by edge: an edge takes the slot of the one before it. The slots are made at the
-// first edge learnt and dropped by Clear. It belongs to its level's thread.
+// first edge learnt and dropped by Clear; a level with few edges gets no more slots than edges.
+// It belongs to its level's thread.
 
 #pragma once
 
@@ -21,15 +22,20 @@ namespace jvx {
 
 class EdgeEndsMemo {
  public:
+  // `edge_count` is the level's count of edges.
+  explicit EdgeEndsMemo(uint32_t edge_count) {
+    while (slot_count_ < kMostSlots && slot_count_ < edge_count) slot_count_ *= 2;
+  }
+
   // `record` is a step of the star of `junction` in `direction`, stored in topology block `block`
   // of the level.
   void Learn(uint32_t block, JunctionId junction, StarDirection direction,
              const StarRecord& record) {
-    if (slots_.empty()) slots_.resize(kSlots);
+    if (slots_.empty()) slots_.resize(slot_count_);
     const bool forward = direction == StarDirection::kForward;
     const JunctionId from = forward ? junction : record.adjacent;
     const JunctionId to = forward ? record.adjacent : junction;
-    Slot& slot = slots_[EdgeOf(record.edge) & (kSlots - 1)];
+    Slot& slot = slots_[EdgeOf(record.edge) & (slot_count_ - 1)];
     slot.edge = EdgeOf(record.edge);
     slot.block = block;
     slot.even_from = IsOdd(record.edge) ? to : from;
@@ -40,7 +46,7 @@ class EdgeEndsMemo {
   // What topology block `block` says of `edge`, when a star of that block told it lately.
   std::optional<EdgeEnds> Find(DirectedEdge edge, uint32_t block) const {
     if (slots_.empty()) return std::nullopt;
-    const Slot& slot = slots_[EdgeOf(edge) & (kSlots - 1)];
+    const Slot& slot = slots_[EdgeOf(edge) & (slot_count_ - 1)];
     if (slot.edge != EdgeOf(edge) || slot.block != block) return std::nullopt;
     const bool odd = IsOdd(edge);
     return EdgeEnds{.from = odd ? slot.even_to : slot.even_from,
@@ -53,7 +59,7 @@ class EdgeEndsMemo {
  private:
   // A search's frontier on a large network passes over some thousands of edges between offering
   // an edge and settling it.
-  static constexpr uint32_t kSlots = 1u << 15;
+  static constexpr uint32_t kMostSlots = 1u << 15;
   static constexpr EdgeId kNoEdgeId = std::numeric_limits<EdgeId>::max();
 
   struct Slot {
@@ -64,6 +70,7 @@ class EdgeEndsMemo {
     DirectionFlags flags;
   };
 
+  uint32_t slot_count_ = 1;  // a power of two
   std::vector<Slot> slots_;
 };
 

@@ -125,13 +125,16 @@ TurnParticipationCodes CNetLevelDataSource::GetTurnParticipationOfBoth(DirectedE
   // The low bits are those of the even directed edge.
   constexpr uint32_t kBitsPerDirection = 2;
   constexpr uint32_t kCodeMask = (1U << kBitsPerDirection) - 1;
-  if (EdgeOf(edge) != participation_edge_) {
-    participation_codes_ = static_cast<uint32_t>(
+  uint32_t codes = 0;
+  if (const std::optional<uint32_t> known = participation_.Find(EdgeOf(edge))) {
+    codes = *known;
+  } else {
+    codes = static_cast<uint32_t>(
         WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
-    participation_edge_ = EdgeOf(edge);
+    participation_.Learn(EdgeOf(edge), codes, provider_->topology().GetEdgeCount());
   }
-  const uint32_t even = participation_codes_ & kCodeMask;
-  const uint32_t odd = participation_codes_ >> kBitsPerDirection & kCodeMask;
+  const uint32_t even = codes & kCodeMask;
+  const uint32_t odd = codes >> kBitsPerDirection & kCodeMask;
   return IsOdd(edge) ? TurnParticipationCodes{odd, even} : TurnParticipationCodes{even, odd};
 }
 
@@ -148,6 +151,7 @@ void CNetLevelDataSource::MapEdgePartInto(DirectedEdge edge, Stretch stretch,
 
 void CNetLevelDataSource::FlushCaches() {
   ends_memo_.Clear();
+  ForgetParticipation();
   cache_->FlushLevel();
   GetLevelTable()->ClearCache();
   catalogue_.Flush();

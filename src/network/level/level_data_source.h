@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "network/extensions.h"
 #include "network/level/edge_ends_memo.h"
 #include "network/level/level.h"
+#include "network/level/participation_memo.h"
 #include "network/level/star_cursor.h"
 #include "network/tables/network_tables.h"
 #include "network/weights/catalogue.h"
@@ -102,8 +102,12 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   }
   void SetEdgeWeight(DirectedEdge edge, uint32_t weight, std::optional<double> value) override {
     Editable(weight).SetWeight(EdgeOf(edge), value);
+    ForgetParticipation();
   }
-  void ClearEdgeWeightEdits(uint32_t weight) override { Editable(weight).ClearEdits(); }
+  void ClearEdgeWeightEdits(uint32_t weight) override {
+    Editable(weight).ClearEdits();
+    ForgetParticipation();
+  }
 
   uint32_t GetLevelNumber() const override { return number_; }
   uint32_t GetTopologyLevelValue() const override {
@@ -152,6 +156,8 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   TopologyBlock BlockOf(JunctionId junction) const;
   EdgeEnds FindEdgeEnds(DirectedEdge edge);
   EdgeId EdgeOfRecord(uint32_t record_id) const;
+  // After an edit, which may have changed the stored participation.
+  void ForgetParticipation() { participation_.Clear(); }
 
   const uint32_t number_;
   const NetworkCommons& commons_;
@@ -170,10 +176,8 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   uint32_t length_weight_ = kNoWeight;
   CWeightsEvalI* block_id_ = nullptr;
   CWeightsEvalI* turn_participation_ = nullptr;  // may stay null
-  // The stored participation of the edge last asked for, both directions in one: a star asks for
-  // an edge's two directions one after the other.
-  EdgeId participation_edge_ = std::numeric_limits<EdgeId>::max();  // none yet
-  uint32_t participation_codes_ = 0;
+  // The stored participation of the edges read so far, both directions of an edge in one.
+  ParticipationMemo participation_;
   // The ends of the edge last asked for: a search asks for the ends of the edge that it settles,
   // then whether the junction where it arrives is one of them.
   std::optional<DirectedEdge> ends_edge_;

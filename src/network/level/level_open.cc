@@ -45,7 +45,8 @@ CNetLevelDataSource::CNetLevelDataSource(CUnkParentI* network, const NetworkComm
           .edge_weights = BuildLevelWeightsManager(cache_, commons.kind, params.weight_names),
           .turn_weights = BuildTurnWeightsManager(cache_),
           .timed_factory = commons.timed_factory,
-      }) {
+      }),
+      ends_memo_(provider_->topology().GetEdgeCount()) {
   OpenLevelMaps(params.lower);
 }
 

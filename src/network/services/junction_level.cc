@@ -2,6 +2,7 @@
 // stacks of steps, one for each level on which the adjacency exists.
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "network/services/junction_source.h"
@@ -105,7 +106,8 @@ class CJunctionLevel : public CJunctionSourceI {
                                                                  AdjacencyQuery query,
                                                                  const ArrivalPath* arrival);
   CAdjacenciesCollection& PrepareAdjacencies();
-  void FillEdgeStack(const Fill& fill, CEdgeStack& stack);
+  // `entries` is the star cursor's stack of the adjacency.
+  void FillEdgeStack(const Fill& fill, std::span<const StarEdge> entries, CEdgeStack& stack);
   void ClimbAdjacency(const Fill& fill, LevelEdge edge, uint32_t first_turn, CEdgeStack& stack);
   void AddSingleEdgeTurns(CTurnRecognizerI& recognizer, LevelEdge edge, Stretch within,
                           CEdgeStack& stack) {
@@ -161,9 +163,19 @@ Counted<const CAdjacenciesCollection> CJunctionLevel::BuildJunctionAdjacencies(
   }
   CTurnRecognizerI& recognizer = turns_->BorrowTurnRecognizer(context);
 
+  // On the top level the cursor's stack is its current edge alone, which need not be copied.
+  const bool on_top = star.IsOnTopLevel();
+  StarEdge top_edge;
   // A new cursor stands before the first edge.
   while (star.Next()) {
-    star.GetEdgeStack(cursor_stack_);
+    std::span<const StarEdge> entries;
+    if (on_top) {
+      top_edge = star.GetEdge();
+      entries = std::span(&top_edge, 1);
+    } else {
+      star.GetEdgeStack(cursor_stack_);
+      entries = cursor_stack_;
+    }
     bool prohibited = false;
     if (check_cost) {
       const std::optional<float> cost = star.GetCost();
@@ -173,7 +185,7 @@ Counted<const CAdjacenciesCollection> CJunctionLevel::BuildJunctionAdjacencies(
     CEdgeStack& stack = collection.AddStack(star.IsBackEdge(), request.level);
     FillEdgeStack({query.direction, request.level, request.climb, prohibited,
                    arrival && arrival->exterior_edge.has_value(), recognizer},
-                  stack);
+                  entries, stack);
   }
   return adjacencies_;
 }
@@ -185,14 +197,15 @@ Counted<const CAdjacenciesCollection> CJunctionLevel::BuildJunctionAdjacencies(
 // A turn that has begun before the junction and goes on through an interior edge may end beyond
 // the far end of an edge above it. The search arrives there on the edge above, which names neither
 // the street nor the turn's first edge, so such an adjacency keeps to its start level.
-void CJunctionLevel::FillEdgeStack(const Fill& fill, CEdgeStack& stack) {
+void CJunctionLevel::FillEdgeStack(const Fill& fill, std::span<const StarEdge> entries,
+                                   CEdgeStack& stack) {
   bool turn_lookups = !fill.prohibited;
   bool is_turn = fill.prohibited;
   TurnRecord turn;
-  bool climb_more = fill.climb && cursor_stack_.back().level + 1 < level_count_;
+  bool climb_more = fill.climb && entries.back().level + 1 < level_count_;
   bool turn_goes_on = false;
 
-  for (const StarEdge& entry : cursor_stack_) {
+  for (const StarEdge& entry : entries) {
     const uint32_t level = entry.level;
     if (level < fill.start_level || (level != fill.start_level && !fill.climb)) continue;
     if (level > fill.start_level && turn_goes_on) break;
@@ -230,7 +243,7 @@ void CJunctionLevel::FillEdgeStack(const Fill& fill, CEdgeStack& stack) {
                            .turn = turn,
                            .first_single_edge_turn = first_turn,
                            .single_edge_turn_count = turn_count});
-    if (&entry == &cursor_stack_.back() && climb_more) {
+    if (&entry == &entries.back() && climb_more) {
       ClimbAdjacency(fill, {level, entry.edge}, first_turn, stack);
     }
   }
