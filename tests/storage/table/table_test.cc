@@ -558,6 +558,50 @@ TEST_F(Tables, TakeInAColdBlockWithoutAllocatingOnceTheCacheIsFull) {
   EXPECT_EQ(ToKitValue(*held->OpenRecordSet({{1}})->GetRecord(2)->GetValue(0)), "aaaaa");
 }
 
+TEST_F(Tables, GiveEachRecordSetHeldAtOnceOnABlockItsOwnFieldsAndRecords) {
+  kit::Table model = {.format = Format::k2, .fields = {{"N"}, {"T", kText}}, .blocks = {3}};
+  for (int32_t row = 0; row < 3; ++row) model.rows.push_back({row, std::string(row + 1, 'a')});
+  const auto block = Open(model)->CreateBlockSet(1)->GetBlock(0);
+  const auto value = [](const Counted<CSMRecSetI>& records, uint32_t position, uint32_t index) {
+    return ToKitValue(*records->GetRecord(position)->GetValue(index));
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const auto both = block->OpenRecordSet({{0, 1}});
+    const auto text = block->OpenRecordSet({{1}});
+    const auto same = block->OpenRecordSet({{0, 1}});
+    const Counted<IM::CSTRecordI> held = both->GetRecord(2);
+    EXPECT_EQ(value(text, 0, 0), "a");
+    EXPECT_EQ(value(same, 1, 1), "aa");
+    EXPECT_EQ(value(both, 0, 0), 0);
+    EXPECT_EQ(ToKitValue(*held->GetValue(1)), "aaa");
+    EXPECT_EQ(value(text, 1, 0), "aa");
+  }
+  EXPECT_EQ(value(block->OpenRecordSet({{1, 0}}), 2, 1), 2);
+}
+
+TEST_F(Tables, LetABlockGoOnceTheRecordSetsThatBorrowedItsShapesAreReleased) {
+  // A borrowed shape stays with its record until the record is read again; once the set that
+  // holds it goes, the shape goes too, and with it the last hold on the block.
+  const kit::Table model = {
+      .format = Format::k2,
+      .fields = {{.name = "AT", .type = kPoint, .shape = {.scale = 10}}},
+      .rows = {{kit::Point{1, 1}}, {kit::Point{2, 2}}, {kit::Point{3, 3}}, {kit::Point{4, 4}}},
+      .blocks = {2, 2}};
+  const auto blocks = Open(model)->CreateBlockSet(1);
+  const auto borrow_shape = [&](uint32_t block) {
+    const auto records = blocks->GetBlock(block)->OpenRecordSet({{0}});
+    ASSERT_TRUE(records->BorrowRecord(0).BorrowValue(0));
+  };
+  borrow_shape(0);
+  const size_t live = LiveEngineObjects();
+  for (const uint32_t block : {1, 0, 1}) {
+    SCOPED_TRACE(block);
+    borrow_shape(block);
+    EXPECT_EQ(LiveEngineObjects(), live) << "the block before it was still in use";
+  }
+}
+
 TEST_F(Tables, OfFormat1AlwaysCacheTenBlocks) {
   const auto blocks = Open(Counting(Format::k1, std::vector<uint32_t>(12, 1)))->CreateBlockSet(1);
   const size_t without_blocks = LiveEngineObjects();
