@@ -173,6 +173,25 @@ class BitReader {
     available_ = 0;
   }
 
+  // For a loop that reads bits straight from the buffer: the bytes from the one that holds the read
+  // position to the end of the buffer, and in `first_bit` the position's bit within that byte.
+  // Empty when part of the window was loaded from the buffer before this one. After a span that is
+  // not empty, and before any other read, TakeBits moves past `count` bits from the position; they
+  // must lie in that span.
+  std::span<const uint8_t> BufferedBits(uint32_t& first_bit) const;
+  [[gnu::always_inline]] void TakeBits(uint64_t count) {
+    const uint64_t bit = (8 - available_ % 8) % 8 + count;
+    const uint8_t* const byte = next_ - (available_ + 7) / 8 + bit / 8;
+    assert(byte < end_ || (byte == end_ && bit % 8 == 0));
+    window_ = 0;
+    available_ = 0;
+    next_ = byte;
+    if (bit % 8 != 0) {
+      window_ = *next_++ >> bit % 8;
+      available_ = 8 - bit % 8;
+    }
+  }
+
   // For such a loop: passes over `count` numbers as ReadVarLength(kWidth) reads them, whose groups
   // are whole bytes, eight bytes at a time from `at` and no further than `end`; the first `held`
   // bits of the first group lie before `at`. True, with `at` just past the last number, when they
