@@ -139,17 +139,22 @@ void CShpLineDecompDisp::SkipShapes(std::span<std::optional<ShapeSize>> sizes,
     return;
   }
 
-  if (CNumLenDecompressor::InRegisters(coordinates_).IsPlain()) {
-    SkipPolys<true>(sizes, budget);
+  // The usual block, with plain coordinates and one part to each shape and no nulls, has a loop of
+  // its own, whose state the registers hold.
+  const bool plain = CNumLenDecompressor::InRegisters(coordinates_).IsPlain();
+  if (plain && header_.single_part && !header_.has_null) {
+    SkipPolys<true, true>(sizes, budget);
+  } else if (plain) {
+    SkipPolys<true, false>(sizes, budget);
   } else {
-    SkipPolys<false>(sizes, budget);
+    SkipPolys<false, false>(sizes, budget);
   }
 }
 
 // The shapes' last points are summed with the whole state in registers, which is most of the time
 // of a fetch from the middle of a block. A failure leaves the state behind: the block then starts
 // the group again.
-template <bool kPlainCoordinates>
+template <bool kPlainCoordinates, bool kSingleParts>
 void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget) {
   BitReader& home = bits();
   BitReader local = home;  // its address is never taken
@@ -159,13 +164,17 @@ void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, Sh
   const ShapeHeader header = header_;
   Point32 point = running_point_;
   for (std::optional<ShapeSize>& size : sizes) {
-    if (header.has_null && (header.all_null || local.ReadBit())) {
+    if (!kSingleParts && header.has_null && (header.all_null || local.ReadBit())) {
       size.reset();
     } else {
-      const uint32_t part_count = header.single_part ? 1 : part_counts.Next(local);
+      const uint32_t part_count = kSingleParts || header.single_part ? 1 : part_counts.Next(local);
       ThrowArchiveBadIndexIfFalse(part_count <= header.max_parts);
       uint64_t point_count = 0;
-      for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes.Next(local);
+      if (kSingleParts) {
+        point_count = part_sizes.Next(local);
+      } else {
+        for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes.Next(local);
+      }
       ThrowArchiveBadIndexIfFalse(point_count <= header.max_points);
       // A first point is stored even for a shape that has none.
       const uint64_t read =

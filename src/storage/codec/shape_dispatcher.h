@@ -117,7 +117,7 @@ class CShpLineDecompDisp : public CShapeDecompDispatcher {
 
  private:
   uint32_t ReadParts(BitReader& bits, ShapeArrays& shapes);
-  template <bool kPlainCoordinates>
+  template <bool kPlainCoordinates, bool kSingleParts>
   void SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget);
   static void Charge(const std::optional<ShapeSize>& size, ShapeBudget& budget);
 
