@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "base/exception.h"
 #include "storage/codec/limits.h"
@@ -13,22 +15,113 @@ uint32_t ReadTreeParameter(CCompStream& stream, RuleGeneration generation) {
   return generation == RuleGeneration::k1 ? ReadUInt32FromStream(stream) : ReadRuleNumber(stream);
 }
 
+// The bits of a stream's buffer from the read position on, read with loads of the buffer rather
+// than through the reader's window; the reader stays where it is. Empty where the reader cannot
+// give its buffer.
+class BufferedBits {
+ public:
+  explicit BufferedBits(BitReader& bits) {
+    const std::span<const uint8_t> buffered =
+        bits.OutOfLine([this](BitReader& at) { return at.BufferedBits(start_); });
+    if (buffered.size() < kLoadBytes) return;
+    base_ = buffered.data();
+    last_load_ = 8 * uint64_t{buffered.size() - kLoadBytes};
+  }
+
+  uint64_t start() const { return start_; }
+  // Whether the bits before `end` can be loaded.
+  bool Holds(uint64_t end) const { return base_ != nullptr && end <= last_load_; }
+  // At least 57 bits from `bit`, which must be held.
+  uint64_t Load(uint64_t bit) const {
+    uint64_t word;
+    std::memcpy(&word, base_ + bit / 8, sizeof word);
+    return word >> bit % 8;
+  }
+  // A rule's number at `bit`, which moves past it. Empty, with `bit` as it was, for a number of
+  // more groups than this takes or beyond what is held.
+  std::optional<uint32_t> ReadRuleNumber(uint64_t& bit) const {
+    constexpr uint32_t kGroupBits = kRuleVarintWidth + 1;
+    constexpr uint32_t kMostGroups = 4;
+    if (!Holds(bit + kMostGroups * kGroupBits)) return std::nullopt;
+    const uint64_t groups = Load(bit);
+    uint32_t number = 0;
+    for (uint32_t i = 0; i < kMostGroups; ++i) {
+      const uint64_t group = LowBits(groups >> i * kGroupBits, kGroupBits);
+      number |= static_cast<uint32_t>(LowBits(group, kRuleVarintWidth)) << i * kRuleVarintWidth;
+      if (group >> kRuleVarintWidth == 0) {
+        bit += (i + 1) * kGroupBits;
+        return number;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr uint32_t kLoadBytes = sizeof(uint64_t);
+
+  const uint8_t* base_ = nullptr;
+  uint32_t start_ = 0;
+  uint64_t last_load_ = 0;
+};
+
 }  // namespace
 
+// Every block has trees of its own, so a tree is read straight from the stream's buffer where it
+// lies there whole: a node's two children, or a symbol, with one load. Otherwise it is read
+// through the reader, after a check that the file holds the nodes.
 void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
   symbols_.clear();
-  const uint32_t symbol_count = ReadTreeParameter(stream, generation);
-  const uint32_t symbol_bits = ReadTreeParameter(stream, generation);
-  ThrowArchiveBadIndexIfFalse(symbol_count > 0 && symbol_bits <= 32);
+  BitReader& reader = stream.bits();
+  std::optional<BufferedBits> buffered(reader);
+  uint64_t bit = buffered->start();
+  std::optional<uint32_t> symbol_count;
+  std::optional<uint32_t> symbol_bits;
+  if (generation == RuleGeneration::k2) {
+    symbol_count = buffered->ReadRuleNumber(bit);
+    if (symbol_count) symbol_bits = buffered->ReadRuleNumber(bit);
+  }
+  if (!symbol_bits) {
+    symbol_count = ReadTreeParameter(stream, generation);
+    symbol_bits = ReadTreeParameter(stream, generation);
+    buffered.emplace(reader);
+    bit = buffered->start();
+  }
+  ThrowArchiveBadIndexIfFalse(*symbol_count > 0 && *symbol_bits <= 32);
 
-  inner_count_ = symbol_count - 1;
+  inner_count_ = *symbol_count - 1;
   const size_t last_node = CheckedArrayLength<uint32_t>(2 * uint64_t{inner_count_});
   const auto node_bits = static_cast<uint32_t>(std::bit_width(last_node));
+  const uint64_t body_bits =
+      2 * uint64_t{inner_count_} * node_bits + uint64_t{*symbol_count} * *symbol_bits;
+  if (buffered->Holds(bit + body_bits)) {
+    // A node count that passes its check has so few bits that two children fit in a load.
+    static_assert(2 * std::bit_width(kMaxDecodedBytes / sizeof(uint32_t)) <= 57);
+    children_.resize(2 * size_t{inner_count_});
+    uint32_t* const children = children_.data();
+    const uint64_t node_mask = LowBits(~uint64_t{0}, node_bits);
+    for (uint32_t node = 0; node < inner_count_; ++node, bit += 2 * node_bits) {
+      const uint64_t pair = buffered->Load(bit);
+      const auto left = static_cast<uint32_t>(pair & node_mask);
+      const auto right = static_cast<uint32_t>(pair >> node_bits & node_mask);
+      ThrowArchiveBadIndexIfFalse(left > node && left <= last_node);
+      ThrowArchiveBadIndexIfFalse(right > node && right <= last_node);
+      children[2 * size_t{node}] = left;
+      children[2 * size_t{node} + 1] = right;
+    }
+    symbols_.resize(*symbol_count);
+    const uint64_t symbol_mask = LowBits(~uint64_t{0}, *symbol_bits);
+    for (uint32_t& symbol : symbols_) {
+      symbol = static_cast<uint32_t>(buffered->Load(bit) & symbol_mask);
+      bit += *symbol_bits;
+    }
+    reader.TakeBits(bit - buffered->start());
+    return;
+  }
+  if (bit != buffered->start()) reader.TakeBits(bit - buffered->start());
   stream.RequireRoomFor(inner_count_, 2 * node_bits);
   children_.resize(2 * size_t{inner_count_});
-  if (ReadBuffered(stream.bits(), symbol_count, symbol_bits, node_bits)) return;
 
-  LocalBitReader bits(stream.bits());
+  LocalBitReader bits(reader);
   // Through a plain pointer, so that the loop does not fetch the vector's bounds after each store.
   uint32_t* const children = children_.data();
   const size_t child_count = children_.size();
@@ -50,52 +143,8 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
     ThrowArchiveBadIndexIfFalse(child > i / 2 && child <= last_node);
     children[i] = child;
   }
-  symbols_.resize(symbol_count);
-  for (uint32_t& symbol : symbols_) symbol = bits.Read(symbol_bits);
-}
-
-// Every block has trees of its own, so they are read straight from the stream's buffer where the
-// whole body lies in it: a node's two children, or a symbol, with one load.
-bool CSimpleDecodeTree::ReadBuffered(BitReader& bits, uint32_t symbol_count, uint32_t symbol_bits,
-                                     uint32_t node_bits) {
-  uint32_t first_bit = 0;
-  const std::span<const uint8_t> buffered =
-      bits.OutOfLine([&first_bit](BitReader& at) { return at.BufferedBits(first_bit); });
-  constexpr uint32_t kLoadBytes = sizeof(uint64_t);
-  const uint64_t body_bits =
-      2 * uint64_t{inner_count_} * node_bits + uint64_t{symbol_count} * symbol_bits;
-  if (buffered.size() < kLoadBytes ||
-      first_bit + body_bits > 8 * uint64_t{buffered.size() - kLoadBytes}) {
-    return false;
-  }
-  const uint8_t* const base = buffered.data();
-  const auto load = [base](uint64_t bit) {
-    uint64_t word;
-    std::memcpy(&word, base + bit / 8, sizeof word);
-    return word >> bit % 8;  // at least 57 bits, which hold two children or a symbol
-  };
-  static_assert(2 * std::bit_width(kMaxDecodedBytes / sizeof(uint32_t)) <= 57);
-  const uint32_t last_node = 2 * inner_count_;
-  const uint64_t node_mask = LowBits(~uint64_t{0}, node_bits);
-  uint32_t* const children = children_.data();
-  uint64_t bit = first_bit;
-  for (uint32_t node = 0; node < inner_count_; ++node, bit += 2 * node_bits) {
-    const uint64_t pair = load(bit);
-    const auto left = static_cast<uint32_t>(pair & node_mask);
-    const auto right = static_cast<uint32_t>(pair >> node_bits & node_mask);
-    ThrowArchiveBadIndexIfFalse(left > node && left <= last_node);
-    ThrowArchiveBadIndexIfFalse(right > node && right <= last_node);
-    children[2 * size_t{node}] = left;
-    children[2 * size_t{node} + 1] = right;
-  }
-  symbols_.resize(symbol_count);
-  const uint64_t symbol_mask = LowBits(~uint64_t{0}, symbol_bits);
-  for (uint32_t& symbol : symbols_) {
-    symbol = static_cast<uint32_t>(load(bit) & symbol_mask);
-    bit += symbol_bits;
-  }
-  bits.TakeBits(body_bits);
-  return true;
+  symbols_.resize(*symbol_count);
+  for (uint32_t& symbol : symbols_) symbol = bits.Read(*symbol_bits);
 }
 
 uint32_t CSimpleDecodeTree::Decode(BitReader& bits) const {

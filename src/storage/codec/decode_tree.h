@@ -28,11 +28,6 @@ class CSimpleDecodeTree {
   uint32_t SymbolAt(uint32_t leaf) const { return symbols_[leaf - inner_count_]; }
 
  private:
-  // Reads the body straight from the buffer of `bits` when it lies there whole. False when it does
-  // not, with nothing read.
-  bool ReadBuffered(BitReader& bits, uint32_t symbol_count, uint32_t symbol_bits,
-                    uint32_t node_bits);
-
   uint32_t inner_count_ = 0;
   std::vector<uint32_t> children_;
   std::vector<uint32_t> symbols_;
