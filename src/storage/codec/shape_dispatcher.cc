@@ -139,22 +139,25 @@ void CShpLineDecompDisp::SkipShapes(std::span<std::optional<ShapeSize>> sizes,
     return;
   }
 
-  // The usual block, with plain coordinates and one part to each shape and no nulls, has a loop of
-  // its own, whose state the registers hold.
-  const bool plain = CNumLenDecompressor::InRegisters(coordinates_).IsPlain();
-  if (plain && header_.single_part && !header_.has_null) {
-    SkipPolys<true, true>(sizes, budget);
-  } else if (plain) {
-    SkipPolys<true, false>(sizes, budget);
+  // The usual block, whose coordinates are their differences, with one part to each shape and no
+  // nulls, has a loop of its own, whose state the registers hold.
+  const CNumLenDecompressor::InRegisters coordinates(coordinates_);
+  const bool single_parts = header_.single_part && !header_.has_null;
+  if (single_parts && coordinates.IsBare()) {
+    SkipPolys<CoordinateForm::kBare, true>(sizes, budget);
+  } else if (single_parts && coordinates.IsPlain()) {
+    SkipPolys<CoordinateForm::kPlain, true>(sizes, budget);
+  } else if (coordinates.IsPlain()) {
+    SkipPolys<CoordinateForm::kPlain, false>(sizes, budget);
   } else {
-    SkipPolys<false, false>(sizes, budget);
+    SkipPolys<CoordinateForm::kAny, false>(sizes, budget);
   }
 }
 
 // The shapes' last points are summed with the whole state in registers, which is most of the time
 // of a fetch from the middle of a block. A failure leaves the state behind: the block then starts
 // the group again.
-template <bool kPlainCoordinates, bool kSingleParts>
+template <CShpLineDecompDisp::CoordinateForm kForm, bool kSingleParts>
 void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget) {
   BitReader& home = bits();
   BitReader local = home;  // its address is never taken
@@ -180,8 +183,10 @@ void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, Sh
       const uint64_t read =
           point_count - (point_count > 0) + (!header.repeat_first || !local.ReadBit());
       for (uint64_t i = 0; i < read; ++i) {
-        point.x = WrappingAdd(point.x, coordinates.Next<kPlainCoordinates>(local));
-        point.y = WrappingAdd(point.y, coordinates.Next<kPlainCoordinates>(local));
+        constexpr bool kPlain = kForm != CoordinateForm::kAny;
+        constexpr bool kBare = kForm == CoordinateForm::kBare;
+        point.x = WrappingAdd(point.x, coordinates.Next<kPlain, kBare>(local));
+        point.y = WrappingAdd(point.y, coordinates.Next<kPlain, kBare>(local));
       }
       size = ShapeSize{static_cast<uint32_t>(point_count), part_count};
     }
