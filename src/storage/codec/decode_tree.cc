@@ -64,13 +64,17 @@ class BufferedBits {
   uint64_t last_load_ = 0;
 };
 
+void GrowTo(std::vector<uint32_t>& items, size_t size) {
+  if (items.size() < size) items.resize(size);
+}
+
 }  // namespace
 
 // Every block has trees of its own, so a tree is read straight from the stream's buffer where it
 // lies there whole: a node's two children, or a symbol, with one load. Otherwise it is read
 // through the reader, after a check that the file holds the nodes.
 void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
-  symbols_.clear();
+  symbol_count_ = 0;
   BitReader& reader = stream.bits();
   std::optional<BufferedBits> buffered(reader);
   uint64_t bit = buffered->start();
@@ -96,7 +100,7 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
   if (buffered->Holds(bit + body_bits)) {
     // A node count that passes its check has so few bits that two children fit in a load.
     static_assert(2 * std::bit_width(kMaxDecodedBytes / sizeof(uint32_t)) <= 57);
-    children_.resize(2 * size_t{inner_count_});
+    GrowTo(children_, 2 * size_t{inner_count_});
     uint32_t* const children = children_.data();
     const uint64_t node_mask = LowBits(~uint64_t{0}, node_bits);
     for (uint32_t node = 0; node < inner_count_; ++node, bit += 2 * node_bits) {
@@ -108,23 +112,23 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
       children[2 * size_t{node}] = left;
       children[2 * size_t{node} + 1] = right;
     }
-    symbols_.resize(*symbol_count);
+    GrowTo(symbols_, *symbol_count);
     const uint64_t symbol_mask = LowBits(~uint64_t{0}, *symbol_bits);
-    for (uint32_t& symbol : symbols_) {
-      symbol = static_cast<uint32_t>(buffered->Load(bit) & symbol_mask);
-      bit += *symbol_bits;
+    for (uint32_t i = 0; i < *symbol_count; ++i, bit += *symbol_bits) {
+      symbols_[i] = static_cast<uint32_t>(buffered->Load(bit) & symbol_mask);
     }
     reader.TakeBits(bit - buffered->start());
+    symbol_count_ = *symbol_count;
     return;
   }
   if (bit != buffered->start()) reader.TakeBits(bit - buffered->start());
   stream.RequireRoomFor(inner_count_, 2 * node_bits);
-  children_.resize(2 * size_t{inner_count_});
+  GrowTo(children_, 2 * size_t{inner_count_});
 
   LocalBitReader bits(reader);
   // Through a plain pointer, so that the loop does not fetch the vector's bounds after each store.
   uint32_t* const children = children_.data();
-  const size_t child_count = children_.size();
+  const size_t child_count = 2 * size_t{inner_count_};
   // A node's two children are read at once where they fit in one read, as they nearly always do.
   size_t i = 0;
   if (2 * node_bits <= 32) {
@@ -143,12 +147,13 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
     ThrowArchiveBadIndexIfFalse(child > i / 2 && child <= last_node);
     children[i] = child;
   }
-  symbols_.resize(*symbol_count);
-  for (uint32_t& symbol : symbols_) symbol = bits.Read(*symbol_bits);
+  GrowTo(symbols_, *symbol_count);
+  for (uint32_t i = 0; i < *symbol_count; ++i) symbols_[i] = bits.Read(*symbol_bits);
+  symbol_count_ = *symbol_count;
 }
 
 uint32_t CSimpleDecodeTree::Decode(BitReader& bits) const {
-  ThrowIMExceptionIfFalse(!symbols_.empty());
+  ThrowIMExceptionIfFalse(symbol_count_ != 0);
   LocalBitReader local(bits);
   uint32_t node = 0;
   while (!IsLeaf(node)) node = Child(node, local.ReadBit());
