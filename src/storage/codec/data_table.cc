@@ -59,46 +59,35 @@ uint32_t CSimpleDataTable::ReadUnitStrings(CCompStream& stream) {
   return unit_size;
 }
 
-// A table is read many times as often as anything else in a block: once for each block that a read
-// comes to. So while its entries lie in the stream's buffer they are read from there, each with a
-// few loads and no refill, and only the rest of them through the reader. An entry whose length
-// change takes more than one group, or that reaches the last word of the buffer, ends this.
+// Every block that a read comes to has tables of its own, so while a table's entries lie in the
+// stream's buffer they are read from there, each with a few loads and no refill, and only the rest
+// through the reader. An entry whose length change takes more than one group, or whose bytes reach
+// the last word of the buffer, ends this.
 uint32_t CSimpleDataTable::AddBufferedUnitStrings(BitReader& bits, uint32_t count,
                                                   uint32_t unit_size, int64_t& length_so_far,
                                                   int64_t& units_left_so_far) {
-  uint32_t first_bit = 0;
-  const std::span<const uint8_t> buffered =
-      bits.OutOfLine([&first_bit](BitReader& at) { return at.BufferedBits(first_bit); });
-  constexpr uint32_t kLoadBytes = sizeof(uint64_t);
-  if (buffered.size() < 2 * kLoadBytes) return 0;
-  const uint8_t* const base = buffered.data();
-  // A load at a bit below this has its eight bytes in the buffer.
-  const uint64_t last_load = 8 * uint64_t{buffered.size() - kLoadBytes};
-  const auto load = [base](uint64_t bit) {
-    uint64_t word;
-    std::memcpy(&word, base + bit / 8, sizeof word);
-    return word >> bit % 8;  // at least 57 bits
-  };
+  const BufferedBitView view(bits);
+  if (!view.Holds(view.start() + 1)) return 0;
   constexpr uint32_t kGroupBits = kRuleVarintWidth + 1;
   constexpr uint32_t kHeadBits = 1 + kGroupBits;
-  constexpr uint32_t kStepBytes = 7;
-  static_assert(kReadableBytes >= kLoadBytes + kStepBytes);
+  constexpr uint32_t kStepBytes = 7;  // of the 57 bits of a load
+  static_assert(kReadableBytes >= sizeof(uint64_t) + kStepBytes);
 
   // The entries read here take no more bytes than the buffer, and no fewer bits than a head each.
   const size_t first_offset = offsets_.size();
-  offsets_.resize(first_offset + std::min<uint64_t>(count, last_load / kHeadBits + 1));
+  offsets_.resize(first_offset + std::min<uint64_t>(count, view.limit() / kHeadBits + 1));
   uint32_t* const offsets = offsets_.data() + first_offset;
-  uint8_t* const first_byte = bytes_.MakeRoom(buffered.size() + kReadableBytes);
+  uint8_t* const first_byte = bytes_.MakeRoom(view.limit() / 8 + kReadableBytes);
   uint8_t* out = first_byte;
   uint32_t offset = offsets_[first_offset - 1];
 
   // A length is at most the stated total of units, so its bytes do not wrap.
   int64_t length = length_so_far;
   int64_t units_left = units_left_so_far;
-  uint64_t bit = first_bit;
+  uint64_t bit = view.start();
   uint32_t i = 0;
-  for (; i < count && bit < last_load; ++i) {
-    const uint64_t head = load(bit);
+  for (; i < count && view.Holds(bit + 1); ++i) {
+    const uint64_t head = view.Load(bit);
     const uint64_t group = LowBits(head >> 1, kGroupBits);
     if (group >> kRuleVarintWidth != 0) break;  // a long change: the reader takes it
     const auto distance = static_cast<int64_t>(group);
@@ -107,11 +96,10 @@ uint32_t CSimpleDataTable::AddBufferedUnitStrings(BitReader& bits, uint32_t coun
     // The stated total sizes the table's buffer.
     ThrowMemoryExceptionIfFalse(next_length >= 0 && next_units_left >= 0);
     const uint64_t start = bit + kHeadBits;
-    // The entry's bytes, read seven at a time, end before the last load.
     const uint64_t byte_count = static_cast<uint64_t>(next_length) * unit_size;
-    if (start + 8 * byte_count > last_load || byte_count > last_load) break;
+    if (byte_count > view.limit() || !view.Holds(start + 8 * byte_count)) break;
     for (uint64_t done = 0; done < byte_count; done += kStepBytes) {
-      const uint64_t word = load(start + 8 * done);
+      const uint64_t word = view.Load(start + 8 * done);
       std::memcpy(out + done, &word, sizeof word);
     }
     out += byte_count;
@@ -125,7 +113,7 @@ uint32_t CSimpleDataTable::AddBufferedUnitStrings(BitReader& bits, uint32_t coun
   bytes_.Commit(static_cast<size_t>(out - first_byte));
   length_so_far = length;
   units_left_so_far = units_left;
-  bits.TakeBits(bit - first_bit);
+  bits.TakeBits(bit - view.start());
   return i;
 }
 

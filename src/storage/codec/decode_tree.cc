@@ -1,9 +1,7 @@
 #include "storage/codec/decode_tree.h"
 
 #include <bit>
-#include <cstring>
 #include <optional>
-#include <span>
 
 #include "base/exception.h"
 #include "storage/codec/limits.h"
@@ -15,54 +13,24 @@ uint32_t ReadTreeParameter(CCompStream& stream, RuleGeneration generation) {
   return generation == RuleGeneration::k1 ? ReadUInt32FromStream(stream) : ReadRuleNumber(stream);
 }
 
-// The bits of a stream's buffer from the read position on, read with loads of the buffer rather
-// than through the reader's window; the reader stays where it is. Empty where the reader cannot
-// give its buffer.
-class BufferedBits {
- public:
-  explicit BufferedBits(BitReader& bits) {
-    const std::span<const uint8_t> buffered =
-        bits.OutOfLine([this](BitReader& at) { return at.BufferedBits(start_); });
-    if (buffered.size() < kLoadBytes) return;
-    base_ = buffered.data();
-    last_load_ = 8 * uint64_t{buffered.size() - kLoadBytes};
-  }
-
-  uint64_t start() const { return start_; }
-  // Whether the bits before `end` can be loaded.
-  bool Holds(uint64_t end) const { return base_ != nullptr && end <= last_load_; }
-  // At least 57 bits from `bit`, which must be held.
-  uint64_t Load(uint64_t bit) const {
-    uint64_t word;
-    std::memcpy(&word, base_ + bit / 8, sizeof word);
-    return word >> bit % 8;
-  }
-  // A rule's number at `bit`, which moves past it. Empty, with `bit` as it was, for a number of
-  // more groups than this takes or beyond what is held.
-  std::optional<uint32_t> ReadRuleNumber(uint64_t& bit) const {
-    constexpr uint32_t kGroupBits = kRuleVarintWidth + 1;
-    constexpr uint32_t kMostGroups = 4;
-    if (!Holds(bit + kMostGroups * kGroupBits)) return std::nullopt;
-    const uint64_t groups = Load(bit);
-    uint32_t number = 0;
-    for (uint32_t i = 0; i < kMostGroups; ++i) {
-      const uint64_t group = LowBits(groups >> i * kGroupBits, kGroupBits);
-      number |= static_cast<uint32_t>(LowBits(group, kRuleVarintWidth)) << i * kRuleVarintWidth;
-      if (group >> kRuleVarintWidth == 0) {
-        bit += (i + 1) * kGroupBits;
-        return number;
-      }
+// A rule's number at `bit` of `view`, which moves past it. Empty, with `bit` as it was, for a
+// number of more groups than one load takes or beyond what the view holds.
+std::optional<uint32_t> ReadRuleNumber(const BufferedBitView& view, uint64_t& bit) {
+  constexpr uint32_t kGroupBits = kRuleVarintWidth + 1;
+  constexpr uint32_t kMostGroups = 4;
+  if (!view.Holds(bit + 1)) return std::nullopt;
+  const uint64_t groups = view.Load(bit);
+  uint32_t number = 0;
+  for (uint32_t i = 0; i < kMostGroups; ++i) {
+    const uint64_t group = LowBits(groups >> i * kGroupBits, kGroupBits);
+    number |= static_cast<uint32_t>(LowBits(group, kRuleVarintWidth)) << i * kRuleVarintWidth;
+    if (group >> kRuleVarintWidth == 0) {
+      bit += (i + 1) * kGroupBits;
+      return number;
     }
-    return std::nullopt;
   }
-
- private:
-  static constexpr uint32_t kLoadBytes = sizeof(uint64_t);
-
-  const uint8_t* base_ = nullptr;
-  uint32_t start_ = 0;
-  uint64_t last_load_ = 0;
-};
+  return std::nullopt;
+}
 
 void GrowTo(std::vector<uint32_t>& items, size_t size) {
   if (items.size() < size) items.resize(size);
@@ -76,13 +44,13 @@ void GrowTo(std::vector<uint32_t>& items, size_t size) {
 void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
   symbol_count_ = 0;
   BitReader& reader = stream.bits();
-  std::optional<BufferedBits> buffered(reader);
+  std::optional<BufferedBitView> buffered(reader);
   uint64_t bit = buffered->start();
   std::optional<uint32_t> symbol_count;
   std::optional<uint32_t> symbol_bits;
   if (generation == RuleGeneration::k2) {
-    symbol_count = buffered->ReadRuleNumber(bit);
-    if (symbol_count) symbol_bits = buffered->ReadRuleNumber(bit);
+    symbol_count = ReadRuleNumber(*buffered, bit);
+    if (symbol_count) symbol_bits = ReadRuleNumber(*buffered, bit);
   }
   if (!symbol_bits) {
     symbol_count = ReadTreeParameter(stream, generation);
@@ -97,7 +65,8 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
   const auto node_bits = static_cast<uint32_t>(std::bit_width(last_node));
   const uint64_t body_bits =
       2 * uint64_t{inner_count_} * node_bits + uint64_t{*symbol_count} * *symbol_bits;
-  if (buffered->Holds(bit + body_bits)) {
+  // The last symbol may have no bits, and is loaded all the same.
+  if (buffered->Holds(bit + body_bits + 1)) {
     // A node count that passes its check has so few bits that two children fit in a load.
     static_assert(2 * std::bit_width(kMaxDecodedBytes / sizeof(uint32_t)) <= 57);
     GrowTo(children_, 2 * size_t{inner_count_});
@@ -114,8 +83,8 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
     }
     GrowTo(symbols_, *symbol_count);
     const uint64_t symbol_mask = LowBits(~uint64_t{0}, *symbol_bits);
-    for (uint32_t i = 0; i < *symbol_count; ++i, bit += *symbol_bits) {
-      symbols_[i] = static_cast<uint32_t>(buffered->Load(bit) & symbol_mask);
+    for (uint32_t leaf = 0; leaf < *symbol_count; ++leaf, bit += *symbol_bits) {
+      symbols_[leaf] = static_cast<uint32_t>(buffered->Load(bit) & symbol_mask);
     }
     reader.TakeBits(bit - buffered->start());
     symbol_count_ = *symbol_count;
@@ -148,7 +117,7 @@ void CSimpleDecodeTree::Read(CCompStream& stream, RuleGeneration generation) {
     children[i] = child;
   }
   GrowTo(symbols_, *symbol_count);
-  for (uint32_t i = 0; i < *symbol_count; ++i) symbols_[i] = bits.Read(*symbol_bits);
+  for (uint32_t leaf = 0; leaf < *symbol_count; ++leaf) symbols_[leaf] = bits.Read(*symbol_bits);
   symbol_count_ = *symbol_count;
 }
 
