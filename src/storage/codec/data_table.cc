@@ -73,11 +73,14 @@ uint32_t CSimpleDataTable::AddBufferedUnitStrings(BitReader& bits, uint32_t coun
   constexpr uint32_t kStepBytes = 7;  // of the 57 bits of a load
   static_assert(kReadableBytes >= sizeof(uint64_t) + kStepBytes);
 
-  // The entries read here take no more bytes than the buffer, and no fewer bits than a head each.
+  // The entries read here take no fewer bits than a head each, and no more bytes than the buffer
+  // holds or the stated total allows.
   const size_t first_offset = offsets_.size();
   offsets_.resize(first_offset + std::min<uint64_t>(count, view.limit() / kHeadBits + 1));
   uint32_t* const offsets = offsets_.data() + first_offset;
-  uint8_t* const first_byte = bytes_.MakeRoom(view.limit() / 8 + kReadableBytes);
+  const uint64_t most_bytes =
+      std::min(view.limit() / 8, static_cast<uint64_t>(units_left_so_far) * unit_size);
+  uint8_t* const first_byte = bytes_.MakeRoom(most_bytes + kReadableBytes);
   uint8_t* out = first_byte;
   uint32_t offset = offsets_[first_offset - 1];
 
