@@ -145,13 +145,16 @@ TEST(ShapeBlock, HoldsLinesAndPolygonsOfEveryCoding) {
 TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
   Shapes with_nulls = Chain(true);
   with_nulls[0] = with_nulls[4] = {};
-  // The last rule's numbers repeat and build on the one before, which the shapes passed over take
-  // another way than the others.
+  // The shapes passed over take a way of their own for each of the last three rules: numbers that
+  // repeat and build on the one before, coordinates that build on the one before, and coordinates
+  // from a base. Single parts without nulls take another.
   for (const kit::ShapeRule& rule :
        {kit::ShapeRule{.repeat_first = true},
         {.keep_origin = true, .origin = kit::Point{-4, 9}},
-        {.coordinates = {.repeat = true, .delta = true}, .counts = {.repeat = true}}}) {
-    for (const Shapes& shapes : {Chain(true), with_nulls}) {
+        {.coordinates = {.repeat = true, .delta = true}, .counts = {.repeat = true}},
+        {.coordinates = {.delta = true}},
+        {.coordinates = {.base = -3}}}) {
+    for (const Shapes& shapes : {Chain(true), with_nulls, Chain(false)}) {
       const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes, rule);
       for (const auto& [first, wanted] : {std::pair{0, 2}, {1, 2}, {5, 6}, {19, 20}}) {
         Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, wanted, first);

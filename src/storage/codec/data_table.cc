@@ -46,9 +46,10 @@ uint32_t CSimpleDataTable::ReadUnitStrings(CCompStream& stream) {
   const uint32_t unit_size = ReadRuleNumber(stream);
   int64_t units_left = ReadRuleNumber(stream);
   int64_t length = 0;
+  uint32_t i = AddBufferedUnitStrings(stream.bits(), count, unit_size, length, units_left);
   uint64_t proven = 0;
   LocalBitReader bits(stream.bits());
-  for (uint32_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     length += ReadLengthChange(bits);
     units_left -= length;
     // The stated total sizes the table's buffer.
@@ -56,6 +57,67 @@ uint32_t CSimpleDataTable::ReadUnitStrings(CCompStream& stream) {
     AddLiteral(stream, bits, proven, CheckedMultiply<uint64_t>(8 * length, unit_size));
   }
   return unit_size;
+}
+
+// Every block that a read comes to has tables of its own, so while a table's entries lie in the
+// stream's buffer they are read from there, each with a few loads and no refill, and only the rest
+// through the reader. An entry whose length change takes more than one group, or whose bytes reach
+// the last word of the buffer, ends this.
+uint32_t CSimpleDataTable::AddBufferedUnitStrings(BitReader& bits, uint32_t count,
+                                                  uint32_t unit_size, int64_t& length_so_far,
+                                                  int64_t& units_left_so_far) {
+  const BufferedBitView view(bits);
+  if (!view.Holds(view.start() + 1)) return 0;
+  constexpr uint32_t kGroupBits = kRuleVarintWidth + 1;
+  constexpr uint32_t kHeadBits = 1 + kGroupBits;
+  constexpr uint32_t kStepBytes = 7;  // of the 57 bits of a load
+  static_assert(kReadableBytes >= sizeof(uint64_t) + kStepBytes);
+
+  // The entries read here take no fewer bits than a head each, and no more bytes than the buffer
+  // holds or the stated total allows.
+  const size_t first_offset = offsets_.size();
+  offsets_.resize(first_offset + std::min<uint64_t>(count, view.limit() / kHeadBits + 1));
+  uint32_t* const offsets = offsets_.data() + first_offset;
+  const uint64_t most_bytes =
+      std::min(view.limit() / 8, static_cast<uint64_t>(units_left_so_far) * unit_size);
+  uint8_t* const first_byte = bytes_.MakeRoom(most_bytes + kReadableBytes);
+  uint8_t* out = first_byte;
+  uint32_t offset = offsets_[first_offset - 1];
+
+  // A length is at most the stated total of units, so its bytes do not wrap.
+  int64_t length = length_so_far;
+  int64_t units_left = units_left_so_far;
+  uint64_t bit = view.start();
+  uint32_t i = 0;
+  for (; i < count && view.Holds(bit + 1); ++i) {
+    const uint64_t head = view.Load(bit);
+    const uint64_t group = LowBits(head >> 1, kGroupBits);
+    if (group >> kRuleVarintWidth != 0) break;  // a long change: the reader takes it
+    const auto distance = static_cast<int64_t>(group);
+    const int64_t next_length = length + ((head & 1) != 0 ? -distance : distance);
+    const int64_t next_units_left = units_left - next_length;
+    // The stated total sizes the table's buffer.
+    ThrowMemoryExceptionIfFalse(next_length >= 0 && next_units_left >= 0);
+    const uint64_t start = bit + kHeadBits;
+    const uint64_t byte_count = static_cast<uint64_t>(next_length) * unit_size;
+    if (byte_count > view.limit() || !view.Holds(start + 8 * byte_count)) break;
+    for (uint64_t done = 0; done < byte_count; done += kStepBytes) {
+      const uint64_t word = view.Load(start + 8 * done);
+      std::memcpy(out + done, &word, sizeof word);
+    }
+    out += byte_count;
+    offset += static_cast<uint32_t>(byte_count);
+    offsets[i] = offset;
+    length = next_length;
+    units_left = next_units_left;
+    bit = start + 8 * byte_count;
+  }
+  offsets_.resize(first_offset + i);
+  bytes_.Commit(static_cast<size_t>(out - first_byte));
+  length_so_far = length;
+  units_left_so_far = units_left;
+  bits.TakeBits(bit - view.start());
+  return i;
 }
 
 void CSimpleDataTable::ReadWordList1(CCompStream& stream, const PrefixDecoder& codes) {

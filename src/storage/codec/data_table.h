@@ -44,6 +44,10 @@ class CSimpleDataTable {
   uint32_t StartReading(CCompStream& stream);
   void AddNumbers(CCompStream& stream, uint32_t count);
   void AddBitStrings(CCompStream& stream, uint32_t count);
+  // Adds what it can of the `count` entries of ReadUnitStrings straight from the buffer that `bits`
+  // reads, and returns how many.
+  uint32_t AddBufferedUnitStrings(BitReader& bits, uint32_t count, uint32_t unit_size,
+                                  int64_t& length, int64_t& units_left);
   // Reads the entries' bits with `bits`, a reader of `stream` that the caller keeps in registers;
   // `proven` is the bit address up to which the file is known to reach, and grows.
   void AddLiteral(CCompStream& stream, BitReader& bits, uint64_t& proven, uint64_t bit_count);

@@ -18,7 +18,7 @@ class CSimpleDecodeTree {
   // Reads the symbol count, the symbol width and the body. Throws CArchiveException.
   void Read(CCompStream& stream, RuleGeneration generation);
 
-  uint32_t SymbolCount() const { return static_cast<uint32_t>(symbols_.size()); }
+  uint32_t SymbolCount() const { return symbol_count_; }
   // Walks the tree bit by bit. Throws ErrorCode::kCheckFailed when none has been read.
   uint32_t Decode(BitReader& bits) const;
 
@@ -29,6 +29,9 @@ class CSimpleDecodeTree {
 
  private:
   uint32_t inner_count_ = 0;
+  uint32_t symbol_count_ = 0;  // 0 until a tree has been read whole
+  // They only grow, so that the trees of one coding in block after block need no new room and no
+  // zeroing.
   std::vector<uint32_t> children_;
   std::vector<uint32_t> symbols_;
 };

@@ -191,15 +191,19 @@ class NumLenDecompressor<Word>::InRegisters {
         scale_(owner.scale_),
         current_(owner.current_) {}
 
-  // `kPlain` may be set where IsPlain: the usual rule, with nothing to test or scale.
-  template <bool kPlain = false>
+  // `kPlain` may be set where IsPlain: the usual rule, with nothing to test or scale; `kBare` as
+  // well where IsBare, when each value is its difference.
+  template <bool kPlain = false, bool kBare = false>
   [[gnu::always_inline]] Word Next(BitReader& bits) {
+    static_assert(kPlain || !kBare);
+    if (kBare) return current_ = owner_.ReadDifference(bits, lookup_);
     if (kPlain || !repeat_ || !bits.ReadBit()) {
       current_ = (current_ & carried_) + base_ + owner_.ReadDifference(bits, lookup_);
     }
     return kPlain ? current_ : current_ * scale_;
   }
   bool IsPlain() const { return !repeat_ && scale_ == 1; }
+  bool IsBare() const { return IsPlain() && carried_ == 0 && base_ == 0; }
   void Save() const { owner_.current_ = current_; }
 
  private:

@@ -81,17 +81,27 @@ class RunLengthDecompressor {
     return held_;
   }
   void Skip(BitReader& bits) { Next(bits); }
-  // Passes over `count` values as that many Skips do, but a run at a time.
-  void SkipValues(BitReader& bits, uint64_t count) {
+  // Passes over `count` values as that many Skips do, but a run at a time, with the reader and the
+  // run in registers. A failure leaves the state behind: the block then starts the group again.
+  void SkipValues(BitReader& home, uint64_t count) {
+    BitReader bits = home;  // its address is never taken
+    Value held = held_;
+    uint32_t remaining = remaining_;
     while (count > 0) {
-      if (remaining_ == 0) {
-        Next(bits);  // a new value, and the length of its run
+      if (remaining == 0) {
+        // A new value, and the length of its run.
+        held = values_.Next(bits);
+        if constexpr (kIsText) ThrowArchiveBadIndexIfFalse(held.size() <= limit_);
+        remaining = run_lengths_.Next(bits);
         --count;
       }
-      const auto served = static_cast<uint32_t>(std::min<uint64_t>(remaining_, count));
-      remaining_ -= served;
+      const auto served = static_cast<uint32_t>(std::min<uint64_t>(remaining, count));
+      remaining -= served;
       count -= served;
     }
+    held_ = held;
+    remaining_ = remaining;
+    home = bits;
   }
 
   bool IsNull(Value value) const {

@@ -139,17 +139,25 @@ void CShpLineDecompDisp::SkipShapes(std::span<std::optional<ShapeSize>> sizes,
     return;
   }
 
-  if (CNumLenDecompressor::InRegisters(coordinates_).IsPlain()) {
-    SkipPolys<true>(sizes, budget);
+  // The usual block, whose coordinates are their differences, with one part to each shape and no
+  // nulls, has a loop of its own, whose state the registers hold.
+  const CNumLenDecompressor::InRegisters coordinates(coordinates_);
+  const bool single_parts = header_.single_part && !header_.has_null;
+  if (single_parts && coordinates.IsBare()) {
+    SkipPolys<CoordinateForm::kBare, true>(sizes, budget);
+  } else if (single_parts && coordinates.IsPlain()) {
+    SkipPolys<CoordinateForm::kPlain, true>(sizes, budget);
+  } else if (coordinates.IsPlain()) {
+    SkipPolys<CoordinateForm::kPlain, false>(sizes, budget);
   } else {
-    SkipPolys<false>(sizes, budget);
+    SkipPolys<CoordinateForm::kAny, false>(sizes, budget);
   }
 }
 
 // The shapes' last points are summed with the whole state in registers, which is most of the time
 // of a fetch from the middle of a block. A failure leaves the state behind: the block then starts
 // the group again.
-template <bool kPlainCoordinates>
+template <CShpLineDecompDisp::CoordinateForm kForm, bool kSingleParts>
 void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget) {
   BitReader& home = bits();
   BitReader local = home;  // its address is never taken
@@ -159,20 +167,26 @@ void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, Sh
   const ShapeHeader header = header_;
   Point32 point = running_point_;
   for (std::optional<ShapeSize>& size : sizes) {
-    if (header.has_null && (header.all_null || local.ReadBit())) {
+    if (!kSingleParts && header.has_null && (header.all_null || local.ReadBit())) {
       size.reset();
     } else {
-      const uint32_t part_count = header.single_part ? 1 : part_counts.Next(local);
+      const uint32_t part_count = kSingleParts || header.single_part ? 1 : part_counts.Next(local);
       ThrowArchiveBadIndexIfFalse(part_count <= header.max_parts);
       uint64_t point_count = 0;
-      for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes.Next(local);
+      if (kSingleParts) {
+        point_count = part_sizes.Next(local);
+      } else {
+        for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes.Next(local);
+      }
       ThrowArchiveBadIndexIfFalse(point_count <= header.max_points);
       // A first point is stored even for a shape that has none.
       const uint64_t read =
           point_count - (point_count > 0) + (!header.repeat_first || !local.ReadBit());
       for (uint64_t i = 0; i < read; ++i) {
-        point.x = WrappingAdd(point.x, coordinates.Next<kPlainCoordinates>(local));
-        point.y = WrappingAdd(point.y, coordinates.Next<kPlainCoordinates>(local));
+        constexpr bool kPlain = kForm != CoordinateForm::kAny;
+        constexpr bool kBare = kForm == CoordinateForm::kBare;
+        point.x = WrappingAdd(point.x, coordinates.Next<kPlain, kBare>(local));
+        point.y = WrappingAdd(point.y, coordinates.Next<kPlain, kBare>(local));
       }
       size = ShapeSize{static_cast<uint32_t>(point_count), part_count};
     }

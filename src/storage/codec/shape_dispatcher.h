@@ -117,7 +117,9 @@ class CShpLineDecompDisp : public CShapeDecompDispatcher {
 
  private:
   uint32_t ReadParts(BitReader& bits, ShapeArrays& shapes);
-  template <bool kPlainCoordinates>
+  // What the coordinates' rule leaves to do (NumLenDecompressor::InRegisters).
+  enum class CoordinateForm : uint8_t { kAny, kPlain, kBare };
+  template <CoordinateForm kForm, bool kSingleParts>
   void SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget);
   static void Charge(const std::optional<ShapeSize>& size, ShapeBudget& budget);
 

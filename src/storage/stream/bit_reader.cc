@@ -31,6 +31,14 @@ std::span<const uint8_t> BitReader::BufferedBytes() const {
   return {next_ - held, end_};
 }
 
+std::span<const uint8_t> BitReader::BufferedBits(uint32_t& first_bit) const {
+  // As for BufferedBytes, with the window's last byte read in part.
+  const uint32_t held = (available_ + 7) / 8;
+  if (!source_ || source_->OffsetOf(next_) < held) return {};
+  first_bit = (8 - available_ % 8) % 8;
+  return {next_ - held, end_};
+}
+
 void BitReader::ReadToBuffer(uint8_t* buffer, uint64_t count) {
   LocalBitReader bits(*this);
   for (; count >= 32; count -= 32, buffer += 4) {

@@ -173,6 +173,25 @@ class BitReader {
     available_ = 0;
   }
 
+  // For a loop that reads bits straight from the buffer: the bytes from the one that holds the read
+  // position to the end of the buffer, and in `first_bit` the position's bit within that byte.
+  // Empty when part of the window was loaded from the buffer before this one. After a span that is
+  // not empty, and before any other read, TakeBits moves past `count` bits from the position; they
+  // must lie in that span.
+  std::span<const uint8_t> BufferedBits(uint32_t& first_bit) const;
+  [[gnu::always_inline]] void TakeBits(uint64_t count) {
+    const uint64_t bit = (8 - available_ % 8) % 8 + count;
+    const uint8_t* const byte = next_ - (available_ + 7) / 8 + bit / 8;
+    assert(byte < end_ || (byte == end_ && bit % 8 == 0));
+    window_ = 0;
+    available_ = 0;
+    next_ = byte;
+    if (bit % 8 != 0) {
+      window_ = *next_++ >> bit % 8;
+      available_ = 8 - bit % 8;
+    }
+  }
+
   // For such a loop: passes over `count` numbers as ReadVarLength(kWidth) reads them, whose groups
   // are whole bytes, eight bytes at a time from `at` and no further than `end`; the first `held`
   // bits of the first group lie before `at`. True, with `at` just past the last number, when they
@@ -285,6 +304,41 @@ class BitReader {
   const uint8_t* end_ = nullptr;
   CZWordFileStream* source_ = nullptr;
   uint32_t available_ = 0;
+};
+
+// The bits of a reader's buffer from its read position on, read with plain loads rather than
+// through the window, for a loop over many small items that the buffer holds whole; the reader
+// stays where it is until its TakeBits. Holds nothing where the reader cannot give its buffer.
+class BufferedBitView {
+ public:
+  explicit BufferedBitView(BitReader& bits) {
+    const std::span<const uint8_t> buffered =
+        bits.OutOfLine([this](BitReader& at) { return at.BufferedBits(start_); });
+    if (buffered.size() < kLoadBytes) return;
+    base_ = buffered.data();
+    limit_ = 8 * uint64_t{buffered.size() - kLoadBytes} + 1;
+  }
+
+  // The read position, as a bit of the view.
+  uint64_t start() const { return start_; }
+  // A load may start at any bit before this.
+  uint64_t limit() const { return limit_; }
+  // Whether a load may start at every bit before `end`.
+  bool Holds(uint64_t end) const { return end <= limit_; }
+  // At least 57 bits from `bit`, where a load may start.
+  [[gnu::always_inline]] uint64_t Load(uint64_t bit) const {
+    assert(bit < limit_);
+    uint64_t word;
+    std::memcpy(&word, base_ + bit / 8, sizeof word);
+    return word >> bit % 8;
+  }
+
+ private:
+  static constexpr uint32_t kLoadBytes = sizeof(uint64_t);
+
+  const uint8_t* base_ = nullptr;
+  uint32_t start_ = 0;
+  uint64_t limit_ = 0;
 };
 
 // Takes over from a stream's reader for the length of a loop. Nothing else may use the stream
