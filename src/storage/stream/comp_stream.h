@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -56,11 +55,11 @@ class CCompStream {
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
   StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;
 
-  // For a long read in order that takes the bytes as they lie: those from `address` on, up to
-  // `length` of them or the end of the file, unpadded. Nothing when they cannot be mapped; the
-  // reader then reads them through the stream.
-  std::optional<FileView> MapBytes(uint32_t address, size_t length = SIZE_MAX) const {
-    return source_ ? source_->MapBytes(address, length) : std::nullopt;
+  // For a long read that takes the bytes as they lie: fills `bytes` with those from `address` on,
+  // past the buffer and in one read of the file. False where the file ends first. The position is
+  // kept.
+  bool ReadBytesAt(uint32_t address, std::span<uint8_t> bytes) {
+    return source_ && !IsWriting() && source_->ReadAt(address, bytes);
   }
 
   BitReader& bits() { return bits_; }

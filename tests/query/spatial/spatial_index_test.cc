@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <random>
 
 #include "base/error_matchers.h"
 #include "query/queried_table.h"
 #include "query/spatial/shape_info.h"
+#include "query/table_factory.h"
 #include "storage/format2/file_header.h"
 #include "storage/stream/comp_stream.h"
 
@@ -171,6 +173,61 @@ TEST(SpatialFile, FailsOnlyOnceTheTablesDirectoryHasBeenRead) {
     EXPECT_THAT([&] { table->CreateBlockIdBrowser(); },
                 FailsWith(directory_damaged ? ErrorCode::kArchive : ErrorCode::kNotSupported));
     EXPECT_THAT([&] { table.Window(0, 0, 1, 1); }, FailsWith(ErrorCode::kUnspecified));
+  }
+}
+
+// The table's own services, but the ".jvi" file is cut short, as by another process, once they
+// have it and before the table's directory is walked.
+class ShorteningServices final : public TableServicesI {
+ public:
+  static inline std::filesystem::path spatial_file;
+
+  static std::unique_ptr<TableServicesI> Make(TableContextI& table) {
+    return std::make_unique<ShorteningServices>(table);
+  }
+  explicit ShorteningServices(TableContextI& table) : real_(CreateTableServices(table)) {}
+
+  std::span<const uint8_t> OpenSpatialIndex(std::unique_ptr<CCompFileStream> stream) override {
+    const std::span<const uint8_t> ids = real_->OpenSpatialIndex(std::move(stream));
+    std::filesystem::resize_file(spatial_file, 0);
+    return ids;
+  }
+  void FinishSpatialIndex(uint32_t matched) override { real_->FinishSpatialIndex(matched); }
+  void DropSpatialIndex() override { real_->DropSpatialIndex(); }
+  Counted<CSMShapeInfoI> GetShapeInfo(uint32_t field) override {
+    return real_->GetShapeInfo(field);
+  }
+  bool OpenIndexes() override { return real_->OpenIndexes(); }
+  Counted<CSMIndexesI> GetIndexes() override { return real_->GetIndexes(); }
+  Counted<CSMStoredQueriesI> GetStoredQueries() override { return real_->GetStoredQueries(); }
+  Counted<CSMQueryProcessorI> GetQueryProcessor() override { return real_->GetQueryProcessor(); }
+
+ private:
+  std::unique_ptr<TableServicesI> real_;
+};
+
+TEST(SpatialFile, CutShortWhileTheTableOpensIt) {
+  // What the table had read before the cut serves, and what it reads after it fails as at the
+  // file's end: a small file is read whole at once, a larger one is not.
+  const kit::Table many = {.fields = {{"SHAPE", kPoint}},
+                           .generated = {300, [](size_t row) {
+                                           return kit::Row{kit::Point{static_cast<int32_t>(row), 0}};
+                                         }},
+                           .block_size = 1};
+  for (const bool small : {true, false}) {
+    const QueriedTable files(small ? Lines() : many);
+    ShorteningServices::spatial_file = files.File(".jvi");
+    const Counted<CSMLLDatabaseI> table =
+        CreateStorageFactory(ShorteningServices::Make)
+            ->OpenDatabase(kit::WindowsPath(files.File(".jvx")))
+            ->OpenLLDatabase();
+    if (small) {
+      EXPECT_THAT(Blocks(table->GetShapeInfo(0)->GetSpatialIndex()->FindInRect({10, 10, 20, 20})),
+                  ElementsAre(0, 2));
+    } else {
+      EXPECT_THAT([&] { table->CreateBlockIdBrowser(); }, FailsWith(ErrorCode::kFile));
+      EXPECT_THAT([&] { table->CreateBlockIdBrowser(); }, FailsWith(ErrorCode::kUnspecified));
+    }
   }
 }
 
