@@ -55,12 +55,11 @@ class CCompStream {
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
   StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;
 
-  // For a long read that takes the bytes as they lie: fills `bytes` with those from `address` on,
-  // past the buffer and in one read of the file. False where the file ends first. The position is
-  // kept.
-  bool ReadBytesAt(uint32_t address, std::span<uint8_t> bytes) {
-    return source_ && !IsWriting() && source_->ReadAt(address, bytes);
-  }
+  // For a reader that may do without them: fills `bytes` with those from `address` on, past the
+  // buffer and in one read of the file. False, with the last error as it was, where the file ends
+  // first or cannot be read, so that the reader may read them through the stream instead. The
+  // position is kept.
+  bool ReadBytesAt(uint32_t address, std::span<uint8_t> bytes);
 
   BitReader& bits() { return bits_; }
   // The lowest `count` bits of `value`, at most 32.

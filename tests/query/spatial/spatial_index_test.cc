@@ -4,6 +4,7 @@
 #include <random>
 
 #include "base/error_matchers.h"
+#include "platform/file_spy.h"
 #include "query/queried_table.h"
 #include "query/spatial/shape_info.h"
 #include "query/table_factory.h"
@@ -206,14 +207,20 @@ class ShorteningServices final : public TableServicesI {
   std::unique_ptr<TableServicesI> real_;
 };
 
+// One point in each of 300 blocks, more than the stream's buffer holds of the spatial file.
+kit::Table ManyPoints() {
+  return {.fields = {{"SHAPE", kPoint}},
+          .generated = {300,
+                        [](size_t row) {
+                          return kit::Row{kit::Point{static_cast<int32_t>(row), 0}};
+                        }},
+          .block_size = 1};
+}
+
 TEST(SpatialFile, CutShortWhileTheTableOpensIt) {
   // What the table had read before the cut serves, and what it reads after it fails as at the
   // file's end: a small file is read whole at once, a larger one is not.
-  const kit::Table many = {.fields = {{"SHAPE", kPoint}},
-                           .generated = {300, [](size_t row) {
-                                           return kit::Row{kit::Point{static_cast<int32_t>(row), 0}};
-                                         }},
-                           .block_size = 1};
+  const kit::Table many = ManyPoints();
   for (const bool small : {true, false}) {
     const QueriedTable files(small ? Lines() : many);
     ShorteningServices::spatial_file = files.File(".jvi");
@@ -229,6 +236,29 @@ TEST(SpatialFile, CutShortWhileTheTableOpensIt) {
       EXPECT_THAT([&] { table->CreateBlockIdBrowser(); }, FailsWith(ErrorCode::kUnspecified));
     }
   }
+}
+
+TEST(SpatialFile, ReadsTheEntryIdsThroughTheStreamWhereTheyCannotBeReadAtOnce) {
+  // Each read of the table's data and its spatial file fails in turn. Every failure but that of the
+  // read that takes the ids at once fails the query; that one leaves them to the stream, and the
+  // answer stands.
+  const Numbers expected = Blocks(QueriedTable(ManyPoints()).Window(10, -1, 13, 1));
+  ASSERT_THAT(expected, ElementsAre(9, 10, 11, 12, 13));
+  int recovered = 0;
+  for (int read = 1;; ++read) {
+    QueriedTable table(ManyPoints());
+    table->GetFieldCount();  // the table is open, and its data not yet
+    FileSpy reads(FileOperation::kRead);
+    reads.FailNth(read);
+    try {
+      const Numbers blocks = Blocks(table.Window(10, -1, 13, 1));
+      if (!reads.has_failed()) break;
+      EXPECT_EQ(blocks, expected) << read;
+      ++recovered;
+    } catch (const CException&) {
+    }
+  }
+  EXPECT_EQ(recovered, 1);
 }
 
 TEST(SpatialFile, FailsWhereverItIsCut) {
