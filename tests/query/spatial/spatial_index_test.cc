@@ -224,10 +224,9 @@ TEST(SpatialFile, CutShortWhileTheTableOpensIt) {
   for (const bool small : {true, false}) {
     const QueriedTable files(small ? Lines() : many);
     ShorteningServices::spatial_file = files.File(".jvi");
-    const Counted<CSMLLDatabaseI> table =
-        CreateStorageFactory(ShorteningServices::Make)
-            ->OpenDatabase(kit::WindowsPath(files.File(".jvx")))
-            ->OpenLLDatabase();
+    const Counted<CSMLLDatabaseI> table = CreateStorageFactory(ShorteningServices::Make)
+                                              ->OpenDatabase(kit::WindowsPath(files.File(".jvx")))
+                                              ->OpenLLDatabase();
     if (small) {
       EXPECT_THAT(Blocks(table->GetShapeInfo(0)->GetSpatialIndex()->FindInRect({10, 10, 20, 20})),
                   ElementsAre(0, 2));
