@@ -1,7 +1,6 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,44 +216,4 @@ bool SetFileTime(const FileHandle& file, const FileTimes& times) {
   const timespec stamps[] = {stamp(times.last_access), stamp(times.last_write)};
   return Begin(file, FileOperation::kSetStatus, FileAccess::kWrite) &&
          (futimens(file->descriptor, stamps) == 0 || FailWithErrno());
-}
-
-FileView& FileView::operator=(FileView&& other) noexcept {
-  if (this != &other) {
-    this->~FileView();
-    start_ = std::exchange(other.start_, nullptr);
-    skipped_ = std::exchange(other.skipped_, 0);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-FileView::~FileView() {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): the mapping is only ever read
-  if (start_) munmap(const_cast<uint8_t*>(start_), skipped_ + size_);
-  start_ = nullptr;
-}
-
-std::optional<FileView> MapViewOfFile(const FileHandle& file, uint64_t offset, size_t length) {
-  if (!Begin(file, FileOperation::kRead, FileAccess::kRead)) return std::nullopt;
-  struct stat status;
-  if (fstat(file->descriptor, &status) != 0) {
-    FailWithErrno();
-    return std::nullopt;
-  }
-  FileView view;
-  const auto file_size = static_cast<uint64_t>(status.st_size);
-  if (offset >= file_size || length == 0) return view;
-  // Mapping past the end would give pages whose reading fails hard.
-  view.size_ = static_cast<size_t>(std::min<uint64_t>(length, file_size - offset));
-  const auto page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  view.skipped_ = static_cast<size_t>(offset % page);
-  void* const start = mmap(nullptr, view.skipped_ + view.size_, PROT_READ, MAP_PRIVATE,
-                           file->descriptor, static_cast<off_t>(offset - view.skipped_));
-  if (start == MAP_FAILED) {
-    FailWithErrno();
-    return std::nullopt;
-  }
-  view.start_ = static_cast<const uint8_t*>(start);
-  return view;
 }

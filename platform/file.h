@@ -10,7 +10,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <utility>
 
 #include "platform/last_error.h"
 
@@ -64,29 +63,3 @@ struct FileTimes {
 
 // Leaves a time of 0 as it is, and also the creation time, which POSIX lets nobody set.
 bool SetFileTime(const FileHandle& file, const FileTimes& times);
-
-// Bytes of a file seen as memory, read only, from MapViewOfFile until the view is dropped. The
-// view shows the file as it is while it lives, so a process that cuts the file short meanwhile
-// makes a read past the new end fail hard, as mapped files do on every system: keep views for
-// short reads of files that nobody writes.
-class FileView {
- public:
-  FileView() = default;
-  FileView(FileView&& other) noexcept { *this = std::move(other); }
-  FileView& operator=(FileView&& other) noexcept;
-  ~FileView();
-
-  std::span<const uint8_t> bytes() const { return {start_ + skipped_, size_}; }
-
- private:
-  friend std::optional<FileView> MapViewOfFile(const FileHandle& file, uint64_t offset,
-                                               size_t length);
-
-  const uint8_t* start_ = nullptr;  // of the mapping, which begins at a page
-  size_t skipped_ = 0;              // from there to the bytes asked for
-  size_t size_ = 0;
-};
-
-// The bytes from `offset` on, `length` of them or up to the end of the file if that comes first
-// (none from the end on). Nothing when the file cannot be mapped.
-std::optional<FileView> MapViewOfFile(const FileHandle& file, uint64_t offset, size_t length);

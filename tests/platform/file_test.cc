@@ -147,29 +147,6 @@ TEST_F(PlatformFiles, AnOpenFileIsProtectedUntilItIsClosed) {
   EXPECT_TRUE(DeleteFileW(path));
 }
 
-TEST_F(PlatformFiles, AViewShowsTheBytesFromItsOffsetToTheEndAtMost) {
-  std::string content(3 * 4096 + 5, 'a');
-  for (size_t at = 0; at < content.size(); ++at) content[at] = static_cast<char>('a' + at % 26);
-  const std::u16string path = folder_.Write("a", content);
-  const FileHandle file = CreateFileW(path, {});
-  const auto seen = [&](uint64_t offset, size_t length) {
-    std::optional<FileView> view = MapViewOfFile(file, offset, length);
-    if (!view) return std::string("failed");
-    const FileView moved = std::move(*view);  // the mapping goes once, with `moved`
-    return std::string(moved.bytes().begin(), moved.bytes().end());
-  };
-  EXPECT_EQ(seen(4095, 3), content.substr(4095, 3));
-  EXPECT_EQ(seen(5, 3 * 4096), content.substr(5));
-  EXPECT_EQ(seen(0, SIZE_MAX), content);
-  EXPECT_EQ(seen(content.size(), 1), "");
-  EXPECT_EQ(seen(content.size() + 9000, 1), "");
-
-  const FileHandle writer = CreateFileW(
-      Path("b"), {.access = FileAccess::kWrite, .disposition = FileDisposition::kCreateNew});
-  EXPECT_EQ(ErrorOfCall(MapViewOfFile(writer, 0, 1)), ERROR_ACCESS_DENIED);
-  EXPECT_EQ(ErrorOfCall(MapViewOfFile(nullptr, 0, 1)), ERROR_INVALID_HANDLE);
-}
-
 TEST_F(PlatformFiles, AReadOnlyFileIsNeitherWrittenNorDeleted) {
   const std::u16string path = folder_.Write("a", "");
   ASSERT_TRUE(SetFileAttributesW(path, FILE_ATTRIBUTE_READONLY));

@@ -8,6 +8,8 @@
 
 #include "base/error_matchers.h"
 #include "base/text/code_page.h"
+#include "platform/file_spy.h"
+#include "platform/last_error.h"
 #include "storage/codec/rule_ids.h"
 #include "storage/stream/structured_reads.h"
 #include "storage/stream_of.h"
@@ -219,6 +221,34 @@ TEST(BitStream, ReadsRawBytesAtItsOwnPosition) {
   EXPECT_EQ(ReadUInt16FromStream(stream), 0x0605);
   stream.SeekByte(8);
   EXPECT_THROW(ReadRawBytesFromStream(stream, bytes), CArchiveException);
+}
+
+TEST(BitStream, ReadsBytesPastItsBufferAndKeepsItsPosition) {
+  StreamOf stream(CountingBytes(100));
+  stream.SeekByte(5);
+  std::array<uint8_t, 3> bytes;
+  ASSERT_TRUE(stream.ReadBytesAt(60, bytes));
+  EXPECT_THAT(bytes, ElementsAre(60, 61, 62));
+  EXPECT_EQ(stream.bits().Read(8), 5);
+  EXPECT_FALSE(stream.ReadBytesAt(98, bytes));
+
+  FileSpy reads(FileOperation::kRead);
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  reads.FailNth(1);
+  EXPECT_FALSE(stream.ReadBytesAt(0, bytes));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(BitStream, ReadsThroughALentBufferOfAnySize) {
+  // The stream reads whole words, whatever size the buffer was asked for.
+  const std::string content = CountingBytes(40);
+  for (const size_t size : {1, 2, 3, 5, 6, 7, 9, 17}) {
+    StreamOf stream(content);
+    const LentReadBuffer lent(stream, 3, size);
+    std::string read;
+    for (size_t at = 3; at < content.size(); ++at) read += static_cast<char>(stream.bits().Read(8));
+    EXPECT_EQ(read, content.substr(3)) << size;
+  }
 }
 
 TEST(BitStream, OnlyThePrivateKindNamesAMissingFile) {

@@ -94,13 +94,6 @@ uint32_t CFile::Read(std::span<uint8_t> buffer) {
   return static_cast<uint32_t>(*count);
 }
 
-std::optional<FileView> CFile::MapBytes(uint32_t position, size_t length) const {
-  const uint32_t error = GetLastError();
-  std::optional<FileView> view = MapViewOfFile(handle_, position, length);
-  if (!view) SetLastError(error);
-  return view;
-}
-
 void CFile::Write(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   const std::optional<size_t> count = WriteFile(handle_, bytes);

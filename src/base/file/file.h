@@ -43,11 +43,6 @@ class CFile {
   void Write(std::span<const uint8_t> bytes);
   void Flush();
 
-  // Bytes from `position` on, as MapViewOfFile gives them, for a reader that would otherwise copy
-  // many of them. Nothing when they cannot be mapped, with the last error as it was, so that the
-  // reader may read them instead.
-  std::optional<FileView> MapBytes(uint32_t position, size_t length) const;
-
   // The new position. An offset from the beginning counts as unsigned. Costs no system call,
   // unless it is from the end.
   uint32_t Seek(int32_t offset, SeekOrigin origin);

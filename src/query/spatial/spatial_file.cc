@@ -106,7 +106,7 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
       failure_ = std::current_exception();
       return;
     }
-    ViewEntryIds();
+    ReadEntryIds();
   }
 
   CSMSpIndexI* GetSpatialIndex(uint32_t field) override {
@@ -114,14 +114,13 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     return found == indexes_.end() ? nullptr : &found->second;
   }
 
-  std::span<const uint8_t> entry_ids() const override {
-    return entry_ids_ ? entry_ids_->bytes() : std::span<const uint8_t>();
-  }
+  std::span<const uint8_t> entry_ids() const override { return entry_ids_; }
 
   void MatchBlocks(uint32_t matched) override {
     if (failure_) std::rethrow_exception(failure_);
     MapBlocks(table_.block_guids(), matched);
-    entry_ids_.reset();
+    entry_ids_ = {};
+    entry_id_bytes_.reset();
     if (field_count_ > 0) ReadShapeFields(table_, field_count_);
   }
 
@@ -142,19 +141,23 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     return ReadVarLengthBits(*stream_, kHeaderVarintWidth);
   }
 
-  // Where the ids are whole in the file, and it can be seen in place. Nothing is checked here:
-  // MapBlocks reads them as though this had not looked.
-  void ViewEntryIds() {
-    const uint64_t bytes_wanted = uint64_t{file_.entry_count} * sizeof(GUID);
+  // Where the ids start at a byte and the file holds them whole, in one read. They are copied, not
+  // seen where the file lies, because a file cut short by another process meanwhile would then fail
+  // the process rather than a read. Nothing is checked here: MapBlocks reads them as though this
+  // had not looked.
+  void ReadEntryIds() {
     try {
-      if (!tags_.SeekSection(*stream_, kBlockIdsSection) || !stream_->IsOnByteBoundary() ||
-          bytes_wanted == 0) {
+      if (file_.entry_count == 0 || !tags_.SeekSection(*stream_, kBlockIdsSection) ||
+          !stream_->IsOnByteBoundary()) {
         return;
       }
-      entry_ids_ = stream_->MapBytes(stream_->GetByteAddress(), bytes_wanted);
-      if (entry_ids_ && entry_ids_->bytes().size() != bytes_wanted) entry_ids_.reset();
+      stream_->RequireRoomFor(file_.entry_count, kGuidBits);
+      const size_t size = size_t{file_.entry_count} * sizeof(GUID);
+      auto bytes = std::make_unique_for_overwrite<uint8_t[]>(size);
+      if (!stream_->ReadBytesAt(stream_->GetByteAddress(), {bytes.get(), size})) return;
+      entry_id_bytes_ = std::move(bytes);
+      entry_ids_ = {entry_id_bytes_.get(), size};
     } catch (const std::exception&) {
-      entry_ids_.reset();
     }
   }
 
@@ -169,8 +172,8 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
     }
     stream_->RequireRoomFor(file_.entry_count, kGuidBits);
     BlockPairing pairing(blocks, matched);
-    if (entry_ids_) {
-      const uint8_t* stored = entry_ids_->bytes().data() + size_t{matched} * sizeof(GUID);
+    if (!entry_ids_.empty()) {
+      const uint8_t* stored = entry_ids_.data() + size_t{matched} * sizeof(GUID);
       for (uint32_t entry = matched; entry < file_.entry_count; ++entry, stored += sizeof(GUID)) {
         pairing.Take(entry, stored);
       }
@@ -226,7 +229,8 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
   std::unique_ptr<CCompFileStream> stream_;
   std::exception_ptr failure_;
   uint32_t field_count_ = 0;
-  std::optional<FileView> entry_ids_;
+  std::unique_ptr<uint8_t[]> entry_id_bytes_;
+  std::span<const uint8_t> entry_ids_;  // of every entry, or none
   CSmTagAddressIm tags_;
   SpatialFileInfo file_;
   std::map<uint32_t, CSMSpatialIndexImpl2> indexes_;  // by field

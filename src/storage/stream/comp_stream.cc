@@ -6,6 +6,7 @@
 
 #include "base/checked.h"
 #include "base/exception.h"
+#include "platform/last_error.h"
 
 namespace jvx {
 
@@ -55,6 +56,17 @@ void CCompStream::SeekByte(uint32_t address) {
   ThrowArchiveBadIndexIfFalse(address % CZWordFileStream::kWordBytes == 0);
   unfinished_word_ = unfinished_bits_ = 0;
   source_->SeekTo(address);
+}
+
+bool CCompStream::ReadBytesAt(uint32_t address, std::span<uint8_t> bytes) {
+  if (!source_ || IsWriting()) return false;
+  const uint32_t error = GetLastError();
+  try {
+    if (source_->ReadAt(address, bytes)) return true;
+  } catch (const CFileException&) {
+  }
+  SetLastError(error);
+  return false;
 }
 
 void CCompStream::BufferFrom(uint32_t first, uint32_t address) {

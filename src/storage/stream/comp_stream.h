@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -56,12 +55,11 @@ class CCompStream {
   // stream's own buffer, which it hands back. The position is unknown until the next SeekByte.
   StreamBuffer SwapReadBuffer(StreamBuffer buffer) noexcept;
 
-  // For a long read in order that takes the bytes as they lie: those from `address` on, up to
-  // `length` of them or the end of the file, unpadded. Nothing when they cannot be mapped; the
-  // reader then reads them through the stream.
-  std::optional<FileView> MapBytes(uint32_t address, size_t length = SIZE_MAX) const {
-    return source_ ? source_->MapBytes(address, length) : std::nullopt;
-  }
+  // For a reader that may do without them: fills `bytes` with those from `address` on, past the
+  // buffer and in one read of the file. False, with the last error as it was, where the file ends
+  // first or cannot be read, so that the reader may read them through the stream instead. The
+  // position is kept.
+  bool ReadBytesAt(uint32_t address, std::span<uint8_t> bytes);
 
   BitReader& bits() { return bits_; }
   // The lowest `count` bits of `value`, at most 32.

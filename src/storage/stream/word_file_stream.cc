@@ -81,11 +81,6 @@ StreamBuffer CZWordFileStream::SwapBuffer(StreamBuffer buffer) noexcept {
   return buffer;
 }
 
-std::optional<FileView> CZWordFileStream::MapBytes(uint32_t address, size_t length) const {
-  if (mode_ != StreamMode::kRead) return std::nullopt;
-  return file_->MapBytes(address, length);
-}
-
 bool CZWordFileStream::ReadAt(uint32_t address, std::span<uint8_t> bytes) {
   file_->SeekTo(address);
   return file_->Read(bytes) == bytes.size();

@@ -2,13 +2,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/file.h"
 
 namespace jvx {
 
@@ -71,9 +68,6 @@ class CZWordFileStream {
   // Reads through `buffer`, whole words, in place of its own, which it hands back. What the buffer
   // held is dropped.
   StreamBuffer SwapBuffer(StreamBuffer buffer) noexcept;
-  // The bytes from `address` on, without padding, for a long read in order; nothing when the file
-  // cannot be mapped, or is being written.
-  std::optional<FileView> MapBytes(uint32_t address, size_t length) const;
   // Reads past the buffer and without padding. False when the file ends first.
   bool ReadAt(uint32_t address, std::span<uint8_t> bytes);
 

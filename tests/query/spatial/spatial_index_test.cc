@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <random>
 
 #include "base/error_matchers.h"
+#include "platform/file_spy.h"
 #include "query/queried_table.h"
 #include "query/spatial/shape_info.h"
+#include "query/table_factory.h"
 #include "storage/format2/file_header.h"
 #include "storage/stream/comp_stream.h"
 
@@ -172,6 +175,89 @@ TEST(SpatialFile, FailsOnlyOnceTheTablesDirectoryHasBeenRead) {
                 FailsWith(directory_damaged ? ErrorCode::kArchive : ErrorCode::kNotSupported));
     EXPECT_THAT([&] { table.Window(0, 0, 1, 1); }, FailsWith(ErrorCode::kUnspecified));
   }
+}
+
+// The table's own services, but the ".jvi" file is cut short, as by another process, once they
+// have it and before the table's directory is walked.
+class ShorteningServices final : public TableServicesI {
+ public:
+  static inline std::filesystem::path spatial_file;
+
+  static std::unique_ptr<TableServicesI> Make(TableContextI& table) {
+    return std::make_unique<ShorteningServices>(table);
+  }
+  explicit ShorteningServices(TableContextI& table) : real_(CreateTableServices(table)) {}
+
+  std::span<const uint8_t> OpenSpatialIndex(std::unique_ptr<CCompFileStream> stream) override {
+    const std::span<const uint8_t> ids = real_->OpenSpatialIndex(std::move(stream));
+    std::filesystem::resize_file(spatial_file, 0);
+    return ids;
+  }
+  void FinishSpatialIndex(uint32_t matched) override { real_->FinishSpatialIndex(matched); }
+  void DropSpatialIndex() override { real_->DropSpatialIndex(); }
+  Counted<CSMShapeInfoI> GetShapeInfo(uint32_t field) override {
+    return real_->GetShapeInfo(field);
+  }
+  bool OpenIndexes() override { return real_->OpenIndexes(); }
+  Counted<CSMIndexesI> GetIndexes() override { return real_->GetIndexes(); }
+  Counted<CSMStoredQueriesI> GetStoredQueries() override { return real_->GetStoredQueries(); }
+  Counted<CSMQueryProcessorI> GetQueryProcessor() override { return real_->GetQueryProcessor(); }
+
+ private:
+  std::unique_ptr<TableServicesI> real_;
+};
+
+// One point in each of 300 blocks, more than the stream's buffer holds of the spatial file.
+kit::Table ManyPoints() {
+  return {.fields = {{"SHAPE", kPoint}},
+          .generated = {300,
+                        [](size_t row) {
+                          return kit::Row{kit::Point{static_cast<int32_t>(row), 0}};
+                        }},
+          .block_size = 1};
+}
+
+TEST(SpatialFile, CutShortWhileTheTableOpensIt) {
+  // What the table had read before the cut serves, and what it reads after it fails as at the
+  // file's end: a small file is read whole at once, a larger one is not.
+  const kit::Table many = ManyPoints();
+  for (const bool small : {true, false}) {
+    const QueriedTable files(small ? Lines() : many);
+    ShorteningServices::spatial_file = files.File(".jvi");
+    const Counted<CSMLLDatabaseI> table = CreateStorageFactory(ShorteningServices::Make)
+                                              ->OpenDatabase(kit::WindowsPath(files.File(".jvx")))
+                                              ->OpenLLDatabase();
+    if (small) {
+      EXPECT_THAT(Blocks(table->GetShapeInfo(0)->GetSpatialIndex()->FindInRect({10, 10, 20, 20})),
+                  ElementsAre(0, 2));
+    } else {
+      EXPECT_THAT([&] { table->CreateBlockIdBrowser(); }, FailsWith(ErrorCode::kFile));
+      EXPECT_THAT([&] { table->CreateBlockIdBrowser(); }, FailsWith(ErrorCode::kUnspecified));
+    }
+  }
+}
+
+TEST(SpatialFile, ReadsTheEntryIdsThroughTheStreamWhereTheyCannotBeReadAtOnce) {
+  // Each read of the table's data and its spatial file fails in turn. Every failure but that of the
+  // read that takes the ids at once fails the query; that one leaves them to the stream, and the
+  // answer stands.
+  const Numbers expected = Blocks(QueriedTable(ManyPoints()).Window(10, -1, 13, 1));
+  ASSERT_THAT(expected, ElementsAre(9, 10, 11, 12, 13));
+  int recovered = 0;
+  for (int read = 1;; ++read) {
+    QueriedTable table(ManyPoints());
+    table->GetFieldCount();  // the table is open, and its data not yet
+    FileSpy reads(FileOperation::kRead);
+    reads.FailNth(read);
+    try {
+      const Numbers blocks = Blocks(table.Window(10, -1, 13, 1));
+      if (!reads.has_failed()) break;
+      EXPECT_EQ(blocks, expected) << read;
+      ++recovered;
+    } catch (const CException&) {
+    }
+  }
+  EXPECT_EQ(recovered, 1);
 }
 
 TEST(SpatialFile, FailsWhereverItIsCut) {
