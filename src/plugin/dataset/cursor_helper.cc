@@ -504,37 +504,28 @@ HRESULT JVXCursorHelper::FastQueryValues(ValueSlot* slots) {
     IM::CSTRecordI& record = *record_;
     const CursorColumns& columns = *columns_;
     record.ReadPlainValues(columns.value_indices, plain_values_);
-    const IM::CSTRecordI::PlainValue* const values = plain_values_.data();
+    using Plain = IM::CSTRecordI::PlainValue;
+    const Plain* const values = plain_values_.data();
     const ValueColumn* column = columns.value_columns.data();
     // Each run tests only for the kind that its field type expects; anything else is filled as
     // the rest are.
-    for (const ValueColumn* end = column + columns.integer_columns; column != end; ++column) {
-      VARIANT& slot = slots[column->slot].value;
-      const IM::CSTRecordI::PlainValue& plain = values[column->value];
-      if (plain.kind == Kind::kInt32) {
-        SetInteger(slot, plain.int32);
-      } else {
-        FillAnySlot(slot, *column, plain, record);
+    const auto fill_run = [&](size_t count, Kind kind, auto set) {
+      for (const ValueColumn* const end = column + count; column != end; ++column) {
+        VARIANT& slot = slots[column->slot].value;
+        const Plain& plain = values[column->value];
+        if (plain.kind == kind) {
+          set(slot, plain);
+        } else {
+          FillAnySlot(slot, *column, plain, record);
+        }
       }
-    }
-    for (const ValueColumn* end = column + columns.text_columns; column != end; ++column) {
-      VARIANT& slot = slots[column->slot].value;
-      const IM::CSTRecordI::PlainValue& plain = values[column->value];
-      if (plain.kind == Kind::kText) {
-        SetText(slot, plain.text);
-      } else {
-        FillAnySlot(slot, *column, plain, record);
-      }
-    }
-    for (const ValueColumn* end = column + columns.real_columns; column != end; ++column) {
-      VARIANT& slot = slots[column->slot].value;
-      const IM::CSTRecordI::PlainValue& plain = values[column->value];
-      if (plain.kind == Kind::kReal) {
-        SetReal(slot, plain.real);
-      } else {
-        FillAnySlot(slot, *column, plain, record);
-      }
-    }
+    };
+    fill_run(columns.integer_columns, Kind::kInt32,
+             [](VARIANT& slot, const Plain& plain) { SetInteger(slot, plain.int32); });
+    fill_run(columns.text_columns, Kind::kText,
+             [](VARIANT& slot, const Plain& plain) { SetText(slot, plain.text); });
+    fill_run(columns.real_columns, Kind::kReal,
+             [](VARIANT& slot, const Plain& plain) { SetReal(slot, plain.real); });
     for (const ValueColumn* end = columns.value_columns.data() + columns.value_columns.size();
          column != end; ++column) {
       FillAnySlot(slots[column->slot].value, *column, values[column->value], record);
