@@ -76,6 +76,7 @@ TEST_F(PlatformFiles, AnExactNameWinsOverOneOfAnotherCase) {
   folder_.Write("Über/Roads.jvx", "22");
   EXPECT_EQ(FindFirstFileW(Path("üBER/roads.jvx"))->size, 1);
   EXPECT_EQ(FindFirstFileW(Path("üBER/ROADS.JVX"))->name, u"Roads.jvx");
+  EXPECT_EQ(FindFirstFileW(Path("Über/ROADS.JVX"))->name, u"Roads.jvx");
 }
 
 TEST_F(PlatformFiles, EverySpellingOfAPathLeadsToOneFile) {
