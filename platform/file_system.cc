@@ -21,30 +21,67 @@ size_t NameStart(const std::string& posix_path) { return posix_path.rfind('/') +
 
 enum class Missing : uint8_t { kFails, kIsQuiet };
 
-std::optional<FileInfo> Describe(const std::string& posix_path, Missing missing = Missing::kFails) {
-  const auto query = [&](int flags, struct statx& status) {
-    return statx(AT_FDCWD, posix_path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &status) ==
+// Of a symbolic link, its target's status; is_link tells that it was a link.
+struct Status {
+  struct statx fields = {};
+  bool is_link = false;
+};
+
+std::optional<Status> Query(const std::string& posix_path, Missing missing) {
+  const auto query = [&](int flags, struct statx& fields) {
+    return statx(AT_FDCWD, posix_path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &fields) ==
            0;
   };
-  struct statx status = {};
-  const bool found = query(AT_SYMLINK_NOFOLLOW, status);
-  const bool is_link = found && S_ISLNK(status.stx_mode);
-  if (!found || (is_link && !query(0, status))) {
+  Status status;
+  const bool found = query(AT_SYMLINK_NOFOLLOW, status.fields);
+  status.is_link = found && S_ISLNK(status.fields.stx_mode);
+  if (!found || (status.is_link && !query(0, status.fields))) {
     if (missing == Missing::kFails) FailWithErrno(posix_path);
     return std::nullopt;
   }
+  return status;
+}
 
-  const uint32_t attributes = (S_ISDIR(status.stx_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0) |
-                              (status.stx_mode & 0222 ? 0 : FILE_ATTRIBUTE_READONLY) |
-                              (is_link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+FileInfo Describe(const std::string& posix_path, const Status& status) {
+  const struct statx& fields = status.fields;
+  const uint32_t attributes = (S_ISDIR(fields.stx_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0) |
+                              (fields.stx_mode & 0222 ? 0 : FILE_ATTRIBUTE_READONLY) |
+                              (status.is_link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
   return FileInfo{
       .name = ToWindowsName(posix_path.substr(NameStart(posix_path))),
       .attributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL,
-      .size = status.stx_size,
-      .times = {.creation = status.stx_mask & STATX_BTIME ? status.stx_btime.tv_sec : 0,
-                .last_write = status.stx_mtime.tv_sec,
-                .last_access = status.stx_atime.tv_sec},
+      .size = fields.stx_size,
+      .times = {.creation = fields.stx_mask & STATX_BTIME ? fields.stx_btime.tv_sec : 0,
+                .last_write = fields.stx_mtime.tv_sec,
+                .last_access = fields.stx_atime.tv_sec},
   };
+}
+
+std::optional<FileInfo> Describe(const std::string& posix_path, Missing missing = Missing::kFails) {
+  const std::optional<Status> status = Query(posix_path, missing);
+  if (!status) return std::nullopt;
+  return Describe(posix_path, *status);
+}
+
+// The status of a path, given its plain spelling if it has one: a path spelled as on disk is
+// asked at once, as resolving it first would ask the disk twice. `resolved` gets the POSIX path
+// where the general road found it, and stays empty where the plain spelling served.
+std::optional<Status> FindStatus(std::u16string_view path, const std::optional<std::string>& plain,
+                                 std::optional<std::string>& resolved) {
+  if (!platform_internal::Admit(FileOperation::kQueryStatus, path)) return std::nullopt;
+  if (plain) {
+    if (std::optional<Status> status = Query(*plain, Missing::kIsQuiet)) return status;
+  }
+  resolved = ToPosixPath(path);
+  return resolved ? Query(*resolved, Missing::kFails) : std::nullopt;
+}
+
+std::optional<FileInfo> FindInfo(std::u16string_view path,
+                                 const std::optional<std::string>& plain) {
+  std::optional<std::string> resolved;
+  const std::optional<Status> status = FindStatus(path, plain, resolved);
+  if (!status) return std::nullopt;
+  return Describe(resolved ? *resolved : *plain, *status);
 }
 
 bool CanDelete(const struct stat& status) {
@@ -75,13 +112,19 @@ bool CopyContent(const FileHandle& from, const FileHandle& to) {
 }  // namespace
 
 std::optional<FileInfo> FindFirstFileW(std::u16string_view path) {
-  if (!platform_internal::Admit(FileOperation::kQueryStatus, path)) return std::nullopt;
-  // A path spelled as on disk is described at once: resolving it first would ask the disk twice.
-  if (const std::optional<std::string> plain = PlainPosixPath(path)) {
-    if (std::optional<FileInfo> info = Describe(*plain, Missing::kIsQuiet)) return info;
-  }
-  const std::optional<std::string> posix_path = ToPosixPath(path);
-  return posix_path ? Describe(*posix_path) : std::nullopt;
+  return FindInfo(path, PlainPosixPath(path));
+}
+
+FileStatusQuery::FileStatusQuery(std::u16string_view path)
+    : path_(path), plain_(PlainPosixPath(path)) {}
+
+std::optional<FileInfo> FileStatusQuery::Find() const { return FindInfo(path_, plain_); }
+
+std::optional<int64_t> FileStatusQuery::FindLastWriteTime() const {
+  std::optional<std::string> resolved;
+  const std::optional<Status> status = FindStatus(path_, plain_, resolved);
+  if (!status) return std::nullopt;
+  return status->fields.stx_mtime.tv_sec;
 }
 
 std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path) {

@@ -30,6 +30,23 @@ struct FileInfo {
 
 // The file or folder of that path. There are no wildcards.
 std::optional<FileInfo> FindFirstFileW(std::u16string_view path);
+// One path whose status is asked again and again, as a cache asks whether a file it holds has
+// changed. Each query answers as FindFirstFileW(path) would, and sets the last error as it does;
+// the path's spelling on disk is worked out once where it is plainly spelt.
+class FileStatusQuery {
+ public:
+  explicit FileStatusQuery(std::u16string_view path);
+
+  const std::u16string& path() const { return path_; }
+  std::optional<FileInfo> Find() const;
+  // Find()->times.last_write, without the name.
+  std::optional<int64_t> FindLastWriteTime() const;
+
+ private:
+  std::u16string path_;
+  std::optional<std::string> plain_;  // PlainPosixPath(path_)
+};
+
 // What a folder holds, without "." and "..", sorted by name without regard to case.
 std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path);
 

@@ -183,9 +183,8 @@ std::optional<std::string> ToPosixPath(std::u16string_view path) {
     SetLastError(ERROR_INVALID_NAME);
     return std::nullopt;
   }
-  if (std::optional<std::string> plain = PlainPosixPath(path); plain && Exists(*plain)) {
-    return plain;
-  }
+  std::optional<std::string> plain = PlainPosixPath(path);
+  if (plain && Exists(*plain)) return plain;
   const std::optional<std::u16string> full = GetFullPathNameW(path);
   if (!full || CaselessName(full->substr(0, kDrive.size())) != kDrive) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -195,15 +194,30 @@ std::optional<std::string> ToPosixPath(std::u16string_view path) {
   if (components.empty()) return "/";
 
   std::string posix_path;
-  for (const std::u16string_view name : components) posix_path += '/' + ToPosixName(name);
-  if (Exists(posix_path)) return posix_path;
-
-  posix_path.clear();
+  size_t folder_end = 0;  // of the spelling of all but the last name
   for (const std::u16string_view name : components) {
+    folder_end = posix_path.size();
     posix_path += '/';
-    posix_path += SpellingOnDisk(posix_path, name);
+    AppendPosixName(posix_path, name);
   }
-  return posix_path;
+  // A plain spelling is this one, and was not found just now.
+  if (posix_path != plain && Exists(posix_path)) return posix_path;
+
+  // Where the folder is there as spelt, each name on the way to it is its own spelling on disk,
+  // and only the last name is looked for without regard to case. That is the case of a file
+  // that is missing, which is asked for often.
+  std::string folder = posix_path.substr(0, folder_end);
+  auto rest = components.begin();
+  if (components.size() > 1 && Exists(folder)) {
+    rest = components.end() - 1;
+  } else {
+    folder.clear();
+  }
+  for (; rest != components.end(); ++rest) {
+    folder += '/';
+    folder += SpellingOnDisk(folder, *rest);
+  }
+  return folder;
 }
 
 std::optional<std::u16string> GetFullPathNameW(std::u16string_view path) {

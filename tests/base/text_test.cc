@@ -90,6 +90,8 @@ TEST(CaseMapping, FollowsTheLocale) {
   EXPECT_EQ(ToUpper(u"i"), u"İ");
   EXPECT_EQ(ToLower(u"I"), u"ı");
   EXPECT_EQ(ToUpperInvariant(u"i"), u"I");
+  EXPECT_EQ(ToUpperInvariant(u"az`{@["), u"AZ`{@[");
+  EXPECT_EQ(ToUpperInvariant(u"straße"), u"STRASSE");
   EXPECT_TRUE(EqualsNoCase(u"i", u"I"));
 }
 

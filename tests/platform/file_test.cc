@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "kit/temp_folder.h"
 #include "platform/file_spy.h"
@@ -75,6 +76,7 @@ TEST_F(PlatformFiles, AnExactNameWinsOverOneOfAnotherCase) {
   folder_.Write("Über/Roads.jvx", "22");
   EXPECT_EQ(FindFirstFileW(Path("üBER/roads.jvx"))->size, 1);
   EXPECT_EQ(FindFirstFileW(Path("üBER/ROADS.JVX"))->name, u"Roads.jvx");
+  EXPECT_EQ(FindFirstFileW(Path("Über/ROADS.JVX"))->name, u"Roads.jvx");
 }
 
 TEST_F(PlatformFiles, EverySpellingOfAPathLeadsToOneFile) {
@@ -104,18 +106,35 @@ TEST_F(PlatformFiles, EverySpellingOfAPathLeadsToOneFile) {
 }
 
 TEST_F(PlatformFiles, AStatusQueryFailsWithWindowsErrorsAndSucceedsWithoutOne) {
-  folder_.Write("a", "1");
-  std::filesystem::create_symlink(folder_ / "gone", folder_ / "link");
   const std::pair<const char*, uint32_t> cases[] = {
       {"b", ERROR_FILE_NOT_FOUND},    {"b/a", ERROR_PATH_NOT_FOUND}, {"a/b", ERROR_PATH_NOT_FOUND},
       {"link", ERROR_FILE_NOT_FOUND}, {"A", ERROR_SUCCESS},          {"./a", ERROR_SUCCESS},
   };
-  for (const auto& [name, error] : cases) {
+  // Kept queries are made before the files exist: each asks the disk when it is asked.
+  std::vector<FileStatusQuery> kept;
+  for (const auto& [name, error] : cases) kept.emplace_back(Path(name));
+  folder_.Write("a", "1");
+  std::filesystem::create_symlink(folder_ / "gone", folder_ / "link");
+  const int64_t last_write = FindFirstFileW(Path("a"))->times.last_write;
+
+  for (size_t index = 0; index < std::size(cases); ++index) {
+    const auto& [name, error] = cases[index];
+    const auto check = [&, name = name, error = error](const std::optional<FileInfo>& info) {
+      EXPECT_EQ(info ? ERROR_SUCCESS : GetLastError(), error) << name;
+      if (info) {
+        EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE) << name;
+        EXPECT_EQ(info->name, u"a") << name;
+      }
+    };
     SetLastError(ERROR_GEN_FAILURE);
-    const std::optional<FileInfo> info = FindFirstFileW(Path(name));
-    EXPECT_EQ(info ? ERROR_SUCCESS : GetLastError(), error) << name;
-    if (info) {
-      EXPECT_EQ(GetLastError(), ERROR_GEN_FAILURE) << name;
+    check(FindFirstFileW(Path(name)));
+    SetLastError(ERROR_GEN_FAILURE);
+    check(kept[index].Find());
+    SetLastError(ERROR_GEN_FAILURE);
+    const std::optional<int64_t> time = kept[index].FindLastWriteTime();
+    EXPECT_EQ(time ? ERROR_SUCCESS : GetLastError(), error) << name;
+    if (time) {
+      EXPECT_EQ(*time, last_write) << name;
     }
   }
 }

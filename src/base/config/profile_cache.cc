@@ -32,7 +32,7 @@ std::shared_ptr<const CProfileFile> CProfileFileCache::LookupProfileFile(std::u1
   const std::lock_guard lock(mutex_);
   try {
     const auto found = std::find_if(entries_.begin(), entries_.end(), [path](const Entry& entry) {
-      return SamePath(entry.path, path);
+      return SamePath(entry.path.path(), path);
     });
     if (found == entries_.end()) return LoadProfileFile(path, 1);
     const uint64_t uses = ++found->uses;
@@ -48,9 +48,9 @@ bool CProfileFileCache::IsProfileFileStale(const Entry& entry) {
   // A rooted path keeps the full name that GetStatusOfPath accepted at the load; that of any other
   // follows the working folder, and is tested again.
   std::optional<int64_t> last_write;
-  if (IsRooted(entry.path)) {
+  if (IsRooted(entry.path.path())) {
     last_write = CFile::GetLastWriteTimeOfPath(entry.path);
-  } else if (const std::optional<FileStatus> status = CFile::GetStatusOfPath(entry.path)) {
+  } else if (const std::optional<FileStatus> status = CFile::GetStatusOfPath(entry.path.path())) {
     last_write = status->times.last_write;
   }
   return !last_write || *last_write != entry.last_write;
@@ -67,7 +67,7 @@ std::shared_ptr<const CProfileFile> CProfileFileCache::LoadProfileFile(std::u16s
   const std::optional<FileStatus> status = CFile::GetStatusOfPath(path);
   if (!status) return nullptr;
   auto content = std::make_shared<const CProfileFile>(CProfileFile::Parse(path));
-  entries_.push_back({std::u16string(path), content, status->times.last_write, uses});
+  entries_.push_back({FileStatusQuery(path), content, status->times.last_write, uses});
   return content;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/config/profile_file.h"
+#include "platform/file_system.h"
 
 namespace jvx {
 
@@ -22,7 +23,8 @@ class CProfileFileCache {
 
  private:
   struct Entry {
-    std::u16string path;
+    // The path that the load was given, ready for the status query of each read.
+    FileStatusQuery path;
     std::shared_ptr<const CProfileFile> content;
     int64_t last_write = 0;
     uint64_t uses = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace jvx {
@@ -21,7 +21,7 @@ class CProfileSection {
 
  private:
   std::vector<std::u16string> key_names_;
-  std::map<std::u16string, std::u16string> values_;  // by upper-case key
+  std::unordered_map<std::u16string, std::u16string> values_;  // by upper-case key
 };
 
 // The content of a profile file. Sections are found without regard to case.
@@ -38,7 +38,7 @@ class CProfileFile {
 
  private:
   std::vector<std::u16string> section_names_;
-  std::map<std::u16string, CProfileSection> sections_;  // by upper-case name
+  std::unordered_map<std::u16string, CProfileSection> sections_;  // by upper-case name
 };
 
 }  // namespace jvx

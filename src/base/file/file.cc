@@ -128,7 +128,7 @@ void CFile::SetLength(uint32_t length) {
 
 namespace {
 
-int64_t LastWriteTime(const FileInfo& info) { return std::max<int64_t>(info.times.last_write, 0); }
+int64_t LastWriteTime(int64_t last_write) { return std::max<int64_t>(last_write, 0); }
 
 }  // namespace
 
@@ -138,7 +138,7 @@ std::optional<FileStatus> CFile::GetStatusOfPath(std::u16string_view path) {
   const std::optional<FileInfo> info = FindFirstFileW(path);
   if (!info) return std::nullopt;
 
-  const int64_t last_write = LastWriteTime(*info);
+  const int64_t last_write = LastWriteTime(info->times.last_write);
   const auto known = [last_write](int64_t time) { return time > 0 ? time : last_write; };
   return FileStatus{
       .times = {.creation = known(info->times.creation),
@@ -153,7 +153,13 @@ std::optional<FileStatus> CFile::GetStatusOfPath(std::u16string_view path) {
 std::optional<int64_t> CFile::GetLastWriteTimeOfPath(std::u16string_view path) {
   const std::optional<FileInfo> info = FindFirstFileW(path);
   if (!info) return std::nullopt;
-  return LastWriteTime(*info);
+  return LastWriteTime(info->times.last_write);
+}
+
+std::optional<int64_t> CFile::GetLastWriteTimeOfPath(const FileStatusQuery& query) {
+  const std::optional<int64_t> last_write = query.FindLastWriteTime();
+  if (!last_write) return std::nullopt;
+  return LastWriteTime(*last_write);
 }
 
 void CFile::SetStatusOfPath(std::u16string_view path, const FileStatus& status) {

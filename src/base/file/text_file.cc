@@ -56,12 +56,18 @@ std::optional<std::u16string_view> CStStdioFile::ReadString(std::span<char16_t> 
     // A run of ASCII without a CR is each byte's own unit in either encoding, and is copied as
     // it lies in the read-ahead.
     if (!pending_.byte && !pending_.low_surrogate) {
+      // Over the bytes themselves: a checked span's operator[] is a call of its own in a build
+      // with assertions, and this runs for every byte of a text.
       const std::span<const uint8_t> ahead = file_.PeekReadAhead();
-      const size_t most = std::min(ahead.size(), room - size);
+      const uint8_t* const bytes = ahead.data();
+      char16_t* const units = buffer.data() + size;
+      const uint32_t most = static_cast<uint32_t>(std::min(ahead.size(), room - size));
       uint32_t taken = 0;
-      while (taken < most && ahead[taken] < 0x80 && ahead[taken] != '\r') {
-        buffer[size++] = ahead[taken++];
+      while (taken < most && bytes[taken] < 0x80 && bytes[taken] != '\r') {
+        units[taken] = bytes[taken];
+        ++taken;
       }
+      size += taken;
       file_.SkipReadAhead(taken);
       if (taken > 0) continue;
     }

@@ -77,6 +77,13 @@ std::u16string ToUpper(std::u16string_view text) { return Map(text, Case::kUpper
 std::u16string ToTitle(std::u16string_view text) { return Map(text, Case::kTitle); }
 
 std::u16string ToUpperInvariant(std::u16string_view text) {
+  // Profile lookups upper-case every name they are asked for; ASCII maps alike in every locale
+  // but those with a dotless i, and the root locale has none.
+  if (std::all_of(text.begin(), text.end(), IsAscii)) {
+    std::u16string mapped(text);
+    MapAscii(mapped, Case::kUpper);
+    return mapped;
+  }
   return std::u16string(ViewOf(MapWithIcu(text, Case::kUpper, icu::Locale::getRoot())));
 }
 
