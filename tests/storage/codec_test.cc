@@ -418,8 +418,14 @@ TEST(Dispatchers, RefuseBadData) {
       {"unknown kind", {RuleKind{14}, {}}, {}, kNotSupported, Format::k1},
       {"unknown rule", {{}, MakeGuid("C682F4E4-5B79-421F-A3CC-1CA9632D5045")}, {}, kNotSupported},
   };
+  // Each again with the file going on after it, so that what the stream's buffer holds whole is
+  // read from there.
   for (const auto& c : kCases) {
-    EXPECT_THAT([&] { Decoding(c.format, c.coding, c.data).Next(); }, FailsWith(c.code)) << c.what;
+    for (const size_t more : {0, 64}) {
+      const BitWriter data = BitWriter(c.data).Bytes(std::string(more, '\0'));
+      EXPECT_THAT([&] { Decoding(c.format, c.coding, data).Next(); }, FailsWith(c.code))
+          << c.what << ", " << more << " bytes after it";
+    }
   }
 }
 
