@@ -53,8 +53,8 @@ BitWriter Written(std::unique_ptr<kit::Encoder> encoder) { return Written(std::m
 
 // Coded data, and a dispatcher that has been started on it.
 struct Decoding {
-  Decoding(Format format, const Coding& coding, const BitWriter& data)
-      : stream(data),
+  Decoding(Format format, const Coding& coding, const BitWriter& data, uint32_t buffer_words = 8)
+      : stream(data.bytes(), buffer_words),
         dispatcher(format == Format::k1 ? CreateDispatcherByKind(coding.kind, stream)
                                         : CreateDispatcherByGuid(coding.rule, stream)) {
     Restart();
@@ -77,9 +77,9 @@ struct Decoding {
 };
 
 // One dispatcher reads the data as a variable group, as a fixed group, and with skips in between.
-void ExpectDecodes(Format format, const Coding& coding, const BitWriter& data,
-                   const Texts& values) {
-  Decoding decoding(format, coding, data);
+void ExpectDecodes(Format format, const Coding& coding, const BitWriter& data, const Texts& values,
+                   uint32_t buffer_words = 8) {
+  Decoding decoding(format, coding, data, buffer_words);
   const auto count = static_cast<uint32_t>(values.size());
   for (const bool variable : {true, false}) {
     const DecodedGroup group = decoding.dispatcher->DecodeGroup({count, kLength, variable});
@@ -325,6 +325,45 @@ TEST(Texts, DecodeATreeWhoseNodesTakeTwoReadsEach) {
                 Written(kit::MakeTextEncoder(Format::k2, TextCodec::kWord, words)), words);
 }
 
+TEST(Texts, DecodeTablesThatTheBufferHoldsWholeOrInPart) {
+  // Lengths that change by more than a group of their numbers holds, in the middle of the table.
+  Texts words;
+  for (const size_t length : {1, 40, 2, 3, 60, 1, 5}) {
+    words.push_back(std::string(length, static_cast<char>('a' + words.size())));
+  }
+  for (const uint32_t buffer_words : {8, 1024}) {
+    SCOPED_TRACE(buffer_words);
+    for (const auto& [codec, coding] :
+         {std::pair{TextCodec::kWord, kWord}, {TextCodec::kSymbol, kSymbol}}) {
+      ExpectDecodes(Format::k2, coding, Written(kit::MakeTextEncoder(Format::k2, codec, words)),
+                    words, buffer_words);
+    }
+  }
+
+  // One dispatcher reads a block of many words and then one of few, whose tree and table take
+  // less room than those before.
+  Texts many;
+  for (uint32_t i = 0; i < 300; ++i) many.push_back("w" + std::to_string(i));
+  const Texts few = {"x", "yy", "x"};
+  const std::array<const Texts*, 2> blocks = {&many, &few};
+  const BitWriter data =
+      Written(kit::MakeTextEncoder(Format::k2, TextCodec::kWord, many))
+          .Append(Written(kit::MakeTextEncoder(Format::k2, TextCodec::kWord, few)));
+  // A buffer of two words never holds a tree whole.
+  for (const uint32_t buffer_words : {2, 8, 1024}) {
+    SCOPED_TRACE(buffer_words);
+    Decoding decoding(Format::k2, kWord, data, buffer_words);
+    for (const Texts* block : blocks) {
+      const auto count = static_cast<uint32_t>(block->size());
+      const DecodedGroup group = decoding.dispatcher->DecodeGroup({count, kLength, true});
+      for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(ToString(group.Record(i)), (*block)[i]);
+      EXPECT_TRUE(decoding.dispatcher->Done());
+      if (block == &many) decoding.dispatcher->Init();
+    }
+    EXPECT_EQ(decoding.stream.GetByteAddress(), data.bytes().size());
+  }
+}
+
 TEST(Texts, SeparatedOnesAreReadInSequenceOrByIndex) {
   const Texts texts = Streets(1);
   for (const Format format : {Format::k1, Format::k2}) {
@@ -418,8 +457,14 @@ TEST(Dispatchers, RefuseBadData) {
       {"unknown kind", {RuleKind{14}, {}}, {}, kNotSupported, Format::k1},
       {"unknown rule", {{}, MakeGuid("C682F4E4-5B79-421F-A3CC-1CA9632D5045")}, {}, kNotSupported},
   };
+  // Each again with the file going on after it, so that what the stream's buffer holds whole is
+  // read from there.
   for (const auto& c : kCases) {
-    EXPECT_THAT([&] { Decoding(c.format, c.coding, c.data).Next(); }, FailsWith(c.code)) << c.what;
+    for (const size_t more : {0, 64}) {
+      const BitWriter data = BitWriter(c.data).Bytes(std::string(more, '\0'));
+      EXPECT_THAT([&] { Decoding(c.format, c.coding, data).Next(); }, FailsWith(c.code))
+          << c.what << ", " << more << " bytes after it";
+    }
   }
 }
 

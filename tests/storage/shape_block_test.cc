@@ -116,6 +116,15 @@ Shapes Chain(bool multi_part) {
   return shapes;
 }
 
+// Single parts whose coordinates step from one end of their range to the other, so that each
+// difference wraps around.
+Shapes Wrapping() {
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  Shapes shapes;
+  for (int32_t i = 0; i < 20; ++i) shapes.push_back(Line({{kMax - i, kMin + i}, {kMin + i, kMax}}));
+  return shapes;
+}
+
 TEST(ShapeBlock, HoldsLinesAndPolygonsOfEveryCoding) {
   for (const bool multi_part : {false, true}) {
     const Shapes shapes = Chain(multi_part);
@@ -154,7 +163,7 @@ TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
         {.coordinates = {.repeat = true, .delta = true}, .counts = {.repeat = true}},
         {.coordinates = {.delta = true}},
         {.coordinates = {.base = -3}}}) {
-    for (const Shapes& shapes : {Chain(true), with_nulls, Chain(false)}) {
+    for (const Shapes& shapes : {Chain(true), with_nulls, Chain(false), Wrapping()}) {
       const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes, rule);
       for (const auto& [first, wanted] : {std::pair{0, 2}, {1, 2}, {5, 6}, {19, 20}}) {
         Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, wanted, first);
@@ -177,23 +186,26 @@ TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
 
   // Where the data ends among the later shapes, each request for one of them fails, and what was
   // handed out before stays as it was.
-  const Shapes shapes = Chain(true);
-  const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes);
-  const std::string& bytes = data.bytes();
-  Block cut(kPolyRule, std::string_view(bytes).substr(0, bytes.size() / 8 * 4), shapes.size(),
-            ShapeType::kLine, 2, 1);
-  const Counted<CShape32I> held_cut = cut[1];
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    EXPECT_THAT([&] { cut.shapes->GetShape(19); }, FailsWith(ErrorCode::kFile));
-    EXPECT_THAT([&] { cut.shapes->GetExtent(19); }, FailsWith(ErrorCode::kFile));
+  for (const bool multi_part : {true, false}) {
+    SCOPED_TRACE(multi_part);
+    const Shapes shapes = Chain(multi_part);
+    const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes);
+    const std::string& bytes = data.bytes();
+    Block cut(kPolyRule, std::string_view(bytes).substr(0, bytes.size() / 8 * 4), shapes.size(),
+              ShapeType::kLine, 2, 1);
+    const Counted<CShape32I> held_cut = cut[1];
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_THAT([&] { cut.shapes->GetShape(19); }, FailsWith(ErrorCode::kFile));
+      EXPECT_THAT([&] { cut.shapes->GetExtent(19); }, FailsWith(ErrorCode::kFile));
+    }
+    // Only what is known is given: nothing is decoded beyond the first record asked for.
+    std::vector<std::optional<Extent32>> extents(shapes.size());
+    EXPECT_EQ(cut.shapes->GetExtents(1, extents), 1u);
+    EXPECT_EQ(extents[0], held_cut->GetExtent());
+    EXPECT_EQ(Read(held_cut), shapes[1]);
+    EXPECT_EQ(Read(cut[0]), shapes[0]);
+    EXPECT_EQ(Read(cut[2]), shapes[2]);
   }
-  // Only what is known is given: nothing is decoded beyond the first record asked for.
-  std::vector<std::optional<Extent32>> extents(shapes.size());
-  EXPECT_EQ(cut.shapes->GetExtents(1, extents), 1u);
-  EXPECT_EQ(extents[0], held_cut->GetExtent());
-  EXPECT_EQ(Read(held_cut), shapes[1]);
-  EXPECT_EQ(Read(cut[0]), shapes[0]);
-  EXPECT_EQ(Read(cut[2]), shapes[2]);
 }
 
 TEST(ShapeBlock, HoldsPoints) {
