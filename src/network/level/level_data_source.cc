@@ -131,7 +131,7 @@ TurnParticipationCodes CNetLevelDataSource::GetTurnParticipationOfBoth(DirectedE
   } else {
     codes = static_cast<uint32_t>(
         WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
-    participation_.Learn(EdgeOf(edge), codes, provider_->topology().GetEdgeCount());
+    participation_.Learn(EdgeOf(edge), codes);
   }
   const uint32_t even = codes & kCodeMask;
   const uint32_t odd = codes >> kBitsPerDirection & kCodeMask;
