@@ -125,17 +125,18 @@ TurnParticipationCodes CNetLevelDataSource::GetTurnParticipationOfBoth(DirectedE
   // The low bits are those of the even directed edge.
   constexpr uint32_t kBitsPerDirection = 2;
   constexpr uint32_t kCodeMask = (1U << kBitsPerDirection) - 1;
-  uint32_t codes = 0;
-  if (const std::optional<uint32_t> known = participation_.Find(EdgeOf(edge))) {
-    codes = *known;
-  } else {
-    codes = static_cast<uint32_t>(
-        WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(EdgeOf(edge))));
-    participation_.Learn(EdgeOf(edge), codes, provider_->topology().GetEdgeCount());
-  }
+  const std::optional<uint32_t> known = participation_.Find(EdgeOf(edge));
+  const uint32_t codes = known ? *known : ReadParticipation(EdgeOf(edge));
   const uint32_t even = codes & kCodeMask;
   const uint32_t odd = codes >> kBitsPerDirection & kCodeMask;
   return IsOdd(edge) ? TurnParticipationCodes{odd, even} : TurnParticipationCodes{even, odd};
+}
+
+uint32_t CNetLevelDataSource::ReadParticipation(EdgeId edge) {
+  const auto codes =
+      static_cast<uint32_t>(WeightToInteger<int32_t>(turn_participation_->GetWeightSimple(edge)));
+  participation_.Learn(edge, codes);
+  return codes;
 }
 
 JunctionId CNetLevelDataSource::LookupJunction(JunctionId junction) {

@@ -156,6 +156,9 @@ class CNetLevelDataSource final : public CNetworkLevelI, public CountedObject {
   TopologyBlock BlockOf(JunctionId junction) const;
   EdgeEnds FindEdgeEnds(DirectedEdge edge);
   EdgeId EdgeOfRecord(uint32_t record_id) const;
+  // Reads the stored codes of both directions of `edge`, and keeps them. Out of line, for the memo
+  // answers most calls, and its look-up then needs no frame of its own.
+  [[gnu::noinline]] uint32_t ReadParticipation(EdgeId edge);
   // After an edit, which may have changed the stored participation.
   void ForgetParticipation() { participation_.Clear(); }
 

@@ -46,6 +46,7 @@ CNetLevelDataSource::CNetLevelDataSource(CUnkParentI* network, const NetworkComm
           .turn_weights = BuildTurnWeightsManager(cache_),
           .timed_factory = commons.timed_factory,
       }),
+      participation_(provider_->topology().GetEdgeCount()),
       ends_memo_(provider_->topology().GetEdgeCount()) {
   OpenLevelMaps(params.lower);
 }

@@ -193,6 +193,27 @@ TEST(Weights, GiveEachDirectionItsTurnParticipation) {
               FailsWith(ErrorCode::kCheckFailed));
 }
 
+// The participation once read is kept, and given up whenever the values it came from may change.
+TEST(Weights, ReadTurnParticipationAgainAfterAnEditOrAFlush) {
+  const Level level(Corner(), {.speeds_table = true, .edit_description = [](auto& description) {
+                                 description.levels[0].fields.push_back(
+                                     {"TurnParticipationType", "Float", "Length + Speed / 36 - 1"});
+                               }});
+  const auto codes = [&] {
+    const TurnParticipationCodes read = level->GetTurnParticipationOfBoth(kAB);
+    return std::pair(read.edge, read.opposite);
+  };
+  EXPECT_EQ(codes(), std::pair(1u, 0u));
+  level->SetEdgeWeight(kAB, level.Index(u"Length"), 6);
+  EXPECT_EQ(codes(), std::pair(2u, 1u));
+  level->ClearEdgeWeightEdits(level.Index(u"Length"));
+  EXPECT_EQ(codes(), std::pair(1u, 0u));
+  ASSERT_TRUE(
+      level->GetWorkingRoadGroups()->SetValue(static_cast<uint32_t>(kit::RoadKind::kStreet), 72));
+  level.network->FlushCaches();
+  EXPECT_EQ(codes(), std::pair(2u, 0u));
+}
+
 // Counts its reads; without every value, edge 1 has none.
 class CountingWeight : public CWeightsEvalI {
  public:
