@@ -15,7 +15,9 @@ uint32_t ReadTreeParameter(CCompStream& stream, RuleGeneration generation) {
 
 // A rule's number at `bit` of `view`, which moves past it. Empty, with `bit` as it was, for a
 // number of more groups than one load takes or beyond what the view holds.
-std::optional<uint32_t> ReadRuleNumber(const BufferedBitView& view, uint64_t& bit) {
+// Inline, as it is read twice for each of the block's trees.
+[[gnu::always_inline]] inline std::optional<uint32_t> ReadRuleNumber(const BufferedBitView& view,
+                                                                     uint64_t& bit) {
   constexpr uint32_t kGroupBits = kRuleVarintWidth + 1;
   constexpr uint32_t kMostGroups = 4;
   if (!view.Holds(bit + 1)) return std::nullopt;

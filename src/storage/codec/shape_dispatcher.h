@@ -71,10 +71,26 @@ class CShpPointDecompDisp : public CShapeDecompDispatcher {
 
 // Shapes with parts, one after the other.
 struct ShapeArrays {
+  struct Unset {};
+
   ShapeArrays() { Clear(); }
+  // Without even the first part start, so that it allocates nothing until Reserve or Clear: the
+  // room a block reserves then comes in one allocation for each array.
+  explicit ShapeArrays(Unset /*unset*/) {}
   void Clear() {
     points.Clear();
     part_starts.Clear();
+    *part_starts.Extend(1) = 0;
+  }
+  // Room for `point_room` more points and `part_start_room` more part starts, with the first part
+  // start added where it is missing.
+  void Reserve(uint64_t point_room, uint64_t part_start_room) {
+    points.MakeRoom(point_room);
+    if (part_starts.size() > 0) {
+      part_starts.MakeRoom(part_start_room);
+      return;
+    }
+    part_starts.MakeRoom(part_start_room + 1);
     *part_starts.Extend(1) = 0;
   }
   uint32_t part_count() const { return static_cast<uint32_t>(part_starts.size() - 1); }

@@ -44,15 +44,14 @@ void CBlockShape32Impl::Clear() {
   ready_ = 0;
   first_wanted_ = 0;
   records_ = std::vector<Record>();
-  shapes_ = ShapeArrays();
+  shapes_ = ShapeArrays(ShapeArrays::Unset{});
   ReturnLines(std::move(lines_));
   rest_ = {};
 }
 
 void CBlockShape32Impl::StartRecords(uint64_t point_count, uint64_t part_count) {
   records_.reserve(std::min(CheckedArrayLength<Record>(record_count_), kMaxReserved));
-  shapes_.points.MakeRoom(std::min(point_count, kMaxReserved));
-  shapes_.part_starts.MakeRoom(std::min(part_count, kMaxReserved));
+  shapes_.Reserve(std::min(point_count, kMaxReserved), std::min(part_count, kMaxReserved));
 }
 
 void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generation) {
@@ -106,8 +105,7 @@ void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
   if ((wanted_ < record_count_ || first_wanted_ > 0) && most_points <= kMaxReserved &&
       most_part_starts <= kMaxReserved) {
     records_.reserve(record_count_);
-    shapes_.points.MakeRoom(most_points);
-    shapes_.part_starts.MakeRoom(most_part_starts);
+    shapes_.Reserve(most_points, most_part_starts);
   } else {
     first_wanted_ = 0;
     wanted_ = record_count_;

@@ -137,7 +137,7 @@ class CBlockShape32Impl : public CBlockShape32I {
   std::vector<Record> records_;  // none when all are null
   // Shapes are views into these, so once shapes are left for later they have room for all of them
   // and never move.
-  ShapeArrays shapes_;
+  ShapeArrays shapes_{ShapeArrays::Unset{}};  // set up by StartRecords or StartPolys
   // While shapes are left for later; a load of all of them does without, as its tables are large.
   std::unique_ptr<CShpLineDecompDisp> lines_;
   ShapeDecoderSpares* spares_ = nullptr;
