@@ -31,8 +31,9 @@ struct FileInfo {
 // The file or folder of that path. There are no wildcards.
 std::optional<FileInfo> FindFirstFileW(std::u16string_view path);
 // One path whose status is asked again and again, as a cache asks whether a file it holds has
-// changed. Each query answers as FindFirstFileW(path) would, and sets the last error as it does;
-// the path's spelling on disk is worked out once where it is plainly spelt.
+// changed. Each query answers as FindFirstFileW(path) would, and sets the last error as it does.
+// Only the path's plain POSIX spelling is kept: where no file has it, the file is looked for
+// without regard to case again at each query.
 class FileStatusQuery {
  public:
   explicit FileStatusQuery(std::u16string_view path);

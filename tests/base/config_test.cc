@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "base/config/profile.h"
 #include "base/config/profile_cache.h"
@@ -73,6 +74,50 @@ TEST_F(Profiles, AreParsedAgainOnlyWhenTheirTimeChanges) {
   EXPECT_EQ(read(), u"new");
   std::filesystem::remove(folder_ / "a.ini");
   EXPECT_EQ(read(), u"gone");
+}
+
+// The spelling on disk is looked for again at each read: a file replaced under another spelling,
+// or reached through a folder whose case changed, is the file that is read.
+TEST_F(Profiles, AChangedFileIsFoundUnderWhateverSpellingItHasNow) {
+  namespace fs = std::filesystem;
+  const fs::path folder = folder_.path();
+  // Newer content with a time other than the cached file's.
+  const auto rewrite = [&](const fs::path& file) {
+    const auto time = fs::last_write_time(folder / "Sub" / "a.ini");
+    kit::WriteFile(file, kit::TextFile({"[A]", "k=new"}));
+    fs::last_write_time(file, time - std::chrono::seconds(5));
+  };
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"replaced by a rename",
+       [&] {
+         rewrite(folder / "Sub" / "b.ini");
+         fs::rename(folder / "Sub" / "b.ini", folder / "Sub" / "a.ini");
+       }},
+      {"made again in upper case",
+       [&] {
+         rewrite(folder / "Sub" / "A.INI");
+         fs::remove(folder / "Sub" / "a.ini");
+       }},
+      {"its folder renamed in upper case",
+       [&] {
+         rewrite(folder / "Sub" / "a.ini");
+         fs::rename(folder / "Sub", folder / "SUB");
+       }},
+  };
+  for (const auto& [change, apply] : cases) {
+    for (const char* spelling : {"Sub/a.ini", "SUB/A.INI"}) {
+      fs::remove_all(folder / "Sub");
+      fs::remove_all(folder / "SUB");
+      Make({"[A]", "k=old"}, "Sub/a.ini");
+      const std::u16string path = kit::WindowsPath(folder / spelling);
+      EXPECT_EQ(ReadProfileString(path, u"A", u"k"), u"old") << change << ' ' << spelling;
+      apply();
+      EXPECT_EQ(ReadProfileString(path, u"A", u"k"), u"new") << change << ' ' << spelling;
+      fs::remove_all(folder / "Sub");
+      fs::remove_all(folder / "SUB");
+      EXPECT_EQ(ReadProfileString(path, u"A", u"k", u"gone"), u"gone") << change << ' ' << spelling;
+    }
+  }
 }
 
 // A relative path is found from the working folder at every read, and a full name of MAX_PATH

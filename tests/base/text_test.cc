@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <array>
 #include <thread>
@@ -93,6 +95,16 @@ TEST(CaseMapping, FollowsTheLocale) {
   EXPECT_EQ(ToUpperInvariant(u"az`{@["), u"AZ`{@[");
   EXPECT_EQ(ToUpperInvariant(u"straße"), u"STRASSE");
   EXPECT_TRUE(EqualsNoCase(u"i", u"I"));
+}
+
+TEST(CaseMapping, UpperCasesEveryAsciiUnitAsTheRootLocaleDoes) {
+  std::u16string ascii;
+  for (char16_t unit = 0; unit < 0x80; ++unit) ascii += unit;
+  icu::UnicodeString expected(ascii.data(), static_cast<int32_t>(ascii.size()));
+  expected.toUpper(icu::Locale::getRoot());
+  const ScopedThreadLocale turkish("tr", "TR");
+  EXPECT_EQ(ToUpperInvariant(ascii),
+            std::u16string_view(expected.getBuffer(), static_cast<size_t>(expected.length())));
 }
 
 TEST(CaseMapping, StaysInsideItsBuffer) {

@@ -150,12 +150,6 @@ std::optional<FileStatus> CFile::GetStatusOfPath(std::u16string_view path) {
   };
 }
 
-std::optional<int64_t> CFile::GetLastWriteTimeOfPath(std::u16string_view path) {
-  const std::optional<FileInfo> info = FindFirstFileW(path);
-  if (!info) return std::nullopt;
-  return LastWriteTime(info->times.last_write);
-}
-
 std::optional<int64_t> CFile::GetLastWriteTimeOfPath(const FileStatusQuery& query) {
   const std::optional<int64_t> last_write = query.FindLastWriteTime();
   if (!last_write) return std::nullopt;

@@ -56,10 +56,9 @@ class CFile {
 
   // Empty when the path is not found. A time that is unknown is reported as the last-write time.
   static std::optional<FileStatus> GetStatusOfPath(std::u16string_view path);
-  // GetStatusOfPath(path)->times.last_write, with one query of the file, for an absolute path that
-  // GetStatusOfPath has found before: its full name, which does not change, is not tested again.
-  static std::optional<int64_t> GetLastWriteTimeOfPath(std::u16string_view path);
-  // The same for the query's path, whose spelling on disk the query has worked out before.
+  // GetStatusOfPath(query.path())->times.last_write, with one query of the file, for an absolute
+  // path that GetStatusOfPath has found before: its full name, which does not change, is not
+  // tested again.
   static std::optional<int64_t> GetLastWriteTimeOfPath(const FileStatusQuery& query);
   // Sets the attribute and, unless the last-write time is 0, those times that are not 0.
   static void SetStatusOfPath(std::u16string_view path, const FileStatus& status);
