@@ -274,15 +274,14 @@ Counted<CSMBlockIDBrowserI> JVXCursorHelper::BrowseObjectId(uint32_t object_id) 
   const Counted<CSMDirectAccessI> access = table_->CreateDirectAccess();
   if (!cracker || !access) ThrowComError(E_FAIL);
   // An id that names no record selects nothing, as the query on the id field would.
-  std::vector<uint32_t> ids;
   if (const std::optional<RecordPosition> record = cracker->Split(object_id)) {
     const auto [block, position] = *record;
     if (access->IsBlockPresent(block) &&
         position < access->GetBlockRecordCount(block).value_or(0)) {
-      ids.push_back(object_id);
+      return BrowseRecordId(object_id, *cracker);
     }
   }
-  return BrowseRecordIds(std::move(ids), *cracker);
+  return BrowseRecordIds({}, *cracker);
 }
 
 void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {

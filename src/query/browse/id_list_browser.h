@@ -16,5 +16,6 @@ Counted<CSMBlockIDBrowserI> BrowseBlockIds(std::vector<uint32_t> blocks);
 
 // Throws CException for an id that `cracker` cannot split.
 Counted<CSMBlockIDBrowserI> BrowseRecordIds(std::vector<uint32_t> ids, CSMIDCrackerI& cracker);
+Counted<CSMBlockIDBrowserI> BrowseRecordId(uint32_t id, CSMIDCrackerI& cracker);
 
 }  // namespace jvx
