@@ -179,6 +179,8 @@ JVXCursorHelper::JVXCursorHelper(JVXDatasetHelper& dataset, const DatasetSchema&
       dataset_(&dataset),
       table_(schema.table),
       block_set_(schema.block_set),
+      id_cracker_(schema.id_cracker),
+      direct_access_(schema.direct_access),
       dataset_extent_(schema.extent) {
   if (shape_class) shape_class_ = *shape_class;
 }
@@ -270,18 +272,16 @@ std::optional<Extent32> JVXCursorHelper::StoredRectangle(const EnvelopeBounds& e
 }
 
 Counted<CSMBlockIDBrowserI> JVXCursorHelper::BrowseObjectId(uint32_t object_id) {
-  const Counted<CSMIDCrackerI> cracker = table_->GetIdCracker();
-  const Counted<CSMDirectAccessI> access = table_->CreateDirectAccess();
-  if (!cracker || !access) ThrowComError(E_FAIL);
+  if (!id_cracker_ || !direct_access_) ThrowComError(E_FAIL);
   // An id that names no record selects nothing, as the query on the id field would.
-  if (const std::optional<RecordPosition> record = cracker->Split(object_id)) {
+  if (const std::optional<RecordPosition> record = id_cracker_->Split(object_id)) {
     const auto [block, position] = *record;
-    if (access->IsBlockPresent(block) &&
-        position < access->GetBlockRecordCount(block).value_or(0)) {
-      return BrowseRecordId(object_id, *cracker);
+    if (direct_access_->IsBlockPresent(block) &&
+        position < direct_access_->GetBlockRecordCount(block).value_or(0)) {
+      return BrowseRecordId(object_id, *id_cracker_);
     }
   }
-  return BrowseRecordIds({}, *cracker);
+  return BrowseRecordIds({}, *id_cracker_);
 }
 
 void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {

@@ -111,6 +111,8 @@ class JVXCursorHelper final
   ComPtr<JVXDatasetHelper> dataset_;
   Counted<CSMLLDatabaseI> table_;
   Counted<CSMBlockSetI> block_set_;
+  Counted<CSMIDCrackerI> id_cracker_;
+  Counted<CSMDirectAccessI> direct_access_;
   EnvelopeBounds dataset_extent_;
   ShapeClass shape_class_;  // none for a plain table
   ShapeRecordWriter shape_writer_;
