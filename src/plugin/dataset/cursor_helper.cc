@@ -247,7 +247,13 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
 }
 
 void JVXCursorHelper::SetUpColumns(std::shared_ptr<const CursorColumns> columns) {
-  plain_values_.resize(columns->value_columns.size());
+  const size_t count = columns->value_columns.size();
+  if (count <= kInlineValues) {
+    plain_values_ = std::span(inline_values_).first(count);
+  } else {
+    more_values_.resize(count);
+    plain_values_ = more_values_;
+  }
   columns_ = std::move(columns);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -119,8 +121,13 @@ class JVXCursorHelper final
   ComPtr<IShapeRecordImport> import_;  // of `import_geometry_`, which it keeps alive
   IGeometry* import_geometry_ = nullptr;
 
-  std::shared_ptr<const CursorColumns> columns_;          // none until they are set up
-  std::vector<IM::CSTRecordI::PlainValue> plain_values_;  // a row's, one for each value column
+  std::shared_ptr<const CursorColumns> columns_;  // none until they are set up
+  // A row's values, one for each value column: in the cursor itself for as many columns as most
+  // tables have, so that a cursor for one record costs no more than its own allocation.
+  static constexpr size_t kInlineValues = 16;
+  std::array<IM::CSTRecordI::PlainValue, kInlineValues> inline_values_;
+  std::vector<IM::CSTRecordI::PlainValue> more_values_;
+  std::span<IM::CSTRecordI::PlainValue> plain_values_;
 
   Counted<CSMBlockIDBrowserI> blocks_;
   Counted<CSMBrowsedBlockI> browsed_;
