@@ -284,7 +284,7 @@ Counted<CSMBlockIDBrowserI> JVXCursorHelper::BrowseObjectId(uint32_t object_id) 
     const auto [block, position] = *record;
     if (direct_access_->IsBlockPresent(block) &&
         position < direct_access_->GetBlockRecordCount(block).value_or(0)) {
-      return BrowseRecordId(object_id, *id_cracker_);
+      return BrowseRecord(*record);
     }
   }
   return BrowseRecordIds({}, *id_cracker_);

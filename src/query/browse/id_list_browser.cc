@@ -93,9 +93,9 @@ class CBlockIDBrowserImpl2 final : public CSMBlockIDBrowserI, public CountedObje
     for (uint32_t& id : positions_) Place(id, cracker);
   }
 
-  // One id, the fetch of a single record, needs nothing from the heap.
-  CBlockIDBrowserImpl2(uint32_t id, CSMIDCrackerI& cracker) : single_position_(id) {
-    Place(single_position_, cracker);
+  // One record, the fetch of a single one, needs nothing more from the heap.
+  explicit CBlockIDBrowserImpl2(RecordPosition record) : single_position_(record.position) {
+    Add({record.block, {&single_position_, 1}});
   }
 
   void Reset() override { next_ = 0; }
@@ -162,8 +162,8 @@ Counted<CSMBlockIDBrowserI> BrowseRecordIds(std::vector<uint32_t> ids, CSMIDCrac
   return MakeCounted<CBlockIDBrowserImpl2>(std::move(ids), cracker);
 }
 
-Counted<CSMBlockIDBrowserI> BrowseRecordId(uint32_t id, CSMIDCrackerI& cracker) {
-  return MakeCounted<CBlockIDBrowserImpl2>(id, cracker);
+Counted<CSMBlockIDBrowserI> BrowseRecord(RecordPosition record) {
+  return MakeCounted<CBlockIDBrowserImpl2>(record);
 }
 
 }  // namespace jvx
