@@ -179,6 +179,8 @@ JVXCursorHelper::JVXCursorHelper(JVXDatasetHelper& dataset, const DatasetSchema&
       dataset_(&dataset),
       table_(schema.table),
       block_set_(schema.block_set),
+      id_cracker_(schema.id_cracker),
+      direct_access_(schema.direct_access),
       dataset_extent_(schema.extent) {
   if (shape_class) shape_class_ = *shape_class;
 }
@@ -245,7 +247,13 @@ void JVXCursorHelper::SetUpColumns(std::span<const uint32_t> field_map,
 }
 
 void JVXCursorHelper::SetUpColumns(std::shared_ptr<const CursorColumns> columns) {
-  plain_values_.resize(columns->value_columns.size());
+  const size_t count = columns->value_columns.size();
+  if (count <= kInlineValues) {
+    plain_values_ = std::span(inline_values_).first(count);
+  } else {
+    more_values_.resize(count);
+    plain_values_ = more_values_;
+  }
   columns_ = std::move(columns);
 }
 
@@ -270,19 +278,16 @@ std::optional<Extent32> JVXCursorHelper::StoredRectangle(const EnvelopeBounds& e
 }
 
 Counted<CSMBlockIDBrowserI> JVXCursorHelper::BrowseObjectId(uint32_t object_id) {
-  const Counted<CSMIDCrackerI> cracker = table_->GetIdCracker();
-  const Counted<CSMDirectAccessI> access = table_->CreateDirectAccess();
-  if (!cracker || !access) ThrowComError(E_FAIL);
+  if (!id_cracker_ || !direct_access_) ThrowComError(E_FAIL);
   // An id that names no record selects nothing, as the query on the id field would.
-  std::vector<uint32_t> ids;
-  if (const std::optional<RecordPosition> record = cracker->Split(object_id)) {
+  if (const std::optional<RecordPosition> record = id_cracker_->Split(object_id)) {
     const auto [block, position] = *record;
-    if (access->IsBlockPresent(block) &&
-        position < access->GetBlockRecordCount(block).value_or(0)) {
-      ids.push_back(object_id);
+    if (direct_access_->IsBlockPresent(block) &&
+        position < direct_access_->GetBlockRecordCount(block).value_or(0)) {
+      return BrowseRecord(*record);
     }
   }
-  return BrowseRecordIds(std::move(ids), *cracker);
+  return BrowseRecordIds({}, *id_cracker_);
 }
 
 void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -111,14 +113,21 @@ class JVXCursorHelper final
   ComPtr<JVXDatasetHelper> dataset_;
   Counted<CSMLLDatabaseI> table_;
   Counted<CSMBlockSetI> block_set_;
+  Counted<CSMIDCrackerI> id_cracker_;
+  Counted<CSMDirectAccessI> direct_access_;
   EnvelopeBounds dataset_extent_;
   ShapeClass shape_class_;  // none for a plain table
   ShapeRecordWriter shape_writer_;
   ComPtr<IShapeRecordImport> import_;  // of `import_geometry_`, which it keeps alive
   IGeometry* import_geometry_ = nullptr;
 
-  std::shared_ptr<const CursorColumns> columns_;          // none until they are set up
-  std::vector<IM::CSTRecordI::PlainValue> plain_values_;  // a row's, one for each value column
+  std::shared_ptr<const CursorColumns> columns_;  // none until they are set up
+  // A row's values, one for each value column: in the cursor itself for as many columns as most
+  // tables have, so that a cursor for one record costs no more than its own allocation.
+  static constexpr size_t kInlineValues = 16;
+  std::array<IM::CSTRecordI::PlainValue, kInlineValues> inline_values_;
+  std::vector<IM::CSTRecordI::PlainValue> more_values_;
+  std::span<IM::CSTRecordI::PlainValue> plain_values_;
 
   Counted<CSMBlockIDBrowserI> blocks_;
   Counted<CSMBrowsedBlockI> browsed_;

@@ -111,9 +111,7 @@ HRESULT JVXDatasetHelper::GetRowCount(int32_t class_index, uint32_t* out) {
     }
     // Every class has all the table's records.
     if (schema.AttributeCount(class_index) == 0) return 0;
-    const Counted<CSMDirectAccessI> access = schema.table->CreateDirectAccess();
-    if (!access) ThrowComError(E_FAIL);
-    return access->GetTotalRecordCount();
+    return schema.direct_access->GetTotalRecordCount();
   });
 }
 

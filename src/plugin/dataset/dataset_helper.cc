@@ -84,7 +84,8 @@ const DatasetSchema& JVXDatasetHelper::EnsureDatasetOpen() {
       BuildSchema(table, {path_.text(), default_spatial_reference_}, spatial_reference_);
   schema.block_set = schema.table->CreateBlockSet(kCachedBlocks);
   schema.id_cracker = schema.table->GetIdCracker();
-  if (!schema.block_set || !schema.id_cracker) ThrowComError(E_FAIL);
+  schema.direct_access = schema.table->CreateDirectAccess();
+  if (!schema.block_set || !schema.id_cracker || !schema.direct_access) ThrowComError(E_FAIL);
   if (schema.classes.empty()) has_shape_ = false;
   schema_ = std::move(schema);
   return *schema_;

@@ -35,6 +35,7 @@ struct DatasetSchema {
   Counted<CSMLLDatabaseI> table;
   Counted<CSMBlockSetI> block_set;
   Counted<CSMIDCrackerI> id_cracker;
+  Counted<CSMDirectAccessI> direct_access;
 
   ComPtr<IFields> fields;
   // Of each host field: its record position, and its type. The object id comes first.

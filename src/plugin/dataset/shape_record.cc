@@ -117,14 +117,21 @@ void ShapeRecordWriter::PutBounds(uint8_t* record, const uint8_t* points, uint64
   Put(corner, bounds_.ymax);
 }
 
+uint8_t* ShapeRecordWriter::Room(uint64_t size) {
+  if (size <= kInlineBytes) return inline_bytes_.data();
+  // The buffer only grows, so that a shape smaller than the last costs no clearing of the room
+  // that it does not reach.
+  if (bytes_.size() < size) bytes_.resize(size);
+  return bytes_.data();
+}
+
 // What Write makes of a line or polygon of one part, from points that the shape lends.
 std::span<const uint8_t> ShapeRecordWriter::WriteOnePart(std::span<const Point32> stored,
                                                          ShapeRecordType type,
                                                          const CoordinateScale& coordinates) {
   const uint64_t size = kHeaderBytes + kPartBytes + kPointBytes * stored.size();
   ThrowArchiveBadIndexIfFalse(size <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
-  if (bytes_.size() < size) bytes_.resize(size);
-  uint8_t* const record = bytes_.data();
+  uint8_t* const record = Room(size);
   const CoordinateScale scale = coordinates;
   Put(record, static_cast<uint32_t>(type));
   uint8_t* at = record + kCountsOffset;
@@ -167,10 +174,7 @@ std::optional<std::span<const uint8_t>> ShapeRecordWriter::Write(
 
   const uint64_t size = kHeaderBytes + kPartBytes * part_count + kPointBytes * point_count;
   ThrowArchiveBadIndexIfFalse(size <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
-  // The buffer only grows, so that a shape smaller than the last costs no clearing of the room
-  // that it does not reach.
-  if (bytes_.size() < size) bytes_.resize(size);
-  uint8_t* const record = bytes_.data();
+  uint8_t* const record = Room(size);
   const std::span<const uint8_t> written(record, size);
   // Kept in a local, which the writes into the record cannot touch.
   const CoordinateScale scale = coordinates;

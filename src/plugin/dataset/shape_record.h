@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,7 +37,14 @@ class ShapeRecordWriter {
   void PutBounds(uint8_t* record, const uint8_t* points, uint64_t point_count,
                  const CoordinateScale& scale);
 
-  std::vector<uint8_t> bytes_;  // at least as large as the last record
+  // Room for a record of `size` bytes, valid until the next call.
+  uint8_t* Room(uint64_t size);
+
+  // A record that fits is written here, so that a cursor that reads a few short shapes needs no
+  // buffer of its own on the heap; a larger one goes to `bytes_`, which only grows.
+  static constexpr size_t kInlineBytes = 512;
+  std::array<uint8_t, kInlineBytes> inline_bytes_;
+  std::vector<uint8_t> bytes_;
   std::vector<uint32_t> part_sizes_;
   std::vector<std::span<const Point32>> lent_;  // of each part, empty where the shape lends none
   std::vector<Point32> points_;

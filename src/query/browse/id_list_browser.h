@@ -16,5 +16,7 @@ Counted<CSMBlockIDBrowserI> BrowseBlockIds(std::vector<uint32_t> blocks);
 
 // Throws CException for an id that `cracker` cannot split.
 Counted<CSMBlockIDBrowserI> BrowseRecordIds(std::vector<uint32_t> ids, CSMIDCrackerI& cracker);
+// The same for the one record at `record`, which is not checked.
+Counted<CSMBlockIDBrowserI> BrowseRecord(RecordPosition record);
 
 }  // namespace jvx

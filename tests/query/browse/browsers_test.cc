@@ -178,6 +178,22 @@ TEST(Browsers, WhatIsHandedOutOutlivesTheWalkAndIsUsedAgainOnceReleased) {
   EXPECT_THROW(BrowseRecordIds({0, kRows}, *table->GetIdCracker()), CException);
 }
 
+TEST(Browsers, OneRecordSelectsItsPositionOnly) {
+  const Browser one = BrowseRecord({.block = 2, .position = 3});
+  one->Reset();
+  const Counted<CSMBrowsedBlockI> block = one->Next();
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->GetBlockID(), 2u);
+  EXPECT_FALSE(block->IsFullBlock());
+  const Counted<CObjInBlockBrowserI> positions = block->GetObjBrowser();
+  EXPECT_EQ(positions->Next(), 3u);
+  EXPECT_TRUE(positions->IsEnd());
+  EXPECT_TRUE(one->IsEnd());
+  EXPECT_FALSE(one->SkipTo(3));
+  one->Reset();
+  EXPECT_EQ(one->SkipTo(1)->GetBlockID(), 2u);
+}
+
 TEST(KeyList, AscendsWithoutRepetitions) {
   CIndObjIDBrowserImpl list;
   for (const uint64_t key : {30, 10, 20, 10}) list.AddKey(key);
