@@ -861,17 +861,6 @@ TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {
   const auto network =
       workspace_->OpenNetwork(FileSystemPath(written.paths.description).GetBaseName())
           .As<INetworkDataset>();
-  const auto time = Ask(network, &INetworkDataset::GetAttributeByName, u"Time");
-  const auto speeds = Ask(time.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
-  ASSERT_TRUE(speeds);
-  const auto push = [&](const Variant& speed) {
-    for (int32_t i = 0; i < Ask(speeds, &IArray::GetCount); ++i) {
-      ASSERT_EQ(
-          Ask(speeds, &IArray::GetElement, i).As<INetworkAttributeParameter>()->PutValue(speed),
-          S_OK);
-    }
-    ASSERT_EQ(time.As<INetworkAttribute2>()->PushParameterValues(), S_OK);
-  };
   const Walk walk(*network);
   ASSERT_EQ(walk.star->AddRestrictionAttribute(
                 Ask(network, &INetworkDataset::GetAttributeByName, u"Slow").get()),
@@ -881,10 +870,10 @@ TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {
   for (int round = 0; round < 2; ++round) {
     EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
     EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
-    push(Variant(stored / 2));
+    PushRoadGroupSpeeds(*network, Variant(stored / 2));
     EXPECT_THAT(walk.Next(*arriving), ::testing::Not(::testing::Contains(onward)));
     EXPECT_THAT(walk.Next(*arriving), ::testing::Not(::testing::Contains(onward)));
-    push(Variant::Null());
+    PushRoadGroupSpeeds(*network, Variant::Null());
   }
 }
 
