@@ -469,6 +469,13 @@ HRESULT JVXNetworkDataset::GetRestrictionsOfEdges(uint32_t source_id,
   return S_OK;
 }
 
+HRESULT JVXNetworkDataset::GetStoredValuesVersion(uint32_t* version) {
+  if (!version) return E_POINTER;
+  if (!network_) return E_UNEXPECTED;
+  *version = network_->GetFlushCount();
+  return S_OK;
+}
+
 HRESULT JVXNetworkDataset::GetEdgeFieldState(uint32_t source_id, DirectedEdge edge,
                                              int32_t attribute, uint32_t* out) {
   if (!out) return E_POINTER;

@@ -705,6 +705,7 @@ class JVXNetworkForwardStar final
     if (verdicts_.size() < count) verdicts_.resize(count);
     const std::span<uint8_t> verdicts(verdicts_.data(), count);
     // The dataset is asked only for the edges whose verdicts are not kept.
+    ForgetVerdictsOfOldValues();
     RestrictionMemo::Source* memo = verdict_memo_->Find(source_id);
     unknown_edges_.clear();
     unknown_at_.clear();
@@ -761,6 +762,14 @@ class JVXNetworkForwardStar final
     return !IsRestrictedByAttributes(calculator, *restrictions_);
   }
 
+  // The stored values behind the kept verdicts may have changed since they were kept.
+  void ForgetVerdictsOfOldValues() {
+    uint32_t version = 0;
+    if (FAILED(helper_->GetStoredValuesVersion(&version)) || version != verdicts_version_) {
+      verdict_memo_->Clear();
+      verdicts_version_ = version;
+    }
+  }
   // The restrictions in use have changed.
   void ForgetRestrictions() {
     boolean_restrictions_.reset();
@@ -1036,6 +1045,7 @@ class JVXNetworkForwardStar final
   std::vector<uint8_t> unknown_verdicts_;
   // The verdicts of the restrictions in use that the stored values gave; kept across queries.
   std::optional<RestrictionMemo> verdict_memo_;
+  uint32_t verdicts_version_ = 0;  // of the stored values that the kept verdicts came from
 };
 
 }  // namespace

@@ -288,6 +288,7 @@ class JVXNetworkDataset final
   HRESULT GetRestrictionsOfEdges(uint32_t source_id, std::span<const DirectedEdge> edges,
                                  std::span<const int32_t> attributes, std::span<uint8_t> restricted,
                                  bool* stored) override;
+  HRESULT GetStoredValuesVersion(uint32_t* version) override;
   HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                            const TimeQuery& when, FractionSpan span,
                            const AdjustmentReference* context, VARIANT* value,

@@ -93,6 +93,9 @@ struct IJVXNetworkHelper : IUnknown {
   virtual HRESULT GetRestrictionsOfEdges(uint32_t source_id, std::span<const DirectedEdge> edges,
                                          std::span<const int32_t> attributes,
                                          std::span<uint8_t> restricted, bool* stored) = 0;
+  // Changes whenever values that the network computes from stored ones may have changed, as when
+  // the host pushes road-group speeds: what was kept of them before is then out of date.
+  virtual HRESULT GetStoredValuesVersion(uint32_t* version) = 0;
   virtual HRESULT GetEdgeCostValue(uint32_t source_id, DirectedEdge edge, int32_t attribute,
                                    const TimeQuery& when, FractionSpan span,
                                    const AdjustmentReference* context, VARIANT* value,

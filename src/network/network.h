@@ -46,6 +46,9 @@ class CStreetsNetDataSourceI {
   virtual bool HasTimeDependentData() const = 0;
   // Needed after a working road-group speed has changed.
   virtual void FlushCaches() = 0;
+  // How often FlushCaches has been called: a value that the levels computed before the count last
+  // changed may be out of date.
+  virtual uint32_t GetFlushCount() const = 0;
 };
 
 }  // namespace jvx

@@ -63,7 +63,9 @@ class CStreetsNetDataSource final : public CStreetsNetDataSourceI, public Counte
   }
   void FlushCaches() override {
     for (const auto& level : levels_) level->FlushCaches();
+    ++flush_count_;
   }
+  uint32_t GetFlushCount() const override { return flush_count_; }
 
  private:
   void ReadProfileDescription(std::u16string_view path, const NetworkSources& sources);
@@ -77,6 +79,7 @@ class CStreetsNetDataSource final : public CStreetsNetDataSourceI, public Counte
   Counted<CNetworkDataDescriptor> description_;  // empty for a profile
   NetworkCommons commons_;
   std::optional<CBarriersCollectionImpl> barriers_;
+  uint32_t flush_count_ = 0;
   std::vector<std::unique_ptr<CNetLevelDataSource>> levels_;  // last, for they use the others
 };
 

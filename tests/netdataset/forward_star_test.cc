@@ -26,15 +26,19 @@
 #include "com/module_state.h"
 #include "host/api/errors.h"
 #include "host/api/network_elements.h"
+#include "host/core/file_system_path.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
 #include "host/objects/workspace.h"
 #include "kit/network/drawing.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
+#include "netdataset/attribute_parameter.h"
 #include "netdataset/edge_attribute_evaluator.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/network_helper.h"
+#include "netdataset/parameter_array.h"
+#include "netdataset/seen_network.h"
 #include "network/open_network.h"
 #include "network/services/edge_source.h"
 #include "platform/com/calls.h"
@@ -832,6 +836,44 @@ TEST_F(ForwardStarTest, TheNextQueryFollowsAChangeOfTheRestrictions) {
     use(other);
     EXPECT_THAT(walk.Next(*back), ::testing::Contains(*closed));
     EXPECT_THAT(walk.Next(*back), ::testing::Contains(*closed));
+  }
+}
+
+// A restriction whose values follow the road-group speeds follows the speeds that the host pushes,
+// however often a search has asked for the star before.
+TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {
+  const ClassRegistration parameters = ServeLibraryClass<JVXNetworkAttributeParameter>();
+  const ClassRegistration arrays = ServeLibraryClass<JVXNetworkAttributeParameterArray>();
+  kit::NetworkModel model = kit::DrawNetwork("A---B---C");
+  const uint32_t ab = model.StreetNumber("AB");
+  const uint32_t bc = model.StreetNumber("BC");
+  // Holds wherever a street's speed is not the stored one of its kind.
+  const double stored = model.kind_speeds[static_cast<size_t>(kit::RoadKind::kStreet)];
+  const WrittenNetwork written(
+      std::move(model),
+      {.speeds_table = true, .edit_description = [&](kit::NetworkDescription& description) {
+         description.levels[0].fields.push_back(
+             {"Slow", "Float", "Speed - " + std::to_string(static_cast<int>(stored)), "",
+              "restriction"});
+       }});
+  workspace_ =
+      host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), written.folder.path().string());
+  const auto network =
+      workspace_->OpenNetwork(FileSystemPath(written.paths.description).GetBaseName())
+          .As<INetworkDataset>();
+  const Walk walk(*network);
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(
+                Ask(network, &INetworkDataset::GetAttributeByName, u"Slow").get()),
+            S_OK);
+  const auto arriving = walk.Edge(EIDOfStreet(*network, ab, kAlong), kAlong);
+  const std::pair<uint32_t, int32_t> onward{EIDOfStreet(*network, bc, kAlong), kAlong};
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
+    EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
+    PushRoadGroupSpeeds(*network, Variant(stored / 2));
+    EXPECT_THAT(walk.Next(*arriving), ::testing::Not(::testing::Contains(onward)));
+    EXPECT_THAT(walk.Next(*arriving), ::testing::Not(::testing::Contains(onward)));
+    PushRoadGroupSpeeds(*network, Variant::Null());
   }
 }
 

@@ -1123,17 +1123,7 @@ TEST_F(SampleNetworkTest, TheStaticTimeStandsInWhileTheSpeedsAreTheStoredOnes) {
   const auto seconds = [&] { return EdgeValue(*network, u"Time", 0, 0).ToDouble(); };
   EXPECT_FLOAT_EQ(seconds(), 42);
 
-  const auto time = Ask(network, &INetworkDataset::GetAttributeByName, u"Time");
-  const auto speeds = Ask(time.As<INetworkAttribute2>(), &INetworkAttribute2::GetParameters);
-  ASSERT_GT(Ask(speeds, &IArray::GetCount), 0);
-  const auto push = [&](const Variant& speed) {
-    for (int32_t i = 0; i < Ask(speeds, &IArray::GetCount); ++i) {
-      ASSERT_EQ(
-          Ask(speeds, &IArray::GetElement, i).As<INetworkAttributeParameter>()->PutValue(speed),
-          S_OK);
-    }
-    ASSERT_EQ(time.As<INetworkAttribute2>()->PushParameterValues(), S_OK);
-  };
+  const auto push = [&](const Variant& speed) { PushRoadGroupSpeeds(*network, speed); };
   push(Variant(5.0));
   const double slow = seconds();
   EXPECT_NE(slow, 42);

@@ -21,6 +21,18 @@ void Append(std::string& text, const char* format, auto... values) {
 
 }  // namespace
 
+void PushRoadGroupSpeeds(INetworkDataset& network, const Variant& speed) {
+  const auto time =
+      Ask(&network, &INetworkDataset::GetAttributeByName, u"Time").As<INetworkAttribute2>();
+  const auto speeds = Ask(time, &INetworkAttribute2::GetParameters);
+  if (!speeds || Ask(speeds, &IArray::GetCount) == 0) ThrowIfFailed(E_UNEXPECTED);
+  for (int32_t i = 0; i < Ask(speeds, &IArray::GetCount); ++i) {
+    ThrowIfFailed(
+        Ask(speeds, &IArray::GetElement, i).As<INetworkAttributeParameter>()->PutValue(speed));
+  }
+  ThrowIfFailed(time->PushParameterValues());
+}
+
 ComPtr<JVXWorkspaceFactory> MakeNetworkWorkspaceFactory() {
   return MakeCom<JVXWorkspaceFactory>(
       DatasetMakers{.table = OpenTableDataset, .network = [](const NetworkDatasetRequest& request) {

@@ -24,6 +24,10 @@ ClassRegistration ServeLibraryClass() {
   return ClassRegistration(*T::kIdentity.clsid, MakeClassObject(CreateComObject<T>));
 }
 
+// Puts `speed` as every road-group speed of the network's "Time", or the stored ones for null, and
+// pushes them. The library's parameter classes must be served. Throws ComError.
+void PushRoadGroupSpeeds(INetworkDataset& network, const Variant& speed);
+
 // Every junction's forward star: its edges with their stretch, length and far junction. Throws
 // ComError.
 std::string SeeStars(INetworkDataset& network);
