@@ -374,6 +374,19 @@ struct Walk {
     return next;
   }
   bool Excluded() const { return Ask(adjacencies, &INetworkForwardStarAdjacencies::GetIsExcluded); }
+  // The first directed edge, by EID, that the star's restrictions close.
+  std::optional<std::pair<uint32_t, int32_t>> FirstRestricted() const {
+    const uint32_t largest =
+        Ask(query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
+    for (uint32_t eid = 2; eid <= largest; eid += 2) {
+      for (const int32_t direction : {kAlong, kAgainst}) {
+        if (Ask(star, &INetworkForwardStarEx::IsRestricted, Edge(eid, direction).get())) {
+          return std::pair{eid, direction};
+        }
+      }
+    }
+    return std::nullopt;
+  }
 
   INetworkDataset* network;
   ComPtr<INetworkQuery> query;
@@ -757,17 +770,7 @@ TEST_F(ForwardStarTest, AReplacementByFalseLiftsARestriction) {
   const int32_t one_way_id = Ask(one_way, &INetworkAttribute::GetID);
   ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
   ASSERT_EQ(walk.star->PutBacktrack(BacktrackPolicy::kAlways), S_OK);
-  std::optional<std::pair<uint32_t, int32_t>> wrong_way;
-  const uint32_t largest =
-      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
-  for (uint32_t eid = 2; eid <= largest && !wrong_way; eid += 2) {
-    for (const int32_t direction : {kAlong, kAgainst}) {
-      if (Ask(walk.star, &INetworkForwardStarEx::IsRestricted, walk.Edge(eid, direction).get())) {
-        wrong_way = {eid, direction};
-        break;
-      }
-    }
-  }
+  const std::optional<std::pair<uint32_t, int32_t>> wrong_way = walk.FirstRestricted();
   ASSERT_TRUE(wrong_way);
   const auto [eid, direction] = *wrong_way;
   const auto closed = walk.Edge(eid, direction);
@@ -816,17 +819,7 @@ TEST_F(ForwardStarTest, TheNextQueryFollowsAChangeOfTheRestrictions) {
 
   // An edge that one of them closes and the other leaves open.
   use(one);
-  std::optional<std::pair<uint32_t, int32_t>> closed;
-  const uint32_t largest =
-      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
-  for (uint32_t eid = 2; eid <= largest && !closed; eid += 2) {
-    for (const int32_t direction : {kAlong, kAgainst}) {
-      if (Ask(walk.star, &INetworkForwardStarEx::IsRestricted, walk.Edge(eid, direction).get())) {
-        closed = {eid, direction};
-        break;
-      }
-    }
-  }
+  const std::optional<std::pair<uint32_t, int32_t>> closed = walk.FirstRestricted();
   ASSERT_TRUE(closed);
   const auto back = walk.Edge(closed->first, closed->second == kAlong ? kAgainst : kAlong);
   for (int round = 0; round < 2; ++round) {
