@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "network/elements.h"
@@ -32,8 +33,22 @@ class EdgeCodeTable {
   }
   EdgeCodeTable(const EdgeCodeTable&) = delete;
   EdgeCodeTable& operator=(const EdgeCodeTable&) = delete;
-  EdgeCodeTable(EdgeCodeTable&&) noexcept = default;
-  EdgeCodeTable& operator=(EdgeCodeTable&&) noexcept = default;
+  // A table moved from holds nothing, rather than looking into the slots it handed on.
+  EdgeCodeTable(EdgeCodeTable&& other) noexcept
+      : shift_(other.shift_),
+        slot_mask_(other.slot_mask_),
+        mask_(std::exchange(other.mask_, 0)),
+        slots_(std::exchange(other.slots_, &kNothing)),
+        storage_(std::move(other.storage_)) {}
+  EdgeCodeTable& operator=(EdgeCodeTable&& other) noexcept {
+    if (this == &other) return *this;
+    shift_ = other.shift_;
+    slot_mask_ = other.slot_mask_;
+    mask_ = std::exchange(other.mask_, 0);
+    slots_ = std::exchange(other.slots_, &kNothing);
+    storage_ = std::move(other.storage_);
+    return *this;
+  }
 
   uint32_t slot_count() const { return slot_mask_ + 1; }
 

@@ -40,5 +40,21 @@ TEST(EdgeCodeTable, HoldsEveryEdgeOfASmallLevelAndNoMoreSlots) {
   EXPECT_EQ(EdgeCodeTable<4>(0xFFFFFFFF, 1u << 17).slot_count(), 1u << 17);
 }
 
+TEST(EdgeCodeTable, HandsItsSlotsOnWhenMovedAndHoldsNothingAfter) {
+  EdgeCodeTable<5> first(1000, 64);
+  first.Store(7, 3);
+  EdgeCodeTable<5> second(std::move(first));
+  EXPECT_EQ(second.Find(7), 3u);
+  // NOLINTNEXTLINE(bugprone-use-after-move): what a table moved from answers is the point.
+  EXPECT_EQ(first.Find(7), 0u);
+  first.Store(9, 4);
+  EXPECT_EQ(second.Find(9), 0u);
+  EdgeCodeTable<5> third(1000, 64);
+  third = std::move(second);
+  EXPECT_EQ(third.Find(7), 3u);
+  // NOLINTNEXTLINE(bugprone-use-after-move)
+  EXPECT_EQ(second.Find(7), 0u);
+}
+
 }  // namespace
 }  // namespace jvx
