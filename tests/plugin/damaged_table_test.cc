@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ namespace jvx {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // A table with all its companions under the name "t": a sample's copy, or one the kit writes.
 struct TableSet {
@@ -124,6 +127,9 @@ struct Answer {
   kit::SeenTable all;
   std::vector<uint32_t> found;   // by the set's query
   std::vector<uint32_t> in_box;  // the rows found near the lower left quarter of the shapes' box
+  // Read first, on a dataset opened anew: the row count, and what a fetch of each id finds.
+  uint32_t row_count = 0;
+  std::vector<std::vector<uint32_t>> by_id;
 };
 
 // The lower left quarter of the box around the shapes; none for a table without them.
@@ -142,15 +148,29 @@ std::optional<EnvelopeBounds> LowerLeftQuarter(const kit::SeenTable& table) {
   return box;
 }
 
-// The box query comes first, so that it meets the blocks cold.
+ComPtr<host::Table> OpenTable(const fs::path& folder) {
+  const auto factory = MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
+  return host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder.string(), std::nullopt)
+      ->OpenClass(u"t");
+}
+
+// The fetches by id and the box query come first, each on a dataset of its own, so that they meet
+// the blocks cold.
 Answer Read(const fs::path& folder, std::u16string_view where,
-            const std::optional<EnvelopeBounds>& box) {
+            const std::optional<EnvelopeBounds>& box, std::span<const uint32_t> ids) {
   Answer answer;
   answer.result = CatchComErrors([&] {
-    const auto factory = MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
-    const auto table =
-        host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder.string(), std::nullopt)
-            ->OpenClass(u"t");
+    {
+      const auto table = OpenTable(folder);
+      answer.row_count = Ask(table, &host::Table::GetRowCount);
+      for (const uint32_t id : ids) {
+        std::vector<uint32_t>& found = answer.by_id.emplace_back();
+        for (host::Cursor cursor(*table, {.object_id = id}); cursor.Next();) {
+          found.push_back(cursor.object_id());
+        }
+      }
+    }
+    const auto table = OpenTable(folder);
     if (box) {
       for (host::Cursor cursor(*table, {.box = *box}); cursor.Next();) {
         answer.in_box.push_back(cursor.object_id());
@@ -172,8 +192,14 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
   DamagedTable() {
     host::RegisterHostClasses();
     files_ = WriteTableSet(GetParam(), folder_);
-    box_ = LowerLeftQuarter(Read(folder_.path(), GetParam().where, std::nullopt).all);
-    intact_ = Read(folder_.path(), GetParam().where, box_);
+    const kit::SeenTable all = Read(folder_.path(), GetParam().where, std::nullopt, {}).all;
+    box_ = LowerLeftQuarter(all);
+    // The first row's, one from the middle, the last row's, and one past it.
+    if (!all.rows.empty()) {
+      ids_ = {all.rows.front().oid, all.rows[all.rows.size() / 2].oid, all.rows.back().oid,
+              all.rows.back().oid + 1};
+    }
+    intact_ = Read(folder_.path(), GetParam().where, box_, ids_);
   }
 
   void SetUp() override {
@@ -184,6 +210,10 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
     if (!GetParam().where.empty()) {
       ASSERT_FALSE(intact_.found.empty());
     }
+    ASSERT_EQ(intact_.row_count, intact_.all.rows.size());
+    ASSERT_EQ(intact_.by_id.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_THAT(intact_.by_id[i], ElementsAre(ids_[i]));
+    EXPECT_THAT(intact_.by_id[3], IsEmpty());
     // Some rows, but not all, lie near the quarter, so that rows are tested one by one.
     if (box_) {
       ASSERT_FALSE(intact_.in_box.empty());
@@ -197,6 +227,8 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
       EXPECT_EQ(kit::FirstDifference(intact_.all, answer.all), "");
       EXPECT_EQ(answer.found, intact_.found);
       EXPECT_EQ(answer.in_box, intact_.in_box);
+      EXPECT_EQ(answer.row_count, intact_.row_count);
+      EXPECT_EQ(answer.by_id, intact_.by_id);
     }
     EXPECT_EQ(LiveObjectCount(), 0);
   }
@@ -204,6 +236,7 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
   kit::TempFolder folder_;
   std::vector<std::string> files_;
   std::optional<EnvelopeBounds> box_;
+  std::vector<uint32_t> ids_;
   Answer intact_;
 };
 
@@ -219,7 +252,7 @@ TEST_P(DamagedTable, ReadsEachFileCutAtEachLengthWhollyOrFails) {
     for (size_t length = 0; length < bytes.size(); length += step) {
       SCOPED_TRACE(name + " cut at " + std::to_string(length));
       kit::WriteFile(path, bytes.substr(0, length));
-      const Answer answer = Read(folder_.path(), GetParam().where, box_);
+      const Answer answer = Read(folder_.path(), GetParam().where, box_, ids_);
       ExpectFailureOrTheWholeAnswer(answer);
       failures += FAILED(answer.result);
       if (HasFailure()) return;
@@ -240,7 +273,7 @@ TEST_P(DamagedTable, FailsWhenAnyReadOrOtherFileOperationFails) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE((watched ? "read " : "file operation ") + std::to_string(n));
       spy.FailNth(n);
-      const Answer answer = Read(folder_.path(), GetParam().where, box_);
+      const Answer answer = Read(folder_.path(), GetParam().where, box_, ids_);
       ExpectFailureOrTheWholeAnswer(answer);
       if (HasFailure() || !spy.has_failed()) {
         EXPECT_EQ(answer.result, S_OK);
@@ -257,7 +290,7 @@ TEST_P(DamagedTable, FailsWhenAnyAllocationFails) {
     bool failed = false;
     {
       const FailingAllocations allocations(n);
-      answer = Read(folder_.path(), GetParam().where, box_);
+      answer = Read(folder_.path(), GetParam().where, box_, ids_);
       failed = allocations.has_failed();
     }
     ExpectFailureOrTheWholeAnswer(answer);
