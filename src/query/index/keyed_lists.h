@@ -57,15 +57,18 @@ class IdLists {
   // All ids lie below `id_bound`.
   explicit IdLists(uint32_t id_bound) : id_bound_(id_bound) {}
 
-  // Comes first.
+  // Comes first, once the keys of as many lists are read.
   void ReadLengths(uint32_t list_count, auto&& next) {
-    stored_lengths_ = ReadNumbers<uint32_t>(list_count, next);
+    // All are read before any is checked.
+    stored_lengths_.resize(CheckedArrayLength<uint32_t>(list_count));
+    for (uint32_t& length : stored_lengths_) length = static_cast<uint32_t>(next());
     uint64_t total = 0;
     for (const uint32_t length : stored_lengths_) {
       ThrowArchiveBadIndexIfFalse(length > 0);
       total += length;
     }
     CheckedArrayLength<Id>(total);
+    starts_.reserve(size_t{list_count} + 1);
   }
   bool IsComplete() const { return starts_.size() > stored_lengths_.size(); }
   // The ids that the next `list_count` lists store, which are still missing.
@@ -82,25 +85,49 @@ class IdLists {
     // Every stored length is at least 1.
     auto last = static_cast<uint32_t>(next());
     ThrowArchiveBadIndexIfFalse(last < id_bound_);
-    ids_.push_back(CheckedNarrow<Id>(last));
+    *ids_.Extend(1) = CheckedNarrow<Id>(last);
     for (uint32_t left = stored_lengths_[starts_.size() - 1] - 1; left > 0; --left) {
       const auto id = static_cast<uint32_t>(next());
       ThrowArchiveBadIndexIfFalse(id < id_bound_ && id >= last);
-      if (id != last) ids_.push_back(CheckedNarrow<Id>(id));
+      if (id != last) *ids_.Extend(1) = CheckedNarrow<Id>(id);
       last = id;
     }
     starts_.push_back(static_cast<uint32_t>(ids_.size()));
   }
 
+  // The same for the next `list_count` lists, whose ids `numbers` hands out a run at a time:
+  // `numbers.Take(most)` gives at least one and at most `most`.
+  void ReadLists(uint32_t list_count, auto& numbers) {
+    const uint32_t id_bound = id_bound_;  // which the ids stored cannot change
+    for (; list_count > 0; --list_count) {
+      int64_t last = -1;  // before every id
+      for (uint64_t left = stored_lengths_[starts_.size() - 1]; left > 0;) {
+        const std::span<const uint64_t> run = numbers.Take(left);
+        left -= run.size();
+        Id* const room = ids_.MakeRoom(run.size());
+        Id* out = room;
+        for (const uint64_t number : run) {
+          const auto id = static_cast<uint32_t>(number);
+          ThrowArchiveBadIndexIfFalse(id < id_bound && int64_t{id} >= last);
+          *out = CheckedNarrow<Id>(id);
+          out += int64_t{id} != last;
+          last = id;
+        }
+        ids_.Commit(static_cast<size_t>(out - room));
+      }
+      starts_.push_back(static_cast<uint32_t>(ids_.size()));
+    }
+  }
+
   std::span<const Id> operator[](size_t list) const {
-    return std::span(ids_).subspan(starts_[list], starts_[list + 1] - starts_[list]);
+    return ids_.items().subspan(starts_[list], starts_[list + 1] - starts_[list]);
   }
 
  private:
   uint32_t id_bound_;
   std::vector<uint32_t> stored_lengths_;
   std::vector<uint32_t> starts_ = {0};  // one for each list that has been read, then the total
-  std::vector<Id> ids_;
+  DecodedArray<Id> ids_;
 };
 
 }  // namespace jvx

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ using kit::Format;
 using kit::IndexNumbers;
 using kit::KeyWidth;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::IsEmpty;
 using Ids = std::vector<uint32_t>;
 
@@ -363,6 +365,19 @@ TEST(IndexBlock, EveryListOfARunBitmapStartsAtItsBase) {
 TEST(IndexBlock, MayBeEmptyOrRepeatAnId) {
   EXPECT_THAT((RawBlock{{}, {}, {}}.Find(5)), IsEmpty());
   EXPECT_THAT((RawBlock{{5}, {2}, BitWriter().Varint(7, 4).U32(9).U32(9)}.Find(5)), ElementsAre(9));
+}
+
+// A list of 300 ids is decoded in more than one run; ids 255 and 256 lie in different ones.
+TEST(IndexBlock, ChecksAListAcrossTheRunsItIsReadIn) {
+  const auto list = [](uint32_t id_at_256) {
+    BitWriter region = BitWriter().Varint(7, 4);
+    for (uint32_t i = 0; i < 300; ++i) region.U32(i == 256 ? id_at_256 : i / 3);
+    return RawBlock{.counts = {300}, .region = region};
+  };
+  Ids each(100);
+  std::iota(each.begin(), each.end(), 0);
+  EXPECT_THAT(list(256 / 3).Find(5), ElementsAreArray(each));
+  EXPECT_THAT([&] { list(256 / 3 - 1).Find(5); }, FailsWith(ErrorCode::kArchive));
 }
 
 TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {

@@ -84,7 +84,7 @@ void ReadRegion(CCompStream& stream, IndexNumberReader& numbers, IndexFlags flag
     coding = method == ListMethod::kRaw ? NumberCoding::kRaw32 : flags.run_coding();
   }
   ChunkedNumbers ids(numbers.Start(coding), lists.StoredLengthOfNext(list_count));
-  for (; list_count > 0; --list_count) lists.ReadList(ids);
+  lists.ReadLists(list_count, ids);
 }
 
 }  // namespace
