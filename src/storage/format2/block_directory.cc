@@ -302,7 +302,8 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
   // table makes next rather than being handed back to the system and asked for again.
   const LentReadBuffer buffer(stream, stream.GetByteAddress());
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
-  record_counts_.resize(size_t{block_count} + 1);
+  record_counts_.resize(size_t{block_count} + 1);  // each count written by the walk
+  record_counts_[0] = 0;
   block_count_ = block_count;
   if (ids_to_match) ids_to_match_ = *ids_to_match;
 
