@@ -96,26 +96,33 @@ class IdLists {
   }
 
   // The same for the next `list_count` lists, whose ids `numbers` hands out a run at a time:
-  // `numbers.Take(most)` gives at least one and at most `most`.
+  // `numbers.Take(most)` gives at least one and at most `most`. The ids are taken as one run
+  // across the lists, as most lists are short.
   void ReadLists(uint32_t list_count, auto& numbers) {
+    if (list_count == 0) return;
     const uint32_t id_bound = id_bound_;  // which the ids stored cannot change
-    for (; list_count > 0; --list_count) {
-      int64_t last = -1;  // before every id
-      for (uint64_t left = stored_lengths_[starts_.size() - 1]; left > 0;) {
-        const std::span<const uint64_t> run = numbers.Take(left);
-        left -= run.size();
-        Id* const room = ids_.MakeRoom(run.size());
-        Id* out = room;
-        for (const uint64_t number : run) {
-          const auto id = static_cast<uint32_t>(number);
-          ThrowArchiveBadIndexIfFalse(id < id_bound && int64_t{id} >= last);
-          *out = CheckedNarrow<Id>(id);
-          out += int64_t{id} != last;
-          last = id;
+    const uint32_t* length = stored_lengths_.data() + (starts_.size() - 1);
+    const uint32_t* const lengths_end = length + list_count;
+    uint32_t left = *length;  // of the list being read
+    int64_t last = -1;        // before every id
+    for (uint64_t total = StoredLengthOfNext(list_count); total > 0;) {
+      const std::span<const uint64_t> run = numbers.Take(total);
+      total -= run.size();
+      Id* const room = ids_.MakeRoom(run.size());
+      Id* out = room;
+      for (const uint64_t number : run) {
+        const auto id = static_cast<uint32_t>(number);
+        ThrowArchiveBadIndexIfFalse(id < id_bound && int64_t{id} >= last);
+        *out = CheckedNarrow<Id>(id);
+        out += int64_t{id} != last;
+        last = id;
+        if (--left == 0) [[unlikely]] {
+          starts_.push_back(static_cast<uint32_t>(ids_.size() + static_cast<size_t>(out - room)));
+          last = -1;
+          if (++length != lengths_end) left = *length;
         }
-        ids_.Commit(static_cast<size_t>(out - room));
       }
-      starts_.push_back(static_cast<uint32_t>(ids_.size()));
+      ids_.Commit(static_cast<size_t>(out - room));
     }
   }
 
