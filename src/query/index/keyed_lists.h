@@ -27,10 +27,14 @@ std::vector<Number> ReadNumbers(uint32_t count, auto&& next) {
   return numbers;
 }
 
+// Room made at once for the keys or ids that a block says it holds, which need not be there.
+inline constexpr size_t kFirstRoom = 4096;
+
 // Strictly ascending keys.
 class SortedKeys {
  public:
   void Read(uint32_t count, auto&& next) {
+    keys_.reserve(std::min<size_t>(count, kFirstRoom));
     for (size_t left = CheckedArrayLength<uint64_t>(count); left > 0; --left) {
       const uint64_t key = next();
       ThrowArchiveBadIndexIfFalse(keys_.empty() || key > keys_.back());
@@ -105,7 +109,9 @@ class IdLists {
     const uint32_t* const lengths_end = length + list_count;
     uint32_t left = *length;  // of the list being read
     int64_t last = -1;        // before every id
-    for (uint64_t total = StoredLengthOfNext(list_count); total > 0;) {
+    uint64_t total = StoredLengthOfNext(list_count);
+    ids_.MakeRoom(std::min<uint64_t>(total, kFirstRoom));
+    for (; total > 0;) {
       const std::span<const uint64_t> run = numbers.Take(total);
       total -= run.size();
       Id* const room = ids_.MakeRoom(run.size());

@@ -1,9 +1,9 @@
 #include "query/index/format2/index_block.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "storage/format2/tag_table.h"
 #include "storage/stream/comp_stream.h"
@@ -26,20 +26,30 @@ constexpr uint32_t kMostLentBytes = LentReadBuffer::kDefaultBytes - kTagTableRoo
 class CSmUINTTagAddress {
  public:
   explicit CSmUINTTagAddress(CCompStream& stream) {
-    for (uint32_t left = ReadNumber(stream); left > 0; --left) {
+    const uint32_t count = ReadNumber(stream);
+    addresses_.reserve(std::min<uint32_t>(count, kUsualTags));
+    for (uint32_t left = count; left > 0; --left) {
       const Section section{ReadNumber(stream)};
-      addresses_.emplace(section, ReadVarLengthBits(stream, kAddressVarintWidth));
+      addresses_.push_back({section, ReadVarLengthBits(stream, kAddressVarintWidth)});
     }
   }
 
+  // Of several entries for a section, the first counts.
   uint32_t Require(Section section) const {
-    const auto found = addresses_.find(section);
+    const auto found =
+        std::find_if(addresses_.begin(), addresses_.end(),
+                     [section](const Entry& entry) { return entry.section == section; });
     ThrowNotSupportedIfFalse(found != addresses_.end());
-    return found->second;
+    return found->address;
   }
 
  private:
-  std::map<Section, uint32_t> addresses_;  // the first entry of each
+  static constexpr uint32_t kUsualTags = 4;
+  struct Entry {
+    Section section;
+    uint32_t address;
+  };
+  std::vector<Entry> addresses_;
 };
 
 // One list of a run bitmap: the base, and then a bit for each following id.
