@@ -395,11 +395,24 @@ TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
   out.Varint(7, 3).Varint(7, 71).Varint(15, 20).Varint(7, 72).Varint(15, 40).Varint(7, 70).Varint(
       15, 60);
   StreamOf stream(out);
-  const FileSpy reads(FileOperation::kRead);
-  const CSMLLIndexBlockImpl2 block(0, stream, IndexFlags(0x400), /*id_bound=*/100);
-  EXPECT_EQ(reads.count(), 2);
-  EXPECT_THAT(block.FindKey(6), ElementsAre(11));
-  EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
+  {
+    const FileSpy reads(FileOperation::kRead);
+    const CSMLLIndexBlockImpl2 block(0, stream, IndexFlags(0x400), /*id_bound=*/100);
+    EXPECT_EQ(reads.count(), 2);
+    EXPECT_THAT(block.FindKey(6), ElementsAre(11));
+    EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
+  }
+  // Where the block is known to end, one read takes it whole; where it reaches further than it
+  // was said to, the rest is read as it is needed.
+  const uint32_t size = out.Align();
+  for (const auto& [bytes, read_count] : {std::pair{size, 1}, {size / 2, 2}, {8, 2}}) {
+    stream.SeekByte(size);
+    const FileSpy reads(FileOperation::kRead);
+    const CSMLLIndexBlockImpl2 block(0, stream, {0, bytes}, IndexFlags(0x400), /*id_bound=*/100);
+    EXPECT_EQ(reads.count(), read_count) << bytes;
+    EXPECT_THAT(block.FindKey(5), ElementsAre(10)) << bytes;
+    EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13)) << bytes;
+  }
 }
 
 TEST(IndexBlock, ReportsDamage) {

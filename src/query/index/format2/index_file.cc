@@ -98,6 +98,14 @@ Counted<CSMLLIndexBlockImpl2> CSMLLAttrIndex2::ReadBlock(uint64_t block_key) {
       std::lower_bound(directory_->begin(), directory_->end(), block_key,
                        [](const DirectoryEntry& entry, uint64_t key) { return entry.key < key; });
   if (entry == directory_->end() || entry->key != block_key) return nullptr;
+  // Files mostly lay their blocks out in the order of their keys, one after the other, so the
+  // next block starts where this one ends.
+  if (const auto next = entry + 1; next != directory_->end() && next->address > entry->address) {
+    return MakeCounted<CSMLLIndexBlockImpl2>(
+        block_key, stream_,
+        CSMLLIndexBlockImpl2::Extent{entry->address, next->address - entry->address}, flags_,
+        id_bound_);
+  }
   stream_.SeekByte(entry->address);
   return MakeCounted<CSMLLIndexBlockImpl2>(block_key, stream_, flags_, id_bound_);
 }
