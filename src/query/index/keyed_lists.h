@@ -33,12 +33,29 @@ inline constexpr size_t kFirstRoom = 4096;
 // Strictly ascending keys.
 class SortedKeys {
  public:
+  // `next` reads one number, or hands out a run of them with Take, as ReadLists says.
   void Read(uint32_t count, auto&& next) {
     keys_.reserve(std::min<size_t>(count, kFirstRoom));
-    for (size_t left = CheckedArrayLength<uint64_t>(count); left > 0; --left) {
-      const uint64_t key = next();
-      ThrowArchiveBadIndexIfFalse(keys_.empty() || key > keys_.back());
-      keys_.push_back(key);
+    size_t left = CheckedArrayLength<uint64_t>(count);
+    if constexpr (requires { next.Take(left); }) {
+      bool first = true;
+      uint64_t last = 0;
+      while (left > 0) {
+        const std::span<const uint64_t> run = next.Take(left);
+        left -= run.size();
+        for (const uint64_t key : run) {
+          ThrowArchiveBadIndexIfFalse(first || key > last);
+          first = false;
+          last = key;
+        }
+        keys_.insert(keys_.end(), run.begin(), run.end());
+      }
+    } else {
+      for (; left > 0; --left) {
+        const uint64_t key = next();
+        ThrowArchiveBadIndexIfFalse(keys_.empty() || key > keys_.back());
+        keys_.push_back(key);
+      }
     }
   }
 
@@ -65,7 +82,15 @@ class IdLists {
   void ReadLengths(uint32_t list_count, auto&& next) {
     // All are read before any is checked.
     stored_lengths_.resize(CheckedArrayLength<uint32_t>(list_count));
-    for (uint32_t& length : stored_lengths_) length = static_cast<uint32_t>(next());
+    if constexpr (requires { next.Take(list_count); }) {
+      for (auto at = stored_lengths_.begin(); at != stored_lengths_.end();) {
+        const std::span<const uint64_t> run = next.Take(stored_lengths_.end() - at);
+        at = std::transform(run.begin(), run.end(), at,
+                            [](uint64_t length) { return static_cast<uint32_t>(length); });
+      }
+    } else {
+      for (uint32_t& length : stored_lengths_) length = static_cast<uint32_t>(next());
+    }
     uint64_t total = 0;
     for (const uint32_t length : stored_lengths_) {
       ThrowArchiveBadIndexIfFalse(length > 0);
