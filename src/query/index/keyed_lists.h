@@ -27,14 +27,35 @@ std::vector<Number> ReadNumbers(uint32_t count, auto&& next) {
   return numbers;
 }
 
+// Room made at once for the keys or ids that a block says it holds, which need not be there.
+inline constexpr size_t kFirstRoom = 4096;
+
 // Strictly ascending keys.
 class SortedKeys {
  public:
+  // `next` reads one number, or hands out a run of them with Take, as ReadLists says.
   void Read(uint32_t count, auto&& next) {
-    for (size_t left = CheckedArrayLength<uint64_t>(count); left > 0; --left) {
-      const uint64_t key = next();
-      ThrowArchiveBadIndexIfFalse(keys_.empty() || key > keys_.back());
-      keys_.push_back(key);
+    keys_.reserve(std::min<size_t>(count, kFirstRoom));
+    size_t left = CheckedArrayLength<uint64_t>(count);
+    if constexpr (requires { next.Take(left); }) {
+      bool first = true;
+      uint64_t last = 0;
+      while (left > 0) {
+        const std::span<const uint64_t> run = next.Take(left);
+        left -= run.size();
+        for (const uint64_t key : run) {
+          ThrowArchiveBadIndexIfFalse(first || key > last);
+          first = false;
+          last = key;
+        }
+        keys_.insert(keys_.end(), run.begin(), run.end());
+      }
+    } else {
+      for (; left > 0; --left) {
+        const uint64_t key = next();
+        ThrowArchiveBadIndexIfFalse(keys_.empty() || key > keys_.back());
+        keys_.push_back(key);
+      }
     }
   }
 
@@ -57,15 +78,26 @@ class IdLists {
   // All ids lie below `id_bound`.
   explicit IdLists(uint32_t id_bound) : id_bound_(id_bound) {}
 
-  // Comes first.
+  // Comes first, once the keys of as many lists are read.
   void ReadLengths(uint32_t list_count, auto&& next) {
-    stored_lengths_ = ReadNumbers<uint32_t>(list_count, next);
+    // All are read before any is checked.
+    stored_lengths_.resize(CheckedArrayLength<uint32_t>(list_count));
+    if constexpr (requires { next.Take(list_count); }) {
+      for (auto at = stored_lengths_.begin(); at != stored_lengths_.end();) {
+        const std::span<const uint64_t> run = next.Take(stored_lengths_.end() - at);
+        at = std::transform(run.begin(), run.end(), at,
+                            [](uint64_t length) { return static_cast<uint32_t>(length); });
+      }
+    } else {
+      for (uint32_t& length : stored_lengths_) length = static_cast<uint32_t>(next());
+    }
     uint64_t total = 0;
     for (const uint32_t length : stored_lengths_) {
       ThrowArchiveBadIndexIfFalse(length > 0);
       total += length;
     }
     CheckedArrayLength<Id>(total);
+    starts_.reserve(size_t{list_count} + 1);
   }
   bool IsComplete() const { return starts_.size() > stored_lengths_.size(); }
   // The ids that the next `list_count` lists store, which are still missing.
@@ -82,25 +114,58 @@ class IdLists {
     // Every stored length is at least 1.
     auto last = static_cast<uint32_t>(next());
     ThrowArchiveBadIndexIfFalse(last < id_bound_);
-    ids_.push_back(CheckedNarrow<Id>(last));
+    *ids_.Extend(1) = CheckedNarrow<Id>(last);
     for (uint32_t left = stored_lengths_[starts_.size() - 1] - 1; left > 0; --left) {
       const auto id = static_cast<uint32_t>(next());
       ThrowArchiveBadIndexIfFalse(id < id_bound_ && id >= last);
-      if (id != last) ids_.push_back(CheckedNarrow<Id>(id));
+      if (id != last) *ids_.Extend(1) = CheckedNarrow<Id>(id);
       last = id;
     }
     starts_.push_back(static_cast<uint32_t>(ids_.size()));
   }
 
+  // The same for the next `list_count` lists, whose ids `numbers` hands out a run at a time:
+  // `numbers.Take(most)` gives at least one and at most `most`. The ids are taken as one run
+  // across the lists, as most lists are short.
+  void ReadLists(uint32_t list_count, auto& numbers) {
+    if (list_count == 0) return;
+    const uint32_t id_bound = id_bound_;  // which the ids stored cannot change
+    const uint32_t* length = stored_lengths_.data() + (starts_.size() - 1);
+    const uint32_t* const lengths_end = length + list_count;
+    uint32_t left = *length;  // of the list being read
+    int64_t last = -1;        // before every id
+    uint64_t total = StoredLengthOfNext(list_count);
+    ids_.MakeRoom(std::min<uint64_t>(total, kFirstRoom));
+    for (; total > 0;) {
+      const std::span<const uint64_t> run = numbers.Take(total);
+      total -= run.size();
+      Id* const room = ids_.MakeRoom(run.size());
+      Id* out = room;
+      for (const uint64_t number : run) {
+        const auto id = static_cast<uint32_t>(number);
+        ThrowArchiveBadIndexIfFalse(id < id_bound && int64_t{id} >= last);
+        *out = CheckedNarrow<Id>(id);
+        out += int64_t{id} != last;
+        last = id;
+        if (--left == 0) [[unlikely]] {
+          starts_.push_back(static_cast<uint32_t>(ids_.size() + static_cast<size_t>(out - room)));
+          last = -1;
+          if (++length != lengths_end) left = *length;
+        }
+      }
+      ids_.Commit(static_cast<size_t>(out - room));
+    }
+  }
+
   std::span<const Id> operator[](size_t list) const {
-    return std::span(ids_).subspan(starts_[list], starts_[list + 1] - starts_[list]);
+    return ids_.items().subspan(starts_[list], starts_[list + 1] - starts_[list]);
   }
 
  private:
   uint32_t id_bound_;
   std::vector<uint32_t> stored_lengths_;
   std::vector<uint32_t> starts_ = {0};  // one for each list that has been read, then the total
-  std::vector<Id> ids_;
+  DecodedArray<Id> ids_;
 };
 
 }  // namespace jvx

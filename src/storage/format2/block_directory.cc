@@ -294,15 +294,18 @@ CSmBlockInfoIm2::CSmBlockInfoIm2(CCompStream& stream, const CSmTagAddressIm& tag
                                  uint32_t group_count, PositionCacheMode mode,
                                  std::optional<std::span<const uint8_t>> ids_to_match, Steps steps)
     : group_count_(group_count) {
-  if (!tags.SeekSection(stream, kBlockDirectoryTag)) return;
+  const std::optional<uint32_t> address = tags.Lookup({.Data1 = kBlockDirectoryTag});
+  if (!address) return;
+  // The directory is read in order from end to end, its count too, through a buffer larger than
+  // the stream's, lent before the stream goes there so that the first read fills it. It is made
+  // before the lists that outlive it, so that the room it leaves serves what the table makes next
+  // rather than being handed back to the system and asked for again.
+  const LentReadBuffer buffer(stream, *address);
   const uint32_t block_count = ReadVarLengthBits(stream, kHeaderVarintWidth);
   stream.RequireRoomFor(block_count, kEntryHeadBits + kMiniblockBits * group_count);
-  // The directory is read in order from end to end, through a buffer larger than the stream's.
-  // It is made before the lists that outlive it, so that the room it leaves serves what the
-  // table makes next rather than being handed back to the system and asked for again.
-  const LentReadBuffer buffer(stream, stream.GetByteAddress());
   positions_ = MakePositionCache(mode, block_count, group_count, stream);
-  record_counts_.resize(size_t{block_count} + 1);
+  record_counts_.resize(size_t{block_count} + 1);  // each count written by the walk
+  record_counts_[0] = 0;
   block_count_ = block_count;
   if (ids_to_match) ids_to_match_ = *ids_to_match;
 

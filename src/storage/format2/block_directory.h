@@ -13,6 +13,7 @@
 #include "storage/format2/tag_table.h"
 #include "storage/stream/bit_reader.h"
 #include "storage/stream/structured_reads.h"
+#include "storage/table/record_numbering.h"
 #include "storage/table/table_data.h"
 
 namespace jvx {
@@ -94,7 +95,7 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
                                   : std::span(record_counts_).subspan(1);
   }
   // A 0, then the record counts, for a numbering to take over.
-  std::vector<uint32_t> TakeZeroAndRecordCounts() { return std::move(record_counts_); }
+  CLLDirectAccess::Counts TakeZeroAndRecordCounts() { return std::move(record_counts_); }
 
  private:
   uint32_t group_count_;
@@ -103,7 +104,7 @@ class CSmBlockInfoIm2 final : public CSmBlockInfoI {
   // Of each block from the first that is not matched, written by the walk.
   std::span<const uint8_t> ids_to_match_;
   std::unique_ptr<GUID[]> block_ids_;
-  std::vector<uint32_t> record_counts_;  // after a 0, so that they can be summed where they lie
+  CLLDirectAccess::Counts record_counts_;  // after a 0, so that they can be summed where they lie
   std::unique_ptr<MiniblockPositionCacheI> positions_;
 };
 

@@ -7,26 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/uncleared_allocator.h"
+
 namespace jvx {
 
 class CFile;
-
-// Makes the elements of a vector without clearing them, for room that is written before it is read.
-template <typename T>
-struct UnclearedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UnclearedAllocator<U>;
-  };
-  UnclearedAllocator() = default;
-  template <typename U>
-  explicit UnclearedAllocator(const UnclearedAllocator<U>& /*other*/) noexcept {}
-
-  template <typename U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-};
 
 // A stream's buffer: a read fills what it uses.
 using StreamBuffer = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;

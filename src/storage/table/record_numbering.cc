@@ -14,11 +14,12 @@ namespace jvx {
 
 CLLDirectAccess::CLLDirectAccess(std::span<const uint32_t> records_per_block) {
   first_record_.resize(records_per_block.size() + 1);
+  first_record_[0] = 0;
   std::copy(records_per_block.begin(), records_per_block.end(), first_record_.begin() + 1);
   SumCounts();
 }
 
-CLLDirectAccess CLLDirectAccess::FromZeroAndCounts(std::vector<uint32_t> zero_and_counts) {
+CLLDirectAccess CLLDirectAccess::FromZeroAndCounts(Counts zero_and_counts) {
   assert(!zero_and_counts.empty() && zero_and_counts.front() == 0);
   CLLDirectAccess numbering;
   numbering.first_record_ = std::move(zero_and_counts);

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "base/uncleared_allocator.h"
 #include "storage/id_cracker.h"
 
 namespace jvx {
@@ -12,10 +13,13 @@ namespace jvx {
 // Maps record numbers to the blocks that hold them, for both formats. Immutable once built.
 class CLLDirectAccess {
  public:
+  // Filled in whole by whoever sizes it.
+  using Counts = std::vector<uint32_t, UnclearedAllocator<uint32_t>>;
+
   // Throws CArchiveException when the counts add up to more than 32 bits.
   explicit CLLDirectAccess(std::span<const uint32_t> records_per_block);
   // The same from a 0 followed by the counts, whose room it takes over.
-  static CLLDirectAccess FromZeroAndCounts(std::vector<uint32_t> zero_and_counts);
+  static CLLDirectAccess FromZeroAndCounts(Counts zero_and_counts);
 
   uint32_t block_count() const { return static_cast<uint32_t>(first_record_.size() - 1); }
   uint32_t record_count() const { return first_record_.back(); }
@@ -37,7 +41,7 @@ class CLLDirectAccess {
   // Turns the counts after the first entry into the first records of the blocks after theirs.
   void SumCounts();
 
-  std::vector<uint32_t> first_record_;  // one entry for each block, then the total
+  Counts first_record_;  // one entry for each block, then the total
 };
 
 }  // namespace jvx

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ using kit::Format;
 using kit::IndexNumbers;
 using kit::KeyWidth;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::IsEmpty;
 using Ids = std::vector<uint32_t>;
 
@@ -365,6 +367,19 @@ TEST(IndexBlock, MayBeEmptyOrRepeatAnId) {
   EXPECT_THAT((RawBlock{{5}, {2}, BitWriter().Varint(7, 4).U32(9).U32(9)}.Find(5)), ElementsAre(9));
 }
 
+// A list of 300 ids is decoded in more than one run; ids 255 and 256 lie in different ones.
+TEST(IndexBlock, ChecksAListAcrossTheRunsItIsReadIn) {
+  const auto list = [](uint32_t id_at_256) {
+    BitWriter region = BitWriter().Varint(7, 4);
+    for (uint32_t i = 0; i < 300; ++i) region.U32(i == 256 ? id_at_256 : i / 3);
+    return RawBlock{.counts = {300}, .region = region};
+  };
+  Ids each(100);
+  std::iota(each.begin(), each.end(), 0);
+  EXPECT_THAT(list(256 / 3).Find(5), ElementsAreArray(each));
+  EXPECT_THAT([&] { list(256 / 3 - 1).Find(5); }, FailsWith(ErrorCode::kArchive));
+}
+
 TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
   // The stream's buffer of 32 bytes holds the block's head, but neither its sections nor the tag
   // table beyond them; the sections are read with the table, at once.
@@ -380,11 +395,24 @@ TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
   out.Varint(7, 3).Varint(7, 71).Varint(15, 20).Varint(7, 72).Varint(15, 40).Varint(7, 70).Varint(
       15, 60);
   StreamOf stream(out);
-  const FileSpy reads(FileOperation::kRead);
-  const CSMLLIndexBlockImpl2 block(0, stream, IndexFlags(0x400), /*id_bound=*/100);
-  EXPECT_EQ(reads.count(), 2);
-  EXPECT_THAT(block.FindKey(6), ElementsAre(11));
-  EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
+  {
+    const FileSpy reads(FileOperation::kRead);
+    const CSMLLIndexBlockImpl2 block(0, stream, IndexFlags(0x400), /*id_bound=*/100);
+    EXPECT_EQ(reads.count(), 2);
+    EXPECT_THAT(block.FindKey(6), ElementsAre(11));
+    EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
+  }
+  // Where the block is known to end, one read takes it whole; where it reaches further than it
+  // was said to, the rest is read as it is needed.
+  const uint32_t size = out.Align();
+  for (const auto& [bytes, read_count] : {std::pair{size, 1}, {size / 2, 2}, {8, 2}}) {
+    stream.SeekByte(size);
+    const FileSpy reads(FileOperation::kRead);
+    const CSMLLIndexBlockImpl2 block(0, stream, {0, bytes}, IndexFlags(0x400), /*id_bound=*/100);
+    EXPECT_EQ(reads.count(), read_count) << bytes;
+    EXPECT_THAT(block.FindKey(5), ElementsAre(10)) << bytes;
+    EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13)) << bytes;
+  }
 }
 
 TEST(IndexBlock, ReportsDamage) {

@@ -1,9 +1,9 @@
 #include "query/index/format2/index_block.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "storage/format2/tag_table.h"
 #include "storage/stream/comp_stream.h"
@@ -21,25 +21,36 @@ uint32_t ReadNumber(CCompStream& stream) { return ReadVarLengthBits(stream, kHea
 // few dozen tags takes, and no more than a buffer lent for a long read.
 constexpr uint32_t kTagTableRoom = 1024;
 constexpr uint32_t kMostLentBytes = LentReadBuffer::kDefaultBytes - kTagTableRoom;
+constexpr uint32_t kReadAhead = 64;
 
 // Where the sections of a block are, counted from its start.
 class CSmUINTTagAddress {
  public:
   explicit CSmUINTTagAddress(CCompStream& stream) {
-    for (uint32_t left = ReadNumber(stream); left > 0; --left) {
+    const uint32_t count = ReadNumber(stream);
+    addresses_.reserve(std::min<uint32_t>(count, kUsualTags));
+    for (uint32_t left = count; left > 0; --left) {
       const Section section{ReadNumber(stream)};
-      addresses_.emplace(section, ReadVarLengthBits(stream, kAddressVarintWidth));
+      addresses_.push_back({section, ReadVarLengthBits(stream, kAddressVarintWidth)});
     }
   }
 
+  // Of several entries for a section, the first counts.
   uint32_t Require(Section section) const {
-    const auto found = addresses_.find(section);
+    const auto found =
+        std::find_if(addresses_.begin(), addresses_.end(),
+                     [section](const Entry& entry) { return entry.section == section; });
     ThrowNotSupportedIfFalse(found != addresses_.end());
-    return found->second;
+    return found->address;
   }
 
  private:
-  std::map<Section, uint32_t> addresses_;  // the first entry of each
+  static constexpr uint32_t kUsualTags = 4;
+  struct Entry {
+    Section section;
+    uint32_t address;
+  };
+  std::vector<Entry> addresses_;
 };
 
 // One list of a run bitmap: the base, and then a bit for each following id.
@@ -84,7 +95,7 @@ void ReadRegion(CCompStream& stream, IndexNumberReader& numbers, IndexFlags flag
     coding = method == ListMethod::kRaw ? NumberCoding::kRaw32 : flags.run_coding();
   }
   ChunkedNumbers ids(numbers.Start(coding), lists.StoredLengthOfNext(list_count));
-  for (; list_count > 0; --list_count) lists.ReadList(ids);
+  lists.ReadLists(list_count, ids);
 }
 
 }  // namespace
@@ -92,13 +103,36 @@ void ReadRegion(CCompStream& stream, IndexNumberReader& numbers, IndexFlags flag
 CSMLLIndexBlockImpl2::CSMLLIndexBlockImpl2(uint64_t block_key, CCompStream& stream,
                                            IndexFlags flags, uint32_t id_bound)
     : block_key_(block_key), lists_(id_bound) {
+  std::optional<LentReadBuffer> lent;
+  Read(stream, flags, lent);
+}
+
+CSMLLIndexBlockImpl2::CSMLLIndexBlockImpl2(uint64_t block_key, CCompStream& stream, Extent extent,
+                                           IndexFlags flags, uint32_t id_bound)
+    : block_key_(block_key), lists_(id_bound) {
+  // A seek reads what the stream's buffer lacks, so a buffer for the whole block goes first. The
+  // reader looks a little past what it reads, so the buffer does too.
+  std::optional<LentReadBuffer> lent;
+  const auto held = [&stream](uint64_t address) {
+    return address <= UINT32_MAX && stream.IsBuffered(static_cast<uint32_t>(address));
+  };
+  const uint64_t last = uint64_t{extent.start} + extent.bytes - 1;
+  if (extent.bytes > 0 && extent.bytes < kMostLentBytes && !(held(extent.start) && held(last))) {
+    lent.emplace(stream, extent.start, size_t{extent.bytes} + kReadAhead);
+  } else {
+    stream.SeekByte(extent.start);
+  }
+  Read(stream, flags, lent);
+}
+
+void CSMLLIndexBlockImpl2::Read(CCompStream& stream, IndexFlags flags,
+                                std::optional<LentReadBuffer>& lent) {
   const uint32_t start = stream.GetByteAddress();
   const auto seek = [&](uint32_t offset) { stream.SeekByte(CheckedAdd<uint32_t>(start, offset)); };
   const uint32_t key_count = ReadNumber(stream);
   const uint32_t tags_at = ReadVarLengthBits(stream, kAddressVarintWidth);
   // The sections lie mostly between the block's start and its tag table. Where the stream's
   // buffer does not reach the table, a buffer lent for the block takes them all in one read.
-  std::optional<LentReadBuffer> lent;
   if (const uint32_t tags = CheckedAdd<uint32_t>(start, tags_at);
       !stream.IsBuffered(tags) && tags_at < kMostLentBytes) {
     lent.emplace(

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,13 @@ class ChunkedNumbers {
       Refill();
     }
     return chunk_[next_++];
+  }
+  // The next numbers, at least one and at most `most`, as as many calls of the operator give them.
+  std::span<const uint64_t> Take(uint64_t most) {
+    if (next_ == filled_) Refill();
+    const size_t taken = static_cast<size_t>(std::min<uint64_t>(most, filled_ - next_));
+    next_ += taken;
+    return std::span(chunk_).subspan(next_ - taken, taken);
   }
 
  private:

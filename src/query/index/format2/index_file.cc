@@ -70,14 +70,20 @@ CSMLLAttrIndex2::Directory CSMLLAttrIndex2::ReadDirectory() {
   Directory directory(block_count_);
   IndexNumberReader numbers(stream_);
   ThrowNotSupportedIfFalse(sections_.SeekSection(stream_, kBlockKeysTag));
+  const bool wide = flags_.has_wide_directory();
   ChunkedNumbers keys(numbers.Start(flags_.key_coding()), block_count_);
-  for (DirectoryEntry& entry : directory) {
-    const uint64_t key = keys();
-    entry.key = flags_.has_wide_directory() ? key : static_cast<uint32_t>(key);
+  for (auto entry = directory.begin(); entry != directory.end();) {
+    for (const uint64_t key : keys.Take(directory.end() - entry)) {
+      (entry++)->key = wide ? key : static_cast<uint32_t>(key);
+    }
   }
   ThrowNotSupportedIfFalse(sections_.SeekSection(stream_, kBlockAddressesTag));
   ChunkedNumbers addresses(numbers.Start(flags_.number_coding()), block_count_);
-  for (DirectoryEntry& entry : directory) entry.address = static_cast<uint32_t>(addresses());
+  for (auto entry = directory.begin(); entry != directory.end();) {
+    for (const uint64_t address : addresses.Take(directory.end() - entry)) {
+      (entry++)->address = static_cast<uint32_t>(address);
+    }
+  }
   // Of two entries with the same key, the first stays. Files mostly give them in order.
   const auto by_key = [](const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.key < b.key;
@@ -98,6 +104,14 @@ Counted<CSMLLIndexBlockImpl2> CSMLLAttrIndex2::ReadBlock(uint64_t block_key) {
       std::lower_bound(directory_->begin(), directory_->end(), block_key,
                        [](const DirectoryEntry& entry, uint64_t key) { return entry.key < key; });
   if (entry == directory_->end() || entry->key != block_key) return nullptr;
+  // Files mostly lay their blocks out in the order of their keys, one after the other, so the
+  // next block starts where this one ends.
+  if (const auto next = entry + 1; next != directory_->end() && next->address > entry->address) {
+    return MakeCounted<CSMLLIndexBlockImpl2>(
+        block_key, stream_,
+        CSMLLIndexBlockImpl2::Extent{entry->address, next->address - entry->address}, flags_,
+        id_bound_);
+  }
   stream_.SeekByte(entry->address);
   return MakeCounted<CSMLLIndexBlockImpl2>(block_key, stream_, flags_, id_bound_);
 }
