@@ -864,12 +864,12 @@ class JVXNetworkForwardStar final
     return false;
   }
 
-  // Appends what passes of one step of a stack; true when a turn left it out.
-  // `verdict` is the step's verdict from TestRestrictionsOfStacks.
+  // Adds what passes of one step of a stack to the entries of the answer; true when a turn left it
+  // out. `verdict` is the step's verdict from TestRestrictionsOfStacks.
   bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step, bool junctions_open,
-                         uint8_t verdict, IJVXNetworkForwardStarAdjacencies& result) {
-    AdjacencyEntry entry = {.source_id = step.level, .part = step.edge};
-    entry.far_junction = step.junction;
+                         uint8_t verdict) {
+    AdjacencyEntry& entry = passed_[passed_count_];
+    entry = {.source_id = step.level, .part = step.edge, .far_junction = step.junction};
     if (!IsEdgeTraversable(entry.source_id, entry.part.edge, verdict)) return false;
     const auto [reachable, far_reachable] = ClipEdgeToBarriers(entry.source_id, entry.part);
     if (!reachable) return false;
@@ -894,7 +894,7 @@ class JVXNetworkForwardStar final
         if (IsRestrictedByAttributes(calculator, *restrictions_)) return true;
       }
     }
-    ThrowIfFailed(result.Append(entry));
+    ++passed_count_;
     return false;
   }
 
@@ -986,9 +986,28 @@ class JVXNetworkForwardStar final
     });
   }
 
+  // The entries go to the answer together; those that passed before a failure go all the same.
   HRESULT QueryStarAdjacencies(MacroJunction& junction, const CAdjacenciesCollection& stacks,
                                bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
-    const std::span<const CEdgeStack> all = stacks.stacks();
+    size_t steps = 0;
+    for (const CEdgeStack& stack : stacks.stacks()) steps += stack.steps.size();
+    // Room for every step, as each may pass.
+    if (passed_.size() < steps) passed_.resize(steps);
+    passed_count_ = 0;
+    bool excluded = false;
+    try {
+      excluded = EvaluateStacks(junction, stacks.stacks(), junctions_open);
+    } catch (...) {
+      ThrowIfFailed(result.Append(passed_, passed_count_));
+      throw;
+    }
+    ThrowIfFailed(result.Append(passed_, passed_count_));
+    return result.SetExcluded(ToVariantBool(excluded));
+  }
+
+  // Whether a turn or the backtrack policy left an adjacency out.
+  bool EvaluateStacks(MacroJunction& junction, std::span<const CEdgeStack> all,
+                      bool junctions_open) {
     const auto count = static_cast<uint32_t>(all.size());
     const std::span<const uint8_t> verdicts = TestRestrictionsOfStacks(all);
     const auto verdict = [&](size_t at) {
@@ -1001,8 +1020,7 @@ class JVXNetworkForwardStar final
     for (const CEdgeStack& stack : all) {
       if (!stack.is_back_edge) {
         for (size_t i = 0; i < stack.steps.size(); ++i) {
-          excluded |=
-              EvaluateAdjacency(stack, stack.steps[i], junctions_open, verdict(at + i), result);
+          excluded |= EvaluateAdjacency(stack, stack.steps[i], junctions_open, verdict(at + i));
         }
       } else if (IsBackEdgeAllowed(count, stack, junction)) {
         back = &stack;
@@ -1015,11 +1033,10 @@ class JVXNetworkForwardStar final
     // The way back comes last.
     if (back) {
       for (size_t i = 0; i < back->steps.size(); ++i) {
-        excluded |=
-            EvaluateAdjacency(*back, back->steps[i], junctions_open, verdict(back_at + i), result);
+        excluded |= EvaluateAdjacency(*back, back->steps[i], junctions_open, verdict(back_at + i));
       }
     }
-    return result.SetExcluded(ToVariantBool(excluded));
+    return excluded;
   }
 
   ComPtr<IJVXNetworkHelper> helper_;
@@ -1043,6 +1060,9 @@ class JVXNetworkForwardStar final
   std::vector<DirectedEdge> unknown_edges_;
   std::vector<size_t> unknown_at_;
   std::vector<uint8_t> unknown_verdicts_;
+  // The entries of the query's answer that passed so far; the room stays for the next query.
+  std::vector<AdjacencyEntry> passed_;
+  size_t passed_count_ = 0;
   // The verdicts of the restrictions in use that the stored values gave; kept across queries.
   std::optional<RestrictionMemo> verdict_memo_;
   uint32_t verdicts_version_ = 0;  // of the stored values that the kept verdicts came from
