@@ -692,15 +692,14 @@ class JVXNetworkForwardStar final
   // to the dataset where it can answer so and the steps lie on one source: the answer holds 1 for
   // a restricted edge and 0 for an open one, until the next query. Empty where each edge is to be
   // tested on its own. A closed edge is tested with the others, which a plain restriction lets
-  // pass unnoticed.
-  std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
+  // pass unnoticed. `count` is that of the steps.
+  std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks,
+                                                    size_t count) {
     if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return {};
     const uint32_t source_id = stacks[0].steps[0].level;
     CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
     calculator.SetElement(source_id, 0);
     if (calculator.MayBeAdjusted()) return {};
-    size_t count = 0;
-    for (const CEdgeStack& stack : stacks) count += stack.steps.size();
     // Only grown, as every verdict is written.
     if (verdicts_.size() < count) verdicts_.resize(count);
     const std::span<uint8_t> verdicts(verdicts_.data(), count);
@@ -869,7 +868,10 @@ class JVXNetworkForwardStar final
   bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step, bool junctions_open,
                          uint8_t verdict) {
     AdjacencyEntry& entry = passed_[passed_count_];
-    entry = {.source_id = step.level, .part = step.edge, .far_junction = step.junction};
+    entry.source_id = step.level;
+    entry.part = step.edge;
+    entry.far_junction_checked = false;
+    entry.far_junction = step.junction;
     if (!IsEdgeTraversable(entry.source_id, entry.part.edge, verdict)) return false;
     const auto [reachable, far_reachable] = ClipEdgeToBarriers(entry.source_id, entry.part);
     if (!reachable) return false;
@@ -996,7 +998,7 @@ class JVXNetworkForwardStar final
     passed_count_ = 0;
     bool excluded = false;
     try {
-      excluded = EvaluateStacks(junction, stacks.stacks(), junctions_open);
+      excluded = EvaluateStacks(junction, stacks.stacks(), steps, junctions_open);
     } catch (...) {
       ThrowIfFailed(result.Append(passed_, passed_count_));
       throw;
@@ -1006,10 +1008,10 @@ class JVXNetworkForwardStar final
   }
 
   // Whether a turn or the backtrack policy left an adjacency out.
-  bool EvaluateStacks(MacroJunction& junction, std::span<const CEdgeStack> all,
+  bool EvaluateStacks(MacroJunction& junction, std::span<const CEdgeStack> all, size_t steps,
                       bool junctions_open) {
     const auto count = static_cast<uint32_t>(all.size());
-    const std::span<const uint8_t> verdicts = TestRestrictionsOfStacks(all);
+    const std::span<const uint8_t> verdicts = TestRestrictionsOfStacks(all, steps);
     const auto verdict = [&](size_t at) {
       return verdicts.empty() ? kUntestedVerdict : verdicts[at];
     };
