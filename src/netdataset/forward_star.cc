@@ -864,9 +864,11 @@ class JVXNetworkForwardStar final
   }
 
   // Adds what passes of one step of a stack to the entries of the answer; true when a turn left it
-  // out. `verdict` is the step's verdict from TestRestrictionsOfStacks.
-  bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step, bool junctions_open,
-                         uint8_t verdict) {
+  // out. `verdict` is the step's verdict from TestRestrictionsOfStacks. Inline in both of its
+  // loops, as it runs for every adjacency and a frame of its own costs nearly as much as its
+  // checks.
+  [[gnu::always_inline]] bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step,
+                                                bool junctions_open, uint8_t verdict) {
     AdjacencyEntry& entry = passed_[passed_count_];
     entry.source_id = step.level;
     entry.part = step.edge;
