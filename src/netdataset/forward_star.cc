@@ -808,14 +808,20 @@ class JVXNetworkForwardStar final
   }
 
   // Narrows the part to what the barriers leave open from where the search enters it. Whether
-  // any of it is open, and whether the far end is.
-  std::pair<bool, bool> ClipEdgeToBarriers(uint32_t source_id, EdgePartRecord& part) const {
+  // any of it is open, and whether the far end is. Inline up to the stretches, which few edges
+  // have.
+  [[gnu::always_inline]] std::pair<bool, bool> ClipEdgeToBarriers(uint32_t source_id,
+                                                                  EdgePartRecord& part) const {
     // While all are open, no edge is closed, though stretches of some may be.
     if (!edge_barriers_->all_traversable() && edge_barriers_->IsClosed(source_id, part.edge)) {
       return {false, false};
     }
     const BarrierRanges* ranges = edge_barriers_->FindRanges(source_id, part.edge);
     if (!ranges) return {true, true};
+    return ClipToStretches(*ranges, part);
+  }
+  [[gnu::noinline]] std::pair<bool, bool> ClipToStretches(const BarrierRanges& ranges,
+                                                          EdgePartRecord& part) const {
     const double from = part.positions.from / kEdgeEnd;
     const double to = part.positions.to / kEdgeEnd;
     const double entry = forward() ? from : to;
@@ -823,7 +829,7 @@ class JVXNetworkForwardStar final
     double hi = 1;
     bool before = false;
     bool after = false;
-    for (const FractionRange& range : ranges->ranges()) {
+    for (const FractionRange& range : ranges.ranges()) {
       if (range.from > entry) {
         hi = range.from;
         after = true;
