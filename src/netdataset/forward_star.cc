@@ -869,13 +869,13 @@ class JVXNetworkForwardStar final
     return false;
   }
 
-  // Adds what passes of one step of a stack to the entries of the answer; true when a turn left it
-  // out. `verdict` is the step's verdict from TestRestrictionsOfStacks. Inline in both of its
-  // loops, as it runs for every adjacency and a frame of its own costs nearly as much as its
-  // checks.
+  // Appends what passes of one step of a stack to the answer; true when a turn left it out.
+  // `verdict` is the step's verdict from TestRestrictionsOfStacks. Inline in both of its loops, as
+  // it runs for every adjacency and a frame of its own costs nearly as much as its checks.
   [[gnu::always_inline]] bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step,
-                                                bool junctions_open, uint8_t verdict) {
-    AdjacencyEntry& entry = passed_[passed_count_];
+                                                bool junctions_open, uint8_t verdict,
+                                                IJVXNetworkForwardStarAdjacencies& result) {
+    AdjacencyEntry entry;
     entry.source_id = step.level;
     entry.part = step.edge;
     entry.far_junction_checked = false;
@@ -904,7 +904,7 @@ class JVXNetworkForwardStar final
         if (IsRestrictedByAttributes(calculator, *restrictions_)) return true;
       }
     }
-    ++passed_count_;
+    ThrowIfFailed(result.Append(entry));
     return false;
   }
 
@@ -996,28 +996,17 @@ class JVXNetworkForwardStar final
     });
   }
 
-  // The entries go to the answer together; those that passed before a failure go all the same.
   HRESULT QueryStarAdjacencies(MacroJunction& junction, const CAdjacenciesCollection& stacks,
                                bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
     size_t steps = 0;
     for (const CEdgeStack& stack : stacks.stacks()) steps += stack.steps.size();
-    // Room for every step, as each may pass.
-    if (passed_.size() < steps) passed_.resize(steps);
-    passed_count_ = 0;
-    bool excluded = false;
-    try {
-      excluded = EvaluateStacks(junction, stacks.stacks(), steps, junctions_open);
-    } catch (...) {
-      ThrowIfFailed(result.Append(passed_, passed_count_));
-      throw;
-    }
-    ThrowIfFailed(result.Append(passed_, passed_count_));
+    const bool excluded = EvaluateStacks(junction, stacks.stacks(), steps, junctions_open, result);
     return result.SetExcluded(ToVariantBool(excluded));
   }
 
   // Whether a turn or the backtrack policy left an adjacency out.
   bool EvaluateStacks(MacroJunction& junction, std::span<const CEdgeStack> all, size_t steps,
-                      bool junctions_open) {
+                      bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
     const auto count = static_cast<uint32_t>(all.size());
     const std::span<const uint8_t> verdicts = TestRestrictionsOfStacks(all, steps);
     const auto verdict = [&](size_t at) {
@@ -1030,7 +1019,8 @@ class JVXNetworkForwardStar final
     for (const CEdgeStack& stack : all) {
       if (!stack.is_back_edge) {
         for (size_t i = 0; i < stack.steps.size(); ++i) {
-          excluded |= EvaluateAdjacency(stack, stack.steps[i], junctions_open, verdict(at + i));
+          excluded |=
+              EvaluateAdjacency(stack, stack.steps[i], junctions_open, verdict(at + i), result);
         }
       } else if (IsBackEdgeAllowed(count, stack, junction)) {
         back = &stack;
@@ -1043,7 +1033,8 @@ class JVXNetworkForwardStar final
     // The way back comes last.
     if (back) {
       for (size_t i = 0; i < back->steps.size(); ++i) {
-        excluded |= EvaluateAdjacency(*back, back->steps[i], junctions_open, verdict(back_at + i));
+        excluded |=
+            EvaluateAdjacency(*back, back->steps[i], junctions_open, verdict(back_at + i), result);
       }
     }
     return excluded;
@@ -1070,9 +1061,6 @@ class JVXNetworkForwardStar final
   std::vector<DirectedEdge> unknown_edges_;
   std::vector<size_t> unknown_at_;
   std::vector<uint8_t> unknown_verdicts_;
-  // The entries of the query's answer that passed so far; the room stays for the next query.
-  std::vector<AdjacencyEntry> passed_;
-  size_t passed_count_ = 0;
   // The verdicts of the restrictions in use that the stored values gave; kept across queries.
   std::optional<RestrictionMemo> verdict_memo_;
   uint32_t verdicts_version_ = 0;  // of the stored values that the kept verdicts came from

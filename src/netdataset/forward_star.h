@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "base/counted.h"
 #include "host/api/network_elements.h"
@@ -44,9 +43,7 @@ struct IJVXNetworkForwardStarAdjacencies : IUnknown {
   virtual HRESULT Restart(const MacroJunction& junction, const ArrivalRecord& arriving,
                           const ArrivalRecord& exterior,
                           const Counted<CForwardStarAdjustmentsContainer>& context) = 0;
-  // Appends the first `count` of `entries` in their order. The answer may take the storage and
-  // leave its own in its place, whose items are then undefined.
-  virtual HRESULT Append(std::vector<AdjacencyEntry>& entries, size_t count) = 0;
+  virtual HRESULT Append(const AdjacencyEntry& entry) = 0;
   virtual HRESULT SetExcluded(VARIANT_BOOL excluded) = 0;
 };
 

@@ -49,18 +49,10 @@ class JVXNetworkForwardStarAdjacencies final
     excluded_ = false;
     return S_OK;
   }
-  HRESULT Append(std::vector<AdjacencyEntry>& entries, size_t count) override {
-    if (count_ == 0) {
-      // The whole answer at once, as a query gives it: the storage changes hands.
-      entries_.swap(entries);
-      count_ = count;
-      return S_OK;
-    }
+  HRESULT Append(const AdjacencyEntry& entry) override {
     return Guard([&] {
-      for (size_t i = 0; i < count; ++i) {
-        if (count_ == entries_.size()) entries_.push_back(entries[i]);
-        entries_[count_++] = entries[i];
-      }
+      if (count_ == entries_.size()) entries_.push_back(entry);
+      entries_[count_++] = entry;
       return S_OK;
     });
   }
