@@ -692,15 +692,14 @@ class JVXNetworkForwardStar final
   // to the dataset where it can answer so and the steps lie on one source: the answer holds 1 for
   // a restricted edge and 0 for an open one, until the next query. Empty where each edge is to be
   // tested on its own. A closed edge is tested with the others, which a plain restriction lets
-  // pass unnoticed.
-  std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks) {
+  // pass unnoticed. `count` is that of the steps.
+  std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks,
+                                                    size_t count) {
     if (restrictions_->GetCount() == 0 || stacks.empty() || stacks[0].steps.empty()) return {};
     const uint32_t source_id = stacks[0].steps[0].level;
     CEdgeBaseAttrCalculator calculator(*helper_, context_.get());
     calculator.SetElement(source_id, 0);
     if (calculator.MayBeAdjusted()) return {};
-    size_t count = 0;
-    for (const CEdgeStack& stack : stacks) count += stack.steps.size();
     // Only grown, as every verdict is written.
     if (verdicts_.size() < count) verdicts_.resize(count);
     const std::span<uint8_t> verdicts(verdicts_.data(), count);
@@ -809,14 +808,20 @@ class JVXNetworkForwardStar final
   }
 
   // Narrows the part to what the barriers leave open from where the search enters it. Whether
-  // any of it is open, and whether the far end is.
-  std::pair<bool, bool> ClipEdgeToBarriers(uint32_t source_id, EdgePartRecord& part) const {
+  // any of it is open, and whether the far end is. Inline up to the stretches, which few edges
+  // have.
+  [[gnu::always_inline]] std::pair<bool, bool> ClipEdgeToBarriers(uint32_t source_id,
+                                                                  EdgePartRecord& part) const {
     // While all are open, no edge is closed, though stretches of some may be.
     if (!edge_barriers_->all_traversable() && edge_barriers_->IsClosed(source_id, part.edge)) {
       return {false, false};
     }
     const BarrierRanges* ranges = edge_barriers_->FindRanges(source_id, part.edge);
     if (!ranges) return {true, true};
+    return ClipToStretches(*ranges, part);
+  }
+  [[gnu::noinline]] std::pair<bool, bool> ClipToStretches(const BarrierRanges& ranges,
+                                                          EdgePartRecord& part) const {
     const double from = part.positions.from / kEdgeEnd;
     const double to = part.positions.to / kEdgeEnd;
     const double entry = forward() ? from : to;
@@ -824,7 +829,7 @@ class JVXNetworkForwardStar final
     double hi = 1;
     bool before = false;
     bool after = false;
-    for (const FractionRange& range : ranges->ranges()) {
+    for (const FractionRange& range : ranges.ranges()) {
       if (range.from > entry) {
         hi = range.from;
         after = true;
@@ -864,11 +869,16 @@ class JVXNetworkForwardStar final
     return false;
   }
 
-  // Appends what passes of one step of a stack; true when a turn left it out.
-  // `verdict` is the step's verdict from TestRestrictionsOfStacks.
-  bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step, bool junctions_open,
-                         uint8_t verdict, IJVXNetworkForwardStarAdjacencies& result) {
-    AdjacencyEntry entry = {.source_id = step.level, .part = step.edge};
+  // Appends what passes of one step of a stack to the answer; true when a turn left it out.
+  // `verdict` is the step's verdict from TestRestrictionsOfStacks. Inline in both of its loops, as
+  // it runs for every adjacency and a frame of its own costs nearly as much as its checks.
+  [[gnu::always_inline]] bool EvaluateAdjacency(const CEdgeStack& stack, const EdgeStep& step,
+                                                bool junctions_open, uint8_t verdict,
+                                                IJVXNetworkForwardStarAdjacencies& result) {
+    AdjacencyEntry entry;
+    entry.source_id = step.level;
+    entry.part = step.edge;
+    entry.far_junction_checked = false;
     entry.far_junction = step.junction;
     if (!IsEdgeTraversable(entry.source_id, entry.part.edge, verdict)) return false;
     const auto [reachable, far_reachable] = ClipEdgeToBarriers(entry.source_id, entry.part);
@@ -988,9 +998,17 @@ class JVXNetworkForwardStar final
 
   HRESULT QueryStarAdjacencies(MacroJunction& junction, const CAdjacenciesCollection& stacks,
                                bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
-    const std::span<const CEdgeStack> all = stacks.stacks();
+    size_t steps = 0;
+    for (const CEdgeStack& stack : stacks.stacks()) steps += stack.steps.size();
+    const bool excluded = EvaluateStacks(junction, stacks.stacks(), steps, junctions_open, result);
+    return result.SetExcluded(ToVariantBool(excluded));
+  }
+
+  // Whether a turn or the backtrack policy left an adjacency out.
+  bool EvaluateStacks(MacroJunction& junction, std::span<const CEdgeStack> all, size_t steps,
+                      bool junctions_open, IJVXNetworkForwardStarAdjacencies& result) {
     const auto count = static_cast<uint32_t>(all.size());
-    const std::span<const uint8_t> verdicts = TestRestrictionsOfStacks(all);
+    const std::span<const uint8_t> verdicts = TestRestrictionsOfStacks(all, steps);
     const auto verdict = [&](size_t at) {
       return verdicts.empty() ? kUntestedVerdict : verdicts[at];
     };
@@ -1019,7 +1037,7 @@ class JVXNetworkForwardStar final
             EvaluateAdjacency(*back, back->steps[i], junctions_open, verdict(back_at + i), result);
       }
     }
-    return result.SetExcluded(ToVariantBool(excluded));
+    return excluded;
   }
 
   ComPtr<IJVXNetworkHelper> helper_;

@@ -40,7 +40,10 @@ class JVXNetworkForwardStarAdjacencies final
     junction_ = junction;
     arriving_ = arriving;
     exterior_ = exterior;
-    context_ = context;
+    // Nearly always the context it holds already, which need not change hands.
+    if (context_.GetUnknown() != context.GetUnknown() || context_.get() != context.get()) {
+      context_ = context;
+    }
     started_ = true;
     count_ = 0;  // the storage stays for the next query
     excluded_ = false;

@@ -16,12 +16,10 @@ CJVXNonTravEdgeColl::Level& CJVXNonTravEdgeColl::FindLevel(uint32_t source_id) {
   for (Level& level : levels_) {
     if (level.source.source_id == source_id) return level;
   }
-  ThrowComError(kErrorBadSourceId);
+  ThrowUnknownLevel();
 }
 
-const CJVXNonTravEdgeColl::Level& CJVXNonTravEdgeColl::FindLevel(uint32_t source_id) const {
-  return const_cast<CJVXNonTravEdgeColl*>(this)->FindLevel(source_id);
-}
+void CJVXNonTravEdgeColl::ThrowUnknownLevel() { ThrowComError(kErrorBadSourceId); }
 
 void CJVXNonTravEdgeColl::CheckEdge(const Level& level, DirectedEdge edge) {
   if (edge >= level.source.directed_edge_count) ThrowComError(E_INVALIDARG);
@@ -109,13 +107,6 @@ TraversableGap CJVXNonTravEdgeColl::QueryWindow(uint32_t source_id, DirectedEdge
   if (level.closed.GetBit(edge)) return {position, position, false, false};
   const BarrierRanges* ranges = FindRanges(source_id, edge);
   return ranges ? ranges->QueryGap(position) : TraversableGap{};
-}
-
-const BarrierRanges* CJVXNonTravEdgeColl::FindRanges(uint32_t source_id, DirectedEdge edge) const {
-  const Level& level = FindLevel(source_id);
-  if (level.ranges.empty()) return nullptr;  // as on every edge while no barrier lies part-way
-  const auto found = level.ranges.find(edge);
-  return found == level.ranges.end() ? nullptr : &found->second;
 }
 
 uint32_t CJVXNonTravEdgeColl::GetCount() const {

@@ -48,7 +48,13 @@ class CJVXNonTravEdgeColl {
   TraversableGap QueryWindow(uint32_t source_id, DirectedEdge edge, double position) const;
 
   // Null when the edge is closed as a whole or has no stretches. Valid until the next change.
-  const BarrierRanges* FindRanges(uint32_t source_id, DirectedEdge edge) const;
+  // Asked for every edge that a star offers, so inline.
+  const BarrierRanges* FindRanges(uint32_t source_id, DirectedEdge edge) const {
+    const Level& level = FindLevel(source_id);
+    if (level.ranges.empty()) return nullptr;  // as on every edge while no barrier lies part-way
+    const auto found = level.ranges.find(edge);
+    return found == level.ranges.end() ? nullptr : &found->second;
+  }
   bool IsClosed(uint32_t source_id, DirectedEdge edge) const {
     return !IsTraversable(source_id, edge);
   }
@@ -66,7 +72,13 @@ class CJVXNonTravEdgeColl {
   };
 
   Level& FindLevel(uint32_t source_id);
-  const Level& FindLevel(uint32_t source_id) const;
+  const Level& FindLevel(uint32_t source_id) const {
+    for (const Level& level : levels_) {
+      if (level.source.source_id == source_id) return level;
+    }
+    ThrowUnknownLevel();
+  }
+  [[noreturn]] static void ThrowUnknownLevel();
   static void CheckEdge(const Level& level, DirectedEdge edge);
   static void Close(Level& level, DirectedEdge edge);
 

@@ -153,8 +153,13 @@ void EdgeSearch::Bind(INetworkEdge2& edge, EdgeKey key) const {
   ThrowIfFailed(star_->QueryEdge(key.eid, key.direction, &edge));
 }
 
+// The calls made for every adjacency go to the interface directly: through Ask, the operation is a
+// member pointer, which the compiler may leave unresolved at a few instructions a call.
 EdgeKey EdgeSearch::KeyOf(INetworkEdge2& edge) {
-  return {Ask(&edge, &INetworkElement::GetEID), Ask(&edge, &INetworkEdge::GetDirection)};
+  EdgeKey key;
+  ThrowIfFailed(edge.GetEID(&key.eid));
+  ThrowIfFailed(edge.GetDirection(&key.direction));
+  return key;
 }
 
 std::pair<double, double> EdgeSearch::Span(INetworkEdge2& edge) {
@@ -199,7 +204,9 @@ double EdgeSearch::PartCost(INetworkEdge2& edge, double from, double to, std::op
 
 // Only turns of the turn data have values; the others, and those without a value, cost nothing.
 double EdgeSearch::TurnCost(int32_t index, double elapsed) {
-  if (!Ask(adjacencies_, &INetworkForwardStarAdjacencies::HasTurn, index)) return 0;
+  VARIANT_BOOL has_turn = VARIANT_FALSE;
+  ThrowIfFailed(adjacencies_->HasTurn(index, &has_turn));
+  if (has_turn == VARIANT_FALSE) return 0;
   ThrowIfFailed(adjacencies_->QueryTurn(index, turn_.get()));
   if (Ask(turn_.As<INetworkTurn>(), &INetworkTurn::GetIsStoredTurn) == 0) return 0;
   Variant value;
@@ -213,7 +220,9 @@ double EdgeSearch::TurnCost(int32_t index, double elapsed) {
 }
 
 EdgeKey EdgeSearch::ExteriorAfter(INetworkEdge2& edge, EdgeKey before) {
-  switch (Ask(&edge, &INetworkEdge::GetTurnParticipationType)) {
+  int32_t participation = 0;
+  ThrowIfFailed(edge.GetTurnParticipationType(&participation));
+  switch (participation) {
     case 0:
       return {};
     case 2:
@@ -351,7 +360,8 @@ std::optional<size_t> EdgeSearch::SeedEdge(INetworkEdge2& edge, double from) {
 }
 
 void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_t level) {
-  const uint32_t count = Ask(adjacencies_, &INetworkForwardStarAdjacencies::GetCount);
+  uint32_t count = 0;
+  ThrowIfFailed(adjacencies_->GetCount(&count));
   relaxed_ += count;
   uint32_t junction = 0;
   bool near_goal = false;

@@ -95,8 +95,11 @@ void CBlockReader::IndexEdges() {
     return edge.lower - first_junction_ >= junction_count_ &&
            edge.higher - first_junction_ >= junction_count_;
   });
-  std::stable_sort(edges_.begin(), edges_.end(),
-                   [](const Edge& a, const Edge& b) { return a.id < b.id; });
+  const auto by_id = [](const Edge& a, const Edge& b) { return a.id < b.id; };
+  // A block often lists its edges in the order of their ids already.
+  if (!std::is_sorted(edges_.begin(), edges_.end(), by_id)) {
+    std::stable_sort(edges_.begin(), edges_.end(), by_id);
+  }
   std::vector<EdgeId> ids(edges_.size());
   std::transform(edges_.begin(), edges_.end(), ids.begin(), [](const Edge& e) { return e.id; });
   edge_ids_.emplace(std::move(ids));
