@@ -122,6 +122,8 @@ class CRouteDataCache {
   CCacheableObject& LoadFrom(File* file, BlockKind kind, uint32_t block);
   CCacheableObject& KeepTableReader(BlockKind kind, uint32_t block,
                                     Counted<CCacheableObject> reader);
+  // The number of blocks of the level's table, for the table readers of `kind`.
+  uint32_t TableBlockCount(BlockKind kind) const;
   // The reader that keeping one more of `kind` would drop, taken out of the cache, when nothing
   // else holds it and keeping a reader of `block` cannot fail before it is dropped. Null
   // otherwise, and the cache as it was.
