@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "kit/allocation_count.h"
 #include "storage/cache/number_map.h"
 
 namespace jvx {
@@ -74,6 +75,21 @@ TEST_F(SlotCache, HandsOutTheObjectItWouldDropOnlyWhenFullAndNobodyElseHoldsIt) 
   EXPECT_EQ(cache_.Borrow(12)->GetKey(), 12u) << "nothing else gave way";
   EXPECT_EQ(cache_.Borrow(10), oldest.get());
   EXPECT_EQ(cache_.Borrow(14), taken.get());
+}
+
+TEST_F(SlotCache, AnObjectHandedOutTakesItsPlaceAgainUnderAnotherKeyWithoutAllocating) {
+  for (const uint32_t key : {10, 11, 12}) Make(key)->Load();
+  for (const uint32_t key : {13, 14}) {
+    const Counted<CCacheableObject> taken = cache_.TakeOldestUnshared();
+    ASSERT_TRUE(taken);
+    taken->SetCache(&cache_, key);
+    const uint64_t before = kit::AllocationCount();
+    EXPECT_TRUE(cache_.Insert(taken));
+    EXPECT_EQ(kit::AllocationCount() - before, 0u);
+    EXPECT_EQ(cache_.Borrow(key), taken.get());
+  }
+  EXPECT_FALSE(cache_.Borrow(10) || cache_.Borrow(11));
+  EXPECT_EQ(cache_.Borrow(12)->GetKey(), 12u);
 }
 
 TEST_F(SlotCache, NothingIsFoundByTheKeyOfNone) {

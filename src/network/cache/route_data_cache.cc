@@ -58,12 +58,19 @@ CCacheableObject& CRouteDataCache::Load(BlockKind kind, uint32_t block) {
 
 CCacheableObject& CRouteDataCache::KeepTableReader(BlockKind kind, uint32_t block,
                                                    Counted<CCacheableObject> reader) {
-  return Keep(kind, block, provider_->records().table()->GetBlockCount(), std::move(reader));
+  return Keep(kind, block, TableBlockCount(kind), std::move(reader));
 }
 
 Counted<CCacheableObject> CRouteDataCache::TakeReaderToReuse(BlockKind kind, uint32_t block) {
-  ShortcutsFor(kind, block, provider_->records().table()->GetBlockCount());
+  ShortcutsFor(kind, block, TableBlockCount(kind));
   return common_->slots(kind).TakeOldestUnshared();
+}
+
+uint32_t CRouteDataCache::TableBlockCount(BlockKind kind) const {
+  // The shortcuts were sized for it with the first block, and the table's count stays.
+  const auto& shortcuts = shortcuts_[static_cast<size_t>(kind)];
+  if (!shortcuts.empty()) return static_cast<uint32_t>(shortcuts.size());
+  return provider_->records().table()->GetBlockCount();
 }
 
 std::vector<CSlotMachine::Shortcut>& CRouteDataCache::ShortcutsFor(BlockKind kind, uint32_t block,

@@ -106,12 +106,11 @@ class CRouteDataCache {
                     reader.Rebind(std::move(data));
                   }) {
       // A reader that takes nothing but its block can become the one that the cache would drop
-      // for it, which saves making one and dropping the other.
+      // for it, which saves making one and dropping the other. Like a reader found, it is a
+      // Reader, the one class of its kind.
       if (Counted<CCacheableObject> reused = TakeReaderToReuse(kind, block)) {
-        if (auto* reader = dynamic_cast<Reader*>(reused.get())) {
-          reader->Rebind(provider_->records().GetBlockData(block));
-          return static_cast<Reader&>(KeepTableReader(kind, block, std::move(reused)));
-        }
+        static_cast<Reader&>(*reused).Rebind(provider_->records().GetBlockData(block));
+        return static_cast<Reader&>(KeepTableReader(kind, block, std::move(reused)));
       }
     }
     return static_cast<Reader&>(KeepTableReader(
@@ -123,6 +122,8 @@ class CRouteDataCache {
   CCacheableObject& LoadFrom(File* file, BlockKind kind, uint32_t block);
   CCacheableObject& KeepTableReader(BlockKind kind, uint32_t block,
                                     Counted<CCacheableObject> reader);
+  // The number of blocks of the level's table, for the table readers of `kind`.
+  uint32_t TableBlockCount(BlockKind kind) const;
   // The reader that keeping one more of `kind` would drop, taken out of the cache, when nothing
   // else holds it and keeping a reader of `block` cannot fail before it is dropped. Null
   // otherwise, and the cache as it was.

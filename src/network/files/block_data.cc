@@ -13,6 +13,13 @@
 namespace jvx {
 namespace {
 
+// Marks every value as not read yet. Bytes of all ones make a NaN, and memset writes them far
+// faster than a loop of floats.
+void ForgetValues(std::vector<float>& values) {
+  static_assert(std::numeric_limits<float>::is_iec559);
+  std::memset(values.data(), 0xFF, values.size() * sizeof(float));
+}
+
 // Of a block that was loaded for one field.
 const CRDataType* BorrowValue(CCommonDatabaseBlockI& block, uint32_t record) {
   IM::CSTRecordI* found = block.BorrowRecord(record);
@@ -47,8 +54,10 @@ void CSMBlockData::Rebind(CSMBlockData&& other) {
   }
   block_ = other.block_;
   for (Column& column : columns_) {
-    if (column.block) table_->GiveBackBlock(std::move(column.block));
-    column.values.clear();
+    if (!column.block) continue;
+    table_->GiveBackBlock(std::move(column.block));
+    // Kept at its size, which the next block of the table most likely has too.
+    ForgetValues(column.values);
   }
   if (shapes_) table_->GiveBackBlock(std::move(shapes_));
 }
@@ -59,10 +68,10 @@ std::optional<float> CSMBlockData::ReadFloat(uint32_t record, uint32_t field) {
   Column& column = columns_[field];
   if (!column.block) {
     Counted<CCommonDatabaseBlockI> block = LoadBlock(fields_->GetFieldNo(field));
-    // Bytes of all ones make a NaN, and memset writes them far faster than a loop of floats.
-    static_assert(std::numeric_limits<float>::is_iec559);
-    column.values.resize(block->GetRecordCount());
-    std::memset(column.values.data(), 0xFF, column.values.size() * sizeof(float));
+    if (column.values.size() != block->GetRecordCount()) {
+      column.values.resize(block->GetRecordCount());
+      ForgetValues(column.values);
+    }
     column.block = std::move(block);
   }
   if (record >= column.values.size()) return std::nullopt;

@@ -71,7 +71,7 @@ class CSMBlockData {
  private:
   struct Column {
     Counted<CCommonDatabaseBlockI> block;
-    std::vector<float> values;  // NaN until read
+    std::vector<float> values;  // NaN until read; all NaN while there is no block
   };
 
   std::optional<float> ReadFloat(uint32_t record, uint32_t field);

@@ -42,6 +42,8 @@ bool CSlotMachine::Insert(Counted<CCacheableObject> object) {
   if (given_up != kNoSlot) {
     Detach(given_up, &entry);
     dropped = Free(given_up);
+  } else {
+    entry = std::move(spare_entry_);
   }
 
   // Whatever can fail comes before the slot joins the list.
@@ -138,7 +140,7 @@ Counted<CCacheableObject> CSlotMachine::TakeOldestUnshared() {
   if (slot_count_ == 0 || used_ < slot_count_ || oldest_ == kNoSlot) return nullptr;
   if (slots_[oldest_].object.GetUnknown()->GetRefCount() != 1) return nullptr;
   const uint32_t slot = oldest_;
-  Detach(slot);
+  Detach(slot, &spare_entry_);
   return Free(slot);
 }
 

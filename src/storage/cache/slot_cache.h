@@ -146,6 +146,9 @@ class CSlotMachine {
   uint32_t last_key_ = CCacheableObject::kNoKey;
   uint32_t last_slot_ = kNoSlot;  // of the last insertion or lookup by key
   std::unordered_map<uint32_t, uint32_t> slot_of_key_;
+  // The entry of the object that TakeOldestUnshared gave out, for the key that most likely comes
+  // in next, so that a reader made over allocates nothing here either.
+  std::unordered_map<uint32_t, uint32_t>::node_type spare_entry_;
 };
 
 }  // namespace jvx

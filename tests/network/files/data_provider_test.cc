@@ -154,6 +154,23 @@ TEST(LevelRecords, ReadNumbersAndSingleLinesFieldByField) {
   EXPECT_EQ(first.GetFloat(1, 2), 2);
 }
 
+TEST(LevelRecords, BlockDataReboundToAnotherBlockReadsThatBlock) {
+  const auto table = MakeCounted<StreetsTable>();
+  LevelRecords records(table, 3);
+  CSMBlockData data = records.GetBlockData(0);
+  EXPECT_EQ(data.GetFloat(0, 0), 0.1f);
+  EXPECT_EQ(data.GetFloat(1, 0), 2);
+
+  // Block 1 holds one record, block 0 two.
+  data.Rebind(records.GetBlockData(1));
+  EXPECT_EQ(data.GetFloat(0, 0), 3);
+  EXPECT_FALSE(data.GetFloat(1, 0));
+  data.Rebind(records.GetBlockData(0));
+  EXPECT_EQ(data.GetFloat(1, 0), 2);
+  EXPECT_EQ(data.GetFloat(0, 0), 0.1f);
+  EXPECT_EQ(table->block_reads, 3);
+}
+
 TEST(LevelRecords, LocateEdgesInAnyOrder) {
   LevelRecords records(MakeCounted<MemoryTable>(MemoryTable::Fields{}, MemoryTable::Rows{}, 100),
                        9);
