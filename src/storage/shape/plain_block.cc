@@ -136,11 +136,23 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t kee
     CShpLineDecompDisp::ShapeBudget budget = {total_points - rest_.points_read,
                                               total_parts - rest_.parts_read};
     dispatcher.SkipShapes(std::span(sizes).first(count), budget);
+    // The batch's sums are added once, where the shapes kept below are added one by one.
+    uint64_t points = 0;
+    uint64_t parts = 0;
+    uint32_t passed_over = 0;
     for (const std::optional<CShpLineDecompDisp::ShapeSize>& size : std::span(sizes).first(count)) {
-      Record record;
-      record.passed_over = size.has_value();
-      add(record, size ? size->points : 0, size ? size->parts : 0);
+      records_.emplace_back().passed_over = size.has_value();
+      if (!size) continue;
+      points += size->points;
+      parts += size->parts;
+      ++passed_over;
     }
+    rest_.points_read += points;
+    rest_.parts_read += parts;
+    rest_.passed_over += passed_over;
+    ready_ += count;
+    rest_.points = shapes_.points.size();
+    rest_.part_starts = shapes_.part_starts.size();
   }
   while (ready_ < end) {
     Record record;
