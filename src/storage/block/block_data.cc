@@ -44,7 +44,8 @@ CBlockShape32I* CBlockDecomp::PrepareShapes(uint32_t group, uint32_t position) {
   std::unique_ptr<CBlockShape32I>& shapes = groups_[group].shapes;
   if (!shapes) {
     shapes = decoder_.LoadShapes(block_, group, record_count_, position,
-                                 DecodingEnd(position, 0, record_count_), owner_);
+                                 DecodingEnd(position, 0, record_count_), owner_,
+                                 std::move(groups_[group].spare_shapes));
   }
   return shapes.get();
 }
@@ -59,7 +60,11 @@ void CBlockDecomp::GiveBackBuffers() {
 
 void CBlockDecomp::Rebind(uint32_t block, uint32_t record_count) {
   GiveBackBuffers();
-  for (Group& group : groups_) group.shapes.reset();
+  for (Group& group : groups_) {
+    if (!group.shapes) continue;
+    group.shapes->ClearKeepingRoom();
+    group.spare_shapes = std::move(group.shapes);
+  }
   block_ = block;
   record_count_ = record_count;
 }

@@ -116,8 +116,10 @@ void GroupDecoder::Stop(uint32_t group, uint32_t record_count, uint32_t end, Par
 
 std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_t group,
                                                          uint32_t record_count, uint32_t first,
-                                                         uint32_t end, CUnkParentI* owner) {
-  std::unique_ptr<CBlockShape32I> shapes = MakeShapeBlock(group, owner);
+                                                         uint32_t end, CUnkParentI* owner,
+                                                         std::unique_ptr<CBlockShape32I> reused) {
+  std::unique_ptr<CBlockShape32I> shapes =
+      reused ? std::move(reused) : MakeShapeBlock(group, owner);
   shapes->ShareDecoders(shape_decoders_);
   SeekGroup(block, group);
   shapes->LoadPart(record_count, stream_, first, end);

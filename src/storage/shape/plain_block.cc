@@ -26,7 +26,7 @@ void ShapeDecoderSpares::GiveBack(std::unique_ptr<CShpLineDecompDisp> lines) {
 
 void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first,
                                  uint32_t end) {
-  Clear();
+  ClearKeepingRoom();
   if (record_count == 0) return;
   try {
     record_count_ = record_count;
@@ -45,6 +45,19 @@ void CBlockShape32Impl::Clear() {
   first_wanted_ = 0;
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays(ShapeArrays::Unset{});
+  ReturnLines(std::move(lines_));
+  rest_ = {};
+}
+
+void CBlockShape32Impl::ClearKeepingRoom() {
+  holds_points_ = false;
+  record_count_ = 0;
+  ready_ = 0;
+  first_wanted_ = 0;
+  wanted_ = 0;
+  records_.clear();
+  shapes_.points.Clear();
+  shapes_.part_starts.Clear();
   ReturnLines(std::move(lines_));
   rest_ = {};
 }
