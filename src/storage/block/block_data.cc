@@ -59,11 +59,18 @@ void CBlockDecomp::GiveBackBuffers() {
 }
 
 void CBlockDecomp::Rebind(uint32_t block, uint32_t record_count) {
-  GiveBackBuffers();
+  // The next block decodes the same groups, so their room stays here, emptied as the decoder
+  // empties what it is given back, rather than going there and back.
   for (Group& group : groups_) {
-    if (!group.shapes) continue;
-    group.shapes->ClearKeepingRoom();
-    group.spare_shapes = std::move(group.shapes);
+    DecodedGroup room = std::move(group.values.values);
+    room.data.clear();
+    room.offsets.clear();
+    group.values = {};
+    group.values.values = std::move(room);
+    if (group.shapes) {
+      group.shapes->ClearKeepingRoom();
+      group.spare_shapes = std::move(group.shapes);
+    }
   }
   block_ = block;
   record_count_ = record_count;

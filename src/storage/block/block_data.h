@@ -48,8 +48,7 @@ class CBlockDecomp {
   // records then. Only for a block that nothing reads from, while the decoder is still there.
   void GiveBackBuffers();
   // Holds `block` then, which has `record_count` records, with nothing of it decoded: the room of
-  // the groups goes back to the decoder as GiveBackBuffers says, and the shapes' room stays for
-  // the next block's shapes. Only for a block that nothing reads from.
+  // its groups and shapes stays for the next block's. Only for a block that nothing reads from.
   void Rebind(uint32_t block, uint32_t record_count);
 
  private:

@@ -56,11 +56,14 @@ void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_
     dispatcher->SetStream(stream_);
     dispatcher->Init();
     if (part.ready == 0) {
+      // Room kept from the block held before is let go by the same measure as a spare.
+      const uint64_t enough = 2 * uint64_t{record_count} * layout.record_length;
+      if (part.values.data.capacity() > enough) part.values = {};
       if (part.values.data.capacity() == 0) {
         // The room of another block's group, unless it is so much more than this one needs that
         // the block would keep it idle while it is cached.
         DecodedGroup& spare = spare_groups_[group];
-        if (spare.data.capacity() <= 2 * uint64_t{record_count} * layout.record_length) {
+        if (spare.data.capacity() <= enough) {
           std::swap(part.values, spare);
         } else {
           spare = {};
