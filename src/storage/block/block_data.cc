@@ -44,7 +44,8 @@ CBlockShape32I* CBlockDecomp::PrepareShapes(uint32_t group, uint32_t position) {
   std::unique_ptr<CBlockShape32I>& shapes = groups_[group].shapes;
   if (!shapes) {
     shapes = decoder_.LoadShapes(block_, group, record_count_, position,
-                                 DecodingEnd(position, 0, record_count_), owner_);
+                                 DecodingEnd(position, 0, record_count_), owner_,
+                                 std::move(groups_[group].spare_shapes));
   }
   return shapes.get();
 }
@@ -58,8 +59,19 @@ void CBlockDecomp::GiveBackBuffers() {
 }
 
 void CBlockDecomp::Rebind(uint32_t block, uint32_t record_count) {
-  GiveBackBuffers();
-  for (Group& group : groups_) group.shapes.reset();
+  // The next block decodes the same groups, so their room stays here, emptied as the decoder
+  // empties what it is given back, rather than going there and back.
+  for (Group& group : groups_) {
+    DecodedGroup room = std::move(group.values.values);
+    room.data.clear();
+    room.offsets.clear();
+    group.values = {};
+    group.values.values = std::move(room);
+    if (group.shapes) {
+      group.shapes->ClearKeepingRoom();
+      group.spare_shapes = std::move(group.shapes);
+    }
+  }
   block_ = block;
   record_count_ = record_count;
 }

@@ -48,14 +48,15 @@ class CBlockDecomp {
   // records then. Only for a block that nothing reads from, while the decoder is still there.
   void GiveBackBuffers();
   // Holds `block` then, which has `record_count` records, with nothing of it decoded: the room of
-  // the groups goes back to the decoder as GiveBackBuffers says. Only for a block that nothing
-  // reads from.
+  // its groups and shapes stays for the next block's. Only for a block that nothing reads from.
   void Rebind(uint32_t block, uint32_t record_count);
 
  private:
   struct Group {
     PartialGroup values;
     std::unique_ptr<CBlockShape32I> shapes;
+    // Those of the block held before a Rebind, which load the next block's shapes in their room.
+    std::unique_ptr<CBlockShape32I> spare_shapes;
   };
 
   GroupDecoder& decoder_;

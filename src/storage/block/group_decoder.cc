@@ -56,11 +56,14 @@ void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_
     dispatcher->SetStream(stream_);
     dispatcher->Init();
     if (part.ready == 0) {
+      // Room kept from the block held before is let go by the same measure as a spare.
+      const uint64_t enough = 2 * uint64_t{record_count} * layout.record_length;
+      if (part.values.data.capacity() > enough) part.values = {};
       if (part.values.data.capacity() == 0) {
         // The room of another block's group, unless it is so much more than this one needs that
         // the block would keep it idle while it is cached.
         DecodedGroup& spare = spare_groups_[group];
-        if (spare.data.capacity() <= 2 * uint64_t{record_count} * layout.record_length) {
+        if (spare.data.capacity() <= enough) {
           std::swap(part.values, spare);
         } else {
           spare = {};
@@ -116,8 +119,10 @@ void GroupDecoder::Stop(uint32_t group, uint32_t record_count, uint32_t end, Par
 
 std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_t group,
                                                          uint32_t record_count, uint32_t first,
-                                                         uint32_t end, CUnkParentI* owner) {
-  std::unique_ptr<CBlockShape32I> shapes = MakeShapeBlock(group, owner);
+                                                         uint32_t end, CUnkParentI* owner,
+                                                         std::unique_ptr<CBlockShape32I> reused) {
+  std::unique_ptr<CBlockShape32I> shapes =
+      reused ? std::move(reused) : MakeShapeBlock(group, owner);
   shapes->ShareDecoders(shape_decoders_);
   SeekGroup(block, group);
   shapes->LoadPart(record_count, stream_, first, end);

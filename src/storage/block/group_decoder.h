@@ -48,9 +48,12 @@ class GroupDecoder {
   void DecodeValues(uint32_t block, uint32_t group, uint32_t record_count, uint32_t position,
                     uint32_t end, PartialGroup& part);
   // For a group with one. The shapes keep `owner` alive. Only those from `first` up to `end` need
-  // be decoded at once; the block decodes the others when they are asked for.
+  // be decoded at once; the block decodes the others when they are asked for. `reused`, where it
+  // is given, holds the same group's shapes of another block of the same `owner`, which nothing
+  // reads from any more: it loads these instead of a new one.
   std::unique_ptr<CBlockShape32I> LoadShapes(uint32_t block, uint32_t group, uint32_t record_count,
-                                             uint32_t first, uint32_t end, CUnkParentI* owner);
+                                             uint32_t first, uint32_t end, CUnkParentI* owner,
+                                             std::unique_ptr<CBlockShape32I> reused = nullptr);
   // Keeps the buffers of a group of a block that is let go of, for the next block that decodes the
   // same group.
   void GiveBack(uint32_t group, DecodedGroup&& values);

@@ -41,22 +41,35 @@ void NumLenRule<Word>::Write(CCompStream& stream) const {
 }
 
 template <typename Word>
+[[gnu::always_inline]] inline typename NumLenDecompressor<Word>::Entry
+NumLenDecompressor<Word>::EntryFor(Word symbol, uint8_t code_length) {
+  constexpr Word kMostRawBits = std::min<Word>(
+      std::numeric_limits<Word>::digits, BitReader::kWindowBits - CodeLookup<Entry>::kMaxCodeBits);
+  const Word raw_bits = RawBitCount(symbol);
+  if (raw_bits > kMostRawBits) return Entry{0, kNotInLookup, 0};
+  return Entry{PatternOf(symbol), static_cast<uint8_t>(code_length + raw_bits), code_length};
+}
+
+template <typename Word>
 void NumLenDecompressor<Word>::Init(CCompStream& stream, RuleGeneration generation) {
   rule_.Read(stream);
   tree_.Read(stream, generation);
   if (!rule_.direct) {
     generation == RuleGeneration::k1 ? table_.ReadAnyLayout(stream) : table_.ReadNumbers(stream);
   }
-  // A bad symbol is left to the walk, which refuses it only if the data uses it.
-  lookup_.Build(tree_, [this](uint32_t leaf_value, uint8_t code_length) {
-    constexpr Word kMostRawBits =
-        std::min<Word>(std::numeric_limits<Word>::digits,
-                       BitReader::kWindowBits - CodeLookup<Entry>::kMaxCodeBits);
-    const std::optional<Word> symbol = ToSymbol(leaf_value);
-    if (!symbol || RawBitCount(*symbol) > kMostRawBits) return Entry{0, kNotInLookup, 0};
-    return Entry{PatternOf(*symbol), static_cast<uint8_t>(code_length + RawBitCount(*symbol)),
-                 code_length};
-  });
+  // A bad symbol is left to the walk, which refuses it only if the data uses it. The table of
+  // symbols is looked at only where there is one, as the build is a good part of a cold block's
+  // cost.
+  if (rule_.direct) {
+    lookup_.Build(tree_, [](uint32_t leaf_value, uint8_t code_length) {
+      return EntryFor(leaf_value, code_length);
+    });
+  } else {
+    lookup_.Build(tree_, [this](uint32_t leaf_value, uint8_t code_length) {
+      const std::optional<Word> symbol = ToTableSymbol(leaf_value);
+      return symbol ? EntryFor(*symbol, code_length) : Entry{0, kNotInLookup, 0};
+    });
+  }
 
   current_ = 0;
   carried_ = rule_.base ? 0 : ~Word{0};

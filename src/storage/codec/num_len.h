@@ -157,6 +157,8 @@ class NumLenDecompressor {
     }
     bits.Drop(entry.length);
   }
+  // The lookup's entry for `symbol`, whose code is `code_length` bits long.
+  static Entry EntryFor(Word symbol, uint8_t code_length);
   Word ReadDifferenceByTree(BitReader& bits) const;
   void SkipByTree(BitReader& bits) const;
   Word ReadSymbol(BitReader& bits) const;

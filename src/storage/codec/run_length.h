@@ -84,24 +84,11 @@ class RunLengthDecompressor {
   // Passes over `count` values as that many Skips do, but a run at a time, with the reader and the
   // run in registers. A failure leaves the state behind: the block then starts the group again.
   void SkipValues(BitReader& home, uint64_t count) {
-    BitReader bits = home;  // its address is never taken
-    Value held = held_;
-    uint32_t remaining = remaining_;
-    while (count > 0) {
-      if (remaining == 0) {
-        // A new value, and the length of its run.
-        held = values_.Next(bits);
-        if constexpr (kIsText) ThrowArchiveBadIndexIfFalse(held.size() <= limit_);
-        remaining = run_lengths_.Next(bits);
-        --count;
-      }
-      const auto served = static_cast<uint32_t>(std::min<uint64_t>(remaining, count));
-      remaining -= served;
-      count -= served;
+    if (CNumLenDecompressor::InRegisters(run_lengths_).IsPlain()) {
+      SkipRuns<true>(home, count);
+    } else {
+      SkipRuns<false>(home, count);
     }
-    held_ = held;
-    remaining_ = remaining;
-    home = bits;
   }
 
   bool IsNull(Value value) const {
@@ -114,6 +101,31 @@ class RunLengthDecompressor {
 
  private:
   static constexpr bool kIsText = std::is_same_v<Value, ByteString>;
+
+  // `kPlainLengths` where the run lengths' rule IsPlain.
+  template <bool kPlainLengths>
+  void SkipRuns(BitReader& home, uint64_t count) {
+    BitReader bits = home;  // its address is never taken
+    CNumLenDecompressor::InRegisters run_lengths(run_lengths_);
+    Value held = held_;
+    uint32_t remaining = remaining_;
+    while (count > 0) {
+      if (remaining == 0) {
+        // A new value, and the length of its run.
+        held = values_.Next(bits);
+        if constexpr (kIsText) ThrowArchiveBadIndexIfFalse(held.size() <= limit_);
+        remaining = run_lengths.template Next<kPlainLengths>(bits);
+        --count;
+      }
+      const auto served = static_cast<uint32_t>(std::min<uint64_t>(remaining, count));
+      remaining -= served;
+      count -= served;
+    }
+    run_lengths.Save();
+    held_ = held;
+    remaining_ = remaining;
+    home = bits;
+  }
 
   Value held_ = {};
   uint32_t remaining_ = 0;

@@ -26,7 +26,7 @@ void ShapeDecoderSpares::GiveBack(std::unique_ptr<CShpLineDecompDisp> lines) {
 
 void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first,
                                  uint32_t end) {
-  Clear();
+  ClearKeepingRoom();
   if (record_count == 0) return;
   try {
     record_count_ = record_count;
@@ -45,6 +45,19 @@ void CBlockShape32Impl::Clear() {
   first_wanted_ = 0;
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays(ShapeArrays::Unset{});
+  ReturnLines(std::move(lines_));
+  rest_ = {};
+}
+
+void CBlockShape32Impl::ClearKeepingRoom() {
+  holds_points_ = false;
+  record_count_ = 0;
+  ready_ = 0;
+  first_wanted_ = 0;
+  wanted_ = 0;
+  records_.clear();
+  shapes_.points.Clear();
+  shapes_.part_starts.Clear();
   ReturnLines(std::move(lines_));
   rest_ = {};
 }
@@ -136,11 +149,23 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t kee
     CShpLineDecompDisp::ShapeBudget budget = {total_points - rest_.points_read,
                                               total_parts - rest_.parts_read};
     dispatcher.SkipShapes(std::span(sizes).first(count), budget);
+    // The batch's sums are added once, where the shapes kept below are added one by one.
+    uint64_t points = 0;
+    uint64_t parts = 0;
+    uint32_t passed_over = 0;
     for (const std::optional<CShpLineDecompDisp::ShapeSize>& size : std::span(sizes).first(count)) {
-      Record record;
-      record.passed_over = size.has_value();
-      add(record, size ? size->points : 0, size ? size->parts : 0);
+      records_.emplace_back().passed_over = size.has_value();
+      if (!size) continue;
+      points += size->points;
+      parts += size->parts;
+      ++passed_over;
     }
+    rest_.points_read += points;
+    rest_.parts_read += parts;
+    rest_.passed_over += passed_over;
+    ready_ += count;
+    rest_.points = shapes_.points.size();
+    rest_.part_starts = shapes_.part_starts.size();
   }
   while (ready_ < end) {
     Record record;

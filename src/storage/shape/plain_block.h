@@ -80,6 +80,7 @@ class CBlockShape32Impl : public CBlockShape32I {
   std::optional<Extent32> GetExtent(uint32_t index) final;
   size_t GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents) final;
   void Clear() final;
+  void ClearKeepingRoom() final;
   void ShareDecoders(ShapeDecoderSpares& spares) final { spares_ = &spares; }
   ~CBlockShape32Impl() override { ReturnLines(std::move(lines_)); }
 

@@ -509,6 +509,37 @@ TEST_F(Tables, ReadEachBlockAsItsOwnWhicheverBlockWasReadBeforeIt) {
   }
 }
 
+TEST_F(Tables, ReadEachBlocksLinesAsItsOwnWhicheverBlockLentThemItsRoom) {
+  // The block that gives way keeps its shapes' room for the next block's, also where it left some
+  // shapes for later or passed them over; a block of null shapes comes between.
+  kit::Table model = {
+      .format = Format::k2, .fields = {{"N"}, {"SHAPE", kPolyline}}, .blocks = {40, 3, 6, 40}};
+  for (uint32_t block = 0, row = 0; block < model.blocks.size(); ++block) {
+    for (uint32_t i = 0; i < model.blocks[block]; ++i, ++row) {
+      const auto n = static_cast<int32_t>(row);
+      std::vector<kit::Point> points;
+      for (int32_t k = 0; k <= (block == 0 ? 12 : 1 + n % 3); ++k) points.push_back({n + k, -k});
+      model.rows.push_back({n, block == 1 ? kit::Value() : kit::Value(kit::Line(points))});
+    }
+  }
+  const auto blocks = Open(model)->CreateBlockSet(1);
+  // The record read first decides what is passed over and what is left for later.
+  const std::pair<uint32_t, uint32_t> kReads[] = {{0, 20}, {2, 3}, {1, 1}, {3, 39},
+                                                  {0, 0},  {3, 5}, {2, 0}, {0, 39}};
+  for (const auto& [block, first] : kReads) {
+    SCOPED_TRACE(testing::Message() << block << " from " << first);
+    const auto records = blocks->GetBlock(block)->OpenRecordSet({{0, 1}});
+    const size_t start = std::accumulate(model.blocks.begin(), model.blocks.begin() + block, 0u);
+    std::vector<uint32_t> order = {first};
+    for (uint32_t i = 0; i < model.blocks[block]; ++i) {
+      if (i != first) order.push_back(i);
+    }
+    for (const uint32_t i : order) {
+      EXPECT_EQ(ToKitValue(*records->GetRecord(i)->GetValue(1)), model.rows[start + i][1]) << i;
+    }
+  }
+}
+
 TEST_F(Tables, TakeInAColdBlockWithoutAllocatingOnceTheCacheIsFull) {
   // The block that gives way lends its object and its room, shapes and texts included; what the
   // block read before it must not show through.
