@@ -403,9 +403,11 @@ TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
     EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
   }
   // Where the block is known to end, one read takes it whole; where it reaches further than it
-  // was said to, the rest is read as it is needed.
+  // was said to, the rest is read as it is needed; where it may reach further than a lent buffer
+  // holds, it is read as one whose end is not known.
   const uint32_t size = out.Align();
-  for (const auto& [bytes, read_count] : {std::pair{size, 1}, {size / 2, 2}, {8, 2}}) {
+  const auto most = static_cast<uint32_t>(LentReadBuffer::kDefaultBytes);
+  for (const auto& [bytes, read_count] : {std::pair{size, 1}, {size / 2, 2}, {8, 2}, {most, 2}}) {
     stream.SeekByte(size);
     const FileSpy reads(FileOperation::kRead);
     const CSMLLIndexBlockImpl2 block(0, stream, {0, bytes}, IndexFlags(0x400), /*id_bound=*/100);
@@ -413,6 +415,47 @@ TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
     EXPECT_THAT(block.FindKey(5), ElementsAre(10)) << bytes;
     EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13)) << bytes;
   }
+  // A block that the stream's buffer holds costs no read.
+  StreamOf held(out.bytes(), CCompFileStream::kDefaultBufferWords);
+  held.SeekByte(0);
+  held.bits().Read(8);
+  const FileSpy reads(FileOperation::kRead);
+  const CSMLLIndexBlockImpl2 block(0, held, {0, size}, IndexFlags(0x400), /*id_bound=*/100);
+  EXPECT_EQ(reads.count(), 0);
+  EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
+}
+
+// A block that reaches far past where it was said to end, its tag table beyond what one read takes,
+// costs no more reads than one whose end is not known.
+TEST(IndexBlock, ReadsABlockLongerThanItsExtentAsOneOfUnknownLength) {
+  BitWriter out;
+  out.Varint(7, 1).Varint(15, 70000);
+  out.Align(20);
+  out.Bits(5, 16);
+  out.Align(40);
+  out.U32(300);
+  out.Align(60);
+  out.Varint(7, 4);
+  for (uint32_t id = 0; id < 300; ++id) out.U32(id);
+  out.Align(70000);
+  out.Varint(7, 3).Varint(7, 71).Varint(15, 20).Varint(7, 72).Varint(15, 40).Varint(7, 70).Varint(
+      15, 60);
+  StreamOf stream(out.bytes(), CCompFileStream::kDefaultBufferWords);
+  const auto reads_of = [&](auto make_block) {
+    stream.SeekByte(70000);
+    const FileSpy reads(FileOperation::kRead);
+    const CSMLLIndexBlockImpl2 block = make_block();
+    EXPECT_EQ(block.FindKey(5).size(), 300U);
+    return reads.count();
+  };
+  const int unknown = reads_of([&] {
+    stream.SeekByte(0);
+    return CSMLLIndexBlockImpl2(0, stream, IndexFlags(0x400), /*id_bound=*/300);
+  });
+  EXPECT_EQ(reads_of([&] {
+              return CSMLLIndexBlockImpl2(0, stream, {0, 8}, IndexFlags(0x400), /*id_bound=*/300);
+            }),
+            unknown);
 }
 
 TEST(IndexBlock, ReportsDamage) {
