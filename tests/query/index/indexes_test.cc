@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
@@ -155,6 +156,20 @@ TEST_F(Indexes, Format2SelectsRecordsInEveryLayout) {
     EXPECT_THAT(Candidates("N IN (5000, 9, 3, 2000, 8, 3)"), ElementsAre(0, 3, 5));
     EXPECT_THAT(Candidates("N = 2000"), IsEmpty());
     EXPECT_THAT(Rows("N > 8"), ElementsAre(2, 3));
+  }
+}
+
+// Where the next block of the directory starts only tells how far a block may reach, and may lie.
+TEST_F(Indexes, Format2ReadsABlockWhereverTheNextIsSaidToStart) {
+  const std::pair<const char*, std::function<void(kit::Numbers&)>> kMoves[] = {
+      {"before", [](kit::Numbers& at) { at[1] = at[0] - 4; }},
+      {"at its start", [](kit::Numbers& at) { at[1] = at[0]; }},
+      {"inside it", [](kit::Numbers& at) { at[1] = at[0] + 1; }},
+      {"past the end of the file", [](kit::Numbers& at) { at[1] = at[2] + 100000; }}};
+  for (const auto& [where, move] : kMoves) {
+    SCOPED_TRACE(where);
+    Open(Streets(Format::k2), {{.field = "N", .format2 = {.layout = {.move_blocks = move}}}});
+    EXPECT_THAT(Candidates("N = 7"), ElementsAre(1, 4));
   }
 }
 
