@@ -393,6 +393,13 @@ TEST(IndexBlock, ChecksAListAcrossTheRunsItIsReadIn) {
   std::iota(each.begin(), each.end(), 0);
   EXPECT_THAT(list(256 / 3).Find(5), ElementsAreArray(each));
   EXPECT_THAT([&] { list(256 / 3 - 1).Find(5); }, FailsWith(ErrorCode::kArchive));
+
+  // Where a list ends with a run, the next starts afresh in the next one.
+  BitWriter two = BitWriter().Varint(7, 4);
+  for (uint32_t i = 0; i < 256; ++i) two.U32(i * 99 / 255);
+  const RawBlock block = {.keys = {5, 6}, .counts = {256, 2}, .region = two.U32(3).U32(4)};
+  EXPECT_EQ(block.Find(5).back(), 99U);
+  EXPECT_THAT(block.Find(6), ElementsAre(3, 4));
 }
 
 TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
