@@ -251,6 +251,15 @@ TEST(BitStream, ReadsThroughALentBufferOfAnySize) {
   }
 }
 
+// A lent buffer that cannot go where it was sent leaves the stream its own.
+TEST(BitStream, KeepsItsBufferWhenALentOneFailsToStart) {
+  StreamOf stream(CountingBytes(40));
+  EXPECT_THAT([&] { const LentReadBuffer lent(stream, 41, 4); }, FailsWith(ErrorCode::kFile));
+  stream.SeekByte(0);
+  EXPECT_EQ(stream.bits().Read(8), 0);
+  EXPECT_TRUE(stream.IsBuffered(31));
+}
+
 TEST(BitStream, OnlyThePrivateKindNamesAMissingFile) {
   const kit::TempFolder folder;
   const std::u16string name = kit::WindowsPath(folder / "missing");

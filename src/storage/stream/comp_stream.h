@@ -93,7 +93,13 @@ class LentReadBuffer {
   LentReadBuffer(CCompStream& stream, uint32_t address, size_t bytes = kDefaultBytes)
       : stream_(stream),
         own_(stream.SwapReadBuffer(StreamBuffer(bytes + -bytes % CZWordFileStream::kWordBytes))) {
-    stream.SeekByte(address);
+    // Without this the stream would keep the lent buffer, of whatever size, for good.
+    try {
+      stream.SeekByte(address);
+    } catch (...) {
+      stream.SwapReadBuffer(std::move(own_));
+      throw;
+    }
   }
   LentReadBuffer(const LentReadBuffer&) = delete;
   LentReadBuffer& operator=(const LentReadBuffer&) = delete;

@@ -174,6 +174,7 @@ std::string EncodeIndexFile(const KeyLists& lists, const IndexHeader& header,
   if (!blocks.empty()) {
     tags.Begin(kBlockKeys);
     WriteKeys(out, blocks, layout);
+    if (layout.move_blocks) layout.move_blocks(addresses);
     tags.Begin(kBlockAddresses);
     WriteNumbers(out, addresses, layout);
   }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/codec/bit_writer.h"
+#include "kit/codec/num_len.h"
 #include "kit/index/key_lists.h"
 #include "kit/index/keys.h"
 #include "kit/table/code_page.h"
@@ -29,6 +31,8 @@ struct IndexLayout {
 
   uint32_t keys_per_block = 256;
   uint32_t surplus_bytes = 0;  // unread bytes behind the encoder's and the cracker's parameters
+  // Changes the blocks' addresses as the directory gives them, in the order of their keys.
+  std::function<void(Numbers&)> move_blocks = {};
 
   uint32_t Flags(bool exact) const;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
@@ -155,6 +156,20 @@ TEST_F(Indexes, Format2SelectsRecordsInEveryLayout) {
     EXPECT_THAT(Candidates("N IN (5000, 9, 3, 2000, 8, 3)"), ElementsAre(0, 3, 5));
     EXPECT_THAT(Candidates("N = 2000"), IsEmpty());
     EXPECT_THAT(Rows("N > 8"), ElementsAre(2, 3));
+  }
+}
+
+// Where the next block of the directory starts only tells how far a block may reach, and may lie.
+TEST_F(Indexes, Format2ReadsABlockWhereverTheNextIsSaidToStart) {
+  const std::pair<const char*, std::function<void(kit::Numbers&)>> kMoves[] = {
+      {"before", [](kit::Numbers& at) { at[1] = at[0] - 4; }},
+      {"at its start", [](kit::Numbers& at) { at[1] = at[0]; }},
+      {"inside it", [](kit::Numbers& at) { at[1] = at[0] + 1; }},
+      {"past the end of the file", [](kit::Numbers& at) { at[1] = at[2] + 100000; }}};
+  for (const auto& [where, move] : kMoves) {
+    SCOPED_TRACE(where);
+    Open(Streets(Format::k2), {{.field = "N", .format2 = {.layout = {.move_blocks = move}}}});
+    EXPECT_THAT(Candidates("N = 7"), ElementsAre(1, 4));
   }
 }
 
@@ -378,6 +393,13 @@ TEST(IndexBlock, ChecksAListAcrossTheRunsItIsReadIn) {
   std::iota(each.begin(), each.end(), 0);
   EXPECT_THAT(list(256 / 3).Find(5), ElementsAreArray(each));
   EXPECT_THAT([&] { list(256 / 3 - 1).Find(5); }, FailsWith(ErrorCode::kArchive));
+
+  // Where a list ends with a run, the next starts afresh in the next one.
+  BitWriter two = BitWriter().Varint(7, 4);
+  for (uint32_t i = 0; i < 256; ++i) two.U32(i * 99 / 255);
+  const RawBlock block = {.keys = {5, 6}, .counts = {256, 2}, .region = two.U32(3).U32(4)};
+  EXPECT_EQ(block.Find(5).back(), 99U);
+  EXPECT_THAT(block.Find(6), ElementsAre(3, 4));
 }
 
 TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
@@ -403,9 +425,11 @@ TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
     EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
   }
   // Where the block is known to end, one read takes it whole; where it reaches further than it
-  // was said to, the rest is read as it is needed.
+  // was said to, the rest is read as it is needed; where it may reach further than a lent buffer
+  // holds, it is read as one whose end is not known.
   const uint32_t size = out.Align();
-  for (const auto& [bytes, read_count] : {std::pair{size, 1}, {size / 2, 2}, {8, 2}}) {
+  const auto most = static_cast<uint32_t>(LentReadBuffer::kDefaultBytes);
+  for (const auto& [bytes, read_count] : {std::pair{size, 1}, {size / 2, 2}, {8, 2}, {most, 2}}) {
     stream.SeekByte(size);
     const FileSpy reads(FileOperation::kRead);
     const CSMLLIndexBlockImpl2 block(0, stream, {0, bytes}, IndexFlags(0x400), /*id_bound=*/100);
@@ -413,6 +437,47 @@ TEST(IndexBlock, ReadsTheSectionsBeforeItsTagTableWithIt) {
     EXPECT_THAT(block.FindKey(5), ElementsAre(10)) << bytes;
     EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13)) << bytes;
   }
+  // A block that the stream's buffer holds costs no read.
+  StreamOf held(out.bytes(), CCompFileStream::kDefaultBufferWords);
+  held.SeekByte(0);
+  held.bits().Read(8);
+  const FileSpy reads(FileOperation::kRead);
+  const CSMLLIndexBlockImpl2 block(0, held, {0, size}, IndexFlags(0x400), /*id_bound=*/100);
+  EXPECT_EQ(reads.count(), 0);
+  EXPECT_THAT(block.FindKey(8), ElementsAre(12, 13));
+}
+
+// A block that reaches far past where it was said to end, its tag table beyond what one read takes,
+// costs no more reads than one whose end is not known.
+TEST(IndexBlock, ReadsABlockLongerThanItsExtentAsOneOfUnknownLength) {
+  BitWriter out;
+  out.Varint(7, 1).Varint(15, 70000);
+  out.Align(20);
+  out.Bits(5, 16);
+  out.Align(40);
+  out.U32(300);
+  out.Align(60);
+  out.Varint(7, 4);
+  for (uint32_t id = 0; id < 300; ++id) out.U32(id);
+  out.Align(70000);
+  out.Varint(7, 3).Varint(7, 71).Varint(15, 20).Varint(7, 72).Varint(15, 40).Varint(7, 70).Varint(
+      15, 60);
+  StreamOf stream(out.bytes(), CCompFileStream::kDefaultBufferWords);
+  const auto reads_of = [&](auto make_block) {
+    stream.SeekByte(70000);
+    const FileSpy reads(FileOperation::kRead);
+    const CSMLLIndexBlockImpl2 block = make_block();
+    EXPECT_EQ(block.FindKey(5).size(), 300U);
+    return reads.count();
+  };
+  const int unknown = reads_of([&] {
+    stream.SeekByte(0);
+    return CSMLLIndexBlockImpl2(0, stream, IndexFlags(0x400), /*id_bound=*/300);
+  });
+  EXPECT_EQ(reads_of([&] {
+              return CSMLLIndexBlockImpl2(0, stream, {0, 8}, IndexFlags(0x400), /*id_bound=*/300);
+            }),
+            unknown);
 }
 
 TEST(IndexBlock, ReportsDamage) {

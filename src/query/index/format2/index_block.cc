@@ -132,13 +132,18 @@ void CSMLLIndexBlockImpl2::Read(CCompStream& stream, IndexFlags flags,
   const uint32_t key_count = ReadNumber(stream);
   const uint32_t tags_at = ReadVarLengthBits(stream, kAddressVarintWidth);
   // The sections lie mostly between the block's start and its tag table. Where the stream's
-  // buffer does not reach the table, a buffer lent for the block takes them all in one read.
-  if (const uint32_t tags = CheckedAdd<uint32_t>(start, tags_at);
-      !stream.IsBuffered(tags) && tags_at < kMostLentBytes) {
-    lent.emplace(
-        stream, start,
-        std::min<size_t>(tags_at + tags_at / 4 + kTagTableRoom, LentReadBuffer::kDefaultBytes));
-    stream.BufferFrom(start, tags);
+  // buffer does not reach the table, a buffer lent for the block takes them all in one read; where
+  // the table lies too far for that, the stream's own buffer reads them, rather than one lent for a
+  // block that was said to end sooner.
+  if (const uint32_t tags = CheckedAdd<uint32_t>(start, tags_at); !stream.IsBuffered(tags)) {
+    if (tags_at < kMostLentBytes) {
+      lent.emplace(
+          stream, start,
+          std::min<size_t>(tags_at + tags_at / 4 + kTagTableRoom, LentReadBuffer::kDefaultBytes));
+      stream.BufferFrom(start, tags);
+    } else {
+      lent.reset();
+    }
   }
   seek(tags_at);
   const CSmUINTTagAddress sections(stream);
