@@ -157,6 +157,12 @@ TEST_F(LevelTable, ShowsTheNextBlockInTheRoomOfOneGivenBackButNotOfOneHeld) {
   level->GiveBackBlock(level->GetBlock(0, Fields{kName, kHours}));
   EXPECT_EQ(ShowRecord(*level->GetBlock(0, Fields{kName, kHours})->BorrowRecord(1)), "b|0.25");
   EXPECT_EQ(ShowRecord(*held->BorrowRecord(0)), "0.5|a");
+
+  // A block of another kind of table is no room for it.
+  const auto kept = level->GetBlock(0, Fields{kName});
+  level->GiveBackBlock(speeds_->GetBlock(0, Fields{0}));
+  EXPECT_EQ(ShowRecord(*level->GetBlock(1, Fields{kMiles, kName})->BorrowRecord(0)), "100|c");
+  EXPECT_EQ(ShowRecord(*kept->BorrowRecord(1)), "b");
 }
 
 TEST_F(LevelTable, FindsBlocksThroughItsShapeField) {
