@@ -1,5 +1,6 @@
 #include "tables/level_table.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,10 @@ class FormulaPlan : public ReadPlan {
     for (const uint32_t id : used_.positions().ids()) {
       source_fields.push_back(FindFieldById(engine_fields, id));
     }
+    for (const auto& evaluator : evaluators_) {
+      const std::optional<uint32_t> id = evaluator->GetPlainFieldId();
+      plain_positions_.push_back(id ? used_.positions().Find(*id) : std::nullopt);
+    }
   }
 
   Counted<CRDataType> Compute(IM::CSTRecordI& source, uint32_t index) override {
@@ -40,6 +45,9 @@ class FormulaPlan : public ReadPlan {
 
   const CRDataType* ComputeInto(IM::CSTRecordI& source, uint32_t index,
                                 ComputedValue& slot) override {
+    if (const std::optional<uint32_t> position = plain_positions_[index]) {
+      return CopyPlainValue(source.BorrowValue(*position), slot);
+    }
     CFormulaFieldI& evaluator = *evaluators_[index];
     evaluator.BindFields(used_.positions());
     return evaluator.CopyValue(source, slot);
@@ -48,6 +56,8 @@ class FormulaPlan : public ReadPlan {
  private:
   std::vector<Counted<CFormulaFieldI>> evaluators_;
   QFormulaParser::CBindFieldsImpl used_;
+  // By requested field, where its formula is a plain field reference: that field in the source.
+  std::vector<std::optional<uint32_t>> plain_positions_;
 };
 
 class CNetLevelCommonDB : public EngineBackedTable, private CCmnDBMsgI {

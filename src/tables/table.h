@@ -52,6 +52,9 @@ class CCommonDatabaseBlockI {
   virtual IM::CSTRecordI* BorrowRecord(uint32_t position) = 0;
   // `field` is a field number of the table. Empty when the field keeps no extents.
   virtual std::optional<FieldExtent> GetExtent(uint32_t field) = 0;
+  // What the table that made the block knows its own blocks by, so that it can take one back
+  // without asking its type; null where the table takes none back.
+  virtual const void* GetOwnerTag() const { return nullptr; }
 };
 
 // Translates between record ids and the places of records. An id means something only to the table

@@ -157,6 +157,12 @@ TEST_F(LevelTable, ShowsTheNextBlockInTheRoomOfOneGivenBackButNotOfOneHeld) {
   level->GiveBackBlock(level->GetBlock(0, Fields{kName, kHours}));
   EXPECT_EQ(ShowRecord(*level->GetBlock(0, Fields{kName, kHours})->BorrowRecord(1)), "b|0.25");
   EXPECT_EQ(ShowRecord(*held->BorrowRecord(0)), "0.5|a");
+
+  // A block of another kind of table is no room for it.
+  const auto kept = level->GetBlock(0, Fields{kName});
+  level->GiveBackBlock(speeds_->GetBlock(0, Fields{0}));
+  EXPECT_EQ(ShowRecord(*level->GetBlock(1, Fields{kMiles, kName})->BorrowRecord(0)), "100|c");
+  EXPECT_EQ(ShowRecord(*kept->BorrowRecord(1)), "b");
 }
 
 TEST_F(LevelTable, FindsBlocksThroughItsShapeField) {
@@ -196,6 +202,39 @@ TEST_F(LevelTable, LooksValuesUpAgainAfterAChange) {
   speeds_->rows[0][1] = Float64Value(45);
   speeds_->AnnounceChange();
   EXPECT_EQ(ShowValue(ReadFieldValue(*level, 0, 4).get()), "45");
+}
+
+// A formula that is one field alone reads it so whichever place the request gives it, with the
+// value, kind and null of any other formula's result.
+TEST_F(LevelTable, GivesAFieldOfItsOwnAsAFormulaWould) {
+  const kit::Table roads = {.fields = {{"COUNT"}, {"MILES", kReal}, {"NAME", kText}},
+                            .rows = {{3, 2.5, "12"}, {kit::kNull, kit::kNull, "a"}, {-7, 0.25, ""}},
+                            .block_size = 3};
+  const auto engine =
+      CreateTableFactory()->OpenTable(kit::WriteTable(folder_ / "plain.jvx", roads));
+  const auto level = CreateNetLevelCommonDatabase({0, u"net", engine, engine->CreateBlockSet(1)},
+                                                  *tables_, chain_, factory_);
+  for (const char16_t* formula : {u"net.COUNT", u"net.MILES", u"net.NAME"}) {
+    ASSERT_TRUE(level->AddField(formula, FormulaMode::kFloat, formula));
+    ASSERT_TRUE(level->AddField(formula + std::u16string(u" + 0"), FormulaMode::kFloat,
+                                formula + std::u16string(u" + 0")));
+  }
+  const auto describe = [](const CRDataType* value) {
+    return value ? std::to_string(static_cast<int>(value->GetType())) + ":" + ShowValue(value)
+                 : "none";
+  };
+  for (const Fields& request : {Fields{0, 2, 4, 1, 3, 5}, Fields{4, 0, 5, 2}}) {
+    const auto block = level->GetBlock(0, request);
+    for (uint32_t record = 0; record < block->GetRecordCount(); ++record) {
+      const auto counted = block->GetRecord(record);
+      IM::CSTRecordI& borrowed = *block->BorrowRecord(record);
+      for (uint32_t index = 0; index < request.size(); ++index) {
+        SCOPED_TRACE(testing::Message() << "record " << record << ", field " << request[index]);
+        EXPECT_EQ(describe(borrowed.BorrowValue(index)), describe(counted->GetValue(index).get()));
+      }
+    }
+  }
+  EXPECT_THAT(ShowRecords(*level, {0, 2, 4}), ElementsAre("3|2.5|12", "0|0|0", "-7|0.25|0"));
 }
 
 }  // namespace

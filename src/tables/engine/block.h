@@ -66,7 +66,6 @@ class CCmnDbBlockSMImpl : public CCommonDatabaseBlockI {
  public:
   CCmnDbBlockSMImpl(Counted<SourceTable> table, CSMBlockI& block, Counted<ReadPlan> plan);
 
-  bool IsOf(const SourceTable& table) const { return table_.get() == &table; }
   bool WasReadFor(uint32_t number, const ReadPlan& plan) const {
     return records_ && number == number_ && &plan == plan_.get();
   }
@@ -84,6 +83,8 @@ class CCmnDbBlockSMImpl : public CCommonDatabaseBlockI {
   std::optional<FieldExtent> GetExtent(uint32_t field) override {
     return table_->GetBlockExtent(field, number_);
   }
+  // Its source table, which no other kind of block gives.
+  const void* GetOwnerTag() const override { return table_.get(); }
 
  private:
   Counted<SourceTable> table_;

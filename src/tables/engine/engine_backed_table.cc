@@ -63,9 +63,12 @@ Counted<CCommonDatabaseBlockI> EngineBackedTable::GetBlock(uint32_t block,
 }
 
 void EngineBackedTable::GiveBackBlock(Counted<CCommonDatabaseBlockI> block) {
-  auto* given = dynamic_cast<CCmnDbBlockSMImpl*>(block.get());
   // One that anybody else holds, the last block among them, stays theirs.
-  if (!given || !given->IsOf(*source_) || block.GetUnknown()->GetRefCount() != 1) return;
+  if (!block || block->GetOwnerTag() != source_.get() || block.GetUnknown()->GetRefCount() != 1) {
+    return;
+  }
+  // Only the blocks that this table makes carry its source table.
+  auto* given = static_cast<CCmnDbBlockSMImpl*>(block.get());
   // Its engine block goes now, as it would if the block ended.
   given->Release();
   spare_block_ = {block.GetUnknown(), given};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/counted.h"
@@ -23,6 +25,8 @@ class CFormulaEvaluatorI {
   // value is the record's or the node's own, and valid until either is next used.
   virtual const CRDataType* Evaluate(IM::CSTRecordI& record, EvalStack& stack) = 0;
   virtual Counted<CDFieldType> GetFieldType() const { return CFLOAT64FFact{}.CreateField(); }
+  // The id of the field when the node pushes just the record's value of it.
+  virtual std::optional<uint32_t> GetOwnFieldId() const { return std::nullopt; }
 
   // For a node that is no operator.
   const CRDataType* EvaluateOperand(IM::CSTRecordI& record) {

@@ -67,10 +67,17 @@ class CFormulaFieldI {
     slot.held = GetValue(record);
     return slot.held.get();
   }
+  // The id of the source field when the formula is that field alone and gives a number: then
+  // CopyPlainValue makes of the field's value what CopyValue gives, without this object.
+  virtual std::optional<uint32_t> GetPlainFieldId() const { return std::nullopt; }
 
   // Forgets results, and releases what is kept of source records and other tables.
   virtual void ClearCache() = 0;
 };
+
+// For a formula of which GetPlainFieldId has an answer: its value, in `slot`, from that of its
+// source field, which is empty when the record has none.
+const CRDataType* CopyPlainValue(const CRDataType* field_value, ComputedValue& slot);
 
 // A computed field, as its table is given it.
 struct FormulaField {

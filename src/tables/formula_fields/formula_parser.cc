@@ -87,6 +87,22 @@ const CRDataType* CFormulaParser::CopyValue(IM::CSTRecordI& record, ComputedValu
   return &CopyInto(slot.number, *value);
 }
 
+std::optional<uint32_t> CFormulaParser::GetPlainFieldId() const {
+  if (gives_text_ || nodes_.size() != 1) return std::nullopt;
+  return nodes_.front()->GetOwnFieldId();
+}
+
+const CRDataType* CopyPlainValue(const CRDataType* field_value, ComputedValue& slot) {
+  slot.held.Reset();
+  if (!field_value) return nullptr;
+  // As Compute and CopyValue would: a double passes with its null, another number is converted.
+  if (const auto* real = field_value->AsIf<CRFLOAT64Type>()) return &CopyInto(slot.number, *real);
+  const std::optional<double> number = QFormulaParser::ValueToDouble(*field_value);
+  if (!number) return nullptr;
+  slot.number.SetValue(*number);
+  return &slot.number;
+}
+
 const CRDataType* CFormulaParser::BorrowValue(IM::CSTRecordI& record) {
   if (!cache_.enabled()) return Compute(record);
   if (const CRDataType* known = cache_.Find(record)) return known;

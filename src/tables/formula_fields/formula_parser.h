@@ -33,6 +33,7 @@ class CFormulaParser : public CFormulaFieldI {
   Counted<CRDataType> GetValue(IM::CSTRecordI& record) final;
   const CRDataType* BorrowValue(IM::CSTRecordI& record) final;
   const CRDataType* CopyValue(IM::CSTRecordI& record, ComputedValue& slot) final;
+  std::optional<uint32_t> GetPlainFieldId() const final;
   void ClearCache() final;
 
  private:

@@ -55,6 +55,7 @@ class CMainTableEvaluator : public OwnFieldEvaluator {
     return record.BorrowValue(position());
   }
   Counted<CDFieldType> GetFieldType() const override { return type_; }
+  std::optional<uint32_t> GetOwnFieldId() const override { return id(); }
 
  private:
   Counted<CDFieldType> type_;

@@ -64,6 +64,7 @@ class OwnFieldEvaluator : public CFormulaEvaluatorI {
  protected:
   explicit OwnFieldEvaluator(const CAttFieldI& field) : id_(field.GetId()) {}
 
+  uint32_t id() const { return id_; }
   uint32_t position() const { return position_; }
 
  private:
