@@ -56,7 +56,7 @@ class CCTBrowserIm final : public CCTBrowserI, public CountedObject {
     path_.clear();
   }
 
-  void ReleaseRows() { stack_.clear(); }
+  void ReleaseRows() override { stack_.clear(); }
 
   void StartBrowser() {
     Counted<CComplexTurnI> turn = file_->ReadComplexTurn(level_, row_);
@@ -380,7 +380,7 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
     has_full_ = false;
   }
 
-  void ReleaseRows() {
+  void ReleaseRows() override {
     has_full_ = false;
     jvx::ReleaseRows(full_);
   }
@@ -454,8 +454,7 @@ const Counted<CCTBrowserI>& ReuseSimpleBrowser(Counted<CCTBrowserI>& slot,
 
 void ReleaseRows(Counted<CCTBrowserI>& slot) {
   if (!slot || slot.GetUnknown()->GetRefCount() > 1) return;
-  if (auto* browser = dynamic_cast<CCTBrowserIm*>(slot.get())) browser->ReleaseRows();
-  if (auto* browser = dynamic_cast<CCTSimpleBrowserIm*>(slot.get())) browser->ReleaseRows();
+  slot->ReleaseRows();
 }
 
 Counted<CCTBrowserI> CCTBrowserPool::Take(const Counted<CTurnsFileI>& file, uint32_t level,

@@ -80,6 +80,8 @@ class CCTBrowserI {
   virtual uint32_t GetCurrentLevel() = 0;
 
   virtual Counted<CCTBrowserI> Clone() = 0;
+  // Lets go of the rows that the walk read, keeping the browser's room for its next use.
+  virtual void ReleaseRows() = 0;
 };
 
 // Moves the view one level at a time. A step that is refused throws ErrorCode::kCheckFailed.
