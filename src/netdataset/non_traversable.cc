@@ -12,13 +12,6 @@ CJVXNonTravEdgeColl::CJVXNonTravEdgeColl(std::vector<NonTraversableLevel> levels
     levels_.push_back({.source = std::move(level), .closed = {}, .ranges = {}});
 }
 
-CJVXNonTravEdgeColl::Level& CJVXNonTravEdgeColl::FindLevel(uint32_t source_id) {
-  for (Level& level : levels_) {
-    if (level.source.source_id == source_id) return level;
-  }
-  ThrowUnknownLevel();
-}
-
 void CJVXNonTravEdgeColl::ThrowUnknownLevel() { ThrowComError(kErrorBadSourceId); }
 
 void CJVXNonTravEdgeColl::CheckEdge(const Level& level, DirectedEdge edge) {

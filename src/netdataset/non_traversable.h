@@ -11,6 +11,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/bit_array.h"
@@ -71,7 +72,9 @@ class CJVXNonTravEdgeColl {
     std::unordered_map<DirectedEdge, BarrierRanges> ranges;
   };
 
-  Level& FindLevel(uint32_t source_id);
+  Level& FindLevel(uint32_t source_id) {
+    return const_cast<Level&>(std::as_const(*this).FindLevel(source_id));
+  }
   const Level& FindLevel(uint32_t source_id) const {
     for (const Level& level : levels_) {
       if (level.source.source_id == source_id) return level;

@@ -92,6 +92,56 @@ TEST_F(SlotCache, AnObjectHandedOutTakesItsPlaceAgainUnderAnotherKeyWithoutAlloc
   EXPECT_EQ(cache_.Borrow(12)->GetKey(), 12u);
 }
 
+// What comes of an object handed out: it may never come back, fail to load, or come back under a
+// key that the cache holds already. Each time the cache keeps at most its slots, and finds each
+// key it holds.
+TEST_F(SlotCache, StaysWholeWhateverBecomesOfAnObjectHandedOut) {
+  const struct {
+    const char* name;
+    uint32_t key;  // of the object handed out when it comes back; none when it does not
+    std::vector<uint32_t> held;
+  } cases[] = {
+      {"never comes back", CCacheableObject::kNoKey, {10, 14, 15}},
+      {"fails to load", 0, {10, 14, 15}},
+      {"takes the place of a key held", 12, {12, 14, 15}},
+      {"comes back under its own key", 11, {11, 14, 15}},
+  };
+  for (const auto& [name, key, held] : cases) {
+    SCOPED_TRACE(name);
+    std::set<uint32_t> loaded;  // outlasts the cache, whose blocks erase themselves from it
+    CSlotMachine cache(3);
+    const auto make = [&](uint32_t made) {
+      Counted<Block> block = MakeCounted<Block>(loaded);
+      block->SetCache(&cache, made);
+      block->Load();
+      return block;
+    };
+    for (const uint32_t made : {10, 11, 12}) make(made);
+    ASSERT_TRUE(cache.Lookup<Block>(10));
+    Counted<CCacheableObject> taken = cache.TakeOldestUnshared();
+    ASSERT_EQ(taken->GetKey(), 11u);
+    if (key != CCacheableObject::kNoKey) {
+      taken->SetCache(&cache, key);
+      if (key == 0) {
+        EXPECT_THROW(taken->Load(), CArchiveException);
+      } else {
+        taken->Load();
+      }
+    }
+    taken.Reset();
+    for (const uint32_t made : {14, 15}) make(made);
+
+    std::vector<uint32_t> found;
+    for (const uint32_t asked : {0, 10, 11, 12, 13, 14, 15}) {
+      if (CCacheableObject* object = cache.Borrow(asked)) {
+        EXPECT_EQ(object->GetKey(), asked);
+        found.push_back(asked);
+      }
+    }
+    EXPECT_EQ(found, held);
+  }
+}
+
 TEST_F(SlotCache, NothingIsFoundByTheKeyOfNone) {
   Make(CCacheableObject::kNoKey)->Load();
   EXPECT_FALSE(cache_.Borrow(CCacheableObject::kNoKey));

@@ -155,7 +155,11 @@ TEST(LevelRecords, ReadNumbersAndSingleLinesFieldByField) {
 }
 
 TEST(LevelRecords, BlockDataReboundToAnotherBlockReadsThatBlock) {
-  const auto table = MakeCounted<StreetsTable>();
+  // Block 2 holds no record.
+  class WithEmptyBlock : public StreetsTable {
+    uint32_t GetBlockCount() override { return 3; }
+  };
+  const auto table = MakeCounted<WithEmptyBlock>();
   LevelRecords records(table, 3);
   CSMBlockData data = records.GetBlockData(0);
   EXPECT_EQ(data.GetFloat(0, 0), 0.1f);
@@ -168,7 +172,11 @@ TEST(LevelRecords, BlockDataReboundToAnotherBlockReadsThatBlock) {
   data.Rebind(records.GetBlockData(0));
   EXPECT_EQ(data.GetFloat(1, 0), 2);
   EXPECT_EQ(data.GetFloat(0, 0), 0.1f);
-  EXPECT_EQ(table->block_reads, 3);
+  data.Rebind(records.GetBlockData(2));
+  EXPECT_FALSE(data.GetFloat(0, 0));
+  data.Rebind(records.GetBlockData(0));
+  EXPECT_EQ(data.GetFloat(0, 0), 0.1f);
+  EXPECT_EQ(table->block_reads, 5);
 }
 
 TEST(LevelRecords, LocateEdgesInAnyOrder) {

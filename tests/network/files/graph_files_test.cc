@@ -110,6 +110,50 @@ TEST(Topology, AcceptsSpareEntriesAndLongFlagWords) {
               ElementsAre(Pair(0, 0), Pair(3, 2)));
 }
 
+// The ends come from the first record of an edge, in whatever order the block lists its records.
+TEST(Topology, FindsEndsWhateverTheOrderOfTheRecords) {
+  const kit::TopologyFile laid = Crossing(1000);
+  const std::vector<kit::TopologyFile::Record>& records = laid.blocks[0].records;
+  ASSERT_EQ(records.size(), 4u);
+  const kit::TopologyFile::Record again = {1, {0, 4, 3}};  // edge 1 once more, from 0 to 4
+  const struct {
+    const char* name;
+    std::vector<kit::TopologyFile::Record> records;
+    EdgeEnds ends_of_2;
+  } cases[] = {
+      {"in order", records, {1, 2, true}},
+      {"reversed", {records[3], records[2], records[1], records[0]}, {1, 2, true}},
+      {"partly in order", {records[0], records[2], records[3], records[1]}, {1, 2, true}},
+      {"repeated, in order", {records[0], again, records[1], records[2], records[3]}, {0, 4, true}},
+      {"repeated, out of order",
+       {again, records[2], records[1], records[0], records[3]},
+       {0, 4, true}},
+      {"repeated, the other first",
+       {records[3], records[1], records[2], again, records[0]},
+       {1, 2, true}},
+  };
+  for (const auto& [name, listed, ends_of_2] : cases) {
+    SCOPED_TRACE(name);
+    kit::TopologyFile file = laid;
+    file.blocks[0].records = listed;
+    // Room for the repeated record at junctions 0 and 4, and no more records in the block than
+    // the level has edges.
+    file.edge_count = 5;
+    file.blocks[0].first_entries = {2, 5, 20, 22, 30};
+    file.blocks[0].entry_count = 0xFFFFFFFF;
+    LevelFolder level;
+    level.Write(".tpc", file);
+    const CTopoManager topology(level.Open());
+    CBlockReader& block = topology.GetBlockOf(1);
+    EXPECT_EQ(block.GetEdgeEnds(0), (EdgeEnds{0, 1, true}));
+    EXPECT_EQ(block.GetEdgeEnds(2), ends_of_2);
+    EXPECT_EQ(block.GetEdgeEnds(3), (EdgeEnds{ends_of_2.to, ends_of_2.from, true}));
+    EXPECT_EQ(block.GetEdgeEnds(5), (EdgeEnds{3, 1, false}));
+    EXPECT_EQ(block.GetEdgeEnds(6), (EdgeEnds{3, 3, true}));
+    EXPECT_FALSE(block.GetEdgeEnds(8));
+  }
+}
+
 TEST(Topology, RefusesInconsistentData) {
   const std::function<void(kit::TopologyFile&)> damages[] = {
       [](auto& file) { file.junctions_per_block = 0; },
