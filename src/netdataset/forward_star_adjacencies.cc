@@ -1,6 +1,7 @@
 // The answer of a forward-star query, which the host makes once and reuses. Elements that it binds
 // get the context of the star that filled it.
 
+#include <algorithm>
 #include <vector>
 
 #include "com/unknown.h"
@@ -51,7 +52,14 @@ class JVXNetworkForwardStarAdjacencies final
   }
   HRESULT Append(const AdjacencyEntry& entry) override {
     return Guard([&] {
-      if (count_ == entries_.size()) entries_.push_back(entry);
+      if (count_ == entries_.size()) {
+        // The room grows by an eighth of the entries, at least 4 and at most 1,024 at a time.
+        if (entries_.size() == entries_.capacity()) {
+          entries_.reserve(entries_.size() +
+                           std::clamp<size_t>(entries_.size() / 8, kLeastGrowth, kMostGrowth));
+        }
+        entries_.push_back(entry);
+      }
       entries_[count_++] = entry;
       return S_OK;
     });
@@ -117,6 +125,9 @@ class JVXNetworkForwardStarAdjacencies final
   HRESULT PassContext(HRESULT bound, INetworkElement* element) const {
     return FAILED(bound) ? bound : PassForwardStarContext(context_, element);
   }
+
+  static constexpr size_t kLeastGrowth = 4;
+  static constexpr size_t kMostGrowth = 1024;
 
   ComPtr<IJVXNetworkHelper> helper_;
   ArrivalRecord arriving_;
