@@ -540,6 +540,47 @@ TEST_F(Tables, ReadEachBlocksLinesAsItsOwnWhicheverBlockLentThemItsRoom) {
   }
 }
 
+TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
+  // The block that gives way lends its room to the next, but a small block must not keep the room
+  // of a large one while it is cached, for the groups it reads and for those it does not.
+  if (!kit::kCountsAllocations) GTEST_SKIP();
+  kit::Table model = {.format = Format::k2,
+                      .fields = {{"N"}, {"T", kText}, {"SHAPE", kPolyline}},
+                      .blocks = {40, 3, 3}};
+  for (uint32_t block = 0, row = 0; block < model.blocks.size(); ++block) {
+    const bool large = block == 0;
+    for (uint32_t i = 0; i < model.blocks[block]; ++i, ++row) {
+      const auto n = static_cast<int32_t>(row);
+      std::vector<kit::Point> points;
+      for (int32_t k = 0; k < (large ? 2000 : 2); ++k) points.push_back({n + k, k * k});
+      model.rows.push_back({n, std::string(large ? 2000 : 2, 'a'), kit::Line(points)});
+    }
+  }
+  const auto table = Open(model);
+  const auto read = [](CSMBlockSetI& blocks, uint32_t block, std::span<const uint32_t> fields) {
+    const auto records = blocks.GetBlock(block)->OpenRecordSet(fields);
+    for (uint32_t i = 0; i < records->GetRecordCount(); ++i) {
+      for (uint32_t k = 0; k < fields.size(); ++k) records->GetRecord(i)->GetValue(k);
+    }
+  };
+  const std::vector<uint32_t> kAll = {0, 1, 2};
+  // What the table keeps for all its blocks, such as its read buffer, is there before.
+  read(*table->CreateBlockSet(1), 0, kAll);
+  // Block 1 read with its text, and without.
+  for (const std::vector<uint32_t>& fields : {kAll, std::vector<uint32_t>{0, 2}}) {
+    SCOPED_TRACE(fields.size());
+    int64_t before = kit::AllocatedBytes();
+    const auto alone = table->CreateBlockSet(1);
+    read(*alone, 1, fields);
+    const int64_t held_alone = kit::AllocatedBytes() - before;
+    before = kit::AllocatedBytes();
+    const auto after_large = table->CreateBlockSet(1);
+    read(*after_large, 0, kAll);
+    read(*after_large, 1, fields);
+    EXPECT_LT(kit::AllocatedBytes() - before, held_alone + 20'000) << held_alone;
+  }
+}
+
 TEST_F(Tables, TakeInAColdBlockWithoutAllocatingOnceTheCacheIsFull) {
   // The block that gives way lends its object and its room, shapes and texts included; what the
   // block read before it must not show through.
