@@ -40,13 +40,9 @@ void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uin
 }
 
 void CBlockShape32Impl::Clear() {
-  record_count_ = 0;
-  ready_ = 0;
-  first_wanted_ = 0;
+  ClearKeepingRoom();
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays(ShapeArrays::Unset{});
-  ReturnLines(std::move(lines_));
-  rest_ = {};
 }
 
 void CBlockShape32Impl::ClearKeepingRoom() {
