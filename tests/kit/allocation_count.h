@@ -26,5 +26,8 @@ inline constexpr bool kCountsAllocations = true;
 
 // The calls of operator new on this thread so far; always 0 where nothing is counted.
 uint64_t AllocationCount();
+// The bytes that operator new gave this thread and that are not deleted yet, by what the allocator
+// really set aside; always 0 where nothing is counted.
+int64_t AllocatedBytes();
 
 }  // namespace kit

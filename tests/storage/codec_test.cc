@@ -317,6 +317,33 @@ TEST(Texts, DecodeUnderEveryRule) {
   }
 }
 
+TEST(Runs, ArePassedOverWhateverTheRuleOfTheirLengths) {
+  // Runs passed over a run at a time read their lengths by a loop of their own under the usual
+  // rule; lengths that may repeat the one before take the other.
+  const kit::NumLenRule kLengthRules[] = {
+      {}, {.delta = true}, {.repeat = true}, {.repeat = true, .delta = true}};
+  kit::Numbers numbers;
+  Texts texts;
+  for (uint32_t run = 0; run < 60; ++run) {
+    const uint32_t length = 1 + (run % 4 == 0 ? 80 : run % 3);
+    numbers.insert(numbers.end(), length, int64_t{run} * 1000 - 7);
+    texts.insert(texts.end(), length, std::string(1 + run % 5, static_cast<char>('a' + run % 26)));
+  }
+  for (const kit::NumLenRule& lengths : kLengthRules) {
+    for (const Format format : {Format::k1, Format::k2}) {
+      SCOPED_TRACE(testing::Message() << "format " << int(format) << ", repeat " << lengths.repeat
+                                      << ", delta " << lengths.delta);
+      const kit::RunRule runs = {.lengths = lengths};
+      ExpectDecodes(format, {RuleKind::kRleNumLen, kRleNumLenRule},
+                    Written(kit::MakeNumberRunEncoder(format, numbers, kit::NumLenRule{}, runs)),
+                    AsRecords(numbers, 4));
+      ExpectDecodes(format, kWordRuns,
+                    Written(kit::MakeTextRunEncoder(format, TextCodec::kWord, texts, {}, runs)),
+                    texts);
+    }
+  }
+}
+
 TEST(Texts, DecodeATreeWhoseNodesTakeTwoReadsEach) {
   // So many different words that a node of the tree takes 17 bits.
   Texts words;

@@ -15,6 +15,10 @@ CBlockDecomp::CBlockDecomp(GroupDecoder& decoder, CSMIDCrackerI& cracker, uint32
       record_count_(RecordsIn(decoder, block)),
       groups_(header().GetGroupCount()) {
   ThrowNotSupportedIfFalse(decoder.CanDecodeBlocks());
+  for (uint32_t group = 0; group < groups_.size(); ++group) {
+    groups_[group].longest_record = GroupDecoder::LongestRecord(
+        header().GetGroupRecordLength(group), header().IsGroupVariable(group));
+  }
 }
 
 uint32_t CBlockDecomp::RecordsIn(GroupDecoder& decoder, uint32_t block) {
@@ -59,6 +63,15 @@ void CBlockDecomp::GiveBackBuffers() {
 }
 
 void CBlockDecomp::Rebind(uint32_t block, uint32_t record_count) {
+  // Not room so much more than the next block needs that it would keep it idle while it is cached,
+  // whether it reads the group or not. A group never holds more than twice the room of its block's
+  // records at their longest, so only a block of fewer records can find too much.
+  if (record_count < record_count_) {
+    for (Group& group : groups_) {
+      DecodedGroup& room = group.values.values;
+      if (room.data.capacity() > 2 * uint64_t{record_count} * group.longest_record) room = {};
+    }
+  }
   // The next block decodes the same groups, so their room stays here, emptied as the decoder
   // empties what it is given back, rather than going there and back.
   for (Group& group : groups_) {

@@ -57,6 +57,7 @@ class CBlockDecomp {
     std::unique_ptr<CBlockShape32I> shapes;
     // Those of the block held before a Rebind, which load the next block's shapes in their room.
     std::unique_ptr<CBlockShape32I> spare_shapes;
+    uint32_t longest_record = 0;  // GroupDecoder::LongestRecord
   };
 
   GroupDecoder& decoder_;

@@ -33,9 +33,9 @@ GroupDecoder::GroupDecoder(const CCfHeaderI& header, TableDataI& table, CCompStr
 void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_count,
                                 uint32_t position, uint32_t end, PartialGroup& part) {
   assert(!part.Holds(position) && position < end && end <= record_count);
-  GroupLayout layout = {record_count, header_.GetGroupRecordLength(group),
-                        header_.IsGroupVariable(group)};
-  if (layout.variable) layout.record_length = std::max(layout.record_length, 1U);
+  const bool variable = header_.IsGroupVariable(group);
+  const GroupLayout layout = {
+      record_count, LongestRecord(header_.GetGroupRecordLength(group), variable), variable};
 
   std::unique_ptr<CDecompDispatcher>& dispatcher = dispatchers_[group];
   if (!dispatcher) dispatcher = MakeDispatcher(group);
@@ -56,14 +56,11 @@ void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_
     dispatcher->SetStream(stream_);
     dispatcher->Init();
     if (part.ready == 0) {
-      // Room kept from the block held before is let go by the same measure as a spare.
-      const uint64_t enough = 2 * uint64_t{record_count} * layout.record_length;
-      if (part.values.data.capacity() > enough) part.values = {};
       if (part.values.data.capacity() == 0) {
         // The room of another block's group, unless it is so much more than this one needs that
         // the block would keep it idle while it is cached.
         DecodedGroup& spare = spare_groups_[group];
-        if (spare.data.capacity() <= enough) {
+        if (spare.data.capacity() <= 2 * uint64_t{record_count} * layout.record_length) {
           std::swap(part.values, spare);
         } else {
           spare = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -54,6 +55,11 @@ class GroupDecoder {
   std::unique_ptr<CBlockShape32I> LoadShapes(uint32_t block, uint32_t group, uint32_t record_count,
                                              uint32_t first, uint32_t end, CUnkParentI* owner,
                                              std::unique_ptr<CBlockShape32I> reused = nullptr);
+  // The room that a record of a group takes at its longest, for the group's record length in the
+  // header. A block keeps no more than twice that for each of its records while it is cached.
+  static uint32_t LongestRecord(uint32_t record_length, bool variable) {
+    return variable ? std::max(record_length, 1U) : record_length;
+  }
   // Keeps the buffers of a group of a block that is let go of, for the next block that decodes the
   // same group.
   void GiveBack(uint32_t group, DecodedGroup&& values);

@@ -51,6 +51,7 @@ class DecodedArray {
   }
 
   size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
   std::span<T> items() { return {storage_.get(), size_}; }
   std::span<const T> items() const { return {storage_.get(), size_}; }
   void Clear() { size_ = 0; }

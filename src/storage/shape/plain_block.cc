@@ -27,7 +27,7 @@ void ShapeDecoderSpares::GiveBack(std::unique_ptr<CShpLineDecompDisp> lines) {
 void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first,
                                  uint32_t end) {
   ClearKeepingRoom();
-  if (record_count == 0) return;
+  if (record_count == 0) return Clear();
   try {
     record_count_ = record_count;
     wanted_ = std::min(end, record_count);
@@ -40,13 +40,9 @@ void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uin
 }
 
 void CBlockShape32Impl::Clear() {
-  record_count_ = 0;
-  ready_ = 0;
-  first_wanted_ = 0;
+  ClearKeepingRoom();
   records_ = std::vector<Record>();
   shapes_ = ShapeArrays(ShapeArrays::Unset{});
-  ReturnLines(std::move(lines_));
-  rest_ = {};
 }
 
 void CBlockShape32Impl::ClearKeepingRoom() {
@@ -62,7 +58,17 @@ void CBlockShape32Impl::ClearKeepingRoom() {
   rest_ = {};
 }
 
+// The arrays grow by doubling, so this block's own room may come to twice what it needs: only more
+// than twice that is let go, lest blocks of much the same size take turns in making room anew.
+void CBlockShape32Impl::FitRoom(uint64_t records, uint64_t points, uint64_t part_starts) {
+  if (shapes_.points.capacity() > 4 * points || shapes_.part_starts.capacity() > 4 * part_starts) {
+    shapes_ = ShapeArrays(ShapeArrays::Unset{});
+  }
+  if (records_.capacity() > 4 * records) records_ = {};
+}
+
 void CBlockShape32Impl::StartRecords(uint64_t point_count, uint64_t part_count) {
+  FitRoom(record_count_, point_count, part_count + 1);
   records_.reserve(std::min(CheckedArrayLength<Record>(record_count_), kMaxReserved));
   shapes_.Reserve(std::min(point_count, kMaxReserved), std::min(part_count, kMaxReserved));
 }
@@ -72,7 +78,7 @@ void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generatio
   CShpPointDecompDisp dispatcher(generation);
   dispatcher.SetStream(stream);
   dispatcher.Init();
-  if (dispatcher.IsAllNull()) return;
+  if (dispatcher.IsAllNull()) return FitRoom(0, 0, 0);
 
   holds_points_ = true;
   StartRecords(record_count_, record_count_);
@@ -103,7 +109,7 @@ void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
   if (dispatcher.IsAllNull()) {
     ReturnLines(std::move(lines_));
     ready_ = record_count_;
-    return;
+    return FitRoom(0, 0, 0);
   }
 
   const uint64_t total_points = dispatcher.GetTotalPoints();
@@ -117,6 +123,7 @@ void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
   const uint64_t most_part_starts = 1 + total_parts + dispatcher.GetMaxParts();
   if ((wanted_ < record_count_ || first_wanted_ > 0) && most_points <= kMaxReserved &&
       most_part_starts <= kMaxReserved) {
+    FitRoom(record_count_, most_points, most_part_starts);
     records_.reserve(record_count_);
     shapes_.Reserve(most_points, most_part_starts);
   } else {

@@ -115,6 +115,9 @@ class CBlockShape32Impl : public CBlockShape32I {
   };
 
   virtual void LoadShapes(CCompStream& stream) = 0;
+  // Lets go of the room kept from the block loaded before where it is far more than this one needs
+  // for `records`, `points` and `part_starts`, as this block would keep it idle while it is cached.
+  void FitRoom(uint64_t records, uint64_t points, uint64_t part_starts);
   void StartRecords(uint64_t point_count, uint64_t part_count);
   void StartPolys(CShpLineDecompDisp& dispatcher);
   // Reads the shapes up to `end`, keeping those from `keep` on.

@@ -540,6 +540,115 @@ TEST_F(Tables, ReadEachBlocksLinesAsItsOwnWhicheverBlockLentThemItsRoom) {
   }
 }
 
+TEST_F(Tables, ReadAReusedBlockAsAFreshOneWouldWhereverTheFileIsDamaged) {
+  // A block set of one block passes its block on from each block to the next, room and all; a
+  // damaged block may fail half-way through. What each read gives, value or failure, must be what
+  // a table just opened gives for that block alone.
+  for (const Format format : {Format::k1, Format::k2}) {
+    kit::Table model = {.format = format,
+                        .fields = {{"N"}, {"T", kText}, {"SHAPE", kPolyline}},
+                        .blocks = {30, 2, 0, 12, 30, 5}};
+    for (uint32_t block = 0, row = 0; block < model.blocks.size(); ++block) {
+      for (uint32_t i = 0; i < model.blocks[block]; ++i, ++row) {
+        const auto n = static_cast<int32_t>(row);
+        std::vector<kit::Point> points;
+        for (int32_t k = 0; k <= (block % 3 == 0 ? 9 : 1 + n % 2); ++k) points.push_back({n, k});
+        // Format 1 has no null shapes.
+        const bool null_shape = format == Format::k2 && (block == 3 || (block == 4 && i % 4 == 0));
+        model.rows.push_back({block == 4 ? 7 : n, std::string(block % 2 ? 1 : 20, 'a' + i % 26),
+                              null_shape ? kit::Value() : kit::Value(kit::Line(points))});
+      }
+    }
+    const std::string bytes = kit::EncodeTable(model).jvx;
+    // Each block from a record in its middle first, so that some records are passed over.
+    const auto read = [](CSMBlockSetI& blocks, uint32_t block) {
+      std::vector<std::string> seen;
+      try {
+        const auto records = blocks.GetBlock(block)->OpenRecordSet({{0, 1, 2}});
+        const uint32_t count = records->GetRecordCount();
+        for (uint32_t k = 0; k < count; ++k) {
+          const uint32_t i = (k + count / 2) % count;
+          for (uint32_t field = 0; field < 3; ++field) {
+            try {
+              const auto value = records->GetRecord(i)->GetValue(field);
+              seen.push_back(value ? testing::PrintToString(ToKitValue(*value)) : "none");
+            } catch (const CException& error) {
+              seen.push_back(error.what());
+            }
+          }
+        }
+      } catch (const CException& error) {
+        seen.push_back(error.what());
+      }
+      return seen;
+    };
+    std::mt19937 random(11);
+    for (int round = 0; round < 60; ++round) {
+      std::string damaged = bytes;
+      if (round > 0) {
+        for (int hits = 0; hits <= round % 3; ++hits) {
+          damaged[64 + random() % (damaged.size() - 64)] = static_cast<char>(random());
+        }
+      }
+      const std::u16string path = folder_.Write("damaged.jvx", damaged);
+      Counted<CSMLLDatabaseI> table;
+      try {
+        table = OpenPlainTable(path, {});
+      } catch (const CException&) {
+        continue;
+      }
+      const auto blocks = table->CreateBlockSet(1);
+      for (const uint32_t block : {0, 3, 1, 4, 2, 0, 5, 4, 3, 1, 0}) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(format) << " round " << round << " block " << block);
+        const auto fresh_table = OpenPlainTable(path, {});
+        EXPECT_EQ(read(*blocks, block), read(*fresh_table->CreateBlockSet(1), block));
+      }
+    }
+  }
+}
+
+TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
+  // The block that gives way lends its room to the next, but a small block must not keep the room
+  // of a large one while it is cached, for the groups it reads and for those it does not.
+  if (!kit::kCountsAllocations) GTEST_SKIP();
+  kit::Table model = {.format = Format::k2,
+                      .fields = {{"N"}, {"T", kText}, {"SHAPE", kPolyline}},
+                      .blocks = {40, 3, 3}};
+  for (uint32_t block = 0, row = 0; block < model.blocks.size(); ++block) {
+    const bool large = block == 0;
+    for (uint32_t i = 0; i < model.blocks[block]; ++i, ++row) {
+      const auto n = static_cast<int32_t>(row);
+      std::vector<kit::Point> points;
+      for (int32_t k = 0; k < (large ? 2000 : 2); ++k) points.push_back({n + k, k * k});
+      model.rows.push_back({n, std::string(large ? 2000 : 2, 'a'), kit::Line(points)});
+    }
+  }
+  const auto table = Open(model);
+  const auto read = [](CSMBlockSetI& blocks, uint32_t block, std::span<const uint32_t> fields) {
+    const auto records = blocks.GetBlock(block)->OpenRecordSet(fields);
+    for (uint32_t i = 0; i < records->GetRecordCount(); ++i) {
+      for (uint32_t k = 0; k < fields.size(); ++k) records->GetRecord(i)->GetValue(k);
+    }
+  };
+  const std::vector<uint32_t> kAll = {0, 1, 2};
+  // What the table keeps for all its blocks, such as its read buffer, is there before.
+  read(*table->CreateBlockSet(1), 0, kAll);
+  // Block 1 read with its text, and without.
+  for (const std::vector<uint32_t>& fields : {kAll, std::vector<uint32_t>{0, 2}}) {
+    SCOPED_TRACE(fields.size());
+    int64_t before = kit::AllocatedBytes();
+    const auto alone = table->CreateBlockSet(1);
+    read(*alone, 1, fields);
+    const int64_t held_alone = kit::AllocatedBytes() - before;
+    before = kit::AllocatedBytes();
+    const auto after_large = table->CreateBlockSet(1);
+    read(*after_large, 0, kAll);
+    read(*after_large, 1, fields);
+    EXPECT_LT(kit::AllocatedBytes() - before, held_alone + 20'000) << held_alone;
+  }
+}
+
 TEST_F(Tables, TakeInAColdBlockWithoutAllocatingOnceTheCacheIsFull) {
   // The block that gives way lends its object and its room, shapes and texts included; what the
   // block read before it must not show through.
