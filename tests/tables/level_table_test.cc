@@ -163,6 +163,20 @@ TEST_F(LevelTable, ShowsTheNextBlockInTheRoomOfOneGivenBackButNotOfOneHeld) {
   level->GiveBackBlock(speeds_->GetBlock(0, Fields{0}));
   EXPECT_EQ(ShowRecord(*level->GetBlock(1, Fields{kMiles, kName})->BorrowRecord(0)), "100|c");
   EXPECT_EQ(ShowRecord(*kept->BorrowRecord(1)), "b");
+
+  // Nor is one of another level table, whose blocks lie elsewhere.
+  const kit::Table far = {.fields = {{"SHAPE", kPolyline}},
+                          .rows = {{kit::Line({{100, 100}, {200, 300}})}}};
+  const auto engine = CreateTableFactory()->OpenTable(kit::WriteTable(folder_ / "far.jvx", far));
+  const auto far_level = CreateNetLevelCommonDatabase(
+      {1, u"far", engine, engine->CreateBlockSet(1)}, *tables_, chain_, factory_);
+  ASSERT_TRUE(far_level->AddField(u"Line", FormulaMode::kGeometry, u"far.SHAPE"));
+  Counted<CCommonDatabaseBlockI> foreign = far_level->GetBlock(0, Fields{kLine});
+  far_level->GetBlock(0, {});  // so that nobody else holds it
+  // Held, so that the level's own last block gives no room either.
+  const auto shown = level->GetBlock(1, Fields{kMiles, kName});
+  level->GiveBackBlock(std::move(foreign));
+  EXPECT_EQ(level->GetBlock(0, Fields{kLine})->GetExtent(kLine)->rect, (RectF64{0, 4, 5, 0}));
 }
 
 TEST_F(LevelTable, FindsBlocksThroughItsShapeField) {
