@@ -163,6 +163,20 @@ TEST_F(LevelTable, ShowsTheNextBlockInTheRoomOfOneGivenBackButNotOfOneHeld) {
   level->GiveBackBlock(speeds_->GetBlock(0, Fields{0}));
   EXPECT_EQ(ShowRecord(*level->GetBlock(1, Fields{kMiles, kName})->BorrowRecord(0)), "100|c");
   EXPECT_EQ(ShowRecord(*kept->BorrowRecord(1)), "b");
+
+  // Nor is one of another level table, whose blocks lie elsewhere.
+  const kit::Table far = {.fields = {{"SHAPE", kPolyline}},
+                          .rows = {{kit::Line({{100, 100}, {200, 300}})}}};
+  const auto engine = CreateTableFactory()->OpenTable(kit::WriteTable(folder_ / "far.jvx", far));
+  const auto far_level = CreateNetLevelCommonDatabase(
+      {1, u"far", engine, engine->CreateBlockSet(1)}, *tables_, chain_, factory_);
+  ASSERT_TRUE(far_level->AddField(u"Line", FormulaMode::kGeometry, u"far.SHAPE"));
+  Counted<CCommonDatabaseBlockI> foreign = far_level->GetBlock(0, Fields{kLine});
+  far_level->GetBlock(0, {});  // so that nobody else holds it
+  // Held, so that the level's own last block gives no room either.
+  const auto shown = level->GetBlock(1, Fields{kMiles, kName});
+  level->GiveBackBlock(std::move(foreign));
+  EXPECT_EQ(level->GetBlock(0, Fields{kLine})->GetExtent(kLine)->rect, (RectF64{0, 4, 5, 0}));
 }
 
 TEST_F(LevelTable, FindsBlocksThroughItsShapeField) {
@@ -207,23 +221,34 @@ TEST_F(LevelTable, LooksValuesUpAgainAfterAChange) {
 // A formula that is one field alone reads it so whichever place the request gives it, with the
 // value, kind and null of any other formula's result.
 TEST_F(LevelTable, GivesAFieldOfItsOwnAsAFormulaWould) {
-  const kit::Table roads = {.fields = {{"COUNT"}, {"MILES", kReal}, {"NAME", kText}},
-                            .rows = {{3, 2.5, "12"}, {kit::kNull, kit::kNull, "a"}, {-7, 0.25, ""}},
-                            .block_size = 3};
+  // No formula has a value of a date or a shape, nor of a text whose code page is unknown.
+  const kit::Table roads = {
+      .fields = {{"COUNT"},
+                 {"MILES", kReal},
+                 {"NAME", kText},
+                 {"OPENED", kDate},
+                 {.name = "CODE", .type = kText, .text = {.code_page = kit::WindowsCodePage(9)}},
+                 {"SHAPE", kPoint}},
+      .rows = {{3, 2.5, "12", 20100307, "4", kit::Point{1, 2}},
+               {kit::kNull, kit::kNull, "a", kit::kNull, kit::kNull, kit::Point{1, 2}},
+               {-7, 0.25, "", 19991231, "", kit::Point{3, 4}}},
+      .block_size = 3};
   const auto engine =
       CreateTableFactory()->OpenTable(kit::WriteTable(folder_ / "plain.jvx", roads));
   const auto level = CreateNetLevelCommonDatabase({0, u"net", engine, engine->CreateBlockSet(1)},
                                                   *tables_, chain_, factory_);
-  for (const char16_t* formula : {u"net.COUNT", u"net.MILES", u"net.NAME"}) {
+  for (const char16_t* formula :
+       {u"net.COUNT", u"net.MILES", u"net.NAME", u"net.OPENED", u"net.CODE", u"net.SHAPE"}) {
     ASSERT_TRUE(level->AddField(formula, FormulaMode::kFloat, formula));
-    ASSERT_TRUE(level->AddField(formula + std::u16string(u" + 0"), FormulaMode::kFloat,
+    ASSERT_TRUE(level->AddField(formula + std::u16string(u" + 0"), FormulaMode::kBoolean,
                                 formula + std::u16string(u" + 0")));
   }
   const auto describe = [](const CRDataType* value) {
     return value ? std::to_string(static_cast<int>(value->GetType())) + ":" + ShowValue(value)
                  : "none";
   };
-  for (const Fields& request : {Fields{0, 2, 4, 1, 3, 5}, Fields{4, 0, 5, 2}}) {
+  for (const Fields& request :
+       {Fields{0, 2, 4, 6, 8, 10, 1, 3, 5, 7, 9, 11}, Fields{4, 0, 5, 2}, Fields{6}, Fields{8}}) {
     const auto block = level->GetBlock(0, request);
     for (uint32_t record = 0; record < block->GetRecordCount(); ++record) {
       const auto counted = block->GetRecord(record);
@@ -234,7 +259,9 @@ TEST_F(LevelTable, GivesAFieldOfItsOwnAsAFormulaWould) {
       }
     }
   }
-  EXPECT_THAT(ShowRecords(*level, {0, 2, 4}), ElementsAre("3|2.5|12", "0|0|0", "-7|0.25|0"));
+  EXPECT_THAT(
+      ShowRecords(*level, {0, 2, 4, 6, 8, 10}),
+      ElementsAre("3|2.5|12|none|none|none", "0|0|0|none|none|none", "-7|0.25|0|none|none|none"));
 }
 
 }  // namespace

@@ -153,5 +153,33 @@ TEST(Browser, LooksThroughManyCandidatesForAPosition) {
   EXPECT_EQ(browser->StepPosition(50), kNoMatch);
 }
 
+// A block hands out the first of its row objects that nobody holds, so the object that it gives
+// shows which rows the browsers still hold.
+TEST(Browser, LetGoOfTheirRowsUnlessSomebodyElseHoldsThem) {
+  const TurnsFixture turns(Candidates());
+  const Counted<CTurnsFileI>& file = turns.file();
+  const auto next_free = [&] { return file->GetComplexTurn(0, 5).get(); };
+  Counted<CCTBrowserI> full;
+  Counted<CCTBrowserI> simple;
+  ReuseBrowser(full, file, 0, 5, 1);
+  EXPECT_EQ(ReuseSimpleBrowser(simple, file, 0, 5, 1, 8)->GetFirstEdge(), 7u);  // reads the row
+  const CComplexTurnI* beside_both = next_free();
+
+  Counted<CCTBrowserI> holder = full;
+  ReleaseRows(full);
+  EXPECT_EQ(next_free(), beside_both);
+  ReleaseRows(simple);
+  const CComplexTurnI* beside_full = next_free();
+  EXPECT_NE(beside_full, beside_both);
+  holder.Reset();
+  ReleaseRows(full);
+  EXPECT_NE(next_free(), beside_full);
+
+  CCTBrowserI* const kept = full.get();
+  EXPECT_EQ(ReuseBrowser(full, file, 0, 5, 1).get(), kept);
+  EXPECT_EQ(full->Step(8), kComplete);
+  EXPECT_EQ(simple->Step(8), kComplete);
+}
+
 }  // namespace
 }  // namespace jvx

@@ -95,7 +95,8 @@ std::optional<uint32_t> CFormulaParser::GetPlainFieldId() const {
 const CRDataType* CopyPlainValue(const CRDataType* field_value, ComputedValue& slot) {
   slot.held.Reset();
   if (!field_value) return nullptr;
-  // As Compute and CopyValue would: a double passes with its null, another number is converted.
+  // As Compute and CopyValue would: a double passes with its null, and any other value is read as
+  // ResultToFloat64 reads it.
   if (const auto* real = field_value->AsIf<CRFLOAT64Type>()) return &CopyInto(slot.number, *real);
   const std::optional<double> number = QFormulaParser::ValueToDouble(*field_value);
   if (!number) return nullptr;
