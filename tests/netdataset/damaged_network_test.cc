@@ -182,9 +182,33 @@ TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
   }
 }
 
-TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
+TEST_F(DamagedNetwork, OpenRunningOutOfMemoryAtAnyAllocationSaysSo) {
+  // Every allocation of one open, where the sweep below steps over most of them.
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    HRESULT result = S_OK;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      result = CatchComErrors([&] {
+        const auto factory = MakeNetworkWorkspaceFactory();
+        host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder_.path().string())
+            ->OpenNetwork(u"town");
+        return S_OK;
+      });
+      failed = allocations.has_failed();
+    }
+    if (FAILED(result)) {
+      EXPECT_EQ(result, E_OUTOFMEMORY);
+    }
+    if (HasFailure() || !failed) break;
+  }
+  EXPECT_EQ(LiveObjectCount(), 0);
+}
+
+TEST_F(DamagedNetwork, FailsAsOutOfMemoryWhenAnyAllocationFails) {
   // An open and its routes make tens of thousands of allocations: every one of the first, then
-  // ever wider steps.
+  // ever wider steps. Whichever step of the open or of a route runs out, the host is told so.
   for (int n = 1;; n += 1 + n / 100) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     Answer answer;
@@ -195,6 +219,9 @@ TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
       failed = allocations.has_failed();
     }
     ExpectFailureOrTheWholeAnswer(answer, Optional(), true);
+    if (FAILED(answer.result)) {
+      EXPECT_EQ(answer.result, E_OUTOFMEMORY);
+    }
     if (HasFailure() || !failed) {
       EXPECT_EQ(answer.result, S_OK);
       break;
