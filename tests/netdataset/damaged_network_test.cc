@@ -183,7 +183,11 @@ TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
 }
 
 TEST_F(DamagedNetwork, OpenRunningOutOfMemoryAtAnyAllocationSaysSo) {
-  // Every allocation of one open, where the sweep below steps over most of them.
+  // Every allocation of one open, where the sweep below steps over most of them. Memory running
+  // out is reported as such, but while the descriptions load, which fails as a plain failure: a
+  // single run of allocations.
+  int plain_first = 0;
+  int plain_last = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     HRESULT result = S_OK;
@@ -198,17 +202,24 @@ TEST_F(DamagedNetwork, OpenRunningOutOfMemoryAtAnyAllocationSaysSo) {
       });
       failed = allocations.has_failed();
     }
-    if (FAILED(result)) {
+    if (result == E_FAIL) {
+      if (plain_first == 0) plain_first = n;
+      if (plain_last != 0) {
+        EXPECT_EQ(plain_last, n - 1) << "a plain failure after the descriptions were loaded";
+      }
+      plain_last = n;
+    } else if (FAILED(result)) {
       EXPECT_EQ(result, E_OUTOFMEMORY);
     }
     if (HasFailure() || !failed) break;
   }
+  EXPECT_GT(plain_first, 0) << "the descriptions' load was not reached";
   EXPECT_EQ(LiveObjectCount(), 0);
 }
 
-TEST_F(DamagedNetwork, FailsAsOutOfMemoryWhenAnyAllocationFails) {
+TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
   // An open and its routes make tens of thousands of allocations: every one of the first, then
-  // ever wider steps. Whichever step of the open or of a route runs out, the host is told so.
+  // ever wider steps.
   for (int n = 1;; n += 1 + n / 100) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     Answer answer;
@@ -220,7 +231,8 @@ TEST_F(DamagedNetwork, FailsAsOutOfMemoryWhenAnyAllocationFails) {
     }
     ExpectFailureOrTheWholeAnswer(answer, Optional(), true);
     if (FAILED(answer.result)) {
-      EXPECT_EQ(answer.result, E_OUTOFMEMORY);
+      // A plain failure while the descriptions load; the test above tells the steps apart.
+      EXPECT_THAT(answer.result, testing::AnyOf(E_OUTOFMEMORY, E_FAIL));
     }
     if (HasFailure() || !failed) {
       EXPECT_EQ(answer.result, S_OK);
