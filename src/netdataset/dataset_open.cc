@@ -2,6 +2,7 @@
 // zones, and the levels, junctions and turns over which its queries run.
 
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "base/error.h"
@@ -173,12 +174,18 @@ NetworkExtensions JVXNetworkDataset::NetworkExtensionsForOpen() {
 }
 
 void JVXNetworkDataset::LoadNetworkDescriptions() {
-  FailWith(E_FAIL, [&] {
-    description_ = MakeCounted<CNetworkDataDescriptor>();
-    description_->Load(path_);
-    directions_ = MakeCounted<CDirDataDescriptor>();
-    directions_->Load(path_);
-  });
+  // Whatever keeps the descriptions from loading, memory running out included, fails the open as
+  // a plain failure; from the next step on, memory running out is reported as such.
+  try {
+    FailWith(E_FAIL, [&] {
+      description_ = MakeCounted<CNetworkDataDescriptor>();
+      description_->Load(path_);
+      directions_ = MakeCounted<CDirDataDescriptor>();
+      directions_->Load(path_);
+    });
+  } catch (const std::bad_alloc&) {
+    ThrowComError(E_FAIL);
+  }
 }
 
 Counted<CSMLLDatabaseI> JVXNetworkDataset::OpenStreetsTable() {

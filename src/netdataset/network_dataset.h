@@ -353,7 +353,7 @@ class JVXNetworkDataset final
   // A table of the description's folder, through the host's workspaces. A code of 0 or more is
   // the spatial reference that a table without one takes.
   ComPtr<ITable> OpenSourceTable(std::u16string_view href, int32_t spatial_reference);
-  // Null when the table cannot be opened.
+  // Null when the table cannot be opened; memory that runs out is thrown.
   ComPtr<ITable> TryOpenSourceTable(std::u16string_view href, int32_t spatial_reference);
 
   // Appends the whole edge of a feature on the level of `source_id`, in the feature's direction,

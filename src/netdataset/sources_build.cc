@@ -58,7 +58,10 @@ ComPtr<ITable> JVXNetworkDataset::TryOpenSourceTable(std::u16string_view href,
                                                      int32_t spatial_reference) {
   try {
     return OpenSourceTable(href, spatial_reference);
-  } catch (const ComError&) {
+  } catch (const ComError& error) {
+    // A table that is not there leaves the source without one; memory that runs out fails the
+    // open rather than quietly making a lesser network.
+    if (error.result() == E_OUTOFMEMORY) throw;
     return nullptr;
   }
 }

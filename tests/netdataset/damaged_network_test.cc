@@ -182,6 +182,41 @@ TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
   }
 }
 
+TEST_F(DamagedNetwork, OpenRunningOutOfMemoryAtAnyAllocationSaysSo) {
+  // Every allocation of one open, where the sweep below steps over most of them. Memory running
+  // out is reported as such, but while the descriptions load, which fails as a plain failure: a
+  // single run of allocations.
+  int plain_first = 0;
+  int plain_last = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    HRESULT result = S_OK;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      result = CatchComErrors([&] {
+        const auto factory = MakeNetworkWorkspaceFactory();
+        host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder_.path().string())
+            ->OpenNetwork(u"town");
+        return S_OK;
+      });
+      failed = allocations.has_failed();
+    }
+    if (result == E_FAIL) {
+      if (plain_first == 0) plain_first = n;
+      if (plain_last != 0) {
+        EXPECT_EQ(plain_last, n - 1) << "a plain failure after the descriptions were loaded";
+      }
+      plain_last = n;
+    } else if (FAILED(result)) {
+      EXPECT_EQ(result, E_OUTOFMEMORY);
+    }
+    if (HasFailure() || !failed) break;
+  }
+  EXPECT_GT(plain_first, 0) << "the descriptions' load was not reached";
+  EXPECT_EQ(LiveObjectCount(), 0);
+}
+
 TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
   // An open and its routes make tens of thousands of allocations: every one of the first, then
   // ever wider steps.
@@ -195,6 +230,10 @@ TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
       failed = allocations.has_failed();
     }
     ExpectFailureOrTheWholeAnswer(answer, Optional(), true);
+    if (FAILED(answer.result)) {
+      // A plain failure while the descriptions load; the test above tells the steps apart.
+      EXPECT_THAT(answer.result, testing::AnyOf(E_OUTOFMEMORY, E_FAIL));
+    }
     if (HasFailure() || !failed) {
       EXPECT_EQ(answer.result, S_OK);
       break;

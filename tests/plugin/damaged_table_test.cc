@@ -294,6 +294,9 @@ TEST_P(DamagedTable, FailsWhenAnyAllocationFails) {
       failed = allocations.has_failed();
     }
     ExpectFailureOrTheWholeAnswer(answer);
+    if (FAILED(answer.result)) {
+      EXPECT_EQ(answer.result, E_OUTOFMEMORY);
+    }
     if (HasFailure() || !failed) {
       EXPECT_EQ(answer.result, S_OK);
       break;

@@ -200,7 +200,11 @@ XmlLibrary::XmlLibrary() noexcept {
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateDomXmlParser() {
   try {
     return std::make_unique<CRawDomXmlParserImpl>();
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const xercesc::OutOfMemoryException&) {
+    throw std::bad_alloc();
+  } catch (...) {  // the library could not be started
     ThrowIMException(ErrorCode::kXml);
   }
 }

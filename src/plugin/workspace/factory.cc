@@ -1,6 +1,7 @@
 #include "plugin/workspace/factory.h"
 
 #include <array>
+#include <new>
 
 #include "base/text/thread_locale.h"
 #include "com/host_objects.h"
@@ -55,11 +56,13 @@ HRESULT AnswerTest(VARIANT_BOOL* out, bool found) {
 JVXWorkspaceFactory::JVXWorkspaceFactory(DatasetMakers makers)
     : Implements(kIdentity), makers_(std::move(makers)) {
   AdoptHostLocale();
-  // Without the host's part the factory still works through its own interfaces.
-  CatchComErrors([&] {
+  // Without the host's part the factory still works through its own interfaces; but memory that
+  // runs out while it is made would leave a factory that answers less than it should.
+  const HRESULT host_part = CatchComErrors([&] {
     aggregated_ = CreateHostObject(kPlugInWorkspaceFactoryClass, controlling_unknown());
     return S_OK;
   });
+  if (host_part == E_OUTOFMEMORY) throw std::bad_alloc();
 }
 
 HRESULT JVXWorkspaceFactory::QueryOwnInterface(const GUID& iid, void** out) {
