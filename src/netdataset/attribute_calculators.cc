@@ -17,6 +17,17 @@ constexpr int kMaxWaitRounds = 128;
 
 double AsDouble(const VARIANT& value) { return Variant(value).ToDouble(); }
 
+// VariantClear, without its call for a value that owns nothing, as the host's values nearly
+// always are.
+void ClearValue(VARIANT* value) {
+  const VARTYPE type = value->vt;
+  if (type == VT_BSTR || type == VT_UNKNOWN || (type & VT_ARRAY) != 0) {
+    VariantClear(value);
+  } else {
+    *value = {};
+  }
+}
+
 template <typename T>
 const CSourceAdjustmentsT<T>& SourceOf(const CAdjustmentsContainerT<T>& container,
                                        uint32_t source_id) {
@@ -58,7 +69,7 @@ void CEdgeBaseAttrCalculator::Value(int32_t attribute, const TimeQuery& when, do
     context_->evaluator()->Evaluate(*entry, evaluation, when, from, to, value, validity);
     return;
   }
-  VariantClear(value);
+  ClearValue(value);
   ThrowIfFailed(helper_.GetEdgeDescriptorValue(source_id_, edge_, attribute, when, {from, to},
                                                value, validity));
 }
