@@ -273,7 +273,8 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
   });
 }
 
-EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
+// Inline: a search reads a value edge after edge, and the call's frame was a fifth of the read.
+[[gnu::always_inline]] inline EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
     NetworkLevelRecord& level, uint32_t source_id, const NetworkAttributeEntry& entry,
     DirectedEdge edge, const TimeQuery& when, const FractionSpan& span,
     ValidityInterval* validity) {
