@@ -47,20 +47,13 @@ const CEdgeAdjustments* CEdgeBaseAttrCalculator::FindEntry(int32_t attribute) co
       .FindAdjustmentEntry(static_cast<uint32_t>(attribute), edge_);
 }
 
-void CEdgeBaseAttrCalculator::Value(int32_t attribute, const TimeQuery& when, double from,
-                                    double to, VARIANT* value, ValidityInterval* validity) {
-  if (validity) *validity = {};
-  const CEdgeAdjustments* entry = FindEntry(attribute);
-  if (entry && context_->evaluator()) {
-    const AdjustmentReference adjustments = {.container = context_->edge_adjustments().get(),
-                                             .attribute = static_cast<uint32_t>(attribute)};
-    const EdgeEvaluationContext evaluation = {&helper_, source_id_, edge_, attribute, &adjustments};
-    context_->evaluator()->Evaluate(*entry, evaluation, when, from, to, value, validity);
-    return;
-  }
-  VariantClear(value);
-  ThrowIfFailed(helper_.GetEdgeDescriptorValue(source_id_, edge_, attribute, when, {from, to},
-                                               value, validity));
+void CEdgeBaseAttrCalculator::Evaluate(const CEdgeAdjustments& entry, int32_t attribute,
+                                       const TimeQuery& when, double from, double to,
+                                       VARIANT* value, ValidityInterval* validity) {
+  const AdjustmentReference adjustments = {.container = context_->edge_adjustments().get(),
+                                           .attribute = static_cast<uint32_t>(attribute)};
+  const EdgeEvaluationContext evaluation = {&helper_, source_id_, edge_, attribute, &adjustments};
+  context_->evaluator()->Evaluate(entry, evaluation, when, from, to, value, validity);
 }
 
 bool CEdgeBaseAttrCalculator::IsRestricted(int32_t attribute) {

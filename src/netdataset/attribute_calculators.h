@@ -13,6 +13,8 @@
 #include "network/junctions/macro_junction.h"
 #include "network/turn/record.h"
 #include "network/turn/source.h"
+#include "platform/com/com_error.h"
+#include "platform/com/variant.h"
 
 namespace jvx {
 
@@ -50,8 +52,18 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
              ValidityInterval* validity) override {
     Value(attribute, when, 0, 1, value, validity);
   }
+  // Inline, as the host's search reads a cost edge after edge; nearly always from the dataset.
   void Value(int32_t attribute, const TimeQuery& when, double from, double to, VARIANT* value,
-             ValidityInterval* validity);
+             ValidityInterval* validity) {
+    if (validity) *validity = {};
+    if (const CEdgeAdjustments* entry = FindEntry(attribute); entry && context_->evaluator()) {
+      Evaluate(*entry, attribute, when, from, to, value, validity);
+      return;
+    }
+    ClearValue(value);
+    ThrowIfFailed(helper_.GetEdgeDescriptorValue(source_id_, edge_, attribute, when, {from, to},
+                                                 value, validity));
+  }
   // The dataset's plain answer, unless the edge has adjustments for the attribute and the
   // context an evaluator for them; then the answer of `Value`.
   bool IsRestricted(int32_t attribute) override;
@@ -71,6 +83,20 @@ class CEdgeBaseAttrCalculator final : public CAttributeValueCalculatorI {
   bool MayBeAdjusted() const;
 
  private:
+  // Value through the context's evaluator.
+  void Evaluate(const CEdgeAdjustments& entry, int32_t attribute, const TimeQuery& when,
+                double from, double to, VARIANT* value, ValidityInterval* validity);
+  // VariantClear, without its call for a value that owns nothing, as the host's values nearly
+  // always are.
+  static void ClearValue(VARIANT* value) {
+    const VARTYPE type = value->vt;
+    if (type == VT_BSTR || type == VT_UNKNOWN || (type & VT_ARRAY) != 0) {
+      VariantClear(value);
+    } else {
+      *value = {};
+    }
+  }
+
   IJVXNetworkHelper& helper_;
   const CForwardStarAdjustmentsContainer* context_;
   uint32_t source_id_ = 0;

@@ -83,15 +83,23 @@ bool ReadRestrictionsOfEdges(const StaticEdgeWeight& weight, double factor,
   return true;
 }
 
-// The weight of the level for reads without a time; null where the level reads it another way.
-const StaticEdgeWeight* StaticWeightOf(NetworkLevelRecord& level, uint32_t weight) {
+// StaticWeightOf for a weight that the level has not been asked for yet.
+[[gnu::noinline]] const StaticEdgeWeight* FindStaticWeight(NetworkLevelRecord& level,
+                                                           uint32_t weight) {
   std::vector<StaticEdgeWeight>& found = level.static_weights;
-  if (weight < found.size() && found[weight]) return &found[weight];
   const StaticEdgeWeight resolved = level.edges->FindStaticEdgeWeight(weight);
   if (!resolved) return nullptr;
   if (weight >= found.size()) found.resize(size_t{weight} + 1);
   found[weight] = resolved;
   return &found[weight];
+}
+
+// The weight of the level for reads without a time; null where the level reads it another way.
+// Found once, then read at every value of the weight.
+inline const StaticEdgeWeight* StaticWeightOf(NetworkLevelRecord& level, uint32_t weight) {
+  const std::vector<StaticEdgeWeight>& found = level.static_weights;
+  if (weight < found.size() && found[weight]) return &found[weight];
+  return FindStaticWeight(level, weight);
 }
 
 // The fields whose values the dataset makes rather than reads from a weight.
@@ -265,7 +273,8 @@ HRESULT JVXNetworkDataset::GetEdgeCostValue(uint32_t source_id, DirectedEdge edg
   });
 }
 
-EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
+// Inline: a search reads a value edge after edge, and the call's frame was a fifth of the read.
+[[gnu::always_inline]] inline EdgeDescriptorReading JVXNetworkDataset::ReadEdgeDescriptor(
     NetworkLevelRecord& level, uint32_t source_id, const NetworkAttributeEntry& entry,
     DirectedEdge edge, const TimeQuery& when, const FractionSpan& span,
     ValidityInterval* validity) {

@@ -427,11 +427,19 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
 
   // Whether the star's restrictions may keep a traveller waiting on the attribute's value; its
   // units are checked then even for a read without a time.
-  bool MayWait(int32_t attribute) const {
+  bool MayWait(int32_t attribute) {
     if (!context() || !context()->restrictions()) return false;
+    return IsMarked(attribute);
+  }
+
+  // The dataset marks its attributes once, when it opens: a search asks for one attribute edge
+  // after edge, so the last answer is kept across bindings.
+  bool IsMarked(int32_t attribute) {
+    if (marked_ && marked_->attribute == attribute) return marked_->marked;
     VARIANT_BOOL marked = VARIANT_FALSE;
     ThrowIfFailed(helper_->IsMarkedAttribute(static_cast<uint32_t>(attribute), &marked));
-    return marked != VARIANT_FALSE;
+    marked_ = {.attribute = attribute, .marked = marked != VARIANT_FALSE};
+    return marked_->marked;
   }
 
   HRESULT PositionWindow(int32_t attribute, double position, double amount, double* from,
@@ -504,6 +512,11 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   EdgePartRecord part_;
   ElementList<CTurnColl> turns_;
   std::optional<std::vector<LowerEdgePart>> lower_parts_;
+  struct MarkedAttribute {
+    int32_t attribute;
+    bool marked;
+  };
+  std::optional<MarkedAttribute> marked_;
 };
 
 }  // namespace

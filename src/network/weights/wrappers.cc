@@ -20,7 +20,7 @@ void COneWayWeightsEval::GetWeightsSimple(std::span<const uint32_t> edges,
   for (double& value : values.first(edges.size())) value = OneWayRestriction(value, reversed_);
 }
 
-std::optional<double> CEditableWeightsEval::GetWeight(uint32_t edge) {
+std::optional<double> CEditableWeightsEval::EditedWeight(uint32_t edge) {
   const Edit* edit = FindEdit(edge);
   return edit ? edit->value : inner_->GetWeight(edge);
 }

@@ -66,7 +66,10 @@ class CEditableWeightsEval : public CWeightsEvalI {
  public:
   explicit CEditableWeightsEval(Counted<CWeightsEvalI> inner) : inner_(std::move(inner)) {}
 
-  std::optional<double> GetWeight(uint32_t edge) override;
+  // A weight is edited rarely: without edits the read goes straight to the stored values.
+  std::optional<double> GetWeight(uint32_t edge) override {
+    return edits_.empty() ? inner_->GetWeight(edge) : EditedWeight(edge);
+  }
   double GetWeightSimple(uint32_t edge) override;
 
   void SetWeight(uint32_t edge, std::optional<double> value);
@@ -78,6 +81,7 @@ class CEditableWeightsEval : public CWeightsEvalI {
     std::optional<double> value;
   };
 
+  std::optional<double> EditedWeight(uint32_t edge);
   std::vector<Edit>::iterator LowerBound(uint32_t edge);
   const Edit* FindEdit(uint32_t edge);
 
