@@ -832,6 +832,26 @@ TEST_F(ForwardStarTest, TheNextQueryFollowsAChangeOfTheRestrictions) {
   }
 }
 
+// Under a star's restrictions a time attribute is read as one that may wait, even without a time,
+// and a plain one is not: the edge tells them apart at each read, whatever it read before.
+TEST_F(ForwardStarTest, AnEdgeUnderRestrictionsTellsATimeFromALengthAtEachRead) {
+  const auto network = OpenIn(kit::SamplesFolder() / "networks" / "weights-first-format");
+  const Walk walk(*network);
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(
+                Ask(network, &INetworkDataset::GetAttributeByName, u"Private").get()),
+            S_OK);
+  const auto time = Ask(network, &INetworkDataset::GetAttributeByName, u"Time");
+  // Units that no time has: only a read that may wait looks at them, and fails.
+  ASSERT_EQ(time->PutUnits(999), S_OK);
+  const int32_t ids[] = {AttributeId(*network, u"Length"), AttributeId(*network, u"Time")};
+  const auto edge = walk.Edge(2);
+  for (const int32_t id : {ids[0], ids[1], ids[0], ids[1], ids[1], ids[0]}) {
+    SCOPED_TRACE(id);
+    Variant value;
+    EXPECT_EQ(SUCCEEDED(edge->GetAttributeValue(id, value.Put())), id == ids[0]);
+  }
+}
+
 // A restriction whose values follow the road-group speeds follows the speeds that the host pushes,
 // however often a search has asked for the star before.
 TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {

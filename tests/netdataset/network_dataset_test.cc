@@ -43,6 +43,8 @@
 #include "network/services/edge_source.h"
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
+#include "platform/com/bstr.h"
+#include "platform/com/safe_array.h"
 #include "platform/file_interceptor.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
@@ -534,6 +536,32 @@ TEST_F(SampleNetworkTest, ValuesTakeTheDataTypeThatTheHostSets) {
     Variant junction_value;
     ASSERT_EQ(helper->GetJunctionValue({}, id, junction_value.Put()), S_OK);
     EXPECT_EQ(junction_value.vt, vt);
+  }
+}
+
+// A value that the host's variant held before the read is freed, whatever it owned.
+TEST_F(SampleNetworkTest, AnEdgeValueFreesWhatTheVariantHeldBefore) {
+  const auto network = Open("smallest");
+  const int32_t id =
+      Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Length"), &INetworkAttribute::GetID);
+  const auto query = network.As<INetworkQuery>();
+  const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
+                        static_cast<int32_t>(NetworkElementType::kEdge));
+  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.get()), S_OK);
+  const int32_t elements[] = {1, 2};
+  const std::vector<VARIANT> held = {
+      {.vt = VT_BSTR, .bstrVal = SysAllocString(u"text")},
+      {.vt = VT_UNKNOWN,
+       .punkVal = Ask(query, &INetworkQuery::CreateNetworkElement,
+                      static_cast<int32_t>(NetworkElementType::kJunction))
+                      .As<IUnknown>()
+                      .Detach()},
+      {.vt = VT_I4 | VT_ARRAY, .parray = SafeArrayCreateVector(elements)},
+      {.vt = VT_R8, .dblVal = 5}};
+  for (VARIANT value : held) {
+    SCOPED_TRACE(value.vt);
+    ASSERT_EQ(edge->GetAttributeValue(id, &value), S_OK);
+    EXPECT_EQ(value.vt, VT_R4);
   }
 }
 
