@@ -610,8 +610,8 @@ TEST_F(Tables, ReadAReusedBlockAsAFreshOneWouldWhereverTheFileIsDamaged) {
 
 TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
   // The block that gives way lends its room to the next, but a small block must not keep the room
-  // of a large one while it is cached, for the groups it reads and for those it does not.
-  if (!kit::kCountsAllocations) GTEST_SKIP();
+  // of a large one while it is cached, for the groups it reads and for those it does not. Where
+  // nothing is counted (the thread sanitizer's own allocator) the blocks are read all the same.
   kit::Table model = {.format = Format::k2,
                       .fields = {{"N"}, {"T", kText}, {"SHAPE", kPolyline}},
                       .blocks = {40, 3, 3}};
@@ -645,7 +645,10 @@ TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
     const auto after_large = table->CreateBlockSet(1);
     read(*after_large, 0, kAll);
     read(*after_large, 1, fields);
-    EXPECT_LT(kit::AllocatedBytes() - before, held_alone + 20'000) << held_alone;
+    if (kit::kCountsAllocations) {
+      EXPECT_GT(held_alone, 0);
+      EXPECT_LT(kit::AllocatedBytes() - before, held_alone + 20'000) << held_alone;
+    }
   }
 }
 
