@@ -15,14 +15,19 @@ namespace {
 
 constexpr COperandValue kNotComputable = {.kind = OperandKind::kNotComputable};
 
-// A constant, or the result of a step that no field's value goes into. A function of a field
-// stands in with the zero of its kind, which is no value to decide or look up with.
-bool IsKnown(const Operand& operand) {
+}  // namespace
+
+// A constant, or the result of a step that needs neither a field's value nor a stand-in.
+bool CQueryCalculator::IsKnown(const Operand& operand) const {
   return !operand.token->IsName() && operand.kind != OperandKind::kNotComputable &&
-         (operand.kind == OperandKind::kHandle || !operand.depends_on_field);
+         (operand.kind == OperandKind::kHandle ||
+          (!operand.depends_on_field && !stand_ins_.contains(&operand)));
 }
 
-}  // namespace
+bool CQueryCalculator::TakesStandIn(const Step& step) const {
+  return std::ranges::any_of(
+      step.operands, [this](const Operand* operand) { return stand_ins_.contains(operand); });
+}
 
 Selection CQueryCalculator::Calculate(std::u16string_view condition) {
   ThrowNotSupportedIfFalse(Load(condition, Comparisons::kAllowed));
@@ -31,13 +36,16 @@ Selection CQueryCalculator::Calculate(std::u16string_view condition) {
 }
 
 COperandValue CQueryCalculator::OnArithmetic(const Step& step) {
-  if (!step[0].IsNumber() || !step[1].IsNumber()) return kNotComputable;
+  if (!step[0].IsNumber() || !step[1].IsNumber() || TakesStandIn(step)) return kNotComputable;
   return ApplyArithmetic(step.code, step[0], step[1], Division::kSigned);
 }
 
 COperandValue CQueryCalculator::OnUnary(const Step& step) {
   const Operand& operand = step[0];
-  if (operand.token->IsName() || operand.kind == OperandKind::kNotComputable) return kNotComputable;
+  if (operand.token->IsName() || operand.kind == OperandKind::kNotComputable ||
+      TakesStandIn(step)) {
+    return kNotComputable;
+  }
   return ApplyUnary(step.code, operand);
 }
 
@@ -67,8 +75,9 @@ COperandValue CQueryCalculator::OnFunction(const Step& step) {
 
   const std::string_view signature =
       function == FunctionId::kSubstring ? "tii" : ScalarSignature(function);
-  if (!MatchesSignature(step.operands, signature)) {
+  if (!MatchesSignature(step.operands, signature) || TakesStandIn(step)) {
     gave_up_ = true;
+    stand_ins_.insert(step.result);
     // Its kind still counts, as in an IN list, so the stand-in is the zero of that kind.
     return COperandValue::Of(step.token().kind);
   }
@@ -110,7 +119,7 @@ PartialAnswer CQueryCalculator::BuildInBrowser(const Step& step) {
   ThrowNotSupportedIfFalse(std::ranges::all_of(
       list, [&first](const Operand* value) { return value->kind == first.kind; }));
   ThrowNotSupportedIfFalse(first.IsText() || first.IsNumber() || !field.HasClauseIndex());
-  if (!std::ranges::all_of(list, [](const Operand* value) { return IsKnown(*value); })) {
+  if (!std::ranges::all_of(list, [this](const Operand* value) { return IsKnown(*value); })) {
     return PartialAnswer::Undecided();
   }
   return field.In(list, step.token().function == FunctionId::kNotIn);

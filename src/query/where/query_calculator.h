@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "formula/language/formula_parser.h"
@@ -37,6 +38,9 @@ class CQueryCalculator final : private QFormulaParser::CFormulaParser {
   COperandValue OnCompare(const Step& step) override;
   COperandValue OnFunction(const Step& step) override;
 
+  bool IsKnown(const Operand& operand) const;
+  bool TakesStandIn(const Step& step) const;
+
   PartialAnswer Compare(const Step& step);
   PartialAnswer LookupFieldCompare(const Step& step);
   PartialAnswer BuildInBrowser(const Step& step);
@@ -54,6 +58,11 @@ class CQueryCalculator final : private QFormulaParser::CFormulaParser {
   // A function of a field, or the complement of a superset, has come up. From then on, comparisons
   // and operands that would be refused are left to the record test.
   bool gave_up_ = false;
+  // The results of the functions that the calculator cannot compute, from fields or from constants
+  // of other kinds than it takes (SUBSTRING('abc', 1.5, 2)), and of the functions that take one.
+  // Each stands in with the zero of its kind, which is no value to decide or look up with: the
+  // record test computes it, or refuses it, as it would without an index.
+  std::unordered_set<const Operand*> stand_ins_;
 };
 
 }  // namespace jvx

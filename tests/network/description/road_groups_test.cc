@@ -186,7 +186,12 @@ TEST(RoadGroupCalc, GivesTheFirstClassWhoseFilterHolds) {
   EXPECT_THAT(without_filters.GetFieldNames(), IsEmpty());
   EXPECT_EQ(Classify(without_filters, {}), RoadClass::kOther);
 
-  for (const auto* filter : {uR"(Width = "1")", uR"(Lanes = "1" AND)"}) {
+  // A text to compare with holds at most 255 characters.
+  const std::u16string longest(255, u'x');
+  CRoadGroupCalc at_most = CalculatorOf({{RoadClass::kFerry, u"Kind = \"" + longest + u"\""}});
+  EXPECT_EQ(Classify(at_most, {TextValue(longest)}), RoadClass::kFerry);
+  for (const std::u16string& filter :
+       {u"Width = \"1\""s, u"Lanes = \"1\" AND"s, u"Kind = \"" + longest + u"x\""}) {
     EXPECT_THAT(
         [&] {
           CalculatorOf({{RoadClass::kFerry, filter}});

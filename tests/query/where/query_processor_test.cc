@@ -243,6 +243,54 @@ TEST(Query, FailsForABadCondition) {
   }
 }
 
+// SUBSTRING's start and length must fit 32 bits unsigned, and the digits of ROUND and TRUNCATE 32
+// bits signed, wherever the argument comes from: a constant that the indexes look up with, one that
+// only the record test computes, or a field's value. A function that the calculator cannot compute
+// from its constants is left to the record test, which computes it or refuses it.
+TEST(Query, ReadsFunctionArgumentsAlikeWithAndWithoutIndexes) {
+  struct Outcome {
+    std::string condition;
+    std::optional<Numbers> rows;  // none when the condition is refused
+  };
+  const std::vector<Outcome> cases = {
+      {"NAME = SUBSTRING('Smith', -1, 5)", std::nullopt},
+      {"NAME = SUBSTRING('Smith', 1, 4294967296)", std::nullopt},
+      {"SUBSTRING('Smith', 4294967296, 1) = 'h'", std::nullopt},
+      {"SUBSTRING('Smith', 4294967296.0, 1) = 'h'", std::nullopt},
+      {"SUBSTRING('Smith', -1.5, 5) = NAME", std::nullopt},
+      {"SUBSTRING(NAME, -1, 5) = 'h'", std::nullopt},
+      {"SUBSTRING(NAME, N, 1) = 'h'", std::nullopt},  // N is -7 in row 2
+      {"N = ROUND(3.4, 4294967296)", std::nullopt},
+      {"N = ROUND(3.4, 2147483648)", std::nullopt},
+      {"N = TRUNCATE(3.4, -2147483649)", std::nullopt},
+      {"ROUND(P, 2147483648) = 1", std::nullopt},
+      {"ROUND(P, N * 400000000) = 1", std::nullopt},  // over 2^31 in row 1
+      {"ROUND(3.4, 2.5) = 0", std::nullopt},
+      {"ROUND(3.4, 2.5) + 1 = 1", std::nullopt},
+      {"ObjectID between ROUND(1.5, 0.5) and 9", std::nullopt},
+      {"UPPER(1) = ''", std::nullopt},
+      {"NAME = SUBSTRING('Smithers', 0.5, 5)", Numbers{0}},
+      {"NAME IN (SUBSTRING('Smithers', 1.9, 5), 'x')", Numbers{0}},
+      {"SUBSTRING('Smithers', 1.5, 5) = 'Smith'", kAll},
+      {"SUBSTRING('Smithers', 1.5, 5) = ''", Numbers{}},
+      {"NAME = SUBSTRING(NAME, 1, 4294967295)", kAll},
+  };
+  const auto expect = [&cases](QueriedTable table) {
+    for (const Outcome& c : cases) {
+      if (c.rows) {
+        EXPECT_NO_THROW(EXPECT_EQ(table.Rows(c.condition), *c.rows) << c.condition) << c.condition;
+      } else {
+        EXPECT_THAT([&] { table.Rows(c.condition); }, FailsWith(ErrorCode::kNotSupported))
+            << c.condition;
+      }
+    }
+  };
+  for (const kit::Table& people : {kPeople, InFormat1(kPeople)}) {
+    expect(QueriedTable(people));
+    expect(QueriedTable(people, kIndexes));
+  }
+}
+
 TEST(Query, TriesTheConditionOnTheFirstRecordThatExists) {
   QueriedTable table({.fields = {{"N"}}, .rows = {{1}, {2}}, .blocks = {0, 0, 2}});
   EXPECT_THAT(table.Rows("N = 2"), ElementsAre(1));
