@@ -75,6 +75,38 @@ TEST_F(Formatting, WritesDoubles) {
   EXPECT_EQ(TrimTrailingZeros(u"10,000"), u"10");
 }
 
+// What ICU writes for the value with two decimals in the locale, less its direction marks.
+std::string InLocaleDigits(const char* locale, double value) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString text = icu::number::NumberFormatter::withLocale(locale)
+                                .grouping(UNUM_GROUPING_OFF)
+                                .precision(icu::number::Precision::fixedFraction(2))
+                                .formatDouble(value, status)
+                                .toString(status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  std::u16string units(ViewOf(text));
+  std::erase_if(units, [](char16_t unit) { return u_charType(unit) == U_FORMAT_CHAR; });
+  return ToUtf8(units);
+}
+
+// The digits are ASCII in every locale, so the symbols around them are those that the locale
+// gives its Latin digits, never those of its own digits.
+TEST_F(Formatting, WritesNumbersWithTheSymbolsOfTheirDigits) {
+  for (const auto& [language, country] : {std::pair{"de", "DE"}, {"ar", "EG"}, {"fa", "IR"}}) {
+    const std::string latin = std::string(language) + "_" + country + "@numbers=latn";
+    const ScopedThreadLocale scoped(language, country);
+    for (const double value : {3.14159, -1234.5}) {
+      const std::u16string text = FormatText(u"%.2f", value);
+      EXPECT_EQ(ToUtf8(text), InLocaleDigits(latin.c_str(), value)) << latin;
+      EXPECT_EQ(TryParseDouble(text), std::round(value * 100) / 100) << latin;
+    }
+  }
+  const ScopedThreadLocale egyptian("ar", "EG");
+  EXPECT_EQ(FormatText(u"%.2f|%.3g", 3.14159, 0.5), u"3.14|0.5");
+  EXPECT_EQ(DoubleToText(-125000), u"-1.25e5");
+  EXPECT_EQ(TrimTrailingZeros(u"2.500"), u"2.5");
+}
+
 TEST(FormattingThreads, EachWritesInItsOwnLocaleWhileTheOtherDoes) {
   // Both locales are set before either thread writes.
   std::latch both_set(2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ole_date.h"
+#include "host/objects/classes.h"
 #include "platform/com/activation.h"
 #include "platform/com/object.h"
 
@@ -132,8 +133,8 @@ class NamedZones final : public CTimeZoneReaderI {
   std::vector<std::u16string> names_;
 };
 
-double At(int year, int month, int day, int hour = 0) {
-  return *OleDateFromParts({year, month, day, hour});
+double At(int year, int month, int day, int hour = 0, int minute = 0) {
+  return *OleDateFromParts({year, month, day, hour, minute});
 }
 
 class ComZones : public testing::Test {
@@ -209,6 +210,38 @@ TEST_F(ComZones, EachDirectionKeepsTheIntervalsOfFourWindows) {
   EXPECT_EQ(TableZone::rules_asked, 5);
   EXPECT_NEAR(ToUtc(1, days[0]), days[0] - 2 * kHour, 1e-9);
   EXPECT_EQ(TableZone::rules_asked, 6);
+}
+
+// The host's own rules of US Eastern time, both ways, in the years when its daylight saving moved
+// from the first Sunday of April to the second Sunday of March: 2 April 2006 and 11 March 2007, at
+// 02:00. At the moment of the change, 07:00 UTC, the clocks already read 03:00.
+TEST(HostZones, ConvertEasternTimeInTheYearsOfItsNewRules) {
+  host::RegisterHostClasses();
+  CComTimeZoneConverter converter;
+  ASSERT_EQ(converter.Initialize(NamedZones({u"UTC", u"Eastern Standard Time"})), S_OK);
+  constexpr uint32_t kEastern = 1;
+  constexpr double kStandard = -5 * kHour;
+  constexpr double kDaylight = -4 * kHour;
+  const struct {
+    double local;
+    double offset;
+  } cases[] = {
+      {At(2006, 3, 12, 12), kStandard},      {At(2006, 4, 1, 12), kStandard},
+      {At(2006, 4, 2, 1, 30), kStandard},    {At(2006, 4, 2, 3), kDaylight},
+      {At(2006, 4, 3, 12), kDaylight},       {At(2007, 3, 10, 12), kStandard},
+      {At(2007, 3, 11, 1, 59), kStandard},   {At(2007, 3, 11, 3), kDaylight},
+      {At(2007, 3, 12, 12), kDaylight},      {At(2007, 4, 1, 12), kDaylight},
+      {At(2006, 12, 31, 23, 30), kStandard}, {At(2007, 1, 1, 0, 30), kStandard},
+  };
+  for (const auto& [local, offset] : cases) {
+    SCOPED_TRACE(local);
+    double utc = 0;
+    ASSERT_EQ(converter.LocalToUtc(kEastern, local, &utc), S_OK);
+    EXPECT_NEAR(utc, local - offset, 1e-9);
+    double back = 0;
+    ASSERT_EQ(converter.UtcToLocal(kEastern, local - offset, &back), S_OK);
+    EXPECT_NEAR(back, local, 1e-9);
+  }
 }
 
 TEST_F(ComZones, ZoneZeroAndUnknownZones) {

@@ -194,6 +194,62 @@ TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
   }
 }
 
+// Exclusions that meet each other, or meet an end of the inclusion, leave no gap where they meet:
+// the bounds of the sets come from different sums, and still name the same second.
+TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
+  const auto Excluding = [](kit::TimeSpan span) {
+    span.stop.flag = true;
+    return Record(span);
+  };
+  const std::vector<TDRecord> mornings_but_two_hours = {
+      Record(kit::Daily(6, 10)), Excluding(kit::Daily(7, 8)), Excluding(kit::Daily(8, 9))};
+  const std::vector<TDRecord> nights_inside_the_exclusion = {Record(kit::Daily(17, 7)),
+                                                             Excluding(kit::Daily(13, 7))};
+  struct Case {
+    const std::vector<TDRecord>& records;
+    double time;
+    bool forward;
+    std::optional<TDInterval> first;  // of the combined set, walking from the time
+    TDInterval validity;
+  };
+  // On 6 January 2024.
+  const auto On = [](int hour, int minute = 0, int second = 0) {
+    return At(2024, 1, 6, hour, minute, second);
+  };
+  const TDInterval six_to_seven = {On(6), On(6, 59, 59)};
+  const TDInterval nine_to_ten = {On(9), On(9, 59, 59)};
+  const TDInterval between = {On(6, 59, 59), On(9)};
+  const Case cases[] = {
+      {mornings_but_two_hours, On(7, 30), true, nine_to_ten, between},
+      {mornings_but_two_hours, On(8, 30), false, six_to_seven, between},
+      {nights_inside_the_exclusion, On(12), false, std::nullopt, kTDAllTime},
+      {nights_inside_the_exclusion, On(20), false, std::nullopt, kTDAllTime},
+      {nights_inside_the_exclusion, On(20), true, std::nullopt, kTDAllTime},
+      {nights_inside_the_exclusion, On(6, 59, 59), true, std::nullopt, kTDAllTime},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.records.size() << " records at " << c.time
+                                    << (c.forward ? " forward" : " back"));
+    TDIntervalSetBuilder builder;
+    for (const TDRecord& record : c.records) {
+      ASSERT_TRUE(builder.Add(*DecodeTimeRule(record.start), *DecodeTimeRule(record.stop)));
+    }
+    CTDIntervalSetI& combined = builder.Result();
+    ASSERT_TRUE(combined.Reset(TDCalendarDateFromTime(c.time)));
+    const std::optional<TDInterval> first = c.forward ? combined.Next() : combined.Previous();
+    if (c.first) {
+      ExpectNear(first, *c.first);
+    } else {
+      EXPECT_FALSE(first) << first->start << " to " << first->end;
+    }
+
+    const std::optional<TDLookupResult> found = Lookup(c.records, c.time);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->value);
+    ExpectNear(found->validity, c.validity);
+  }
+}
+
 TEST(TimeLookup, ManyRecordsAreJoined) {
   std::vector<TDRecord> records;
   for (uint32_t hour = 0; hour < 12; ++hour)

@@ -55,7 +55,7 @@ std::unique_ptr<icu::DateFormat> MakeDateFormat(icu::Locale locale, Style date, 
   UErrorCode status = U_ZERO_ERROR;
   locale.setKeywordValue("calendar", "gregorian", status);
   // The numbers of the other conversions are ASCII, and one text has one kind of digits.
-  locale.setKeywordValue("numbers", "latn", status);
+  UseLatinDigits(locale, status);
   icu::GregorianCalendar calendar(*icu::TimeZone::getGMT(), locale, status);
   calendar.setGregorianChange(std::numeric_limits<UDate>::lowest(), status);
   std::unique_ptr<icu::DateFormat> format(

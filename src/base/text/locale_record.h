@@ -35,6 +35,11 @@ struct ThreadLocaleRecord {
 
 ThreadLocaleRecord& GetThreadLocaleRecord();
 
+// Gives the locale the Latin numbering system. The engine writes every number with ASCII digits,
+// and the symbols that stand with them (the decimal symbol, the signs, the digits of a date style)
+// must be those of the same system: "3.14" under ar_EG, whose own system writes "٣٫١٤".
+void UseLatinDigits(icu::Locale& locale, UErrorCode& status);
+
 // Throws ErrorCode::kUnspecified with the text "ICU Failure". A warning is no failure.
 void ThrowIfIcuFailed(UErrorCode status);
 

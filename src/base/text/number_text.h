@@ -1,4 +1,5 @@
-// Numbers as text, with ASCII digits, no grouping, and the symbols of the thread's locale.
+// Numbers as text, with ASCII digits, no grouping, and the symbols that the thread's locale gives
+// those digits.
 
 #pragma once
 

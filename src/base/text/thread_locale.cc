@@ -56,13 +56,19 @@ std::unique_ptr<ThreadLocaleRecord> MakeRecord(const LocaleNames& names) {
   record->has_dotless_i = record->names.language == "tr" || record->names.language == "az";
 
   UErrorCode status = U_ZERO_ERROR;
-  const icu::DecimalFormatSymbols symbols(locale, status);
+  icu::Locale latin = locale;
+  UseLatinDigits(latin, status);
+  const icu::DecimalFormatSymbols symbols(latin, status);
   if (U_FAILURE(status)) return nullptr;
   record->number_symbols = ReadNumberSymbols(symbols);
   return record;
 }
 
 }  // namespace
+
+void UseLatinDigits(icu::Locale& locale, UErrorCode& status) {
+  locale.setKeywordValue("numbers", "latn", status);
+}
 
 void ThrowIfIcuFailed(UErrorCode status) {
   if (U_FAILURE(status)) ThrowIMException(ErrorCode::kUnspecified, {}, kIcuFailure);

@@ -43,7 +43,8 @@ struct NumberSymbols {
   std::u16string not_a_number;
 };
 
-// None is empty. Valid until the thread's locale changes.
+// The symbols that the locale gives ASCII digits, which are those of its Latin numbering system
+// whatever digits the locale writes itself. None is empty. Valid until the thread's locale changes.
 const NumberSymbols& GetLocaleNumberSymbols();
 
 }  // namespace jvx

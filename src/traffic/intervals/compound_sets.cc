@@ -1,6 +1,7 @@
 #include "traffic/intervals/compound_sets.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace jvx {
 namespace {
@@ -8,6 +9,10 @@ namespace {
 bool Overlap(const TDInterval& a, const TDInterval& b) {
   return b.start <= a.end && a.start <= b.end;
 }
+
+// The whole seconds from `from` to `to`. Two sets reach the same second by different sums, which
+// can differ by a rounding step; where the bounds of A and B meet they must count as equal.
+double SecondsFrom(double from, double to) { return std::round((to - from) / kTDSecond); }
 
 }  // namespace
 
@@ -139,12 +144,12 @@ std::optional<TDInterval> CTDIntervalsSubSet::NextImpl() {
     const TDInterval& a = a_current_;
     const TDInterval b = b_->Next().value_or(kTDNever);
     std::optional<TDInterval> gap;
-    if (b.start > a.end) {
-      if (gap_bound_ <= a.end) gap = TDInterval{gap_bound_, a.end};
+    if (SecondsFrom(a.end, b.start) > 0) {
+      if (SecondsFrom(gap_bound_, a.end) >= 0) gap = TDInterval{gap_bound_, a.end};
       has_a_ = false;
     } else {
-      if (b.start > gap_bound_) gap = TDInterval{gap_bound_, b.start - kTDSecond};
-      if (b.end >= a.end) has_a_ = false;
+      if (SecondsFrom(gap_bound_, b.start) > 0) gap = TDInterval{gap_bound_, b.start - kTDSecond};
+      if (SecondsFrom(a.end, b.end) >= 0) has_a_ = false;
       gap_bound_ = std::max(gap_bound_, b.end + kTDSecond);
     }
     if (gap) return gap;
@@ -159,12 +164,12 @@ std::optional<TDInterval> CTDIntervalsSubSet::PrevImpl() {
     const TDInterval& a = a_current_;
     const TDInterval b = b_->Previous().value_or(kBeforeAll);
     std::optional<TDInterval> gap;
-    if (b.end < a.start) {
-      if (gap_bound_ >= a.start) gap = TDInterval{a.start, gap_bound_};
+    if (SecondsFrom(b.end, a.start) > 0) {
+      if (SecondsFrom(a.start, gap_bound_) >= 0) gap = TDInterval{a.start, gap_bound_};
       has_a_ = false;
     } else {
-      if (b.end < gap_bound_) gap = TDInterval{b.end + kTDSecond, gap_bound_};
-      if (b.start <= a.start) has_a_ = false;
+      if (SecondsFrom(b.end, gap_bound_) > 0) gap = TDInterval{b.end + kTDSecond, gap_bound_};
+      if (SecondsFrom(b.start, a.start) >= 0) has_a_ = false;
       gap_bound_ = std::min(gap_bound_, b.start - kTDSecond);
     }
     if (gap) return gap;

@@ -72,7 +72,8 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
 };
 
 // A minus B: the gaps of B inside each interval of A. A gap keeps the end that A gives it, and
-// starts and ends a second away from the intervals of B that bound it.
+// starts and ends a second away from the intervals of B that bound it; where two intervals of B
+// meet, or one meets an end of A, there is no gap.
 class CTDIntervalsSubSet final : public CTDIntervalsInsideASetBase {
  private:
   std::optional<TDInterval> NextImpl() override;

@@ -1,5 +1,6 @@
 #include "traffic/zones/com_zones.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "base/ole_date.h"
@@ -23,6 +24,11 @@ std::optional<int32_t> YearOf(double date) {
   if (!parts) return std::nullopt;
   return parts->year;
 }
+
+// The millisecond nearest to the date, the finest step of the host's rules. A change of offset and
+// a time at the same moment come from different sums, which can differ by a rounding step; counted
+// in whole milliseconds they are equal.
+double WholeMilliseconds(double date) { return std::round(date / kOleDaysPerMillisecond); }
 
 bool IsAllZero(const TimeZoneTransition& transition) {
   const TimeZoneTransition zero;
@@ -57,9 +63,10 @@ HRESULT CNullComTimeZoneConverter::UtcToLocal(uint32_t, double time, double* out
 }
 
 std::optional<double> CComTimeZoneConverter::ZoneIntervalCache::Convert(double time) const {
+  const double at = WholeMilliseconds(time);
   for (size_t i = 0; i < count_; ++i) {
     const Entry& entry = entries_[i];
-    if (entry.start <= time && time < entry.end) return time + entry.shift;
+    if (entry.start <= at && at < entry.end) return time + entry.shift;
   }
   return std::nullopt;
 }
@@ -68,7 +75,7 @@ void CComTimeZoneConverter::ZoneIntervalCache::AddZoneInterval(double start, dou
                                                                double shift) {
   if (count_ < kCachedIntervals) ++count_;
   for (size_t i = count_ - 1; i > 0; --i) entries_[i] = entries_[i - 1];
-  entries_[0] = {start, end, shift};
+  entries_[0] = {WholeMilliseconds(start), WholeMilliseconds(end), shift};
 }
 
 HRESULT CComTimeZoneConverter::Initialize(const CTimeZoneReaderI& zones) {

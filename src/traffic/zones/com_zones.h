@@ -54,6 +54,8 @@ class CComTimeZoneConverter : public CComTimeZoneConverterI {
   enum class Direction { kUtcToLocal = 0, kLocalToUtc = 1 };
 
   // Intervals [start, end) of one time scale and the days added to a time inside, newest first.
+  // The ends count whole milliseconds, so that a time at a change of offset is found on the later
+  // side of it.
   class ZoneIntervalCache {
    public:
     std::optional<double> Convert(double time) const;
@@ -62,9 +64,9 @@ class CComTimeZoneConverter : public CComTimeZoneConverterI {
 
    private:
     struct Entry {
-      double start;
+      double start;  // milliseconds
       double end;
-      double shift;
+      double shift;  // days
     };
     std::array<Entry, kCachedIntervals> entries_ = {};
     size_t count_ = 0;
