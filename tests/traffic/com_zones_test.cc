@@ -214,7 +214,8 @@ TEST_F(ComZones, EachDirectionKeepsTheIntervalsOfFourWindows) {
 
 // The host's own rules of US Eastern time, both ways, in the years when its daylight saving moved
 // from the first Sunday of April to the second Sunday of March: 2 April 2006 and 11 March 2007, at
-// 02:00. At the moment of the change, 07:00 UTC, the clocks already read 03:00.
+// 02:00. At the moment of the change, 07:00 UTC, the clocks already read 03:00; a fraction of a
+// millisecond before it they read 01:59:59.999 and more.
 TEST(HostZones, ConvertEasternTimeInTheYearsOfItsNewRules) {
   host::RegisterHostClasses();
   CComTimeZoneConverter converter;
@@ -222,16 +223,26 @@ TEST(HostZones, ConvertEasternTimeInTheYearsOfItsNewRules) {
   constexpr uint32_t kEastern = 1;
   constexpr double kStandard = -5 * kHour;
   constexpr double kDaylight = -4 * kHour;
+  constexpr double kJustBefore = 0.3 / 86'400'000;  // 0.3 ms
   const struct {
     double local;
     double offset;
   } cases[] = {
-      {At(2006, 3, 12, 12), kStandard},      {At(2006, 4, 1, 12), kStandard},
-      {At(2006, 4, 2, 1, 30), kStandard},    {At(2006, 4, 2, 3), kDaylight},
-      {At(2006, 4, 3, 12), kDaylight},       {At(2007, 3, 10, 12), kStandard},
-      {At(2007, 3, 11, 1, 59), kStandard},   {At(2007, 3, 11, 3), kDaylight},
-      {At(2007, 3, 12, 12), kDaylight},      {At(2007, 4, 1, 12), kDaylight},
-      {At(2006, 12, 31, 23, 30), kStandard}, {At(2007, 1, 1, 0, 30), kStandard},
+      {At(2006, 3, 12, 12), kStandard},
+      {At(2006, 4, 1, 12), kStandard},
+      {At(2006, 4, 2, 1, 30), kStandard},
+      {At(2006, 4, 2, 3), kDaylight},
+      {At(2006, 4, 3, 12), kDaylight},
+      {At(2007, 3, 10, 12), kStandard},
+      {At(2007, 3, 11, 1, 59), kStandard},
+      {At(2007, 3, 11, 3), kDaylight},
+      {At(2007, 3, 12, 12), kDaylight},
+      {At(2007, 4, 1, 12), kDaylight},
+      {At(2006, 12, 31, 23, 30), kStandard},
+      {At(2007, 1, 1, 0, 30), kStandard},
+      {At(2006, 4, 2, 2) - kJustBefore, kStandard},
+      {At(2007, 3, 11, 2) - kJustBefore, kStandard},
+      {At(2007, 3, 11, 3) + kJustBefore, kDaylight},
   };
   for (const auto& [local, offset] : cases) {
     SCOPED_TRACE(local);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/ole_date.h"
 #include "host/core/services.h"
@@ -25,10 +26,14 @@ std::optional<int32_t> YearOf(double date) {
   return parts->year;
 }
 
-// The millisecond nearest to the date, the finest step of the host's rules. A change of offset and
-// a time at the same moment come from different sums, which can differ by a rounding step; counted
-// in whole milliseconds they are equal.
-double WholeMilliseconds(double date) { return std::round(date / kOleDaysPerMillisecond); }
+// Whether the date lies at or after the bound. A change of offset and a time at the same moment
+// come from different sums, which can differ by a few rounding steps: within them the time counts
+// as at the change, and only there, so that a time a fraction of a millisecond earlier stays before
+// it.
+bool Reaches(double date, double bound) {
+  constexpr double kRoundingSteps = 8 * std::numeric_limits<double>::epsilon();
+  return date >= bound - std::abs(bound) * kRoundingSteps;
+}
 
 bool IsAllZero(const TimeZoneTransition& transition) {
   const TimeZoneTransition zero;
@@ -63,10 +68,9 @@ HRESULT CNullComTimeZoneConverter::UtcToLocal(uint32_t, double time, double* out
 }
 
 std::optional<double> CComTimeZoneConverter::ZoneIntervalCache::Convert(double time) const {
-  const double at = WholeMilliseconds(time);
   for (size_t i = 0; i < count_; ++i) {
     const Entry& entry = entries_[i];
-    if (entry.start <= at && at < entry.end) return time + entry.shift;
+    if (Reaches(time, entry.start) && !Reaches(time, entry.end)) return time + entry.shift;
   }
   return std::nullopt;
 }
@@ -75,7 +79,7 @@ void CComTimeZoneConverter::ZoneIntervalCache::AddZoneInterval(double start, dou
                                                                double shift) {
   if (count_ < kCachedIntervals) ++count_;
   for (size_t i = count_ - 1; i > 0; --i) entries_[i] = entries_[i - 1];
-  entries_[0] = {WholeMilliseconds(start), WholeMilliseconds(end), shift};
+  entries_[0] = {start, end, shift};
 }
 
 HRESULT CComTimeZoneConverter::Initialize(const CTimeZoneReaderI& zones) {

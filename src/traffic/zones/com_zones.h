@@ -54,8 +54,8 @@ class CComTimeZoneConverter : public CComTimeZoneConverterI {
   enum class Direction { kUtcToLocal = 0, kLocalToUtc = 1 };
 
   // Intervals [start, end) of one time scale and the days added to a time inside, newest first.
-  // The ends count whole milliseconds, so that a time at a change of offset is found on the later
-  // side of it.
+  // A time at a change of offset is found on the later side of it, also where it comes out a
+  // rounding step short of the change.
   class ZoneIntervalCache {
    public:
     std::optional<double> Convert(double time) const;
@@ -64,7 +64,7 @@ class CComTimeZoneConverter : public CComTimeZoneConverterI {
 
    private:
     struct Entry {
-      double start;  // milliseconds
+      double start;
       double end;
       double shift;  // days
     };
