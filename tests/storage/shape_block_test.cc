@@ -50,14 +50,13 @@ kit::Shape Read(const Counted<CShape32I>& shape) {
   return read;
 }
 
-// The shapes from `first` up to `wanted` are needed at once, and the rest when they are asked for.
+// Loaded for a first read of the record `first`.
 struct Block {
   Block(const auto& coding, const auto& data, size_t count, ShapeType type = ShapeType::kLine,
-        size_t wanted = SIZE_MAX, size_t first = 0)
+        size_t first = 0)
       : stream(data), shapes(CreateShapeBlock(coding, type, &link)) {
-    if (wanted < count || first > 0) {
-      shapes->LoadPart(static_cast<uint32_t>(count), stream, static_cast<uint32_t>(first),
-                       static_cast<uint32_t>(std::min(wanted, count)));
+    if (first > 0) {
+      shapes->LoadFor(static_cast<uint32_t>(count), stream, static_cast<uint32_t>(first));
     } else {
       shapes->Load(static_cast<uint32_t>(count), stream);
     }
@@ -150,13 +149,13 @@ TEST(ShapeBlock, HoldsLinesAndPolygonsOfEveryCoding) {
   }
 }
 
-// Shapes after those loaded are decoded as they are asked for, those before them all at once.
-TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
+// Each shape builds on those before it, and a block holds all or none of them, whichever record
+// is read first; those passed over are decoded when they are asked for.
+TEST(ShapeBlock, ReadsItsShapesInAnyOrderAndFailsWholeWhereItsDataEnds) {
   Shapes with_nulls = Chain(true);
   with_nulls[0] = with_nulls[4] = {};
-  // The shapes passed over take a way of their own for each of the last three rules: numbers that
-  // repeat and build on the one before, coordinates that build on the one before, and coordinates
-  // from a base. Single parts without nulls take another.
+  // Numbers that repeat and build on the one before, coordinates that build on the one before, and
+  // coordinates from a base; single parts without nulls.
   for (const kit::ShapeRule& rule :
        {kit::ShapeRule{.repeat_first = true},
         {.keep_origin = true, .origin = kit::Point{-4, 9}},
@@ -165,8 +164,8 @@ TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
         {.coordinates = {.base = -3}}}) {
     for (const Shapes& shapes : {Chain(true), with_nulls, Chain(false), Wrapping()}) {
       const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes, rule);
-      for (const auto& [first, wanted] : {std::pair{0, 2}, {1, 2}, {5, 6}, {19, 20}}) {
-        Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, wanted, first);
+      for (const size_t first : {1, 5, 19}) {
+        Block block(kPolyRule, data, shapes.size(), ShapeType::kLine, first);
         std::vector<std::optional<Extent32>> from_first(shapes.size());
         std::vector<std::optional<Extent32>> from_0(shapes.size());
         const size_t known = block.shapes->GetExtents(first, from_first);
@@ -184,27 +183,22 @@ TEST(ShapeBlock, DecodesTheShapesLeftForLaterAsTheyAreAskedFor) {
     }
   }
 
-  // Where the data ends among the later shapes, each request for one of them fails, and what was
-  // handed out before stays as it was.
+  // Where the data ends among the later shapes, the block fails to load, and then holds nothing.
   for (const bool multi_part : {true, false}) {
     SCOPED_TRACE(multi_part);
     const Shapes shapes = Chain(multi_part);
     const BitWriter data = Plain(Format::k2, ShapeCodec::kLine, shapes);
     const std::string& bytes = data.bytes();
-    Block cut(kPolyRule, std::string_view(bytes).substr(0, bytes.size() / 8 * 4), shapes.size(),
-              ShapeType::kLine, 2, 1);
-    const Counted<CShape32I> held_cut = cut[1];
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      EXPECT_THAT([&] { cut.shapes->GetShape(19); }, FailsWith(ErrorCode::kFile));
-      EXPECT_THAT([&] { cut.shapes->GetExtent(19); }, FailsWith(ErrorCode::kFile));
+    StreamOf cut(std::string_view(bytes).substr(0, bytes.size() / 8 * 4));
+    CMyUnknownSmpl owner;
+    CUnkPIm2 link{&owner};
+    const auto block = CreateShapeBlock(kPolyRule, ShapeType::kLine, &link);
+    for (const uint32_t first : {0, 1, 19}) {
+      cut.SeekByte(0);
+      EXPECT_THAT([&] { block->LoadFor(static_cast<uint32_t>(shapes.size()), cut, first); },
+                  FailsWith(ErrorCode::kFile));
+      EXPECT_FALSE(block->GetShape(0));
     }
-    // Only what is known is given: nothing is decoded beyond the first record asked for.
-    std::vector<std::optional<Extent32>> extents(shapes.size());
-    EXPECT_EQ(cut.shapes->GetExtents(1, extents), 1u);
-    EXPECT_EQ(extents[0], held_cut->GetExtent());
-    EXPECT_EQ(Read(held_cut), shapes[1]);
-    EXPECT_EQ(Read(cut[0]), shapes[0]);
-    EXPECT_EQ(Read(cut[2]), shapes[2]);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "storage/block/group_decoder.h"
@@ -18,12 +17,10 @@ inline FieldBytes CutField(FieldBytes record, size_t offset, size_t max_size) {
   return record.subspan(offset, std::min(max_size, record.size() - offset));
 }
 
-// The contents of one block. A group is decoded when it is first asked for, and then stays where it
-// is. When that fails the cause is thrown, and the next request tries again.
-//
-// A group is decoded from the first record asked for only as far as DecodingEnd says, and further
-// as later records are asked for. The records before it are passed over, and decoded when one of
-// them is asked for.
+// The contents of one block. A group is decoded whole when any of its records is first asked for,
+// and then stays where it is; a record is never read from a group whose decoding fails, whichever
+// record was asked for first. When that fails the cause is thrown, and the next request tries
+// again.
 class CBlockDecomp {
  public:
   // Shapes keep `owner` alive. Throws CNotSupportedException unless the table's blocks can be
@@ -39,25 +36,25 @@ class CBlockDecomp {
   uint32_t record_count() const { return record_count_; }
   uint32_t RecordId(uint32_t position) const { return *cracker_.Join({block_, position}); }
 
-  // Each is null for a group of the other sort, and for one that the table does not have.
-  // PrepareGroup decodes at least the record at `position`, which lies in the block; the group
-  // stays at the same address.
-  const PartialGroup* PrepareGroup(uint32_t group, uint32_t position);
+  // Each is null for a group of the other sort, and for one that the table does not have. The
+  // group stays at the same address, and is ready once PrepareGroup returns. PrepareShapes loads
+  // the shapes for a first read of the record at `position` (CBlockShape32I::LoadFor).
+  const GroupRecords* PrepareGroup(uint32_t group);
   CBlockShape32I* PrepareShapes(uint32_t group, uint32_t position);
   // Hands the buffers of its groups to the decoder, for the blocks decoded after it, and holds no
   // records then. Only for a block that nothing reads from, while the decoder is still there.
   void GiveBackBuffers();
   // Holds `block` then, which has `record_count` records, with nothing of it decoded: the room of
-  // its groups and shapes stays for the next block's. Only for a block that nothing reads from.
+  // its groups goes to the decoder, and its shapes stay for the next block's. Only for a block that
+  // nothing reads from.
   void Rebind(uint32_t block, uint32_t record_count);
 
  private:
   struct Group {
-    PartialGroup values;
+    GroupRecords values;
     std::unique_ptr<CBlockShape32I> shapes;
     // Those of the block held before a Rebind, which load the next block's shapes in their room.
     std::unique_ptr<CBlockShape32I> spare_shapes;
-    uint32_t longest_record = 0;  // GroupDecoder::LongestRecord
   };
 
   GroupDecoder& decoder_;

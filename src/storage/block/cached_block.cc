@@ -30,7 +30,7 @@ void CSMBlockImpl::SpareLink::ParentRelease() {
 std::optional<FieldBytes> CSMBlockImpl::GetFieldData(uint32_t position, uint32_t field) {
   const CCfHeaderI& header = data_.header();
   if (position >= GetRecordCount() || field >= header.GetFieldCount()) return std::nullopt;
-  const PartialGroup* group = data_.PrepareGroup(header.GetFieldGroup(field), position);
+  const GroupRecords* group = data_.PrepareGroup(header.GetFieldGroup(field));
   if (!group) return std::nullopt;
   return CutField(group->values.Record(position), header.GetFieldOffset(field),
                   header.GetFieldLength(field));

@@ -1,7 +1,6 @@
 #include "storage/block/group_decoder.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 #include "base/exception.h"
@@ -26,103 +25,39 @@ GroupDecoder::GroupDecoder(const CCfHeaderI& header, TableDataI& table, CCompStr
       stream_(stream),
       dispatchers_(header.GetGroupCount()),
       spare_groups_(header.GetGroupCount()),
-      tickets_(header.GetGroupCount()),
       can_decode_blocks_(header.GetGroupCount() > 0 &&
                          (header.GetFormatGeneration() == 2 || !HasUntypedShapeField(header))) {}
 
 void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_count,
-                                uint32_t position, uint32_t end, PartialGroup& part) {
-  assert(!part.Holds(position) && position < end && end <= record_count);
-  const bool variable = header_.IsGroupVariable(group);
-  const GroupLayout layout = {
-      record_count, LongestRecord(header_.GetGroupRecordLength(group), variable), variable};
-
+                                DecodedGroup& values) {
   std::unique_ptr<CDecompDispatcher>& dispatcher = dispatchers_[group];
   if (!dispatcher) dispatcher = MakeDispatcher(group);
-  const bool fills_gap = part.ready > 0 && position < part.first;
-  const bool goes_on =
-      part.ready > 0 && !fills_gap && part.ticket != 0 && tickets_[group] == part.ticket;
-  // Whatever happens below, no earlier decoding can go on.
-  tickets_[group] = 0;
-  part.ticket = 0;
-  if (goes_on) {
-    stream_.SeekByte(static_cast<uint32_t>(part.bit_address / 8));
-    stream_.bits().Skip(part.bit_address % 8);
-    dispatcher->SetStream(stream_);
-    dispatcher->DecodeRecords(part.values, layout, part.ready, end);
-    Finish(*dispatcher, record_count, end);
-  } else {
-    SeekGroup(block, group);
-    dispatcher->SetStream(stream_);
-    dispatcher->Init();
-    if (part.ready == 0) {
-      if (part.values.data.capacity() == 0) {
-        // The room of another block's group, unless it is so much more than this one needs that
-        // the block would keep it idle while it is cached.
-        DecodedGroup& spare = spare_groups_[group];
-        if (spare.data.capacity() <= 2 * uint64_t{record_count} * layout.record_length) {
-          std::swap(part.values, spare);
-        } else {
-          spare = {};
-        }
-      }
-      CDecompDispatcher::StartGroup(part.values, layout);
-      part.first = position;
-    } else if (fills_gap && layout.variable) {
-      // The records before the held ones take room ahead of them: decode all into new room.
-      DecodedGroup whole;
-      CDecompDispatcher::StartGroup(whole, layout);
-      end = std::max(end, part.ready);
-      dispatcher->DecodeRecords(whole, layout, 0, end);
-      Finish(*dispatcher, record_count, end);
-      part.earlier_bytes = std::move(part.values.data);
-      part.values = std::move(whole);
-      part.first = 0;
-      return Stop(group, record_count, end, part);
-    } else if (layout.variable) {
-      // Starting again writes the same bytes over those that are already there, in the same room.
-      part.values.data.resize(0);
-    }
-    const uint32_t first = fills_gap ? 0 : part.first;
-    end = std::max(end, part.ready);
-    dispatcher->SkipRecords(first);
-    dispatcher->DecodeRecords(part.values, layout, first, end);
-    Finish(*dispatcher, record_count, end);
-    part.first = first;
+  SeekGroup(block, group);
+  dispatcher->SetStream(stream_);
+  dispatcher->Init();
+  if (values.data.capacity() == 0 && values.offsets.capacity() == 0) {
+    std::swap(values, spare_groups_[group]);
   }
-  Stop(group, record_count, end, part);
+  dispatcher->DecodeGroup(
+      {record_count, header_.GetGroupRecordLength(group), header_.IsGroupVariable(group)}, values);
+  ThrowArchiveBadIndexIfFalse(dispatcher->Done());
 }
 
 void GroupDecoder::GiveBack(uint32_t group, DecodedGroup&& values) {
   DecodedGroup& spare = spare_groups_[group];
-  if (spare.data.capacity() > 0) return;
+  if (spare.data.capacity() > 0 || spare.offsets.capacity() > 0) return;
   spare = std::move(values);
-  // Emptied, so that sizing it for a fixed group zeroes it as a new buffer is zeroed: a value
-  // shorter than its slot is followed by zeros.
-  spare.data.clear();
-  spare.offsets.clear();
-}
-
-void GroupDecoder::Finish(CDecompDispatcher& dispatcher, uint32_t record_count, uint32_t end) {
-  if (end == record_count) ThrowArchiveBadIndexIfFalse(dispatcher.Done());
-}
-
-void GroupDecoder::Stop(uint32_t group, uint32_t record_count, uint32_t end, PartialGroup& part) {
-  part.ready = end;
-  if (end == record_count) return;
-  part.bit_address = stream_.bits().GetBitAddress();
-  part.ticket = tickets_[group] = next_ticket_++;
 }
 
 std::unique_ptr<CBlockShape32I> GroupDecoder::LoadShapes(uint32_t block, uint32_t group,
-                                                         uint32_t record_count, uint32_t first,
-                                                         uint32_t end, CUnkParentI* owner,
+                                                         uint32_t record_count, uint32_t position,
+                                                         CUnkParentI* owner,
                                                          std::unique_ptr<CBlockShape32I> reused) {
   std::unique_ptr<CBlockShape32I> shapes =
       reused ? std::move(reused) : MakeShapeBlock(group, owner);
   shapes->ShareDecoders(shape_decoders_);
   SeekGroup(block, group);
-  shapes->LoadPart(record_count, stream_, first, end);
+  shapes->LoadFor(record_count, stream_, position);
   return shapes;
 }
 

@@ -68,7 +68,7 @@ bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
     return true;
   }
 
-  slot.values = block_.PrepareGroup(group, position_);
+  slot.values = block_.PrepareGroup(group);
   if (!slot.values) return false;
   slot.group = group;
   slot.offset = header.GetFieldOffset(field);
@@ -89,8 +89,8 @@ bool CSTRecordImpl::Bind(Slot& slot, uint32_t field) {
 }
 
 inline FieldBytes CSTRecordImpl::Bytes(const Slot& slot) const {
-  if (!slot.values->Holds(position_)) [[unlikely]]
-    block_.PrepareGroup(slot.group, position_);
+  if (!slot.values->ready) [[unlikely]]
+    block_.PrepareGroup(slot.group);
   return CutField(slot.values->values.Record(position_), slot.offset, slot.span);
 }
 
@@ -233,10 +233,7 @@ bool CSTRecordImpl::ReadInt32Run(uint32_t index, std::span<int32_t> numbers,
     return true;
   }
   if (slot.source != Source::kInteger) return false;
-  // The group may hold later records alone, where it was first decoded for one of them.
-  if (!slot.values->Holds(position_)) block_.PrepareGroup(slot.group, position_);
-  const uint32_t last = position_ + count - 1;
-  if (last >= slot.values->ready) block_.PrepareGroup(slot.group, last);
+  if (!slot.values->ready) block_.PrepareGroup(slot.group);
   // Not the slot's holder, whose value may be held by a caller while the record stays here.
   CINT32TypeImpl number;
   const DecodedGroup& values = slot.values->values;

@@ -68,7 +68,7 @@ class CSTRecordImpl final : public IM::CSTRecordI, public CountedObject {
     uint32_t span = 0;
     uint32_t group = 0;
     CFieldFormat* format = nullptr;
-    const PartialGroup* values = nullptr;
+    const GroupRecords* values = nullptr;
     CBlockShape32I* shapes = nullptr;
     std::optional<CFieldFormat::Int32Layout> int32_layout;  // of an integer read without its fill
     std::variant<std::monostate, CINT32TypeImpl, CFixedPtTypeImpl, CStringTypeImpl, CDateTypeImpl,

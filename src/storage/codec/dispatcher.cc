@@ -4,59 +4,44 @@
 
 namespace jvx {
 
-DecodedGroup CDecompDispatcher::DecodeGroup(const GroupLayout& layout) {
-  const uint64_t count = CheckedArrayLength<uint32_t>(layout.record_count);
-  DecodedGroup group;
-  group.record_length = layout.record_length;
-  if (!layout.variable) {
-    group.data.resize(CheckedArrayLength<uint8_t>(count * layout.record_length));
-    DecodeFixed(group.data.data(), count, layout.record_length);
-    return group;
-  }
+namespace {
 
-  group.offsets.resize(count + 1);
-  variable_bytes_.Clear();
-  DecodeVariable(variable_bytes_, std::span(group.offsets).subspan(1),
-                 std::clamp<size_t>(layout.record_length, 1, kMaxValueBytes));
-  group.data.assign(variable_bytes_.items().begin(), variable_bytes_.items().end());
+// Lets go of the room of `items` where it is more than `most` items.
+template <typename T>
+void FitRoom(std::vector<T>& items, uint64_t most) {
+  if (items.capacity() > most) items = std::vector<T>();
+  items.clear();
+}
+
+}  // namespace
+
+DecodedGroup CDecompDispatcher::DecodeGroup(const GroupLayout& layout) {
+  DecodedGroup group;
+  DecodeGroup(layout, group);
   return group;
 }
 
-void CDecompDispatcher::StartGroup(DecodedGroup& group, const GroupLayout& layout) {
+void CDecompDispatcher::DecodeGroup(const GroupLayout& layout, DecodedGroup& group) {
   const uint64_t count = CheckedArrayLength<uint32_t>(layout.record_count);
-  group.record_length = layout.record_length;
   if (!layout.variable) {
-    group.data.resize(CheckedArrayLength<uint8_t>(count * layout.record_length));
+    const uint64_t length = CheckedArrayLength<uint8_t>(count * layout.record_length);
+    FitRoom(group.offsets, 0);
+    FitRoom(group.data, length);
+    group.record_length = layout.record_length;
+    group.data.resize(length);  // zeroed, as DecodeFixed wants its slots
+    DecodeFixed(group.data.data(), count, layout.record_length);
     return;
   }
-  group.offsets.assign(count + 1, 0);
-  group.data.clear();
-}
 
-void CDecompDispatcher::DecodeRecords(DecodedGroup& group, const GroupLayout& layout,
-                                      uint32_t first, uint32_t end) {
-  assert(first <= end && end <= layout.record_count);
-  if (!layout.variable) {
-    DecodeFixed(group.data.data() + size_t{first} * layout.record_length, end - first,
-                layout.record_length);
-    return;
-  }
+  // A variable group whose header gives its records no length takes one byte for the longest.
+  group.record_length = std::max(layout.record_length, 1U);
+  FitRoom(group.offsets, count + 1);
+  group.offsets.resize(count + 1);
   variable_bytes_.Clear();
-  const std::span<uint32_t> ends = std::span(group.offsets).subspan(first + 1, end - first);
-  DecodeVariable(variable_bytes_, ends,
-                 std::clamp<size_t>(layout.record_length, 1, kMaxValueBytes));
-  const uint32_t base = group.offsets[first];
-  for (uint32_t& record_end : ends) record_end += base;
-  // A group decoded in steps has room for all its records from the first step on, as no value is
-  // longer than the clamped length, so that its bytes never move. One decoded in one step, and
-  // never before, takes no more room than it needs.
-  if (first > 0 || end < layout.record_count) {
-    group.data.reserve(
-        CheckedArrayLength<uint8_t>(uint64_t{layout.record_count} *
-                                    std::clamp<size_t>(layout.record_length, 1, kMaxValueBytes)));
-  }
-  group.data.insert(group.data.end(), variable_bytes_.items().begin(),
-                    variable_bytes_.items().end());
+  DecodeVariable(variable_bytes_, std::span(group.offsets).subspan(1),
+                 std::min<size_t>(group.record_length, kMaxValueBytes));
+  FitRoom(group.data, uint64_t{variable_bytes_.size()} + 4);
+  group.data.assign(variable_bytes_.items().begin(), variable_bytes_.items().end());
 }
 
 void CDecompDispatcher::DecodeFixed(uint8_t* slots, size_t count, size_t length) {

@@ -38,17 +38,6 @@ struct GroupLayout {
   bool variable = false;
 };
 
-// How far a group of `record_count` records, read up to `ready`, is decoded for a request of
-// `position`, a record that it does not hold. The records below `ready` have been read, decoded or
-// passed over. A read from the first record takes all at once; any other stops at its record, or at
-// twice `ready`, whichever is further: the doubling counts from the record where the reading
-// stopped, the records passed over included, not from those decoded. So a fetch of one record
-// decodes no more than it must, and a walk through the group goes on only a few times.
-inline uint32_t DecodingEnd(uint32_t position, uint32_t ready, uint32_t record_count) {
-  if (position == 0) return record_count;
-  return std::min(std::max(position + 1, 2 * ready), record_count);
-}
-
 // The decoded records of one group of one block.
 struct DecodedGroup {
   std::vector<uint8_t> data;
@@ -102,11 +91,10 @@ class CDecompDispatcher {
   // The next `record_count` values, between Init and Done. Throws CArchiveException for a value
   // longer than the record length, and for a group beyond kMaxDecodedBytes.
   DecodedGroup DecodeGroup(const GroupLayout& layout);
-  // The same in steps: StartGroup sizes `group` for the layout's records, and each DecodeRecords
-  // decodes the next of them, from `first` to `end`. Bytes that a step decodes never move in a
-  // later one, nor when the group is started again and decoded over them.
-  static void StartGroup(DecodedGroup& group, const GroupLayout& layout);
-  void DecodeRecords(DecodedGroup& group, const GroupLayout& layout, uint32_t first, uint32_t end);
+  // The same into `group`, whose room serves again where it is no more than the group takes: the
+  // records at the record length, and in a variable group the bytes of its values and 4 more.
+  // After a throw `group` holds nothing of use.
+  void DecodeGroup(const GroupLayout& layout, DecodedGroup& group);
 
  protected:
   CDecompDispatcher() = default;

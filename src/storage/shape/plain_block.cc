@@ -24,14 +24,12 @@ void ShapeDecoderSpares::GiveBack(std::unique_ptr<CShpLineDecompDisp> lines) {
   if (lines) spares_[static_cast<size_t>(lines->coding())] = std::move(lines);
 }
 
-void CBlockShape32Impl::LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first,
-                                 uint32_t end) {
+void CBlockShape32Impl::LoadFor(uint32_t record_count, CCompStream& stream, uint32_t position) {
   ClearKeepingRoom();
   if (record_count == 0) return Clear();
   try {
     record_count_ = record_count;
-    wanted_ = std::min(end, record_count);
-    first_wanted_ = std::min(first, wanted_);
+    asked_first_ = std::min(position, record_count - 1);
     LoadShapes(stream);
   } catch (...) {
     Clear();
@@ -48,14 +46,13 @@ void CBlockShape32Impl::Clear() {
 void CBlockShape32Impl::ClearKeepingRoom() {
   holds_points_ = false;
   record_count_ = 0;
-  ready_ = 0;
-  first_wanted_ = 0;
-  wanted_ = 0;
+  asked_first_ = 0;
+  stream_ = nullptr;
+  group_address_ = 0;
+  passed_over_ = 0;
   records_.clear();
   shapes_.points.Clear();
   shapes_.part_starts.Clear();
-  ReturnLines(std::move(lines_));
-  rest_ = {};
 }
 
 // The arrays grow by doubling, so this block's own room may come to twice what it needs: only more
@@ -74,187 +71,136 @@ void CBlockShape32Impl::StartRecords(uint64_t point_count, uint64_t part_count) 
 }
 
 void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generation) {
-  ready_ = record_count_;  // points are decoded at once
   CShpPointDecompDisp dispatcher(generation);
   dispatcher.SetStream(stream);
   dispatcher.Init();
-  if (dispatcher.IsAllNull()) return FitRoom(0, 0, 0);
-
-  holds_points_ = true;
-  StartRecords(record_count_, record_count_);
-  for (uint32_t i = 0; i < record_count_; ++i) {
-    Record& record = records_.emplace_back();
-    const std::optional<Point32> point = dispatcher.DecodePoint();
-    if (!point) continue;
-    record = {WithEndsRaised({point->x, point->y, point->x, point->y}), shapes_.part_count(), 1};
-    *shapes_.points.Extend(1) = *point;
-    *shapes_.part_starts.Extend(1) = record.first_part + 1;
+  if (dispatcher.IsAllNull()) {
+    FitRoom(0, 0, 0);
+  } else {
+    holds_points_ = true;
+    StartRecords(record_count_, record_count_);
+    for (uint32_t i = 0; i < record_count_; ++i) {
+      Record& record = records_.emplace_back();
+      const std::optional<Point32> point = dispatcher.DecodePoint();
+      if (!point) continue;
+      record = {WithEndsRaised({point->x, point->y, point->x, point->y}), shapes_.part_count(), 1};
+      *shapes_.points.Extend(1) = *point;
+      *shapes_.part_starts.Extend(1) = record.first_part + 1;
+    }
   }
+  ThrowArchiveBadIndexIfFalse(dispatcher.Done());
 }
 
 void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
-  rest_ = {.stream = &stream, .coding = coding, .group_address = stream.bits().GetBitAddress()};
-  if (wanted_ < record_count_) {
-    lines_ = TakeLines(coding);
-    return StartPolys(*lines_);
-  }
+  stream_ = &stream;
+  coding_ = coding;
+  group_address_ = stream.bits().GetBitAddress();
   std::unique_ptr<CShpLineDecompDisp> dispatcher = TakeLines(coding);
-  StartPolys(*dispatcher);
+  dispatcher->SetStream(stream);
+  dispatcher->Init();
+  if (dispatcher->IsAllNull()) {
+    FitRoom(0, 0, 0);
+  } else {
+    ThrowArchiveBadIndexIfFalse(dispatcher->GetTotalPoints() > 0 && dispatcher->GetMaxPoints() > 0);
+    DecodePolys(*dispatcher);
+  }
+  ThrowArchiveBadIndexIfFalse(dispatcher->Done());
   ReturnLines(std::move(dispatcher));
 }
 
-void CBlockShape32Impl::StartPolys(CShpLineDecompDisp& dispatcher) {
-  dispatcher.SetStream(*rest_.stream);
-  dispatcher.Init();
-  if (dispatcher.IsAllNull()) {
-    ReturnLines(std::move(lines_));
-    ready_ = record_count_;
-    return FitRoom(0, 0, 0);
-  }
-
+// A shape passed over fails where its decoding would (CShpLineDecompDisp::SkipShape), and is
+// checked against the totals as a decoded one is, so the load fails where decoding all would.
+void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher) {
   const uint64_t total_points = dispatcher.GetTotalPoints();
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
-  ThrowArchiveBadIndexIfFalse(total_points > 0 && dispatcher.GetMaxPoints() > 0);
-  // A shape is checked against the totals once it is read, so the arrays never hold more than
-  // the totals and one largest shape. Only where that fits in what is believed at once are shapes
-  // left for later.
+  // A shape is checked against the totals once it is read, so the arrays never hold more than the
+  // totals and one largest shape. Only where that fits in what is believed at once are shapes
+  // passed over.
   const uint64_t most_points = total_points + dispatcher.GetMaxPoints();
   const uint64_t most_part_starts = 1 + total_parts + dispatcher.GetMaxParts();
-  if ((wanted_ < record_count_ || first_wanted_ > 0) && most_points <= kMaxReserved &&
-      most_part_starts <= kMaxReserved) {
+  const bool passes_over =
+      asked_first_ > 0 && most_points <= kMaxReserved && most_part_starts <= kMaxReserved;
+  if (passes_over) {
     FitRoom(record_count_, most_points, most_part_starts);
     records_.reserve(record_count_);
     shapes_.Reserve(most_points, most_part_starts);
   } else {
-    first_wanted_ = 0;
-    wanted_ = record_count_;
     StartRecords(total_points, total_parts);
   }
-  DecodePolys(dispatcher, first_wanted_, wanted_);
+  CShpLineDecompDisp::ShapeBudget budget = {total_points, total_parts};
+  const uint32_t kept = passes_over ? asked_first_ : 0;
+  PassOver(dispatcher, kept, budget);
+  for (uint32_t i = kept; i < (passes_over ? kept + 1 : record_count_); ++i) {
+    Record& record = records_.emplace_back();
+    const std::optional<ShapeSize> size = KeepShape(dispatcher, record);
+    if (!size) continue;
+    ThrowArchiveBadIndexIfFalse(size->points > 0 && size->points <= budget.points &&
+                                size->parts <= budget.parts);
+    budget.points -= size->points;
+    budget.parts -= size->parts;
+  }
+  PassOver(dispatcher, record_count_, budget);
 }
 
-void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t keep, uint32_t end) {
-  const uint64_t total_points = dispatcher.GetTotalPoints();
-  const uint64_t total_parts =
-      dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
-  const auto add = [this](const Record& record, uint64_t points, uint64_t parts) {
-    rest_.points_read += points;
-    rest_.parts_read += parts;
-    rest_.passed_over += record.passed_over;
-    records_.push_back(record);
-    ++ready_;
-    rest_.points = shapes_.points.size();
-    rest_.part_starts = shapes_.part_starts.size();
-  };
-  // The shapes passed over go in batches. A failure within one leaves the shapes before it in the
-  // batch unread, which is as far as the records go: they are read again with the rest.
+// The shapes are passed over in batches; a failure within one fails the load.
+void CBlockShape32Impl::PassOver(CShpLineDecompDisp& dispatcher, uint32_t end,
+                                 CShpLineDecompDisp::ShapeBudget& budget) {
   constexpr uint32_t kBatch = 32;
-  while (ready_ < std::min(keep, end)) {
-    std::array<std::optional<CShpLineDecompDisp::ShapeSize>, kBatch> sizes;
-    const uint32_t count = std::min(std::min(keep, end) - ready_, kBatch);
-    CShpLineDecompDisp::ShapeBudget budget = {total_points - rest_.points_read,
-                                              total_parts - rest_.parts_read};
+  while (records_.size() < end) {
+    std::array<std::optional<ShapeSize>, kBatch> sizes;
+    const auto count = static_cast<uint32_t>(std::min<size_t>(end - records_.size(), kBatch));
     dispatcher.SkipShapes(std::span(sizes).first(count), budget);
-    // The batch's sums are added once, where the shapes kept below are added one by one.
-    uint64_t points = 0;
-    uint64_t parts = 0;
-    uint32_t passed_over = 0;
-    for (const std::optional<CShpLineDecompDisp::ShapeSize>& size : std::span(sizes).first(count)) {
+    for (const std::optional<ShapeSize>& size : std::span(sizes).first(count)) {
       records_.emplace_back().passed_over = size.has_value();
-      if (!size) continue;
-      points += size->points;
-      parts += size->parts;
-      ++passed_over;
+      passed_over_ += size.has_value();
     }
-    rest_.points_read += points;
-    rest_.parts_read += parts;
-    rest_.passed_over += passed_over;
-    ready_ += count;
-    rest_.points = shapes_.points.size();
-    rest_.part_starts = shapes_.part_starts.size();
   }
-  while (ready_ < end) {
-    Record record;
-    const size_t first_point = shapes_.points.size();
-    const bool is_null = !KeepShape(dispatcher, record);
-    const uint64_t points = shapes_.points.size() - first_point;
-    const uint64_t parts = record.part_count;
-    ThrowArchiveBadIndexIfFalse((is_null || points > 0) &&
-                                rest_.points_read + points <= total_points &&
-                                rest_.parts_read + parts <= total_parts);
-    add(record, points, parts);
-  }
-  if (ready_ == record_count_) {
-    ReturnLines(std::move(lines_));
-    return;
-  }
-  rest_.address = rest_.stream->bits().GetBitAddress();
 }
 
-bool CBlockShape32Impl::KeepShape(CShpLineDecompDisp& dispatcher, Record& record) {
+std::optional<CBlockShape32Impl::ShapeSize> CBlockShape32Impl::KeepShape(
+    CShpLineDecompDisp& dispatcher, Record& record) {
   const uint32_t first_part = shapes_.part_count();
+  const size_t first_point = shapes_.points.size();
   const std::optional<Extent32> extent = dispatcher.DecodeShape(shapes_);
-  if (!extent) return false;
-  record = {rest_.coding == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
+  if (!extent) return std::nullopt;
+  record = {coding_ == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
             shapes_.part_count() - first_part};
-  return true;
+  return ShapeSize{static_cast<uint32_t>(shapes_.points.size() - first_point), record.part_count};
 }
 
-void CBlockShape32Impl::DecodeFurther(uint32_t index) {
-  if (index < ready_) return DecodePassedOver();
-  CCompStream& stream = *rest_.stream;
-  if (rest_.lost) {
-    // The dispatcher's state went with the failure: read the shapes before again to rebuild it.
-    stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
-    stream.bits().Skip(rest_.group_address % 8);
-    ReturnLines(std::move(lines_));
-    lines_ = TakeLines(rest_.coding);
-    lines_->SetStream(stream);
-    lines_->Init();
-    for (uint32_t i = 0; i < ready_; ++i) lines_->Skip();
-    shapes_.points.Shrink(rest_.points);
-    shapes_.part_starts.Shrink(rest_.part_starts);
-    records_.resize(ready_);
-  } else {
-    stream.SeekByte(static_cast<uint32_t>(rest_.address / 8));
-    stream.bits().Skip(rest_.address % 8);
-    lines_->SetStream(stream);
-  }
-  rest_.lost = true;
-  DecodePolys(*lines_, index, DecodingEnd(index, ready_, record_count_));
-  rest_.lost = false;
-}
-
-// The shapes passed over are read again from the group's start, with a dispatcher of their own so
-// that the one left for the later shapes keeps its place.
+// The shapes passed over are read again from the group's start, with a dispatcher of their own.
 void CBlockShape32Impl::DecodePassedOver() {
-  CCompStream& stream = *rest_.stream;
-  stream.SeekByte(static_cast<uint32_t>(rest_.group_address / 8));
-  stream.bits().Skip(rest_.group_address % 8);
-  std::unique_ptr<CShpLineDecompDisp> taken = TakeLines(rest_.coding);
-  CShpLineDecompDisp& dispatcher = *taken;
-  dispatcher.SetStream(stream);
-  dispatcher.Init();
-  // What a failure before left in them belongs to no shape.
-  shapes_.points.Shrink(rest_.points);
-  shapes_.part_starts.Shrink(rest_.part_starts);
-  for (uint32_t i = 0; i < ready_ && rest_.passed_over > 0; ++i) {
-    Record& record = records_[i];
-    if (!record.passed_over) {
-      dispatcher.SkipShape();
-      continue;
+  CCompStream& stream = *stream_;
+  stream.SeekByte(static_cast<uint32_t>(group_address_ / 8));
+  stream.bits().Skip(group_address_ % 8);
+  std::unique_ptr<CShpLineDecompDisp> dispatcher = TakeLines(coding_);
+  dispatcher->SetStream(stream);
+  dispatcher->Init();
+  // The arrays' sizes after the last shape kept: what a failure leaves beyond belongs to no shape.
+  size_t points = shapes_.points.size();
+  size_t part_starts = shapes_.part_starts.size();
+  try {
+    for (uint32_t i = 0; i < record_count_ && passed_over_ > 0; ++i) {
+      Record& record = records_[i];
+      if (!record.passed_over) {
+        dispatcher->SkipShape();
+        continue;
+      }
+      Record decoded;
+      const std::optional<ShapeSize> size = KeepShape(*dispatcher, decoded);
+      ThrowArchiveBadIndexIfFalse(size && size->points > 0);
+      record = decoded;
+      --passed_over_;
+      points = shapes_.points.size();
+      part_starts = shapes_.part_starts.size();
     }
-    const size_t first_point = shapes_.points.size();
-    Record decoded;
-    ThrowArchiveBadIndexIfFalse(KeepShape(dispatcher, decoded) &&
-                                shapes_.points.size() > first_point);
-    record = decoded;
-    --rest_.passed_over;
-    rest_.points = shapes_.points.size();
-    rest_.part_starts = shapes_.part_starts.size();
+  } catch (...) {
+    shapes_.points.Shrink(points);
+    shapes_.part_starts.Shrink(part_starts);
+    throw;
   }
-  ReturnLines(std::move(taken));
+  ReturnLines(std::move(dispatcher));
 }
 
 std::unique_ptr<CShpLineDecompDisp> CBlockShape32Impl::TakeLines(PolyCoding coding) {
@@ -267,9 +213,9 @@ void CBlockShape32Impl::ReturnLines(std::unique_ptr<CShpLineDecompDisp> lines) {
 }
 
 inline const CBlockShape32Impl::Record* CBlockShape32Impl::ReadyRecord(uint32_t index) {
-  if (index >= ready_ || (!IsAllNull() && records_[index].passed_over)) DecodeFurther(index);
-  if (IsAllNull() || records_[index].part_count == 0) return nullptr;
-  return &records_[index];
+  if (IsAllNull()) return nullptr;
+  if (records_[index].passed_over) DecodePassedOver();
+  return records_[index].part_count == 0 ? nullptr : &records_[index];
 }
 
 std::optional<Counted<CShape32I>> CBlockShape32Impl::GetShape(uint32_t index) {
@@ -289,21 +235,17 @@ std::optional<Extent32> CBlockShape32Impl::GetExtent(uint32_t index) {
   return record ? std::optional(record->extent) : std::nullopt;
 }
 
-// Those decoded with the first, and not passed over, are known.
+// Those passed over after the first are not known.
 size_t CBlockShape32Impl::GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents) {
   if (extents.empty()) return 0;
   extents[0] = GetExtent(first);
   if (first >= record_count_) return 1;
   const size_t room = std::min<size_t>(extents.size(), record_count_ - first);
   size_t count = 1;
-  if (IsAllNull()) {
-    std::fill(extents.begin() + 1, extents.begin() + static_cast<ptrdiff_t>(room), std::nullopt);
-    return room;
-  }
-  for (; count < room && first + count < ready_; ++count) {
-    const Record& record = records_[first + count];
-    if (record.passed_over) break;
-    extents[count] = record.part_count == 0 ? std::nullopt : std::optional(record.extent);
+  for (; count < room; ++count) {
+    if (!IsAllNull() && records_[first + count].passed_over) break;
+    const Record* record = ReadyRecord(static_cast<uint32_t>(first + count));
+    extents[count] = record ? std::optional(record->extent) : std::nullopt;
   }
   return count;
 }

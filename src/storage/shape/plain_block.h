@@ -65,16 +65,14 @@ class ShapeDecoderSpares {
   std::array<std::unique_ptr<CShpLineDecompDisp>, 3> spares_;  // one for each coding
 };
 
-// Counts that contradict the header, and a shape without points, throw CArchiveException. Lines
-// and polygons outside those that LoadPart needs are decoded as they are asked for: those after
-// them as far as DecodingEnd says, those before them, passed over, all at once. A failure then is
-// thrown by GetShape, and the next such request tries again.
+// Counts that contradict the header, and a shape without points, throw CArchiveException; a load
+// reads every shape of the block, and holds all of them or none. Lines and polygons passed over by
+// LoadFor are decoded, all of them, when one of them is asked for; a failure then, which only
+// memory or the file's reading can cause, is thrown by GetShape, and the next request tries again.
 class CBlockShape32Impl : public CBlockShape32I {
  public:
-  void Load(uint32_t record_count, CCompStream& stream) final {
-    LoadPart(record_count, stream, 0, record_count);
-  }
-  void LoadPart(uint32_t record_count, CCompStream& stream, uint32_t first, uint32_t end) final;
+  void Load(uint32_t record_count, CCompStream& stream) final { LoadFor(record_count, stream, 0); }
+  void LoadFor(uint32_t record_count, CCompStream& stream, uint32_t position) final;
   bool IsAllNull() const final { return records_.empty(); }
   std::optional<Counted<CShape32I>> GetShape(uint32_t index) final;
   std::optional<Extent32> GetExtent(uint32_t index) final;
@@ -82,7 +80,6 @@ class CBlockShape32Impl : public CBlockShape32I {
   void Clear() final;
   void ClearKeepingRoom() final;
   void ShareDecoders(ShapeDecoderSpares& spares) final { spares_ = &spares; }
-  ~CBlockShape32Impl() override { ReturnLines(std::move(lines_)); }
 
  protected:
   CBlockShape32Impl(ShapeType type, CUnkParentI* owner) : type_(type), views_(owner) {}
@@ -99,53 +96,40 @@ class CBlockShape32Impl : public CBlockShape32I {
     uint32_t part_count = 0;   // 0 for a null shape
     bool passed_over = false;  // read past but not kept
   };
-
-  // Where the shapes left for later are read from.
-  struct Rest {
-    CCompStream* stream = nullptr;
-    PolyCoding coding = PolyCoding::kLine;
-    uint64_t group_address = 0;  // in bits
-    uint64_t address = 0;        // where the decoding stopped, unless it failed since
-    bool lost = false;           // it failed, so the next attempt starts at the group again
-    size_t points = 0;           // the sizes of the arrays after the last shape kept
-    size_t part_starts = 0;
-    uint64_t points_read = 0;  // of the shapes up to the decoding's stop, kept or passed over
-    uint64_t parts_read = 0;
-    uint32_t passed_over = 0;  // the records passed over, not yet decoded again
-  };
+  using ShapeSize = CShpLineDecompDisp::ShapeSize;
 
   virtual void LoadShapes(CCompStream& stream) = 0;
   // Lets go of the room kept from the block loaded before where it is far more than this one needs
   // for `records`, `points` and `part_starts`, as this block would keep it idle while it is cached.
   void FitRoom(uint64_t records, uint64_t points, uint64_t part_starts);
   void StartRecords(uint64_t point_count, uint64_t part_count);
-  void StartPolys(CShpLineDecompDisp& dispatcher);
-  // Reads the shapes up to `end`, keeping those from `keep` on.
-  void DecodePolys(CShpLineDecompDisp& dispatcher, uint32_t keep, uint32_t end);
-  // Decodes the next shape into the arrays and `record`. False, and `record` untouched, for a null
+  void DecodePolys(CShpLineDecompDisp& dispatcher);
+  // Reads past the shapes up to `end`, charging them to `budget`, and marks them passed over.
+  void PassOver(CShpLineDecompDisp& dispatcher, uint32_t end,
+                CShpLineDecompDisp::ShapeBudget& budget);
+  // Decodes the next shape into the arrays and `record`. Empty, and `record` untouched, for a null
   // shape.
-  bool KeepShape(CShpLineDecompDisp& dispatcher, Record& record);
-  // The record, decoded; null for a null shape. Throws as GetShape does.
-  const Record* ReadyRecord(uint32_t index);
-  void DecodeFurther(uint32_t index);
+  std::optional<ShapeSize> KeepShape(CShpLineDecompDisp& dispatcher, Record& record);
   void DecodePassedOver();
+  // Null for a null shape. Throws as GetShape does.
+  const Record* ReadyRecord(uint32_t index);
   std::unique_ptr<CShpLineDecompDisp> TakeLines(PolyCoding coding);
   void ReturnLines(std::unique_ptr<CShpLineDecompDisp> lines);
 
   ShapeType type_;
   bool holds_points_ = false;
   uint32_t record_count_ = 0;
-  uint32_t ready_ = 0;         // the records read, from the first
-  uint32_t first_wanted_ = 0;  // the load keeps those from this one up to `wanted_`
-  uint32_t wanted_ = 0;
+  uint32_t asked_first_ = 0;  // the record that LoadFor was given
+  // Where the shapes passed over are read from.
+  CCompStream* stream_ = nullptr;
+  PolyCoding coding_ = PolyCoding::kLine;
+  uint64_t group_address_ = 0;   // in bits
+  uint32_t passed_over_ = 0;     // the records passed over, not yet decoded
   std::vector<Record> records_;  // none when all are null
-  // Shapes are views into these, so once shapes are left for later they have room for all of them
+  // Shapes are views into these, so where some are passed over they have room for all of them
   // and never move.
-  ShapeArrays shapes_{ShapeArrays::Unset{}};  // set up by StartRecords or StartPolys
-  // While shapes are left for later; a load of all of them does without, as its tables are large.
-  std::unique_ptr<CShpLineDecompDisp> lines_;
+  ShapeArrays shapes_{ShapeArrays::Unset{}};  // set up by StartRecords or DecodePolys
   ShapeDecoderSpares* spares_ = nullptr;
-  Rest rest_;
   ShapePool<CShape32BlockImpl, kPooledViews> views_;
 };
 

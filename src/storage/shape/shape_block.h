@@ -25,10 +25,10 @@ class CBlockShape32I {
   // `stream` stands at the field's data. A separated block goes on reading it, and moving it, as
   // its shapes are used. A load that throws leaves the block clear.
   virtual void Load(uint32_t record_count, CCompStream& stream) = 0;
-  // The same, where only the shapes from `first` up to `end` are needed now. A block may leave the
-  // rest until they are asked for, and read them from the stream then.
-  virtual void LoadPart(uint32_t record_count, CCompStream& stream, uint32_t /*first*/,
-                        uint32_t /*end*/) {
+  // The same, where the record at `position` is the first asked for. A block may pass over the
+  // others, reading them as far as it must to fail where Load fails, and decode them from the
+  // stream when they are asked for, moving it then.
+  virtual void LoadFor(uint32_t record_count, CCompStream& stream, uint32_t /*position*/) {
     Load(record_count, stream);
   }
   // Lets the block take its decoders from `spares`, and give them back there, which must outlive

@@ -540,41 +540,61 @@ TEST_F(Tables, ReadEachBlocksLinesAsItsOwnWhicheverBlockLentThemItsRoom) {
   }
 }
 
-TEST_F(Tables, ReadAReusedBlockAsAFreshOneWouldWhereverTheFileIsDamaged) {
-  // A block set of one block passes its block on from each block to the next, room and all; a
-  // damaged block may fail half-way through. What each read gives, value or failure, must be what
-  // a table just opened gives for that block alone.
+TEST_F(Tables, ReadEachRecordOfADamagedBlockAsTheWholeGroupGivesItWhicheverRecordCameFirst) {
+  // A group's values depend each on the ones before it, and the group is whole or fails: every read
+  // of a record, value or failure, must be what a table just opened gives when the block is read
+  // from its first record, in whatever order the ids are asked for. Blocks pass on their room from
+  // each block to the next in a set of one block.
+  std::vector<kit::Table> models;
   for (const Format format : {Format::k1, Format::k2}) {
-    kit::Table model = {.format = format,
-                        .fields = {{"N"}, {"T", kText}, {"SHAPE", kPolyline}},
-                        .blocks = {30, 2, 0, 12, 30, 5}};
-    for (uint32_t block = 0, row = 0; block < model.blocks.size(); ++block) {
-      for (uint32_t i = 0; i < model.blocks[block]; ++i, ++row) {
+    // Numbers, texts and lines in blocks of several sizes.
+    kit::Table& mixed =
+        models.emplace_back(kit::Table{.format = format,
+                                       .fields = {{"N"}, {"T", kText}, {"SHAPE", kPolyline}},
+                                       .blocks = {30, 2, 0, 12, 30, 5}});
+    for (uint32_t block = 0, row = 0; block < mixed.blocks.size(); ++block) {
+      for (uint32_t i = 0; i < mixed.blocks[block]; ++i, ++row) {
         const auto n = static_cast<int32_t>(row);
         std::vector<kit::Point> points;
         for (int32_t k = 0; k <= (block % 3 == 0 ? 9 : 1 + n % 2); ++k) points.push_back({n, k});
         // Format 1 has no null shapes.
         const bool null_shape = format == Format::k2 && (block == 3 || (block == 4 && i % 4 == 0));
-        model.rows.push_back({block == 4 ? 7 : n, std::string(block % 2 ? 1 : 20, 'a' + i % 26),
+        mixed.rows.push_back({block == 4 ? 7 : n, std::string(block % 2 ? 1 : 20, 'a' + i % 26),
                               null_shape ? kit::Value() : kit::Value(kit::Line(points))});
       }
     }
+    // Texts alone, in one block.
+    kit::Table& texts = models.emplace_back(kit::Table{.format = format, .fields = {{"V", kText}}});
+    for (int32_t row = 0; row < 200; ++row) {
+      texts.rows.push_back({std::string(1 + row % 5, static_cast<char>('a' + row * 7 % 26))});
+    }
+  }
+  for (const kit::Table& model : models) {
+    const auto format = model.format;
+    const auto field_count = static_cast<uint32_t>(model.fields.size());
+    std::vector<uint32_t> fields(field_count);
+    std::iota(fields.begin(), fields.end(), 0);
+    const auto record_count = static_cast<uint32_t>(model.rows.size());
+    std::vector<RecordPosition> positions;
+    for (uint32_t block = 0; block < std::max<size_t>(model.blocks.size(), 1); ++block) {
+      const uint32_t count = model.blocks.empty() ? record_count : model.blocks[block];
+      for (uint32_t i = 0; i < count; ++i) positions.push_back({block, i});
+    }
     const std::string bytes = kit::EncodeTable(model).jvx;
-    // Each block from a record in its middle first, so that some records are passed over.
-    const auto read = [](CSMBlockSetI& blocks, uint32_t block) {
+    // What each field of the record of `id` gives, or why not.
+    const auto read = [&](CSMLLDatabaseI& table, CSMBlockSetI& blocks, std::optional<uint32_t> id) {
       std::vector<std::string> seen;
       try {
-        const auto records = blocks.GetBlock(block)->OpenRecordSet({{0, 1, 2}});
-        const uint32_t count = records->GetRecordCount();
-        for (uint32_t k = 0; k < count; ++k) {
-          const uint32_t i = (k + count / 2) % count;
-          for (uint32_t field = 0; field < 3; ++field) {
-            try {
-              const auto value = records->GetRecord(i)->GetValue(field);
-              seen.push_back(value ? testing::PrintToString(ToKitValue(*value)) : "none");
-            } catch (const CException& error) {
-              seen.push_back(error.what());
-            }
+        const std::optional<RecordPosition> at =
+            id ? table.GetIdCracker()->Split(*id) : std::nullopt;
+        if (!at) return std::vector<std::string>{"no such record"};
+        const auto records = blocks.GetBlock(at->block)->OpenRecordSet(fields);
+        for (uint32_t field = 0; field < field_count; ++field) {
+          try {
+            const auto value = records->GetRecord(at->position)->GetValue(field);
+            seen.push_back(value ? testing::PrintToString(ToKitValue(*value)) : "none");
+          } catch (const CException& error) {
+            seen.push_back(error.what());
           }
         }
       } catch (const CException& error) {
@@ -582,27 +602,49 @@ TEST_F(Tables, ReadAReusedBlockAsAFreshOneWouldWhereverTheFileIsDamaged) {
       }
       return seen;
     };
+    std::vector<uint32_t> ascending(record_count);
+    std::iota(ascending.begin(), ascending.end(), 0);
+    std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
+    std::vector<uint32_t> from_the_middle;
+    for (uint32_t k = 0; k < record_count; ++k) {
+      from_the_middle.push_back((k + record_count / 2) % record_count);
+    }
     std::mt19937 random(11);
-    for (int round = 0; round < 60; ++round) {
+    std::vector<uint32_t> shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (int round = 0; round < 80; ++round) {
       std::string damaged = bytes;
       if (round > 0) {
-        for (int hits = 0; hits <= round % 3; ++hits) {
+        for (int hits = 0; hits <= round % 3 / 2; ++hits) {
           damaged[64 + random() % (damaged.size() - 64)] = static_cast<char>(random());
         }
       }
       const std::u16string path = folder_.Write("damaged.jvx", damaged);
-      Counted<CSMLLDatabaseI> table;
+      Counted<CSMLLDatabaseI> fresh;
       try {
-        table = OpenPlainTable(path, {});
+        fresh = OpenPlainTable(path, {});
       } catch (const CException&) {
         continue;
       }
-      const auto blocks = table->CreateBlockSet(1);
-      for (const uint32_t block : {0, 3, 1, 4, 2, 0, 5, 4, 3, 1, 0}) {
-        SCOPED_TRACE(testing::Message()
-                     << static_cast<int>(format) << " round " << round << " block " << block);
-        const auto fresh_table = OpenPlainTable(path, {});
-        EXPECT_EQ(read(*blocks, block), read(*fresh_table->CreateBlockSet(1), block));
+      // Format 1 numbers its records by block and position, format 2 through all blocks, which a
+      // damaged directory may have fewer of.
+      std::vector<std::optional<uint32_t>> ids;
+      for (const RecordPosition& at : positions) ids.push_back(fresh->GetIdCracker()->Join(at));
+      // Record 0 of each block is read first, so that its groups are decoded from the start.
+      std::vector<std::vector<std::string>> expected;
+      {
+        const auto blocks = fresh->CreateBlockSet(10);
+        for (const uint32_t k : ascending) expected.push_back(read(*fresh, *blocks, ids[k]));
+      }
+      for (const auto* order : {&from_the_middle, &descending, &shuffled}) {
+        const auto table = OpenPlainTable(path, {});
+        const auto blocks = table->CreateBlockSet(1);
+        for (const uint32_t k : *order) {
+          SCOPED_TRACE(testing::Message()
+                       << static_cast<int>(format) << " of " << field_count << " fields, round "
+                       << round << " record " << k << " of order " << (*order)[0]);
+          ASSERT_EQ(read(*table, *blocks, ids[k]), expected[k]);
+        }
       }
     }
   }
@@ -648,6 +690,40 @@ TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
     if (kit::kCountsAllocations) {
       EXPECT_GT(held_alone, 0);
       EXPECT_LT(kit::AllocatedBytes() - before, held_alone + 20'000) << held_alone;
+    }
+  }
+}
+
+TEST_F(Tables, HoldNoMoreRoomForABlocksTextsThanTheyTakeWhicheverRecordIsReadFirst) {
+  // Texts declared far longer than they are: a cached block keeps the bytes that its texts take
+  // (and a few), not room for each at its declared length.
+  kit::Table model = {
+      .format = Format::k2,
+      .fields = {{"N"},
+                 {.name = "T", .type = kText, .coding = {.declared_length = 2000}, .width = 2000}},
+      .blocks = {256, 256, 256}};
+  for (int32_t row = 0; row < 768; ++row) {
+    model.rows.push_back({row, std::to_string(1000 + row % 9000)});
+  }
+  const auto table = Open(model);
+  const auto held = [&](uint32_t first) {
+    const int64_t before = kit::AllocatedBytes();
+    const auto blocks = table->CreateBlockSet(3);
+    for (uint32_t block = 0; block < 3; ++block) {
+      const auto records = blocks->GetBlock(block)->OpenRecordSet({{0, 1}});
+      EXPECT_EQ(ToKitValue(*records->GetRecord(first)->GetValue(1)),
+                model.rows[256 * block + first][1]);
+    }
+    return kit::AllocatedBytes() - before;
+  };
+  // What the table keeps for all its blocks, such as its read buffer, is there before.
+  held(0);
+  const int64_t from_the_first = held(0);
+  for (const uint32_t first : {5, 128, 255}) {
+    SCOPED_TRACE(first);
+    const int64_t bytes = held(first);
+    if (kit::kCountsAllocations) {
+      EXPECT_LE(bytes, from_the_first);
     }
   }
 }
