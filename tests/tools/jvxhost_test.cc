@@ -373,6 +373,23 @@ TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
   EXPECT_THAT(unknown.errors, ElementsAre(HasSubstr("Nothing")));
 }
 
+// A street that the network lacks is an error at either end, and with either output.
+TEST(Jvxhost, RefusesAStopOnAStreetThatTheNetworkLacks) {
+  const std::string folder = (kit::SamplesFolder() / "networks/smallest").string();
+  const std::pair<const char*, const char*> kStops[] = {{"99999", "0"}, {"0", "99999"}};
+  for (const auto& [from, to] : kStops) {
+    for (const char* format : {"--json", "--uturns=always"}) {
+      const Outcome outcome =
+          Jvxhost({"route", folder, "town", "--from", from, "--to", to, "--cost", "Length", format});
+      EXPECT_EQ(outcome.status, 1) << from << " " << to << " " << format;
+      EXPECT_THAT(outcome.out, IsEmpty());
+      EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder +
+                                              "/town: The network has no street 99999. "
+                                              "(0x80070057)"));
+    }
+  }
+}
+
 // The streets of a route as directed edges of the model, in the order of travel.
 // The arguments of a route, as JSON, between the middles of two streets of a drawn network that
 // the kit wrote into `folder`, with further options.
