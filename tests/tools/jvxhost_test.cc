@@ -78,15 +78,24 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
   }
 }
 
+TEST(Jvxhost, NamesAWordThatIsNoCommand) {
+  const Outcome outcome = Jvxhost({"frobnicate", "."});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_THAT(outcome.errors,
+              ElementsAre("jvxhost: frobnicate is none of the commands list, describe, rows, route "
+                          "(see jvxhost --help)"));
+}
+
 TEST(Jvxhost, ExplainsEachCommand) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> kHelp[] = {
       {{"--help"}, {"list", "describe", "rows", "route", "Exit status"}},
       {{"list", "--help"}, {"FOLDER", "names, kinds and sizes"}},
       {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference"}},
       {{"rows", "--help"},
-       {"--class", "--fields", "--where", "--box", "--id", "--limit", "--json"}},
+       {"--class", "--fields", "--where", "--box", "envelope", "--id", "--limit", "--json"}},
       {{"route", "--help"},
-       {"NETWORK", "--from", "--to", "--cost", "--restrict", "--uturns", "--at", "--hierarchy"}},
+       {"NETWORK", "--from", "--to", "--cost", "default cost", "--restrict", "--uturns", "--at",
+        "--hierarchy"}},
   };
   for (const auto& [arguments, words] : kHelp) {
     const Outcome outcome = Jvxhost(arguments);
@@ -379,8 +388,8 @@ TEST(Jvxhost, RefusesAStopOnAStreetThatTheNetworkLacks) {
   const std::pair<const char*, const char*> kStops[] = {{"99999", "0"}, {"0", "99999"}};
   for (const auto& [from, to] : kStops) {
     for (const char* format : {"--json", "--uturns=always"}) {
-      const Outcome outcome =
-          Jvxhost({"route", folder, "town", "--from", from, "--to", to, "--cost", "Length", format});
+      const Outcome outcome = Jvxhost(
+          {"route", folder, "town", "--from", from, "--to", to, "--cost", "Length", format});
       EXPECT_EQ(outcome.status, 1) << from << " " << to << " " << format;
       EXPECT_THAT(outcome.out, IsEmpty());
       EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder +
@@ -388,6 +397,50 @@ TEST(Jvxhost, RefusesAStopOnAStreetThatTheNetworkLacks) {
                                               "(0x80070057)"));
     }
   }
+}
+
+// Without --cost a route keeps low the cost that the network uses by default, as `describe` marks
+// it; an attribute of another usage is refused, as a cost or as a restriction.
+TEST(Jvxhost, RoutesByTheDefaultCostAndRefusesAnAttributeOfAnotherUsage) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const std::string town = folder.path().string();
+  const auto route = [&](std::initializer_list<std::string> options) {
+    std::vector<std::string> arguments = {"route", town, "town", "--from", "0", "--to", "43"};
+    arguments.insert(arguments.end(), options);
+    return Jvxhost(arguments);
+  };
+  EXPECT_THAT(Jvxhost({"describe", town, "town"}).out,
+              testing::ContainsRegex("\n  Time +cost +float +seconds +yes\n"));
+  const Outcome by_default = route({"--json"});
+  ASSERT_EQ(by_default.status, 0) << testing::PrintToString(by_default.errors);
+  EXPECT_EQ(by_default.out, route({"--cost", "Time", "--json"}).out);
+  EXPECT_NE(by_default.out, route({"--cost", "Length", "--json"}).out);
+  EXPECT_THAT(Lines(route({}).out), testing::Contains(testing::EndsWith(" seconds")));
+
+  const std::pair<std::vector<std::string>, std::string> kRefused[] = {
+      {{"--cost", "OneWay"}, "\"OneWay\" is no cost."},
+      {{"--cost", "RoadClass"}, "\"RoadClass\" is no cost."},
+      {{"--restrict", "Length"}, "\"Length\" is no restriction."},
+      {{"--restrict", "OneWay,RoadClass"}, "\"RoadClass\" is no restriction."},
+  };
+  for (const auto& [options, message] : kRefused) {
+    std::vector<std::string> arguments = {"route", town, "town", "--from", "0", "--to", "43"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 1) << message;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(
+        outcome.errors,
+        ElementsAre(AllOf(StartsWith("jvxhost: cannot route on " + town + "/town: " + message),
+                          testing::EndsWith("(0x80070057)"))));
+  }
+
+  // A network that uses no cost by default needs one named.
+  const std::string smallest = (kit::SamplesFolder() / "networks/smallest").string();
+  const Outcome unnamed = Jvxhost({"route", smallest, "town", "--from", "0", "--to", "1"});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_THAT(unnamed.errors, ElementsAre(HasSubstr("uses no cost by default")));
 }
 
 // The streets of a route as directed edges of the model, in the order of travel.
@@ -455,6 +508,8 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
           std::to_string(from.street) + ":" + std::to_string(from.position),
           "--to",
           std::to_string(to.street) + ":" + std::to_string(to.position),
+          "--cost",
+          "Length",
           "--restrict",
           "OneWay,TurnRestriction",
           "--uturns",
@@ -500,8 +555,9 @@ TEST(Jvxhost, HierarchicalRouteKeepsTheTurnsInsideAnUpperRoad) {
     const kit::TempFolder folder;
     kit::WriteNetwork(folder.path(), network);
     const kit::NetworkModel& model = network.model();
-    std::vector<std::string> arguments = RouteBetween(
-        folder.path(), model, "AW", "DY", {"--restrict", "TurnRestriction", "--uturns", "never"});
+    std::vector<std::string> arguments =
+        RouteBetween(folder.path(), model, "AW", "DY",
+                     {"--cost", "Length", "--restrict", "TurnRestriction", "--uturns", "never"});
     const Outcome plain = Jvxhost(arguments);
     arguments.push_back("--hierarchy");
     const Outcome upper = Jvxhost(arguments);
@@ -528,7 +584,8 @@ TEST(Jvxhost, PrintsAUTurnAsTwoStretchesOfItsStreet) {
   const kit::TempFolder folder;
   kit::WriteNetwork(folder.path(), network);
   const kit::NetworkModel& model = network.model();
-  const Outcome outcome = Jvxhost(RouteBetween(folder.path(), model, "AB", "BD"));
+  const Outcome outcome =
+      Jvxhost(RouteBetween(folder.path(), model, "AB", "BD", {"--cost", "Length"}));
   ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
   const json answer = json::parse(outcome.out);
   const auto stretch = [&](std::string_view ends, double from, double to) {
@@ -551,9 +608,10 @@ TEST(Jvxhost, HierarchicalRouteTakesTheUpperRoadAndComesDownAtTheDestination) {
   kit::WriteNetwork(folder.path(), network);
   const kit::NetworkModel& model = network.model();
   const auto route = [&](bool hierarchy) {
-    const Outcome outcome =
-        Jvxhost(hierarchy ? RouteBetween(folder.path(), model, "AD", "EF", {"--hierarchy"})
-                          : RouteBetween(folder.path(), model, "AD", "EF"));
+    std::vector<std::string> arguments =
+        RouteBetween(folder.path(), model, "AD", "EF", {"--cost", "Length"});
+    if (hierarchy) arguments.push_back("--hierarchy");
+    const Outcome outcome = Jvxhost(arguments);
     EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
     std::vector<uint32_t> streets;
     const json answer = json::parse(outcome.out);

@@ -4,8 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "host/objects/data_source.h"
 #include "platform/path.h"
@@ -37,7 +40,8 @@ struct Arguments {
   bool json = false;
   std::string from;
   std::string to;
-  std::string cost = "Length";
+  std::string cost;
+  bool cost_given = false;  // else the network's default cost
   std::string restrict;
   bool restrict_given = false;  // an empty list asks for no restriction
   std::string uturns = "always";
@@ -106,12 +110,13 @@ jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
 }
 
 jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
-  jvxhost::RouteRequest request = {.network = host::FromUtf8(arguments.dataset),
-                                   .from = ParseStop(arguments.from, "--from"),
-                                   .to = ParseStop(arguments.to, "--to"),
-                                   .cost = host::FromUtf8(arguments.cost),
-                                   .hierarchy = arguments.hierarchy,
-                                   .json = arguments.json};
+  jvxhost::RouteRequest request = {
+      .network = host::FromUtf8(arguments.dataset),
+      .from = ParseStop(arguments.from, "--from"),
+      .to = ParseStop(arguments.to, "--to"),
+      .cost = arguments.cost_given ? std::optional(host::FromUtf8(arguments.cost)) : std::nullopt,
+      .hierarchy = arguments.hierarchy,
+      .json = arguments.json};
   if (arguments.restrict_given) {
     request.restrictions.emplace();
     for (size_t at = 0; at < arguments.restrict.size();) {
@@ -136,6 +141,18 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
       throw UsageError("--at: " + arguments.at + " is no YYYY-MM-DDTHH:MM:SS");
   }
   return request;
+}
+
+// Without this, CLI11 answers a word that names no command with "A subcommand is required".
+void CheckCommandName(int argc, char** argv, std::initializer_list<const CLI::App*> commands) {
+  if (argc < 2 || argv[1][0] == '-') return;
+  const std::string word = argv[1];
+  std::string names;
+  for (const CLI::App* command : commands) {
+    if (command->check_name(word)) return;
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  }
+  throw UsageError(word + " is none of the commands " + names);
 }
 
 int WrongUsage(const CLI::App& app, std::string_view message) {
@@ -235,7 +252,7 @@ int main(int argc, char** argv) {
                    "\"KIND = 'highway' AND KPH > 50\"")
       ->type_name("TEXT");
   rows->add_option("--box", arguments.box,
-                   "Only the rows whose shape meets the box XMIN YMIN XMAX YMAX")
+                   "Only the rows whose shape's envelope meets the box XMIN YMIN XMAX YMAX")
       ->expected(4)
       ->type_name("NUMBER");
   rows->add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
@@ -256,9 +273,10 @@ int main(int argc, char** argv) {
   route->add_option("--to", arguments.to, "Where it ends, likewise")
       ->type_name("OID[:POS]")
       ->required();
-  route->add_option("--cost", arguments.cost, "The attribute that the route keeps low")
-      ->type_name("NAME")
-      ->capture_default_str();
+  CLI::Option* cost = route->add_option(
+      "--cost", arguments.cost,
+      "The cost attribute that the route keeps low; the network's default cost when left out");
+  cost->type_name("NAME");
   CLI::Option* restrict =
       route
           ->add_option("--restrict", arguments.restrict,
@@ -271,15 +289,19 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   route->add_option("--at", arguments.at, "The local time of departure")
       ->type_name("YYYY-MM-DDTHH:MM:SS");
-  route->add_flag("--hierarchy", arguments.hierarchy, "Use the levels of the network's hierarchy");
+  route->add_flag("--hierarchy", arguments.hierarchy,
+                  "Use the levels of the network's hierarchy, on a network that has them and a "
+                  "\"Hierarchy\" attribute");
   route->add_flag("--json", arguments.json,
                   "{\"total\": number or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");
 
   try {
+    CheckCommandName(argc, argv, {list, describe, rows, route});
     app.parse(argc, argv);
     CLI::App* command = app.get_subcommands().front();
     if (command == rows) MakeRowsRequest(arguments);
     arguments.restrict_given = restrict->count() > 0;
+    arguments.cost_given = cost->count() > 0;
     if (command == route) MakeRouteRequest(arguments);
     // The library stays loaded to the end, as in most hosts: unloading it first would gain
     // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
