@@ -123,6 +123,34 @@ TEST(Jvxhost, ReportsAFailureOnOneLineWithThePathTheMessageAndTheCode) {
                                                 testing::ContainsRegex(R"(\(0x8[0-9A-F]{7}\)$)"))));
 }
 
+// On a full disk every command fails, rather than report an output cut short as done.
+TEST(Jvxhost, FailsWhenItCannotWriteItsOutput) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path());
+  kit::WriteExampleTownNetwork(folder / "roads");
+  const std::string town = folder.path().string();
+  const std::string roads = (folder / "roads").string();
+  const std::vector<std::string> kCommands[] = {
+      {"--help"},
+      {"rows", "--help"},
+      {"list", town},
+      {"describe", town, "streets"},
+      {"describe", roads, "town"},
+      {"rows", town, "streets"},
+      {"rows", town, "streets", "--json"},
+      {"route", roads, "town", "--from", "0", "--to", "43"},
+      {"route", roads, "town", "--from", "0", "--to", "43", "--json"},
+  };
+  for (const auto& arguments : kCommands) {
+    ASSERT_EQ(Jvxhost(arguments).status, 0) << testing::PrintToString(arguments);
+    const Outcome outcome = tools_test::RunProgram(JVXHOST, arguments, "/dev/full");
+    EXPECT_EQ(outcome.status, 1) << testing::PrintToString(arguments);
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost: cannot write to standard output: No space left on device"))
+        << testing::PrintToString(arguments);
+  }
+}
+
 TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
   using enum kit::FieldType;
   const kit::TempFolder folder;

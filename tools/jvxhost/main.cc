@@ -16,6 +16,7 @@
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/formatting.h"
 #include "tools/jvxhost/library.h"
+#include "tools/jvxhost/output.h"
 #include "tools/jvxhost/route.h"
 
 namespace {
@@ -199,6 +200,8 @@ int Run(const CLI::App& command, const Arguments& arguments) {
     } else {
       jvxhost::PrintRows(*workspace, MakeRowsRequest(arguments), std::cout);
     }
+  } catch (const jvxhost::OutputError& error) {
+    return Fail("cannot write to", "standard output", error);
   } catch (const std::exception& error) {
     const std::string_view action = name == "list"       ? "cannot list the datasets of"
                                     : name == "describe" ? "cannot describe"
@@ -209,15 +212,27 @@ int Run(const CLI::App& command, const Arguments& arguments) {
   return 0;
 }
 
+// A command that could not write all that it meant to fails.
+int CheckOutput(int status) {
+  if (status != 0) return status;
+  try {
+    jvxhost::FlushOutput(std::cout);
+  } catch (const jvxhost::OutputError& error) {
+    return Fail("cannot write to", "standard output", error);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  const jvxhost::StandardOutput output;
   CLI::App app("Reads the JVX tables of a folder through the stand-in host.", "jvxhost");
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 on success, 1 for a failure (one line on standard error), 2 for wrong "
-      "usage.");
+      "Exit status: 0 on success, 1 for a failure, also of writing the output (one line on "
+      "standard error), 2 for wrong usage.");
   Arguments arguments;
 
   const auto add_folder = [&](CLI::App* command) {
@@ -306,9 +321,9 @@ int main(int argc, char** argv) {
     // The library stays loaded to the end, as in most hosts: unloading it first would gain
     // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
     // libraries that leave with it.
-    return Run(*command, arguments);
+    return CheckOutput(Run(*command, arguments));
   } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    return CheckOutput(app.exit(help));
   } catch (const CLI::ParseError& error) {
     return WrongUsage(app, error.what());
   } catch (const UsageError& error) {
