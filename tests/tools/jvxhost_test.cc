@@ -151,6 +151,71 @@ TEST(Jvxhost, FailsWhenItCannotWriteItsOutput) {
   }
 }
 
+// The host's paths hold at most 259 units. A table whose path is longer is said to be, where the
+// library would leave it out of the list or fail to read it without saying why.
+TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
+  const kit::TempFolder root;
+  for (const size_t units : {259, 260}) {
+    // "Z:", the folder and "\t.jvx".
+    const size_t folder_length = units - 2 - 6;
+    ASSERT_LT(root.path().string().size() + 1, folder_length);
+    const fs::path folder =
+        root / std::string(folder_length - root.path().string().size() - 1, 'a' + units % 26);
+    fs::create_directory(folder);
+    kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+    const std::string table = (folder / "t.jvx").string();
+    ASSERT_EQ(table.size() + 2, units);
+
+    const std::vector<std::string> kCommands[] = {
+        {"list", folder.string()},
+        {"describe", folder.string(), "t"},
+        {"rows", folder.string(), "t"},
+        {"rows", folder.string(), "t.jvx", "--json"},
+    };
+    for (const auto& arguments : kCommands) {
+      const Outcome outcome = Jvxhost(arguments);
+      if (units == 259) {
+        EXPECT_EQ(outcome.status, 0) << arguments[0] << testing::PrintToString(outcome.errors);
+        EXPECT_THAT(outcome.out, HasSubstr(arguments[0] == "rows" ? "7" : "t.jvx"));
+        continue;
+      }
+      EXPECT_EQ(outcome.status, 1) << arguments[0];
+      EXPECT_THAT(outcome.out, IsEmpty());
+      EXPECT_THAT(outcome.errors,
+                  ElementsAre(AllOf(StartsWith("jvxhost: cannot "),
+                                    testing::EndsWith(": The path " + table +
+                                                      " is 260 units long as a Windows path, past "
+                                                      "the host's limit of 259. (0x800700CE)"))))
+          << arguments[0];
+    }
+  }
+}
+
+// A folder that cannot be read is not listed as empty. The program runs as another user where this
+// one may read it all the same.
+TEST(Jvxhost, SaysThatAFolderCannotBeRead) {
+  const kit::TempFolder root;
+  fs::permissions(root.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path closed = root / "closed";
+  fs::create_directory(closed);
+  kit::WriteTable(closed / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  fs::permissions(closed, fs::perms::none);
+  std::error_code refused;
+  const fs::directory_iterator listing(closed, refused);
+  const Outcome outcome =
+      refused
+          ? Jvxhost({"list", closed.string()})
+          : tools_test::RunProgram("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                               JVXHOST, "list", closed.string()});
+  fs::permissions(closed, fs::perms::owner_all);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.out, IsEmpty());
+  EXPECT_THAT(outcome.errors,
+              ElementsAre("jvxhost: cannot list the datasets of " + closed.string() +
+                          ": The folder cannot be read. (0x80070005)"));
+}
+
 TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
   using enum kit::FieldType;
   const kit::TempFolder folder;

@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
+#include "tools/jvxhost/folder_checks.h"
 #include "tools/jvxhost/formatting.h"
 #include "tools/jvxhost/library.h"
 #include "tools/jvxhost/output.h"
@@ -192,8 +193,12 @@ int Run(const CLI::App& command, const Arguments& arguments) {
   const std::string_view name = command.get_name();
   try {
     if (name == "list") {
+      jvxhost::CheckFolderListing(windows_folder);
       jvxhost::ListDatasets(*workspace, std::cout);
-    } else if (name == "describe") {
+      return 0;
+    }
+    jvxhost::CheckDatasetPath(windows_folder, host::FromUtf8(arguments.dataset));
+    if (name == "describe") {
       jvxhost::DescribeDataset(*workspace, host::FromUtf8(arguments.dataset), std::cout);
     } else if (name == "route") {
       jvxhost::PrintRoute(*workspace, MakeRouteRequest(arguments), std::cout);
@@ -243,7 +248,10 @@ int main(int argc, char** argv) {
         ->required();
   };
 
-  CLI::App* list = app.add_subcommand("list", "The datasets of a folder: names, kinds and sizes");
+  CLI::App* list = app.add_subcommand(
+      "list",
+      "The datasets of a folder: names, kinds and sizes. A folder that cannot be read, or a "
+      "table's path past the host's limit of 259 units, is a failure");
   add_folder(list);
 
   CLI::App* describe = app.add_subcommand(
