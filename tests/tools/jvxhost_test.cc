@@ -755,6 +755,59 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(without_feed, "Time", "2024-01-08T12:00:00"), direct);
 }
 
+// What is wrong with a live feed is said with the file, and the line where one is at fault.
+TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
+  const kit::TempFolder scratch;
+  const fs::path feed = scratch / "feed";
+  const kit::TempFolder folder;
+  const kit::Network network(kit::DrawNetwork("A---B---C"));
+  const std::u16string url = kit::WindowsPath(feed);
+  kit::WriteNetwork(folder.path(), network,
+                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const kit::NetworkModel& model = network.model();
+  const std::string speeds = (feed / "speeds.csv").string();
+  const std::string window = (feed / "window.csv").string();
+  const std::string unit = (feed / "unit.csv").string();
+  const std::string good = "1,45299,45300,4\n";
+  const std::string no_record = "is no record: a record is the numbers ";
+  const std::string no_header = ", and the file has no header line. (0x80070057)";
+
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;  // none: no feed folder
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{}, "There is no traffic feed folder " + feed.string() + ". (0x80040211)"},
+      {{{"unit.csv", "31\n"}},
+       "There is no file " + speeds + ", which holds the speeds of a feed. (0x80040211)"},
+      {{{"speeds.csv", "key,from,to,speed\n" + good}},
+       speeds + ", line 1: \"key,from,to,speed\" " + no_record + "key,from,to,speed" + no_header},
+      {{{"speeds.csv", "# key,from,to,speed\n" + good + "\n1,45299,45300\n"}},
+       speeds + ", line 4: \"1,45299,45300\" " + no_record + "key,from,to,speed" + no_header},
+      {{{"speeds.csv", good + "7.5,45299,45300,4\n"}},
+       speeds + ", line 2: the key 7.5 is no 32-bit integer. (0x80070057)"},
+      {{{"speeds.csv", good}},
+       "There is no file " + window + ", which holds the time window of a feed. (0x8004301A)"},
+      {{{"speeds.csv", good}, {"window.csv", "start,end\n45299,45300\n"}},
+       window + ", line 1: \"start,end\" " + no_record + "start,end" + no_header},
+      {{{"speeds.csv", good}, {"window.csv", "45299,45300\n45300,45301\n"}},
+       window + ", line 2: a second record, where the file holds one: start,end. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "45299,45300\n"}, {"unit.csv", "kph\n"}},
+       unit + ", line 1: \"kph\" " + no_record + "code" + no_header},
+  };
+  for (const Case& wrong : kCases) {
+    fs::remove_all(feed);
+    if (!wrong.files.empty()) fs::create_directory(feed);
+    for (const auto& [name, text] : wrong.files) kit::WriteFile(feed / name, text);
+    const Outcome outcome =
+        Jvxhost(RouteBetween(folder.path(), model, "AB", "BC",
+                             {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
+    EXPECT_EQ(outcome.status, 1) << wrong.message;
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
+                                            "/town: " + wrong.message));
+  }
+}
+
 // The trip of the tour: across town at night, and slower at rush hour, when it leaves the main
 // roads.
 TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
