@@ -281,7 +281,8 @@ int main(int argc, char** argv) {
   rows->add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
   rows->add_option("--limit", arguments.limit, "At most this many rows")->type_name("N");
   rows->add_flag("--json", arguments.json,
-                 "One GeoJSON Feature a line, with the object id as its id");
+                 "One GeoJSON Feature a line, with the object id as its id and coordinates in the "
+                 "table's own spatial reference, which describe prints");
 
   CLI::App* route = app.add_subcommand(
       "route", "The shortest route between two points of streets, and what it costs");
