@@ -754,6 +754,16 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-10T12:00:00"), direct);
   EXPECT_EQ(route(with_feed, "Time", "2024-01-08T12:00:00"), direct);
   EXPECT_EQ(route(without_feed, "Time", "2024-01-08T12:00:00"), direct);
+  // A network has "TrafficTime" without a feed where it has speeds by the hour: here those it has
+  // anyway, so that the route is the one by the stored speeds.
+  kit::NetworkModel hourly = model;
+  for (kit::Street& street : hourly.streets) {
+    street.hourly_speeds.assign(
+        24, street.speed.value_or(hourly.kind_speeds[static_cast<size_t>(street.kind)]));
+  }
+  const kit::TempFolder hourly_without_feed;
+  kit::WriteNetwork(hourly_without_feed.path(), kit::Network(hourly));
+  EXPECT_EQ(route(hourly_without_feed, "TrafficTime", "2024-01-08T12:00:00"), direct);
 }
 
 // What is wrong with a live feed is said with the file, and the line where one is at fault.
