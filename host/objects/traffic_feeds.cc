@@ -1,8 +1,15 @@
 #include "host/objects/traffic_feeds.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "host/api/errors.h"
 #include "host/core/file_system_path.h"
@@ -15,20 +22,35 @@ namespace host {
 namespace {
 
 constexpr size_t kMaxFeedFileBytes = size_t{64} << 20;
+// Of a line that is no record, the message quotes this much.
+constexpr size_t kQuotedLineBytes = 60;
+
+// The forms of the feed files, as their errors name them.
+constexpr std::u16string_view kSpeedsForm = u"key,from,to,speed";
+constexpr std::u16string_view kWindowForm = u"start,end";
+constexpr std::u16string_view kUnitForm = u"code";
+
+std::u16string Decimal(size_t number) { return FromUtf8(std::to_string(number)); }
 
 // Empty when the file does not exist.
 std::optional<std::string> ReadWholeFile(const FileSystemPath& path) {
   if (!path.IsFile()) return std::nullopt;
+  const auto unreadable = [&] {
+    return ComError(kErrorFileAccess, u"The file " + path.text() + u" cannot be read.");
+  };
   const FileHandle file = CreateFileW(path.text(), {});
-  if (!file) ThrowComError(kErrorFileAccess);
+  if (!file) throw unreadable();
   std::string text;
   std::vector<uint8_t> buffer(size_t{1} << 16);
   while (const std::optional<size_t> read = ReadFile(file, buffer)) {
     if (*read == 0) return text;
     text.append(reinterpret_cast<const char*>(buffer.data()), *read);
-    if (text.size() > kMaxFeedFileBytes) ThrowComError(kErrorFileAccess);
+    if (text.size() > kMaxFeedFileBytes) {
+      throw ComError(kErrorFileAccess, u"The file " + path.text() + u" is over " +
+                                           Decimal(kMaxFeedFileBytes >> 20) + u" MiB.");
+    }
   }
-  ThrowComError(kErrorFileAccess);
+  throw unreadable();
 }
 
 std::string_view Trim(std::string_view text) {
@@ -38,40 +60,89 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// The comma-separated numbers of every record of the file.
-std::vector<std::vector<double>> ReadRecords(std::string_view text, size_t fields) {
-  std::vector<std::vector<double>> records;
-  while (!text.empty()) {
-    const size_t end = std::min(text.find('\n'), text.size());
-    std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(std::min(end + 1, text.size()));
-    if (line.empty() || line.front() == '#') continue;
+// One line of a feed file that holds numbers, counted from 1.
+struct Record {
+  size_t line;
+  std::vector<double> numbers;
+};
 
-    std::vector<double>& record = records.emplace_back();
-    while (record.size() < fields) {
+// A feed file's records, each a line of the numbers that `form` names, such as "start,end". Its
+// errors name the file and the line: E_INVALIDARG for a line that is no such record, or for a file
+// that holds other than one record where `only_one`.
+class FeedFile {
+ public:
+  FeedFile(FileSystemPath path, std::u16string_view form) : path_(std::move(path)), form_(form) {}
+
+  const FileSystemPath& path() const { return path_; }
+
+  std::vector<Record> Read(std::string_view text, bool only_one = false) const {
+    const size_t fields = std::count(form_.begin(), form_.end(), u',') + 1;
+    std::vector<Record> records;
+    for (size_t number = 1; !text.empty(); ++number) {
+      const size_t end = std::min(text.find('\n'), text.size());
+      const std::string_view line = Trim(text.substr(0, end));
+      text.remove_prefix(std::min(end + 1, text.size()));
+      if (line.empty() || line.front() == '#') continue;
+      if (only_one && !records.empty()) {
+        throw Error(number, u"a second record, where the file holds one: " + form_ + u".");
+      }
+      std::optional<std::vector<double>> numbers = Numbers(line, fields);
+      if (!numbers) {
+        throw Error(number, u"\"" + Quoted(line) + u"\" is no record: a record is the numbers " +
+                                form_ + u", and the file has no header line.");
+      }
+      records.push_back({number, std::move(*numbers)});
+    }
+    if (only_one && records.empty()) {
+      throw ComError(E_INVALIDARG, u"The file " + path_.text() +
+                                       u" holds no record, where it holds one: " + form_ + u".");
+    }
+    return records;
+  }
+
+  // Throws E_INVALIDARG for a number that is no 32-bit integer; `what` names it.
+  int32_t IntegerOf(const Record& record, size_t index, std::u16string_view what) const {
+    const double number = record.numbers[index];
+    if (!(number >= INT32_MIN && number <= INT32_MAX) || number != static_cast<int32_t>(number)) {
+      std::array<char, 32> text = {};
+      std::snprintf(text.data(), text.size(), "%.17g", number);
+      throw Error(record.line,
+                  std::u16string(what) + u" " + FromUtf8(text.data()) + u" is no 32-bit integer.");
+    }
+    return static_cast<int32_t>(number);
+  }
+
+ private:
+  ComError Error(size_t line, const std::u16string& what) const {
+    return ComError(E_INVALIDARG, path_.text() + u", line " + Decimal(line) + u": " + what);
+  }
+
+  // The line's comma-separated numbers; none unless it holds `fields` of them and nothing more.
+  static std::optional<std::vector<double>> Numbers(std::string_view line, size_t fields) {
+    std::vector<double> numbers;
+    while (numbers.size() < fields) {
       const size_t comma = std::min(line.find(','), line.size());
       const std::string_view field = Trim(line.substr(0, comma));
       double number = 0;
       const auto [stop, error] = std::from_chars(field.data(), field.data() + field.size(), number);
       if (field.empty() || error != std::errc() || stop != field.data() + field.size()) {
-        ThrowComError(E_INVALIDARG);
+        return std::nullopt;
       }
-      record.push_back(number);
+      numbers.push_back(number);
       line.remove_prefix(std::min(comma + 1, line.size()));
-      if (comma == line.npos) break;
     }
-    if (record.size() != fields || !line.empty()) ThrowComError(E_INVALIDARG);
+    if (!line.empty()) return std::nullopt;
+    return numbers;
   }
-  return records;
-}
 
-// E_INVALIDARG for a number that is no 32-bit integer.
-int32_t IntegerOf(double number) {
-  if (!(number >= INT32_MIN && number <= INT32_MAX) || number != static_cast<int32_t>(number)) {
-    ThrowComError(E_INVALIDARG);
+  static std::u16string Quoted(std::string_view line) {
+    if (line.size() <= kQuotedLineBytes) return FromUtf8(line);
+    return FromUtf8(line.substr(0, kQuotedLineBytes)) + u"...";
   }
-  return static_cast<int32_t>(number);
-}
+
+  FileSystemPath path_;
+  std::u16string form_;
+};
 
 }  // namespace
 
@@ -117,27 +188,37 @@ HRESULT ServerConnection::ReadPropertySet(LPCOLESTR file, IPropertySet** out) {
 HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
   return Perform([&] {
     const std::u16string_view folder = TextOf(source);
-    const std::optional<std::string> speeds = ReadWholeFile(FileSystemPath(folder, u"speeds.csv"));
-    if (!speeds) ThrowComError(kErrorFileAccess);
+    if (!FileSystemPath(folder).IsDirectory()) {
+      throw ComError(kErrorFileAccess,
+                     u"There is no traffic feed folder " + std::u16string(folder) + u".");
+    }
+    const FeedFile speeds_file(FileSystemPath(folder, u"speeds.csv"), kSpeedsForm);
+    const std::optional<std::string> speeds = ReadWholeFile(speeds_file.path());
+    if (!speeds) {
+      throw ComError(kErrorFileAccess, u"There is no file " + speeds_file.path().text() +
+                                           u", which holds the speeds of a feed.");
+    }
     std::vector<Speed> read;
-    for (const std::vector<double>& record : ReadRecords(*speeds, 4)) {
-      read.push_back({IntegerOf(record[0]), record[1], record[2], static_cast<float>(record[3])});
+    for (const Record& record : speeds_file.Read(*speeds)) {
+      const std::vector<double>& numbers = record.numbers;
+      read.push_back({speeds_file.IntegerOf(record, 0, u"the key"), numbers[1], numbers[2],
+                      static_cast<float>(numbers[3])});
     }
 
+    const FeedFile window_file(FileSystemPath(folder, u"window.csv"), kWindowForm);
     std::optional<std::pair<double, double>> window;
-    if (const auto text = ReadWholeFile(FileSystemPath(folder, u"window.csv"))) {
-      const auto records = ReadRecords(*text, 2);
-      if (records.size() != 1) ThrowComError(E_INVALIDARG);
-      window.emplace(records[0][0], records[0][1]);
+    if (const auto text = ReadWholeFile(window_file.path())) {
+      const std::vector<double> numbers = window_file.Read(*text, true).front().numbers;
+      window.emplace(numbers[0], numbers[1]);
     }
+    const FeedFile unit_file(FileSystemPath(folder, u"unit.csv"), kUnitForm);
     int32_t unit = 0;
-    if (const auto text = ReadWholeFile(FileSystemPath(folder, u"unit.csv"))) {
-      const auto records = ReadRecords(*text, 1);
-      if (records.size() != 1) ThrowComError(E_INVALIDARG);
-      unit = IntegerOf(records[0][0]);
+    if (const auto text = ReadWholeFile(unit_file.path())) {
+      unit = unit_file.IntegerOf(unit_file.Read(*text, true).front(), 0, u"the code");
     }
     speeds_ = std::move(read);
     window_ = window;
+    window_file_ = window_file.path().text();
     unit_ = unit;
   });
 }
@@ -145,7 +226,12 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
 HRESULT FolderTrafficFeedReader::GetTimeWindow(double, double, double* start, double* end) {
   if (!start || !end) return E_POINTER;
   ++window_requests_;
-  if (!window_) return E_FAIL;
+  if (!window_) {
+    return ComError(E_FAIL, u"There is no file " + window_file_ +
+                                u", which holds the time window "
+                                u"of a feed.")
+        .Publish();
+  }
   *start = window_->first;
   *end = window_->second;
   return S_OK;

@@ -1,10 +1,13 @@
 // The traffic feeds that a network dataset's configuration names, and the reader of a feed folder.
 //
-// A feed folder holds plain CSV files, one record a line, numbers with a full stop:
-//   window.csv   start,end             the time window, as OLE dates in UTC
+// A feed folder holds plain CSV files, one record a line, numbers with a full stop, and no header
+// line:
 //   speeds.csv   key,from,to,speed     a speed of a feed key, valid in [from, to)
-//   unit.csv     code                  the host's code of the speed unit; 0 without the file
-// Empty lines and lines that begin with '#' are skipped.
+//   window.csv   start,end             the time window, as OLE dates in UTC; one record
+//   unit.csv     code                  the host's code of the speed unit, one record; 0 without the
+//                                      file
+// Empty lines and lines that begin with '#' are skipped. Every error names the file, and the line
+// where one is at fault.
 
 #pragma once
 
@@ -67,8 +70,8 @@ class FolderTrafficFeedReader final : public Implements<ComObject, ITrafficFeedR
   int value_requests() const { return value_requests_; }
   int window_requests() const { return window_requests_; }
 
-  // A second open replaces what the first one read. kErrorFileAccess when "speeds.csv" cannot be
-  // read, E_INVALIDARG for a line that is not a record.
+  // A second open replaces what the first one read. kErrorFileAccess when the folder or
+  // "speeds.csv" is missing or cannot be read, E_INVALIDARG for a line that is not a record.
   HRESULT Open(LPCOLESTR source, IPropertySet* properties) override;
   // E_FAIL without a window file.
   HRESULT GetTimeWindow(double at, double span, double* start, double* end) override;
@@ -78,6 +81,7 @@ class FolderTrafficFeedReader final : public Implements<ComObject, ITrafficFeedR
 
  private:
   std::optional<std::pair<double, double>> window_;
+  std::u16string window_file_;  // where the window would be
   std::vector<Speed> speeds_;
   int32_t unit_ = 0;
   int value_requests_ = 0;

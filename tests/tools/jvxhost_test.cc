@@ -78,15 +78,25 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
   }
 }
 
+TEST(Jvxhost, NamesAWordThatIsNoCommand) {
+  const Outcome outcome = Jvxhost({"frobnicate", "."});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_THAT(outcome.errors,
+              ElementsAre("jvxhost: frobnicate is none of the commands list, describe, rows, route "
+                          "(see jvxhost --help)"));
+}
+
 TEST(Jvxhost, ExplainsEachCommand) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> kHelp[] = {
       {{"--help"}, {"list", "describe", "rows", "route", "Exit status"}},
       {{"list", "--help"}, {"FOLDER", "names, kinds and sizes"}},
       {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference"}},
       {{"rows", "--help"},
-       {"--class", "--fields", "--where", "--box", "--id", "--limit", "--json"}},
+       {"--class", "--fields", "--where", "--box", "envelope", "--id", "--limit", "--json",
+        "spatial reference"}},
       {{"route", "--help"},
-       {"NETWORK", "--from", "--to", "--cost", "--restrict", "--uturns", "--at", "--hierarchy"}},
+       {"NETWORK", "--from", "--to", "--cost", "default cost", "--restrict", "--uturns", "--at",
+        "--hierarchy"}},
   };
   for (const auto& [arguments, words] : kHelp) {
     const Outcome outcome = Jvxhost(arguments);
@@ -112,6 +122,99 @@ TEST(Jvxhost, ReportsAFailureOnOneLineWithThePathTheMessageAndTheCode) {
   EXPECT_THAT(outcome.errors, ElementsAre(AllOf(StartsWith("jvxhost: cannot read the rows of " +
                                                            folder.path().string() + "/nothing: "),
                                                 testing::ContainsRegex(R"(\(0x8[0-9A-F]{7}\)$)"))));
+}
+
+// On a full disk every command fails, rather than report an output cut short as done.
+TEST(Jvxhost, FailsWhenItCannotWriteItsOutput) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path());
+  kit::WriteExampleTownNetwork(folder / "roads");
+  const std::string town = folder.path().string();
+  const std::string roads = (folder / "roads").string();
+  const std::vector<std::string> kCommands[] = {
+      {"--help"},
+      {"rows", "--help"},
+      {"list", town},
+      {"describe", town, "streets"},
+      {"describe", roads, "town"},
+      {"rows", town, "streets"},
+      {"rows", town, "streets", "--json"},
+      {"route", roads, "town", "--from", "0", "--to", "43"},
+      {"route", roads, "town", "--from", "0", "--to", "43", "--json"},
+  };
+  for (const auto& arguments : kCommands) {
+    ASSERT_EQ(Jvxhost(arguments).status, 0) << testing::PrintToString(arguments);
+    const Outcome outcome = tools_test::RunProgram(JVXHOST, arguments, "/dev/full");
+    EXPECT_EQ(outcome.status, 1) << testing::PrintToString(arguments);
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost: cannot write to standard output: No space left on device"))
+        << testing::PrintToString(arguments);
+  }
+}
+
+// The host's paths hold at most 259 units. A table whose path is longer is said to be, where the
+// library would leave it out of the list or fail to read it without saying why.
+TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
+  const kit::TempFolder root;
+  for (const size_t units : {259, 260}) {
+    // "Z:", the folder and "\t.jvx".
+    const size_t folder_length = units - 2 - 6;
+    ASSERT_LT(root.path().string().size() + 1, folder_length);
+    const fs::path folder =
+        root / std::string(folder_length - root.path().string().size() - 1, 'a' + units % 26);
+    fs::create_directory(folder);
+    kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+    const std::string table = (folder / "t.jvx").string();
+    ASSERT_EQ(table.size() + 2, units);
+
+    const std::vector<std::string> kCommands[] = {
+        {"list", folder.string()},
+        {"describe", folder.string(), "t"},
+        {"rows", folder.string(), "t"},
+        {"rows", folder.string(), "t.jvx", "--json"},
+    };
+    for (const auto& arguments : kCommands) {
+      const Outcome outcome = Jvxhost(arguments);
+      if (units == 259) {
+        EXPECT_EQ(outcome.status, 0) << arguments[0] << testing::PrintToString(outcome.errors);
+        EXPECT_THAT(outcome.out, HasSubstr(arguments[0] == "rows" ? "7" : "t.jvx"));
+        continue;
+      }
+      EXPECT_EQ(outcome.status, 1) << arguments[0];
+      EXPECT_THAT(outcome.out, IsEmpty());
+      EXPECT_THAT(outcome.errors,
+                  ElementsAre(AllOf(StartsWith("jvxhost: cannot "),
+                                    testing::EndsWith(": The path " + table +
+                                                      " is 260 units long as a Windows path, past "
+                                                      "the host's limit of 259. (0x800700CE)"))))
+          << arguments[0];
+    }
+  }
+}
+
+// A folder that cannot be read is not listed as empty. The program runs as another user where this
+// one may read it all the same.
+TEST(Jvxhost, SaysThatAFolderCannotBeRead) {
+  const kit::TempFolder root;
+  fs::permissions(root.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path closed = root / "closed";
+  fs::create_directory(closed);
+  kit::WriteTable(closed / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  fs::permissions(closed, fs::perms::none);
+  std::error_code refused;
+  const fs::directory_iterator listing(closed, refused);
+  const Outcome outcome =
+      refused
+          ? Jvxhost({"list", closed.string()})
+          : tools_test::RunProgram("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                               JVXHOST, "list", closed.string()});
+  fs::permissions(closed, fs::perms::owner_all);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.out, IsEmpty());
+  EXPECT_THAT(outcome.errors,
+              ElementsAre("jvxhost: cannot list the datasets of " + closed.string() +
+                          ": The folder cannot be read. (0x80070005)"));
 }
 
 TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
@@ -373,6 +476,67 @@ TEST(Jvxhost, PrintsARouteAsStreetsAndATotalAndFailsForAnUnknownCost) {
   EXPECT_THAT(unknown.errors, ElementsAre(HasSubstr("Nothing")));
 }
 
+// A street that the network lacks is an error at either end, and with either output.
+TEST(Jvxhost, RefusesAStopOnAStreetThatTheNetworkLacks) {
+  const std::string folder = (kit::SamplesFolder() / "networks/smallest").string();
+  const std::pair<const char*, const char*> kStops[] = {{"99999", "0"}, {"0", "99999"}};
+  for (const auto& [from, to] : kStops) {
+    for (const char* format : {"--json", "--uturns=always"}) {
+      const Outcome outcome = Jvxhost(
+          {"route", folder, "town", "--from", from, "--to", to, "--cost", "Length", format});
+      EXPECT_EQ(outcome.status, 1) << from << " " << to << " " << format;
+      EXPECT_THAT(outcome.out, IsEmpty());
+      EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder +
+                                              "/town: The network has no street 99999. "
+                                              "(0x80070057)"));
+    }
+  }
+}
+
+// Without --cost a route keeps low the cost that the network uses by default, as `describe` marks
+// it; an attribute of another usage is refused, as a cost or as a restriction.
+TEST(Jvxhost, RoutesByTheDefaultCostAndRefusesAnAttributeOfAnotherUsage) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const std::string town = folder.path().string();
+  const auto route = [&](std::initializer_list<std::string> options) {
+    std::vector<std::string> arguments = {"route", town, "town", "--from", "0", "--to", "43"};
+    arguments.insert(arguments.end(), options);
+    return Jvxhost(arguments);
+  };
+  EXPECT_THAT(Jvxhost({"describe", town, "town"}).out,
+              testing::ContainsRegex("\n  Time +cost +float +seconds +yes\n"));
+  const Outcome by_default = route({"--json"});
+  ASSERT_EQ(by_default.status, 0) << testing::PrintToString(by_default.errors);
+  EXPECT_EQ(by_default.out, route({"--cost", "Time", "--json"}).out);
+  EXPECT_NE(by_default.out, route({"--cost", "Length", "--json"}).out);
+  EXPECT_THAT(Lines(route({}).out), testing::Contains(testing::EndsWith(" seconds")));
+
+  const std::pair<std::vector<std::string>, std::string> kRefused[] = {
+      {{"--cost", "OneWay"}, "\"OneWay\" is no cost."},
+      {{"--cost", "RoadClass"}, "\"RoadClass\" is no cost."},
+      {{"--restrict", "Length"}, "\"Length\" is no restriction."},
+      {{"--restrict", "OneWay,RoadClass"}, "\"RoadClass\" is no restriction."},
+  };
+  for (const auto& [options, message] : kRefused) {
+    std::vector<std::string> arguments = {"route", town, "town", "--from", "0", "--to", "43"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 1) << message;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(
+        outcome.errors,
+        ElementsAre(AllOf(StartsWith("jvxhost: cannot route on " + town + "/town: " + message),
+                          testing::EndsWith("(0x80070057)"))));
+  }
+
+  // A network that uses no cost by default needs one named.
+  const std::string smallest = (kit::SamplesFolder() / "networks/smallest").string();
+  const Outcome unnamed = Jvxhost({"route", smallest, "town", "--from", "0", "--to", "1"});
+  EXPECT_EQ(unnamed.status, 1);
+  EXPECT_THAT(unnamed.errors, ElementsAre(HasSubstr("uses no cost by default")));
+}
+
 // The streets of a route as directed edges of the model, in the order of travel.
 // The arguments of a route, as JSON, between the middles of two streets of a drawn network that
 // the kit wrote into `folder`, with further options.
@@ -438,6 +602,8 @@ TEST(Jvxhost, HierarchicalRoutesAreConnectedLegalAndNeverShorter) {
           std::to_string(from.street) + ":" + std::to_string(from.position),
           "--to",
           std::to_string(to.street) + ":" + std::to_string(to.position),
+          "--cost",
+          "Length",
           "--restrict",
           "OneWay,TurnRestriction",
           "--uturns",
@@ -483,8 +649,9 @@ TEST(Jvxhost, HierarchicalRouteKeepsTheTurnsInsideAnUpperRoad) {
     const kit::TempFolder folder;
     kit::WriteNetwork(folder.path(), network);
     const kit::NetworkModel& model = network.model();
-    std::vector<std::string> arguments = RouteBetween(
-        folder.path(), model, "AW", "DY", {"--restrict", "TurnRestriction", "--uturns", "never"});
+    std::vector<std::string> arguments =
+        RouteBetween(folder.path(), model, "AW", "DY",
+                     {"--cost", "Length", "--restrict", "TurnRestriction", "--uturns", "never"});
     const Outcome plain = Jvxhost(arguments);
     arguments.push_back("--hierarchy");
     const Outcome upper = Jvxhost(arguments);
@@ -511,7 +678,8 @@ TEST(Jvxhost, PrintsAUTurnAsTwoStretchesOfItsStreet) {
   const kit::TempFolder folder;
   kit::WriteNetwork(folder.path(), network);
   const kit::NetworkModel& model = network.model();
-  const Outcome outcome = Jvxhost(RouteBetween(folder.path(), model, "AB", "BD"));
+  const Outcome outcome =
+      Jvxhost(RouteBetween(folder.path(), model, "AB", "BD", {"--cost", "Length"}));
   ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
   const json answer = json::parse(outcome.out);
   const auto stretch = [&](std::string_view ends, double from, double to) {
@@ -534,9 +702,10 @@ TEST(Jvxhost, HierarchicalRouteTakesTheUpperRoadAndComesDownAtTheDestination) {
   kit::WriteNetwork(folder.path(), network);
   const kit::NetworkModel& model = network.model();
   const auto route = [&](bool hierarchy) {
-    const Outcome outcome =
-        Jvxhost(hierarchy ? RouteBetween(folder.path(), model, "AD", "EF", {"--hierarchy"})
-                          : RouteBetween(folder.path(), model, "AD", "EF"));
+    std::vector<std::string> arguments =
+        RouteBetween(folder.path(), model, "AD", "EF", {"--cost", "Length"});
+    if (hierarchy) arguments.push_back("--hierarchy");
+    const Outcome outcome = Jvxhost(arguments);
     EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
     std::vector<uint32_t> streets;
     const json answer = json::parse(outcome.out);
@@ -585,6 +754,69 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-10T12:00:00"), direct);
   EXPECT_EQ(route(with_feed, "Time", "2024-01-08T12:00:00"), direct);
   EXPECT_EQ(route(without_feed, "Time", "2024-01-08T12:00:00"), direct);
+  // A network has "TrafficTime" without a feed where it has speeds by the hour: here those it has
+  // anyway, so that the route is the one by the stored speeds.
+  kit::NetworkModel hourly = model;
+  for (kit::Street& street : hourly.streets) {
+    street.hourly_speeds.assign(
+        24, street.speed.value_or(hourly.kind_speeds[static_cast<size_t>(street.kind)]));
+  }
+  const kit::TempFolder hourly_without_feed;
+  kit::WriteNetwork(hourly_without_feed.path(), kit::Network(hourly));
+  EXPECT_EQ(route(hourly_without_feed, "TrafficTime", "2024-01-08T12:00:00"), direct);
+}
+
+// What is wrong with a live feed is said with the file, and the line where one is at fault.
+TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
+  const kit::TempFolder scratch;
+  const fs::path feed = scratch / "feed";
+  const kit::TempFolder folder;
+  const kit::Network network(kit::DrawNetwork("A---B---C"));
+  const std::u16string url = kit::WindowsPath(feed);
+  kit::WriteNetwork(folder.path(), network,
+                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const kit::NetworkModel& model = network.model();
+  const std::string speeds = (feed / "speeds.csv").string();
+  const std::string window = (feed / "window.csv").string();
+  const std::string unit = (feed / "unit.csv").string();
+  const std::string good = "1,45299,45300,4\n";
+  const std::string no_record = "is no record: a record is the numbers ";
+  const std::string no_header = ", and the file has no header line. (0x80070057)";
+
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;  // none: no feed folder
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{}, "There is no traffic feed folder " + feed.string() + ". (0x80040211)"},
+      {{{"unit.csv", "31\n"}},
+       "There is no file " + speeds + ", which holds the speeds of a feed. (0x80040211)"},
+      {{{"speeds.csv", "key,from,to,speed\n" + good}},
+       speeds + ", line 1: \"key,from,to,speed\" " + no_record + "key,from,to,speed" + no_header},
+      {{{"speeds.csv", "# key,from,to,speed\n" + good + "\n1,45299,45300\n"}},
+       speeds + ", line 4: \"1,45299,45300\" " + no_record + "key,from,to,speed" + no_header},
+      {{{"speeds.csv", good + "7.5,45299,45300,4\n"}},
+       speeds + ", line 2: the key 7.5 is no 32-bit integer. (0x80070057)"},
+      {{{"speeds.csv", good}},
+       "There is no file " + window + ", which holds the time window of a feed. (0x8004301A)"},
+      {{{"speeds.csv", good}, {"window.csv", "start,end\n45299,45300\n"}},
+       window + ", line 1: \"start,end\" " + no_record + "start,end" + no_header},
+      {{{"speeds.csv", good}, {"window.csv", "45299,45300\n45300,45301\n"}},
+       window + ", line 2: a second record, where the file holds one: start,end. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "45299,45300\n"}, {"unit.csv", "kph\n"}},
+       unit + ", line 1: \"kph\" " + no_record + "code" + no_header},
+  };
+  for (const Case& wrong : kCases) {
+    fs::remove_all(feed);
+    if (!wrong.files.empty()) fs::create_directory(feed);
+    for (const auto& [name, text] : wrong.files) kit::WriteFile(feed / name, text);
+    const Outcome outcome =
+        Jvxhost(RouteBetween(folder.path(), model, "AB", "BC",
+                             {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
+    EXPECT_EQ(outcome.status, 1) << wrong.message;
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
+                                            "/town: " + wrong.message));
+  }
 }
 
 // The trip of the tour: across town at night, and slower at rush hour, when it leaves the main

@@ -26,11 +26,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-Outcome RunProgram(std::string_view program, const std::vector<std::string>& arguments) {
+Outcome RunProgram(std::string_view program, const std::vector<std::string>& arguments,
+                   const std::string& standard_output) {
   const kit::TempFolder scratch;
   std::string command = Quoted(program);
   for (const std::string& argument : arguments) command += " " + Quoted(argument);
   command += " 2>" + Quoted((scratch / "errors").string());
+  if (!standard_output.empty()) command += " >" + Quoted(standard_output);
 
   Outcome outcome;
   FILE* pipe = popen(command.c_str(), "r");

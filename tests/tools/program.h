@@ -16,7 +16,9 @@ struct Outcome {
 
 std::vector<std::string> Lines(const std::string& text);
 
-// Throws std::runtime_error when the program cannot be started.
-Outcome RunProgram(std::string_view program, const std::vector<std::string>& arguments);
+// Throws std::runtime_error when the program cannot be started. Given a file, its standard output
+// goes there, and `out` stays empty.
+Outcome RunProgram(std::string_view program, const std::vector<std::string>& arguments,
+                   const std::string& standard_output = {});
 
 }  // namespace tools_test

@@ -8,6 +8,7 @@
 #include "host/objects/text.h"
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/formatting.h"
+#include "tools/jvxhost/output.h"
 #include "tools/jvxhost/text_table.h"
 #include "tools/jvxhost/values.h"
 
@@ -292,9 +293,9 @@ void PrintRows(host::Workspace& workspace, const RowsRequest& request, std::ostr
   if (request.json) {
     for (uint64_t count = 0; count < limit && cursor.Next();) {
       out << FeatureLine(cursor) << '\n';
-      if (++count % kRowsPerFlush == 0) out.flush();
+      if (++count % kRowsPerFlush == 0) FlushOutput(out);
     }
-    out.flush();
+    FlushOutput(out);
     return;
   }
 
@@ -302,7 +303,7 @@ void PrintRows(host::Workspace& workspace, const RowsRequest& request, std::ostr
   try {
     for (uint64_t count = 0; count < limit && cursor.Next();) {
       rows.Add(cursor);
-      if (++count % kRowsPerFlush == 0) out.flush();
+      if (++count % kRowsPerFlush == 0) FlushOutput(out);
     }
   } catch (...) {
     // The rows before the failure are shown.

@@ -1,5 +1,6 @@
 // The commands of the program that read tables. Each writes to `out` and throws ComError when the
-// host or the library fails; what was written before stays written.
+// host or the library fails; what was written before stays written. PrintRows throws OutputError
+// as soon as it finds that `out` failed, rather than read on.
 
 #pragma once
 

@@ -51,7 +51,7 @@ EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSetti
   far_ = NewElement(NetworkElementType::kJunction);
   turn_ = NewElement(NetworkElementType::kTurn);
 
-  const ComPtr<INetworkAttribute> cost = Attribute(settings_.cost);
+  const ComPtr<INetworkAttribute> cost = CostAttribute();
   cost_ = Ask(cost, &INetworkAttribute::GetID);
   units_ = Ask(cost, &INetworkAttribute::GetUnits);
   if (settings_.departure) days_per_unit_ = DaysPerUnit(units_).value_or(0);
@@ -99,28 +99,52 @@ ComPtr<INetworkAttribute> EdgeSearch::Attribute(const std::u16string& name) cons
   return attribute;
 }
 
+ComPtr<INetworkAttribute> EdgeSearch::AttributeOf(NetworkAttributeUsageType usage,
+                                                  const std::u16string& name) const {
+  ComPtr<INetworkAttribute> attribute = Attribute(name);
+  if (Ask(attribute, &INetworkAttribute::GetUsageType) != usage) {
+    const std::u16string_view kind =
+        usage == NetworkAttributeUsageType::kCost ? u"cost" : u"restriction";
+    throw ComError(E_INVALIDARG, u"\"" + name + u"\" is no " + std::u16string(kind) + u".");
+  }
+  return attribute;
+}
+
+std::vector<ComPtr<INetworkAttribute>> EdgeSearch::DefaultAttributes(
+    NetworkAttributeUsageType usage) const {
+  std::vector<ComPtr<INetworkAttribute>> attributes;
+  for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetAttributeCount); i < count; ++i) {
+    auto attribute = Ask(network_, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
+    const auto described = attribute.TryAs<INetworkAttribute2>();
+    if (Ask(attribute, &INetworkAttribute::GetUsageType) == usage && described &&
+        Ask(described, &INetworkAttribute2::GetUseByDefault)) {
+      attributes.push_back(std::move(attribute));
+    }
+  }
+  return attributes;
+}
+
+ComPtr<INetworkAttribute> EdgeSearch::CostAttribute() const {
+  if (settings_.cost) return AttributeOf(NetworkAttributeUsageType::kCost, *settings_.cost);
+  const std::vector<ComPtr<INetworkAttribute>> costs =
+      DefaultAttributes(NetworkAttributeUsageType::kCost);
+  if (costs.empty()) {
+    throw ComError(E_INVALIDARG, u"The network uses no cost by default: name one.");
+  }
+  return costs.front();
+}
+
 void EdgeSearch::SetUpStar(INetworkForwardStarEx& star) {
   ThrowIfFailed(star.PutBacktrack(settings_.u_turns));
   ThrowIfFailed(star.PutIsForwardTraversal(VARIANT_TRUE));
   if (settings_.restrictions) {
     for (const std::u16string& name : *settings_.restrictions) {
-      const ComPtr<INetworkAttribute> attribute = Attribute(name);
-      if (Ask(attribute, &INetworkAttribute::GetUsageType) !=
-          NetworkAttributeUsageType::kRestriction) {
-        throw ComError(E_INVALIDARG, u"\"" + name + u"\" is no restriction.");
-      }
-      ThrowIfFailed(star.AddRestrictionAttribute(attribute.get()));
+      ThrowIfFailed(star.AddRestrictionAttribute(
+          AttributeOf(NetworkAttributeUsageType::kRestriction, name).get()));
     }
   } else {
-    for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetAttributeCount); i < count;
-         ++i) {
-      const auto attribute = Ask(network_, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
-      const auto described = attribute.TryAs<INetworkAttribute2>();
-      if (Ask(attribute, &INetworkAttribute::GetUsageType) ==
-              NetworkAttributeUsageType::kRestriction &&
-          described && Ask(described, &INetworkAttribute2::GetUseByDefault)) {
-        ThrowIfFailed(star.AddRestrictionAttribute(attribute.get()));
-      }
+    for (const auto& attribute : DefaultAttributes(NetworkAttributeUsageType::kRestriction)) {
+      ThrowIfFailed(star.AddRestrictionAttribute(attribute.get()));
     }
   }
   if (settings_.hierarchy) {

@@ -67,7 +67,8 @@ struct Step {
 };
 
 struct SearchSettings {
-  std::u16string cost = u"Length";
+  // The network's first cost that it uses by default when none is named.
+  std::optional<std::u16string> cost = std::nullopt;
   // Exactly these; the network's default restrictions when there are none.
   std::optional<std::vector<std::u16string>> restrictions = std::nullopt;
   BacktrackPolicy u_turns = BacktrackPolicy::kAlways;
@@ -75,8 +76,9 @@ struct SearchSettings {
   bool hierarchy = false;
 };
 
-// Throws ComError when the network or the library fails, and for names that the network does not
-// have. One search at a time; Clear starts the next.
+// Throws ComError when the network or the library fails, for names that the network does not have,
+// for a cost or restriction that is none, and for a network without a default cost when the
+// settings name no cost. One search at a time; Clear starts the next.
 class EdgeSearch {
  public:
   EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSettings& settings);
@@ -149,6 +151,12 @@ class EdgeSearch {
 
   ComPtr<INetworkElement> NewElement(NetworkElementType type) const;
   ComPtr<INetworkAttribute> Attribute(const std::u16string& name) const;
+  // The attribute of that name, which must have that usage.
+  ComPtr<INetworkAttribute> AttributeOf(NetworkAttributeUsageType usage,
+                                        const std::u16string& name) const;
+  // The network's attributes of that usage that it uses by default, in its order.
+  std::vector<ComPtr<INetworkAttribute>> DefaultAttributes(NetworkAttributeUsageType usage) const;
+  ComPtr<INetworkAttribute> CostAttribute() const;
   void SetUpStar(INetworkForwardStarEx& star);
   void FindStreets();
   double TimeAt(double elapsed) const;

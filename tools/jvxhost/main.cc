@@ -4,15 +4,20 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "host/objects/data_source.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
+#include "tools/jvxhost/folder_checks.h"
 #include "tools/jvxhost/formatting.h"
 #include "tools/jvxhost/library.h"
+#include "tools/jvxhost/output.h"
 #include "tools/jvxhost/route.h"
 
 namespace {
@@ -37,7 +42,8 @@ struct Arguments {
   bool json = false;
   std::string from;
   std::string to;
-  std::string cost = "Length";
+  std::string cost;
+  bool cost_given = false;  // else the network's default cost
   std::string restrict;
   bool restrict_given = false;  // an empty list asks for no restriction
   std::string uturns = "always";
@@ -106,12 +112,13 @@ jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
 }
 
 jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
-  jvxhost::RouteRequest request = {.network = host::FromUtf8(arguments.dataset),
-                                   .from = ParseStop(arguments.from, "--from"),
-                                   .to = ParseStop(arguments.to, "--to"),
-                                   .cost = host::FromUtf8(arguments.cost),
-                                   .hierarchy = arguments.hierarchy,
-                                   .json = arguments.json};
+  jvxhost::RouteRequest request = {
+      .network = host::FromUtf8(arguments.dataset),
+      .from = ParseStop(arguments.from, "--from"),
+      .to = ParseStop(arguments.to, "--to"),
+      .cost = arguments.cost_given ? std::optional(host::FromUtf8(arguments.cost)) : std::nullopt,
+      .hierarchy = arguments.hierarchy,
+      .json = arguments.json};
   if (arguments.restrict_given) {
     request.restrictions.emplace();
     for (size_t at = 0; at < arguments.restrict.size();) {
@@ -136,6 +143,18 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
       throw UsageError("--at: " + arguments.at + " is no YYYY-MM-DDTHH:MM:SS");
   }
   return request;
+}
+
+// Without this, CLI11 answers a word that names no command with "A subcommand is required".
+void CheckCommandName(int argc, char** argv, std::initializer_list<const CLI::App*> commands) {
+  if (argc < 2 || argv[1][0] == '-') return;
+  const std::string word = argv[1];
+  std::string names;
+  for (const CLI::App* command : commands) {
+    if (command->check_name(word)) return;
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  }
+  throw UsageError(word + " is none of the commands " + names);
 }
 
 int WrongUsage(const CLI::App& app, std::string_view message) {
@@ -174,14 +193,20 @@ int Run(const CLI::App& command, const Arguments& arguments) {
   const std::string_view name = command.get_name();
   try {
     if (name == "list") {
+      jvxhost::CheckFolderListing(windows_folder);
       jvxhost::ListDatasets(*workspace, std::cout);
-    } else if (name == "describe") {
+      return 0;
+    }
+    jvxhost::CheckDatasetPath(windows_folder, host::FromUtf8(arguments.dataset));
+    if (name == "describe") {
       jvxhost::DescribeDataset(*workspace, host::FromUtf8(arguments.dataset), std::cout);
     } else if (name == "route") {
       jvxhost::PrintRoute(*workspace, MakeRouteRequest(arguments), std::cout);
     } else {
       jvxhost::PrintRows(*workspace, MakeRowsRequest(arguments), std::cout);
     }
+  } catch (const jvxhost::OutputError& error) {
+    return Fail("cannot write to", "standard output", error);
   } catch (const std::exception& error) {
     const std::string_view action = name == "list"       ? "cannot list the datasets of"
                                     : name == "describe" ? "cannot describe"
@@ -192,15 +217,27 @@ int Run(const CLI::App& command, const Arguments& arguments) {
   return 0;
 }
 
+// A command that could not write all that it meant to fails.
+int CheckOutput(int status) {
+  if (status != 0) return status;
+  try {
+    jvxhost::FlushOutput(std::cout);
+  } catch (const jvxhost::OutputError& error) {
+    return Fail("cannot write to", "standard output", error);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  const jvxhost::StandardOutput output;
   CLI::App app("Reads the JVX tables of a folder through the stand-in host.", "jvxhost");
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 on success, 1 for a failure (one line on standard error), 2 for wrong "
-      "usage.");
+      "Exit status: 0 on success, 1 for a failure, also of writing the output (one line on "
+      "standard error), 2 for wrong usage.");
   Arguments arguments;
 
   const auto add_folder = [&](CLI::App* command) {
@@ -211,7 +248,10 @@ int main(int argc, char** argv) {
         ->required();
   };
 
-  CLI::App* list = app.add_subcommand("list", "The datasets of a folder: names, kinds and sizes");
+  CLI::App* list = app.add_subcommand(
+      "list",
+      "The datasets of a folder: names, kinds and sizes. A folder that cannot be read, or a "
+      "table's path past the host's limit of 259 units, is a failure");
   add_folder(list);
 
   CLI::App* describe = app.add_subcommand(
@@ -235,13 +275,14 @@ int main(int argc, char** argv) {
                    "\"KIND = 'highway' AND KPH > 50\"")
       ->type_name("TEXT");
   rows->add_option("--box", arguments.box,
-                   "Only the rows whose shape meets the box XMIN YMIN XMAX YMAX")
+                   "Only the rows whose shape's envelope meets the box XMIN YMIN XMAX YMAX")
       ->expected(4)
       ->type_name("NUMBER");
   rows->add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
   rows->add_option("--limit", arguments.limit, "At most this many rows")->type_name("N");
   rows->add_flag("--json", arguments.json,
-                 "One GeoJSON Feature a line, with the object id as its id");
+                 "One GeoJSON Feature a line, with the object id as its id and coordinates in the "
+                 "table's own spatial reference, which describe prints");
 
   CLI::App* route = app.add_subcommand(
       "route", "The shortest route between two points of streets, and what it costs");
@@ -256,9 +297,10 @@ int main(int argc, char** argv) {
   route->add_option("--to", arguments.to, "Where it ends, likewise")
       ->type_name("OID[:POS]")
       ->required();
-  route->add_option("--cost", arguments.cost, "The attribute that the route keeps low")
-      ->type_name("NAME")
-      ->capture_default_str();
+  CLI::Option* cost = route->add_option(
+      "--cost", arguments.cost,
+      "The cost attribute that the route keeps low; the network's default cost when left out");
+  cost->type_name("NAME");
   CLI::Option* restrict =
       route
           ->add_option("--restrict", arguments.restrict,
@@ -271,22 +313,26 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   route->add_option("--at", arguments.at, "The local time of departure")
       ->type_name("YYYY-MM-DDTHH:MM:SS");
-  route->add_flag("--hierarchy", arguments.hierarchy, "Use the levels of the network's hierarchy");
+  route->add_flag("--hierarchy", arguments.hierarchy,
+                  "Use the levels of the network's hierarchy, on a network that has them and a "
+                  "\"Hierarchy\" attribute");
   route->add_flag("--json", arguments.json,
                   "{\"total\": number or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");
 
   try {
+    CheckCommandName(argc, argv, {list, describe, rows, route});
     app.parse(argc, argv);
     CLI::App* command = app.get_subcommands().front();
     if (command == rows) MakeRowsRequest(arguments);
     arguments.restrict_given = restrict->count() > 0;
+    arguments.cost_given = cost->count() > 0;
     if (command == route) MakeRouteRequest(arguments);
     // The library stays loaded to the end, as in most hosts: unloading it first would gain
     // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
     // libraries that leave with it.
-    return Run(*command, arguments);
+    return CheckOutput(Run(*command, arguments));
   } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    return CheckOutput(app.exit(help));
   } catch (const CLI::ParseError& error) {
     return WrongUsage(app, error.what());
   } catch (const UsageError& error) {

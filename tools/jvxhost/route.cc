@@ -24,10 +24,10 @@ class Route {
         edge_(search_.NewEdge()) {}
 
   RouteResult Run() {
-    if (request_.hierarchy) {
-      search_.Aim(
-          {StreetEdge(request_.to.street, kAlong), StreetEdge(request_.to.street, kAgainst)});
-    }
+    // The destination is looked up first, so that a street that the network lacks is an error
+    // rather than a destination that no route reaches.
+    const EdgeKey destination = StreetEdge(request_.to.street, kAlong);
+    if (request_.hierarchy) search_.Aim({destination, StreetEdge(request_.to.street, kAgainst)});
     Seed();
     search_.Run([&](const Step& step, size_t index) {
       if (best_ && step.start >= *best_) return false;

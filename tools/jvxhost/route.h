@@ -24,7 +24,7 @@ struct RouteRequest {
   std::u16string network;
   RouteStop from = {};
   RouteStop to = {};
-  std::u16string cost = u"Length";
+  std::optional<std::u16string> cost = std::nullopt;  // the network's default cost when none
   // Exactly these; the network's default restrictions when there are none.
   std::optional<std::vector<std::u16string>> restrictions = std::nullopt;
   BacktrackPolicy u_turns = BacktrackPolicy::kAlways;

@@ -1,0 +1,54 @@
+#include "tools/jvxhost/folder_checks.h"
+
+#include <string>
+#include <vector>
+
+#include "host/core/file_system_path.h"
+#include "host/objects/text.h"
+#include "platform/com/com_error.h"
+#include "platform/file_system.h"
+#include "platform/last_error.h"
+#include "platform/path.h"
+
+namespace jvxhost {
+namespace {
+
+constexpr size_t kLongestPath = MAX_PATH - 1;  // and its terminator
+constexpr std::u16string_view kTableExtension = u".jvx";
+
+void CheckLength(const FileSystemPath& path) {
+  const size_t length = path.text().size();
+  if (length <= kLongestPath) return;
+  throw ComError(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE),
+                 u"The path " + path.text() + u" is " + host::FromUtf8(std::to_string(length)) +
+                     u" units long as a Windows path, past the host's limit of " +
+                     host::FromUtf8(std::to_string(kLongestPath)) + u".");
+}
+
+bool IsTableName(std::u16string_view name) {
+  const FileSystemPath path(name);
+  return host::SameName(path.GetExtension(), kTableExtension);
+}
+
+}  // namespace
+
+void CheckFolderListing(std::u16string_view folder) {
+  const std::optional<std::vector<FileInfo>> entries = ListFolder(folder);
+  if (!entries) {
+    throw ComError(HRESULT_FROM_WIN32(GetLastError()), u"The folder cannot be read.");
+  }
+  for (const FileInfo& entry : *entries) {
+    if (!entry.is_folder() && IsTableName(entry.name)) {
+      CheckLength(FileSystemPath(folder, entry.name));
+    }
+  }
+}
+
+void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset) {
+  const FileSystemPath named(folder, dataset);
+  const FileSystemPath table =
+      IsTableName(dataset) ? named : FileSystemPath(named.text() + std::u16string(kTableExtension));
+  if (table.IsFile()) CheckLength(table);
+}
+
+}  // namespace jvxhost

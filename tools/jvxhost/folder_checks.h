@@ -1,0 +1,21 @@
+// What the program checks of a folder before the library reads it. A table's path holds at most
+// MAX_PATH - 1 units, as Windows paths do, and a table whose file lies past that limit cannot be
+// opened: the library leaves it out of a listing, as it leaves out any file that does not open, and
+// a read of it fails without saying why. Nor does a listing of a folder that cannot be read tell an
+// empty folder from one that is closed. Both are said here instead.
+
+#pragma once
+
+#include <string_view>
+
+namespace jvxhost {
+
+// Throws ComError when the folder cannot be read, or when the Windows path of one of its tables
+// (".jvx") is past the limit.
+void CheckFolderListing(std::u16string_view folder);
+
+// Throws ComError when the table file by which the folder may hold the dataset (the name itself,
+// or with ".jvx") exists and its Windows path is past the limit.
+void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset);
+
+}  // namespace jvxhost
