@@ -443,6 +443,87 @@ TEST_P(EachFormat, SelectsByEnvelopeAndRefusesTheShapesThatMissItWhenStrict) {
             "100 from 0.000000,0.000000");
 }
 
+// A grid of points at every pair of the stored coordinates, two to a block. In each grid the
+// smallest coordinates lie below the origin and their real values divide back by the scale to a
+// hair inside their cells, toward zero.
+struct EdgeGrid {
+  std::string name;
+  kit::Format format;
+  kit::ShapeFormat shape;
+  double cell;  // in real units
+  std::vector<int32_t> xs;
+  std::vector<int32_t> ys;
+};
+
+TEST_F(DatasetTest, ABoxThatEndsOnTheDataFindsTheRecordsOnItsEdges) {
+  using enum kit::Format;
+  const std::vector<int32_t> xs = {-2095721, -1117487, -307193};
+  const std::vector<int32_t> ys = {-2022994, -1000003, -5};
+  const EdgeGrid grids[] = {
+      {"degrees1", k1, Scaled(k1, 1e-6), 1e-6, xs, ys},
+      {"degrees2", k2, Scaled(k2, 1e-6), 1e-6, xs, ys},
+      {"metres",
+       k2,
+       {.scale = 1e-3, .origin_x = 4e6, .origin_y = 4e6},
+       1e-3,
+       {-991027, -3, 12962},
+       {-990030, 0, 7977}},
+  };
+  using Points = std::vector<std::pair<double, double>>;
+  for (const EdgeGrid& grid : grids) {
+    kit::Table drawn = {.format = grid.format,
+                        .fields = {{.name = "SHAPE", .type = kPoint, .shape = grid.shape}},
+                        .block_size = 2};
+    for (const int32_t x : grid.xs) {
+      for (const int32_t y : grid.ys) drawn.rows.push_back({kit::Point{x, y}});
+    }
+    Write(grid.name + ".jvx", drawn);
+    const auto table = Open()->OpenClass(FromUtf8(grid.name));
+    const auto found = [&](const host::Query& query) {
+      Points points;
+      for (host::Cursor cursor(*table, query); cursor.Next();) {
+        points.emplace_back(cursor.shape().points()[0].x, cursor.shape().points()[0].y);
+      }
+      std::sort(points.begin(), points.end());
+      return points;
+    };
+
+    const Points all = found({});
+    ASSERT_EQ(all.size(), drawn.rows.size());
+    const auto [x0, y0] = all.front();
+    EnvelopeBounds data = {x0, y0, x0, y0};
+    for (const auto& [x, y] : all) {
+      data = {std::min(data.xmin, x), std::min(data.ymin, y), std::max(data.xmax, x),
+              std::max(data.ymax, y)};
+    }
+    const std::pair<const char*, EnvelopeBounds> boxes[] = {
+        {"around it", data},
+        {"on its left edge", {data.xmin, data.ymin, data.xmin, data.ymax}},
+        {"on its right edge", {data.xmax, data.ymin, data.xmax, data.ymax}},
+        {"on its bottom edge", {data.xmin, data.ymin, data.xmax, data.ymin}},
+        {"on its top edge", {data.xmin, data.ymax, data.xmax, data.ymax}}};
+    for (const auto& [where, bounds] : boxes) {
+      SCOPED_TRACE(grid.name + ", a box " + where);
+      const EnvelopeBounds box = bounds;
+      Points inside;
+      std::copy_if(all.begin(), all.end(), std::back_inserter(inside), [&](const auto& point) {
+        return box.xmin <= point.first && point.first <= box.xmax && box.ymin <= point.second &&
+               point.second <= box.ymax;
+      });
+      EXPECT_EQ(found({.box = box, .strict = true}), inside);
+      // Without strict search the box may reach one cell further, and no more.
+      const Points near = found({.box = box, .strict = false});
+      EXPECT_TRUE(std::includes(near.begin(), near.end(), inside.begin(), inside.end()));
+      const double reach = 1.001 * grid.cell;
+      for (const auto& [x, y] : near) {
+        EXPECT_TRUE(box.xmin - reach <= x && x <= box.xmax + reach && box.ymin - reach <= y &&
+                    y <= box.ymax + reach)
+            << x << " " << y;
+      }
+    }
+  }
+}
+
 TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEnvelope) {
   // The last record misses the stored rectangle too, and is passed by.
   Write("p.jvx", {.fields = {{"SHAPE", kPoint}},

@@ -163,6 +163,35 @@ TEST_F(EngineTable, GivesExtentsInRealUnits) {
               ElementsAre(1));
 }
 
+TEST_F(EngineTable, ARectangleThatEndsOnTheDataFindsTheRecordsOnItsEdges) {
+  // Below the origin, and each smallest coordinate divides back by the scale to a hair inside its
+  // cell, toward zero.
+  kit::Table grid = {
+      .fields = {{"SPEED"}, {.name = "AT", .type = kPoint, .shape = {.scale = 1e-6}}},
+      .block_size = 1};
+  for (const int32_t x : {-2095721, -307193}) {
+    for (const int32_t y : {-2022994, -5}) grid.rows.push_back({0, kit::Point{x, y}});
+  }
+  const auto table = Open(grid);
+  const RectF64 data = table->GetExtent(1).value().rect;
+  const struct {
+    RectF64 rect;
+    std::vector<uint32_t> rows;
+  } cases[] = {
+      {data, {0, 1, 2, 3}},
+      {{data.left, data.top, data.left, data.bottom}, {0, 1}},
+      {{data.right, data.top, data.right, data.bottom}, {2, 3}},
+      {{data.left, data.bottom, data.right, data.bottom}, {0, 2}},
+      {{data.left, data.top, data.right, data.top}, {1, 3}},
+  };
+  CCommonQueryProcessorI& queries = table->GetQueryProcessor();
+  for (const auto& [rect, rows] : cases) {
+    SCOPED_TRACE(testing::PrintToString(rows));
+    EXPECT_THAT(RowsOf(*table, queries.GetRecordsInRect(1, rect, 1)),
+                testing::ElementsAreArray(rows));
+  }
+}
+
 TEST_F(EngineTable, PassesOverANullShapeInARectangle) {
   kit::Table table = Roads();
   table.rows[1][kShape] = kit::kNull;

@@ -1,12 +1,9 @@
 #include "plugin/dataset/cursor_helper.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <utility>
 #include <vector>
 
-#include "base/checked.h"
 #include "base/ole_date.h"
 #include "host/api/errors.h"
 #include "host/core/services.h"
@@ -19,11 +16,6 @@
 #include "values/record.h"
 
 namespace jvx {
-namespace {
-
-constexpr int32_t kLargestCoordinate = std::numeric_limits<int32_t>::max();
-
-}  // namespace
 
 std::optional<double> ToOleDate(const TimeValue& time) {
   const std::optional<double> date = OleDateFromParts(DatePartsOf(time));
@@ -257,26 +249,6 @@ void JVXCursorHelper::SetUpColumns(std::shared_ptr<const CursorColumns> columns)
   columns_ = std::move(columns);
 }
 
-std::optional<Extent32> JVXCursorHelper::StoredRectangle(const EnvelopeBounds& envelope) const {
-  const CoordinateScale& coordinates = shape_class_.coordinates;
-  if (coordinates.scale == 0 || !std::isfinite(coordinates.scale) || envelope.empty()) {
-    return std::nullopt;
-  }
-  const auto stored = [&](double value, double origin) {
-    return SaturateToInteger<int32_t>((value - origin) / coordinates.scale);
-  };
-  int32_t x1 = stored(envelope.xmin, coordinates.origin.x);
-  int32_t x2 = stored(envelope.xmax, coordinates.origin.x);
-  int32_t y1 = stored(envelope.ymin, coordinates.origin.y);
-  int32_t y2 = stored(envelope.ymax, coordinates.origin.y);
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  const auto end = [](int32_t largest) {
-    return largest == kLargestCoordinate ? largest : largest + 1;
-  };
-  return Extent32{x1, y1, end(x2), end(y2)};
-}
-
 Counted<CSMBlockIDBrowserI> JVXCursorHelper::BrowseObjectId(uint32_t object_id) {
   if (!id_cracker_ || !direct_access_) ThrowComError(E_FAIL);
   // An id that names no record selects nothing, as the query on the id field would.
@@ -302,7 +274,9 @@ void JVXCursorHelper::SetUpQuery(const CursorQuery& query) {
     if (!info) ThrowComError(E_INVALIDARG);
     spatial_index_ = info->GetSpatialIndex();
     if (!spatial_index_) ThrowComError(E_FAIL);
-    if (const std::optional<Extent32> rectangle = StoredRectangle(clipped)) {
+    const std::optional<Extent32> rectangle = shape_class_.coordinates.CellsToSearch(
+        {.left = clipped.xmin, .top = clipped.ymax, .right = clipped.xmax, .bottom = clipped.ymin});
+    if (rectangle) {
       blocks_ = spatial_index_->FindInRect(*rectangle).browser;
       spatial_filter_ = true;
       extents_.resize(kExtentsAhead);

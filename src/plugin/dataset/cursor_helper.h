@@ -106,8 +106,6 @@ class JVXCursorHelper final
   bool PassesRecordTest();
   // The current record's shape value, read once for the record test and the shape query.
   const CRDataType* ShapeValue();
-  // Empty for a rectangle that selects nothing.
-  std::optional<Extent32> StoredRectangle(const EnvelopeBounds& envelope) const;
   Counted<CSMBlockIDBrowserI> BrowseObjectId(uint32_t object_id);
 
   ComPtr<JVXDatasetHelper> dataset_;

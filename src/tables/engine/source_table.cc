@@ -1,9 +1,7 @@
 #include "tables/engine/source_table.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "base/checked.h"
 #include "query/browse/basic_browsers.h"
 
 namespace jvx {
@@ -23,16 +21,11 @@ RectF64 ToRealUnits(const Extent32& box, const CoordinateScale& grid) {
 std::optional<Extent32> ToSearchBox(const RectF64& rect, const CSMShapeInfoI& info) {
   const CoordinateScale grid = GridOf(info);
   const RectF64 extent = ToRealUnits(info.GetExtent(), grid);
-  // In this order a NaN of the caller's is kept, and then fails the comparison.
+  // In this order a NaN of the caller's is kept, and then makes the search empty.
   const RectF64 part = {std::max(rect.left, extent.left), std::min(rect.top, extent.top),
                         std::min(rect.right, extent.right), std::max(rect.bottom, extent.bottom)};
-  if (!(part.left <= part.right && part.bottom <= part.top && grid.scale > 0)) return std::nullopt;
-
-  const auto cell = [&](double real, double origin, int32_t beyond) {
-    return SaturateToInteger<int32_t>(std::trunc((real - origin) / grid.scale) + beyond);
-  };
-  return Extent32{cell(part.left, grid.origin.x, 0), cell(part.bottom, grid.origin.y, 0),
-                  cell(part.right, grid.origin.x, 1), cell(part.top, grid.origin.y, 1)};
+  if (!(grid.scale > 0)) return std::nullopt;
+  return grid.CellsToSearch(part);
 }
 
 }  // namespace

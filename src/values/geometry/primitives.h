@@ -3,8 +3,13 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <span>
+
+#include "base/checked.h"
 
 namespace jvx {
 
@@ -63,6 +68,31 @@ struct CoordinateScale {
   PointF64 origin = {};
 
   PointF64 ToReal(double x, double y) const { return {x * scale + origin.x, y * scale + origin.y}; }
+
+  // The stored cells to search for the points that lie in `rect`. Each bound goes down to a whole
+  // cell, toward minus infinity: the real coordinate of a stored point divides back to a hair on
+  // either side of its cell, and a bound on it must keep that cell, below the origin too. The ends
+  // lie one cell past the last cells, and a search counts a point on them as inside, since a point
+  // on the larger bound can divide back to a hair below its cell. Saturates at the 32-bit range.
+  // Empty for an empty rectangle, one with a NaN, and a scale that is 0 or not finite.
+  std::optional<Extent32> CellsToSearch(const RectF64& rect) const {
+    if (!(rect.left <= rect.right && rect.bottom <= rect.top) || scale == 0 ||
+        !std::isfinite(scale)) {
+      return std::nullopt;
+    }
+    const auto cell = [&](double real, double from) {
+      return SaturateToInteger<int32_t>(std::floor((real - from) / scale));
+    };
+    // A negative scale turns the rectangle over.
+    const auto [x_min, x_max] =
+        std::minmax({cell(rect.left, origin.x), cell(rect.right, origin.x)});
+    const auto [y_min, y_max] =
+        std::minmax({cell(rect.bottom, origin.y), cell(rect.top, origin.y)});
+    const auto end = [](int32_t last) {
+      return last == std::numeric_limits<int32_t>::max() ? last : last + 1;
+    };
+    return Extent32{x_min, y_min, end(x_max), end(y_max)};
+  }
 };
 
 inline void ExtendRectByPoints(RectF64& rect, std::span<const PointF64> points) {
