@@ -17,6 +17,13 @@ ComPtr<Interface> CreateHostInstance(const GUID& clsid) {
 
 ComPtr<IIdentifier> CreateIdentifier(const GUID& guid);
 
+// For a call whose failure the caller can do without: memory running out still fails. Returns
+// `result`.
+inline HRESULT ThrowIfOutOfMemory(HRESULT result) {
+  if (result == E_OUTOFMEMORY) ThrowComError(result);
+  return result;
+}
+
 // Chains `result` to the host's error information, and throws what the host answers.
 [[noreturn]] void ThrowChainedError(HRESULT result, const GUID& iid);
 

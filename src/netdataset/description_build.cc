@@ -83,8 +83,9 @@ void JVXNetworkDataset::BuildNetworkDescription() {
 
   try {
     BuildNetworkDirections();
-  } catch (const ComError&) {
-    // An open network may have no directions.
+  } catch (const ComError& error) {
+    // An open network may have no directions; memory that runs out still fails the open.
+    if (error.result() == E_OUTOFMEMORY) throw;
   }
 }
 

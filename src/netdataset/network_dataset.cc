@@ -66,13 +66,16 @@ JVXNetworkDataset::JVXNetworkDataset(JVXWorkspaceHelper& workspace,
   const FileSystemPath path(path_);
   name_ = path.GetBaseName();
   display_name_ = name_;
+  // Without a workspace the dataset answers E_UNEXPECTED where it needs one, and without the type's
+  // description its category is empty; memory that runs out leaves neither out, but fails.
   try {
     host_workspace_ = factory_.OpenHostWorkspace(path.GetPath());
-  } catch (const ComError&) {
-    // Without a workspace the dataset answers E_UNEXPECTED where it needs one.
+  } catch (const ComError& error) {
+    if (error.result() == E_OUTOFMEMORY) throw;
   }
   Bstr description;
-  if (SUCCEEDED(factory_.GetDatasetDescription(DatasetType::kNetworkDataset, description.Put()))) {
+  if (SUCCEEDED(ThrowIfOutOfMemory(
+          factory_.GetDatasetDescription(DatasetType::kNetworkDataset, description.Put())))) {
     type_description_ = description.view();
   }
   workspace_.network_names().Register(name_, this);

@@ -1,6 +1,7 @@
 #include "netdataset/shields.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,11 @@ bool ReadShieldDescriptions(std::u16string_view path, std::u16string_view key_fi
       ThrowIfFailed(shields.AddShieldDescription(type_text.c_str(), description_text.c_str()));
     });
     return true;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const ComError& error) {
+    if (error.result() == E_OUTOFMEMORY) throw;
+    return false;
   } catch (...) {
     return false;
   }

@@ -161,7 +161,7 @@ std::optional<std::u16string> ResolveMappedField(std::span<const FieldDefinition
 ComPtr<INetworkSourceDirections> BuildEdgeSourceDirections(const CNetworkDataDescriptor& network,
                                                            const CDirDataDescriptor& directions,
                                                            uint32_t level) {
-  if (level >= network.GetLevelCount()) ThrowComError(E_OUTOFMEMORY);
+  if (level >= network.GetLevelCount()) ThrowComError(E_INVALIDARG);
   MappingList mappings(directions.GetAttributeMapping());
   const FieldList fields{level == 0 ? u"streets" : u"net", network.GetLevels()[level].attributes};
   const ComPtr<IArray> street_names = BuildStreetNameFields(fields, mappings);
@@ -171,8 +171,8 @@ ComPtr<INetworkSourceDirections> BuildEdgeSourceDirections(const CNetworkDataDes
   const auto shields = CreateHostInstance<IShields>(kShieldsClass);
   const std::optional<std::u16string> number = mappings.Take(u"shield_num");
   const std::optional<std::u16string> shield = mappings.Take(u"shield");
-  const HRESULT shields_result =
-      BuildShields(network, fields.fields, fields.table, number, shield, *shields);
+  const HRESULT shields_result = ThrowIfOutOfMemory(
+      BuildShields(network, fields.fields, fields.table, number, shield, *shields));
 
   std::u16string admin_area;
   if (const auto attribute = directions.FindParam(u"crossadminborder", u"netattribute")) {
@@ -185,8 +185,9 @@ ComPtr<INetworkSourceDirections> BuildEdgeSourceDirections(const CNetworkDataDes
   ComPtr<IArray> attributes;
   try {
     attributes = BuildAttributeFieldMappings(fields, mappings);
-  } catch (const ComError&) {
-    // Directions can do without the attributes that they merely quote.
+  } catch (const ComError& error) {
+    // Directions can do without the attributes that they merely quote, but not without memory.
+    if (error.result() == E_OUTOFMEMORY) throw;
   }
   if (attributes) ThrowIfFailed(result->PutAttributeFieldMappings(attributes.get()));
   return result;

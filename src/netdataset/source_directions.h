@@ -30,7 +30,9 @@ std::optional<std::u16string> ResolveMappedField(std::span<const FieldDefinition
                                                  std::u16string_view name);
 
 // Throw ComError: E_FAIL for a street name, or the administrative area, whose field cannot be
-// found, and the host's result for an object that it cannot make.
+// found, E_INVALIDARG for a level that the description does not have, and the host's result for an
+// object that it cannot make. Shields and quoted attributes that cannot be described are left out,
+// unless memory ran out.
 ComPtr<INetworkSourceDirections> BuildEdgeSourceDirections(const CNetworkDataDescriptor& network,
                                                            const CDirDataDescriptor& directions,
                                                            uint32_t level);

@@ -17,7 +17,7 @@ namespace {
 
 ComPtr<IPropertySet> LocatableProperties(bool locatable) {
   const auto properties = CreateHostInstance<IPropertySet>(kPropertySetClass);
-  properties->SetProperty(u"Locatable", Variant(locatable));
+  ThrowIfOutOfMemory(properties->SetProperty(u"Locatable", Variant(locatable)));
   return properties;
 }
 
@@ -26,12 +26,14 @@ ComPtr<INetworkSource> MakeSource(NetworkSourceFields fields, bool locatable) {
       .As<INetworkSource>();
 }
 
-// A source whose directions cannot be described has none; the network opens all the same.
+// A source whose directions cannot be described has none; the network opens all the same. Memory
+// that runs out fails the open rather than quietly making a lesser network.
 template <typename Build>
 ComPtr<INetworkSourceDirections> DirectionsOrNone(Build&& build) {
   try {
     return build();
-  } catch (const ComError&) {
+  } catch (const ComError& error) {
+    if (error.result() == E_OUTOFMEMORY) throw;
     return nullptr;
   }
 }

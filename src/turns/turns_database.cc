@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,8 @@ Counted<CTurnsDatabaseI> OpenTurnsDatabase(std::u16string_view path) {
   if (!PathFileExistsW(file)) return nullptr;
   try {
     return MakeCounted<CTurnsDatabaseIm>(file);
+  } catch (const std::bad_alloc&) {
+    throw;  // the open fails rather than lose every stored turn
   } catch (const std::exception&) {
     // A damaged file counts as none, so that the network falls back on the next kind.
     return nullptr;

@@ -10,7 +10,8 @@
 namespace jvx {
 
 // The turns file beside `path`: its folder and base name with ".tur". Empty when there is no such
-// file or it cannot be read, whatever the reason; nothing is thrown.
+// file or it cannot be read, whatever the reason, but for memory running out: that throws
+// std::bad_alloc.
 Counted<CTurnsDatabaseI> OpenTurnsDatabase(std::u16string_view path);
 
 // For the network's open: it tries "<base>2.tur", then "<base>.tur".

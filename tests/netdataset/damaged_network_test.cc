@@ -17,6 +17,7 @@
 #include "host/objects/workspace.h"
 #include "kit/network/generator.h"
 #include "kit/network/writer.h"
+#include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "netdataset/seen_network.h"
 #include "platform/com/com_error.h"
@@ -34,14 +35,37 @@ constexpr uint32_t kTrips = 2;
 // What the host gets of the network "town" in a folder, as text, or the failure.
 struct Answer {
   HRESULT result = S_OK;
+  std::string description;
+  // A projection file that cannot be read leaves its feature class in an unknown coordinate
+  // system, which only the sweeps of memory compare.
+  std::string coordinates;
   std::string stars;
   std::vector<std::string> routes;  // each on level 0, then through the levels
 };
+
+// A file whose damage may leave out a part of the network, as its fallback below does, rather than
+// fail the open.
+bool IsOptional(const std::string& name) {
+  return name == "streets2.tur" || name == "junctions.jvx" || name == "turns.jvx" ||
+         name == "kinds.jvx";
+}
 
 // A block of the exits or of the inter-level map that cannot be read leaves its junctions or
 // edges without a way up.
 bool IsLevelMap(const std::string& name) {
   return name.ends_with(".xts") || name.ends_with(".imc");
+}
+
+// Directions that quote the kind of road and read the shields of level 0, whose types are looked
+// up in a table of their own.
+void DescribeShieldsAndKinds(kit::NetworkDescription& description) {
+  description.tables.emplace_back("Kinds", "kinds.jvx");
+  description.levels.at(0).fields.push_back(
+      {"Shield", "String", "kinds.TEXT WHERE kinds.KEY = RoadType"});
+  for (const auto& mapping :
+       {std::pair("shield_num", "StreetName"), {"shield", "Shield"}, {"kind", "RoadType"}}) {
+    description.directions.attributes.emplace_back(mapping);
+  }
 }
 
 class DamagedNetwork : public ::testing::Test {
@@ -51,7 +75,11 @@ class DamagedNetwork : public ::testing::Test {
     // Small blocks, so that a cut falls inside the blocks that a query reads and not only at open.
     const kit::Network network(kit::GenerateNetwork(
         {.seed = 4, .columns = 5, .rows = 5, .levels = 2, .turns = 30, .longest_turn = 3}));
-    kit::WriteNetwork(folder_.path(), network, {.block_size = 6});
+    kit::WriteNetwork(folder_.path(), network,
+                      {.block_size = 6, .edit_description = DescribeShieldsAndKinds});
+    kit::WriteTable(folder_ / "kinds.jvx",
+                    {.fields = {{"KEY", kit::FieldType::kText}, {"TEXT", kit::FieldType::kText}},
+                     .rows = {{"highway", "Highway"}, {"*", "Any road"}, {"street", "Street"}}});
     streets_ = static_cast<uint32_t>(network.model().streets.size());
     for (const auto& entry : fs::recursive_directory_iterator(folder_.path())) {
       if (entry.is_regular_file()) files_.push_back(fs::relative(entry, folder_.path()).string());
@@ -68,6 +96,21 @@ class DamagedNetwork : public ::testing::Test {
     for (const std::string name : {"streets2.tur", "junctions.jvx"}) {
       fallbacks_[name] = ReadWithout(name, "");
       EXPECT_NE(fallbacks_[name].routes, intact_.routes) << name << " makes no difference";
+    }
+    // Without its table of turns the turn source has no feature class. Shield types that cannot
+    // be read leave the directions of level 0 without shields, as a description without them does.
+    fallbacks_["turns.jvx"] = ReadWithout("turns.jvx", "");
+    std::string without_shields = kit::ReadFile(folder_ / "town.rs");
+    for (const std::string_view mapping : {R"(<jvx:Param name="shield_num" value="StreetName"/>)",
+                                           R"(<jvx:Param name="shield" value="Shield"/>)"}) {
+      const size_t at = without_shields.find(mapping);
+      ASSERT_NE(at, std::string::npos) << mapping;
+      without_shields.erase(at, mapping.size());
+    }
+    fallbacks_["kinds.jvx"] = ReadWithout("town.rs", without_shields);
+    for (const std::string name : {"turns.jvx", "kinds.jvx"}) {
+      EXPECT_NE(fallbacks_[name].description, intact_.description) << name;
+      EXPECT_EQ(fallbacks_[name].routes, intact_.routes) << name;
     }
     // The maps up to the next level count as missing when the question whether they exist fails.
     for (const std::string name : {"streets.xts", "streets.imc"}) {
@@ -98,7 +141,10 @@ class DamagedNetwork : public ::testing::Test {
       const auto factory = MakeNetworkWorkspaceFactory();
       const auto workspace =
           host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder_.path().string());
-      answer.stars = SeeStars(*workspace->OpenNetwork(u"town").As<INetworkDataset>());
+      const auto network = workspace->OpenNetwork(u"town").As<INetworkDataset>();
+      answer.description = SeeDescription(*network);
+      answer.coordinates = SeeCoordinateSystems(*network);
+      answer.stars = SeeStars(*network);
       answer.routes = SeeRoutes(*workspace, streets_, kTrips);
       return S_OK;
     });
@@ -112,8 +158,13 @@ class DamagedNetwork : public ::testing::Test {
   void ExpectFailureOrTheWholeAnswer(const Answer& answer, const std::vector<std::string>& may_miss,
                                      bool maps_may_miss = false) const {
     if (SUCCEEDED(answer.result)) {
+      std::vector<std::string> descriptions = {intact_.description};
       std::vector<std::string> stars = {intact_.stars};
-      for (const std::string& name : may_miss) stars.push_back(fallbacks_.at(name).stars);
+      for (const std::string& name : may_miss) {
+        descriptions.push_back(fallbacks_.at(name).description);
+        stars.push_back(fallbacks_.at(name).stars);
+      }
+      EXPECT_THAT(descriptions, ::testing::Contains(answer.description));
       EXPECT_THAT(stars, ::testing::Contains(answer.stars));
       EXPECT_EQ(answer.routes.size(), 2 * kTrips);
       for (size_t i = 0; i < std::min(answer.routes.size(), intact_.routes.size()); ++i) {
@@ -152,11 +203,9 @@ TEST_F(DamagedNetwork, EachFileCutAtEachLengthGivesTheWholeAnswerOrFails) {
     for (const size_t length : lengths) {
       SCOPED_TRACE(name + " cut at " + std::to_string(length));
       kit::WriteFile(path, bytes.substr(0, length));
-      ExpectFailureOrTheWholeAnswer(Read(),
-                                    name == "streets2.tur" || name == "junctions.jvx"
-                                        ? std::vector{name}
-                                        : std::vector<std::string>{},
-                                    IsLevelMap(name));
+      ExpectFailureOrTheWholeAnswer(
+          Read(), IsOptional(name) ? std::vector{name} : std::vector<std::string>{},
+          IsLevelMap(name));
       if (HasFailure()) return;
     }
     kit::WriteFile(path, bytes);
@@ -185,22 +234,30 @@ TEST_F(DamagedNetwork, FailsWhenAnyReadOrOtherFileOperationFails) {
 TEST_F(DamagedNetwork, OpenRunningOutOfMemoryAtAnyAllocationSaysSo) {
   // Every allocation of one open, where the sweep below steps over most of them. Memory running
   // out is reported as such, but while the descriptions load, which fails as a plain failure: a
-  // single run of allocations.
+  // single run of allocations. An open that gets over a failed allocation gives the whole network.
   int plain_first = 0;
   int plain_last = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     HRESULT result = S_OK;
     bool failed = false;
+    ComPtr<INetworkDataset> network;
     {
       const FailingAllocations allocations(n);
       result = CatchComErrors([&] {
         const auto factory = MakeNetworkWorkspaceFactory();
-        host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder_.path().string())
-            ->OpenNetwork(u"town");
+        network = host::OpenWorkspace(factory.As<IWorkspaceFactory>(), folder_.path().string())
+                      ->OpenNetwork(u"town")
+                      .As<INetworkDataset>();
         return S_OK;
       });
       failed = allocations.has_failed();
+    }
+    if (SUCCEEDED(result)) {
+      EXPECT_EQ(SeeDescription(*network), intact_.description);
+      EXPECT_EQ(SeeCoordinateSystems(*network), intact_.coordinates);
+      EXPECT_EQ(SeeStars(*network), intact_.stars);
+      network = nullptr;
     }
     if (result == E_FAIL) {
       if (plain_first == 0) plain_first = n;
@@ -229,8 +286,11 @@ TEST_F(DamagedNetwork, FailsWhenAnyAllocationFails) {
       answer = Read();
       failed = allocations.has_failed();
     }
-    ExpectFailureOrTheWholeAnswer(answer, Optional(), true);
-    if (FAILED(answer.result)) {
+    // Memory that runs out drops none of the optional files.
+    ExpectFailureOrTheWholeAnswer(answer, {});
+    if (SUCCEEDED(answer.result)) {
+      EXPECT_EQ(answer.coordinates, intact_.coordinates);
+    } else {
       // A plain failure while the descriptions load; the test above tells the steps apart.
       EXPECT_THAT(answer.result, testing::AnyOf(E_OUTOFMEMORY, E_FAIL));
     }

@@ -28,6 +28,14 @@ ClassRegistration ServeLibraryClass() {
 // pushes them. The library's parameter classes must be served. Throws ComError.
 void PushRoadGroupSpeeds(INetworkDataset& network, const Variant& speed);
 
+// What the host is told of the network: its attributes with their parameters, its sources with
+// their directions, its counts of elements and turns, its feature classes and the settings of its
+// data element. Throws ComError.
+std::string SeeDescription(INetworkDataset& network);
+
+// The coordinate system of the network and of each of its feature classes. Throws ComError.
+std::string SeeCoordinateSystems(INetworkDataset& network);
+
 // Every junction's forward star: its edges with their stretch, length and far junction. Throws
 // ComError.
 std::string SeeStars(INetworkDataset& network);

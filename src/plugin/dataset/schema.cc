@@ -102,11 +102,13 @@ EnvelopeBounds Union(const EnvelopeBounds& a, const EnvelopeBounds& b) {
 }
 
 ComPtr<ISpatialReference> ReadSpatialReference(const SpatialReferenceSource& source) {
+  // Each route that fails leads to the next, but memory running out fails the schema rather than
+  // leave its shapes without their coordinate system.
   ComPtr<IUnknown> environment;
-  CatchComErrors([&] {
+  ThrowIfOutOfMemory(CatchComErrors([&] {
     environment = CreateHostObject(kSpatialReferenceEnvironmentClass);
     return S_OK;
-  });
+  }));
   if (const auto reader = environment.TryAs<ISpatialReferenceReader>()) {
     // Named after the whole table file first, as roads.jvx.prj, then as roads.prj.
     const std::u16string beside_file =
@@ -115,7 +117,8 @@ ComPtr<ISpatialReference> ReadSpatialReference(const SpatialReferenceSource& sou
         FileSystemPath(source.dataset_path).SetExtension(kProjectionExtension).text();
     for (const std::u16string& file : {beside_file, beside_name}) {
       ComPtr<ISpatialReference> reference;
-      if (SUCCEEDED(reader->CreateFromFile(file.c_str(), reference.Put())) && reference) {
+      if (SUCCEEDED(ThrowIfOutOfMemory(reader->CreateFromFile(file.c_str(), reference.Put()))) &&
+          reference) {
         return reference;
       }
     }
@@ -123,7 +126,9 @@ ComPtr<ISpatialReference> ReadSpatialReference(const SpatialReferenceSource& sou
   if (const auto catalog = environment.TryAs<ISpatialReferenceCatalog>();
       catalog && source.default_code >= 0) {
     ComPtr<ISpatialReference> reference;
-    if (SUCCEEDED(catalog->CreateFromCode(source.default_code, reference.Put())) && reference) {
+    if (SUCCEEDED(
+            ThrowIfOutOfMemory(catalog->CreateFromCode(source.default_code, reference.Put()))) &&
+        reference) {
       return reference;
     }
   }
