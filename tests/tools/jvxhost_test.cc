@@ -189,6 +189,14 @@ TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
                                                       "the host's limit of 259. (0x800700CE)"))))
           << arguments[0];
     }
+    // Nor can the host look for a table there that the folder lacks.
+    if (units == 260) {
+      const Outcome missing = Jvxhost({"rows", folder.string(), "u"});
+      EXPECT_EQ(missing.status, 1);
+      EXPECT_THAT(missing.errors,
+                  ElementsAre(HasSubstr(": The path " + (folder / "u.jvx").string() +
+                                        " is 260 units long as a Windows path")));
+    }
   }
 }
 

@@ -30,6 +30,13 @@ bool IsTableName(std::u16string_view name) {
   return host::SameName(path.GetExtension(), kTableExtension);
 }
 
+// The table file by which the folder may hold the dataset: the name itself, or with ".jvx".
+FileSystemPath TablePath(std::u16string_view folder, std::u16string_view dataset) {
+  const FileSystemPath named(folder, dataset);
+  return IsTableName(dataset) ? named
+                              : FileSystemPath(named.text() + std::u16string(kTableExtension));
+}
+
 }  // namespace
 
 void CheckFolderListing(std::u16string_view folder) {
@@ -45,10 +52,12 @@ void CheckFolderListing(std::u16string_view folder) {
 }
 
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset) {
-  const FileSystemPath named(folder, dataset);
-  const FileSystemPath table =
-      IsTableName(dataset) ? named : FileSystemPath(named.text() + std::u16string(kTableExtension));
+  const FileSystemPath table = TablePath(folder, dataset);
   if (table.IsFile()) CheckLength(table);
+}
+
+void CheckTablePathLength(std::u16string_view folder, std::u16string_view dataset) {
+  CheckLength(TablePath(folder, dataset));
 }
 
 }  // namespace jvxhost

@@ -18,4 +18,8 @@ void CheckFolderListing(std::u16string_view folder);
 // or with ".jvx") exists and its Windows path is past the limit.
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset);
 
+// The same whether or not the file exists, for a read that failed: the host cannot even look for a
+// file past the limit, so a missing table there is told as one past the limit.
+void CheckTablePathLength(std::u16string_view folder, std::u16string_view dataset);
+
 }  // namespace jvxhost

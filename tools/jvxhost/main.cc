@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/objects/data_source.h"
+#include "platform/com/com_error.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
@@ -212,6 +213,13 @@ int Run(const CLI::App& command, const Arguments& arguments) {
                                     : name == "describe" ? "cannot describe"
                                     : name == "route"    ? "cannot route on"
                                                          : "cannot read the rows of";
+    if (name == "describe" || name == "rows") {
+      try {
+        jvxhost::CheckTablePathLength(windows_folder, host::FromUtf8(arguments.dataset));
+      } catch (const ComError& past_limit) {
+        return Fail(action, dataset, past_limit, windows_folder);
+      }
+    }
     return Fail(action, name == "list" ? folder : dataset, error, windows_folder);
   }
   return 0;
