@@ -542,7 +542,9 @@ TEST(Jvxhost, RoutesByTheDefaultCostAndRefusesAnAttributeOfAnotherUsage) {
   const std::string smallest = (kit::SamplesFolder() / "networks/smallest").string();
   const Outcome unnamed = Jvxhost({"route", smallest, "town", "--from", "0", "--to", "1"});
   EXPECT_EQ(unnamed.status, 1);
-  EXPECT_THAT(unnamed.errors, ElementsAre(HasSubstr("uses no cost by default")));
+  EXPECT_THAT(unnamed.errors,
+              ElementsAre(HasSubstr(": The network uses no cost by default: name one with --cost "
+                                    "(Length). (0x80070057)")));
 }
 
 // The streets of a route as directed edges of the model, in the order of travel.

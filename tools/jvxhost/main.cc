@@ -307,7 +307,8 @@ int main(int argc, char** argv) {
       ->required();
   CLI::Option* cost = route->add_option(
       "--cost", arguments.cost,
-      "The cost attribute that the route keeps low; the network's default cost when left out");
+      "The cost attribute that the route keeps low; the network's default cost when left out, "
+      "where it marks one");
   cost->type_name("NAME");
   CLI::Option* restrict =
       route
