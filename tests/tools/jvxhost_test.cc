@@ -69,6 +69,8 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
       {"route", ".", "town", "--from", "1", "--to", "2", "--at", "2024-02-30T08:00:00"},
       {"route", ".", "town", "--from", "1", "--to", "2", "--at", "2024-01-08 08:00"},
       {"route", ".", "town", "--from", "1", "--to", "2", "--restrict", "OneWay,,Private"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--restrict", ",OneWay"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--restrict", "OneWay,"},
   };
   for (const auto& arguments : kWrong) {
     const Outcome outcome = Jvxhost(arguments);

@@ -122,7 +122,8 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
       .json = arguments.json};
   if (arguments.restrict_given) {
     request.restrictions.emplace();
-    for (size_t at = 0; at < arguments.restrict.size();) {
+    // An empty list is no name; a comma at either end or beside another leaves one empty.
+    for (size_t at = 0; !arguments.restrict.empty() && at <= arguments.restrict.size();) {
       const size_t comma = std::min(arguments.restrict.find(',', at), arguments.restrict.size());
       if (comma == at) throw UsageError("--restrict: a name is empty in " + arguments.restrict);
       request.restrictions->push_back(host::FromUtf8(arguments.restrict.substr(at, comma - at)));
