@@ -202,29 +202,49 @@ TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
   }
 }
 
-// A folder that cannot be read is not listed as empty. The program runs as another user where this
-// one may read it all the same.
-TEST(Jvxhost, SaysThatAFolderCannotBeRead) {
+// A folder or a table that cannot be read is neither listed as empty nor read as "file error". The
+// program runs as another user where this one may read it all the same.
+TEST(Jvxhost, SaysThatAFolderOrATableCannotBeRead) {
   const kit::TempFolder root;
   fs::permissions(root.path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const fs::path closed = root / "closed";
-  fs::create_directory(closed);
-  kit::WriteTable(closed / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  const fs::path open = root / "open";
+  for (const fs::path& folder : {closed, open}) {
+    fs::create_directory(folder);
+    kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  }
   fs::permissions(closed, fs::perms::none);
+  fs::permissions(open, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(open / "t.jvx", fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
-  const Outcome outcome =
-      refused
-          ? Jvxhost({"list", closed.string()})
-          : tools_test::RunProgram("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                               JVXHOST, "list", closed.string()});
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    if (refused) return Jvxhost(arguments);
+    std::vector<std::string> as_another = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           JVXHOST};
+    as_another.insert(as_another.end(), arguments.begin(), arguments.end());
+    return tools_test::RunProgram("setpriv", as_another);
+  };
+  const std::string table = (open / "t.jvx").string();
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"list", closed.string()},
+       "cannot list the datasets of " + closed.string() + ": The folder cannot be read."},
+      {{"list", open.string()},
+       "cannot list the datasets of " + open.string() + ": The file " + table + " cannot be read."},
+      {{"rows", open.string(), "t"},
+       "cannot read the rows of " + (open / "t").string() + ": The file " + table +
+           " cannot be read."},
+      {{"describe", open.string(), "t.jvx"},
+       "cannot describe " + table + ": The file " + table + " cannot be read."},
+  };
+  for (const auto& [arguments, message] : kCases) {
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 1) << message;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: " + message + " (0x80070005)"));
+  }
   fs::permissions(closed, fs::perms::owner_all);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.out, IsEmpty());
-  EXPECT_THAT(outcome.errors,
-              ElementsAre("jvxhost: cannot list the datasets of " + closed.string() +
-                          ": The folder cannot be read. (0x80070005)"));
 }
 
 TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {

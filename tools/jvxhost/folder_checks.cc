@@ -6,6 +6,7 @@
 #include "host/core/file_system_path.h"
 #include "host/objects/text.h"
 #include "platform/com/com_error.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/last_error.h"
 #include "platform/path.h"
@@ -23,6 +24,13 @@ void CheckLength(const FileSystemPath& path) {
                  u"The path " + path.text() + u" is " + host::FromUtf8(std::to_string(length)) +
                      u" units long as a Windows path, past the host's limit of " +
                      host::FromUtf8(std::to_string(kLongestPath)) + u".");
+}
+
+// Only a refusal is said here: a table that opens for anything else is the library's to read.
+void CheckReadable(const FileSystemPath& table) {
+  if (CreateFileW(table.text(), {}) || GetLastError() != ERROR_ACCESS_DENIED) return;
+  throw ComError(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
+                 u"The file " + table.text() + u" cannot be read.");
 }
 
 bool IsTableName(std::u16string_view name) {
@@ -46,14 +54,18 @@ void CheckFolderListing(std::u16string_view folder) {
   }
   for (const FileInfo& entry : *entries) {
     if (!entry.is_folder() && IsTableName(entry.name)) {
-      CheckLength(FileSystemPath(folder, entry.name));
+      const FileSystemPath table(folder, entry.name);
+      CheckLength(table);
+      CheckReadable(table);
     }
   }
 }
 
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset) {
   const FileSystemPath table = TablePath(folder, dataset);
-  if (table.IsFile()) CheckLength(table);
+  if (!table.IsFile()) return;
+  CheckLength(table);
+  CheckReadable(table);
 }
 
 void CheckTablePathLength(std::u16string_view folder, std::u16string_view dataset) {

@@ -259,8 +259,8 @@ int main(int argc, char** argv) {
 
   CLI::App* list = app.add_subcommand(
       "list",
-      "The datasets of a folder: names, kinds and sizes. A folder that cannot be read, or a "
-      "table's path past the host's limit of 259 units, is a failure");
+      "The datasets of a folder: names, kinds and sizes. A folder or a table that cannot be read, "
+      "or a table's path past the host's limit of 259 units, is a failure");
   add_folder(list);
 
   CLI::App* describe = app.add_subcommand(
