@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -117,21 +118,24 @@ class FeedFile {
     return ComError(E_INVALIDARG, path_.text() + u", line " + Decimal(line) + u": " + what);
   }
 
-  // The line's comma-separated numbers; none unless it holds `fields` of them and nothing more.
+  // The line's comma-separated finite numbers; none unless it holds `fields` of them and nothing
+  // more, not even a comma after the last.
   static std::optional<std::vector<double>> Numbers(std::string_view line, size_t fields) {
     std::vector<double> numbers;
-    while (numbers.size() < fields) {
+    for (bool more = true; more;) {
       const size_t comma = std::min(line.find(','), line.size());
       const std::string_view field = Trim(line.substr(0, comma));
       double number = 0;
       const auto [stop, error] = std::from_chars(field.data(), field.data() + field.size(), number);
-      if (field.empty() || error != std::errc() || stop != field.data() + field.size()) {
+      if (field.empty() || error != std::errc() || stop != field.data() + field.size() ||
+          !std::isfinite(number) || numbers.size() == fields) {
         return std::nullopt;
       }
       numbers.push_back(number);
+      more = comma < line.size();
       line.remove_prefix(std::min(comma + 1, line.size()));
     }
-    if (!line.empty()) return std::nullopt;
+    if (numbers.size() != fields) return std::nullopt;
     return numbers;
   }
 
