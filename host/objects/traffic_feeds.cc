@@ -23,6 +23,7 @@ namespace host {
 namespace {
 
 constexpr size_t kMaxFeedFileBytes = size_t{64} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Of a line that is no record, the message quotes this much.
 constexpr size_t kQuotedLineBytes = 60;
 
@@ -79,6 +80,8 @@ class FeedFile {
   std::vector<Record> Read(std::string_view text, bool only_one = false) const {
     const size_t fields = std::count(form_.begin(), form_.end(), u',') + 1;
     std::vector<Record> records;
+    // Some editors begin a text file with the byte order mark of UTF-8.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     for (size_t number = 1; !text.empty(); ++number) {
       const size_t end = std::min(text.find('\n'), text.size());
       const std::string_view line = Trim(text.substr(0, end));

@@ -786,6 +786,13 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-10T12:00:00"), direct);
   EXPECT_EQ(route(with_feed, "Time", "2024-01-08T12:00:00"), direct);
   EXPECT_EQ(route(without_feed, "Time", "2024-01-08T12:00:00"), direct);
+  // As an editor on Windows may save the files: a byte order mark, and lines that end in "\r\n".
+  const std::string kMark = "\xEF\xBB\xBF";
+  feed.Write("window.csv", kMark + "45299,45300\r\n");
+  feed.Write("speeds.csv", kMark + std::to_string(model.EdgeAlong(model.StreetNumber("AB"))) +
+                               ",45299,45300,4\r\n\r\n");
+  EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-08T12:00:00"),
+            StreetNumbers(model, {"AX", "AD", "DE", "CE", "CY"}));
   // A network has "TrafficTime" without a feed where it has speeds by the hour: here those it has
   // anyway, so that the route is the one by the stored speeds.
   kit::NetworkModel hourly = model;
