@@ -202,6 +202,32 @@ TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
   }
 }
 
+// A network whose description, or a table beside it, lies past the limit is said to, where the
+// library fails without saying why.
+TEST(Jvxhost, SaysThatANetworksFilesArePastTheHostsLimit) {
+  const kit::TempFolder root;
+  // "Z:", the folder and "\town.rs" fit in 259 units, and "\junctions.jvx" does not; then neither.
+  for (const auto& [folder_length, file] :
+       {std::pair<size_t, std::string>{247, "junctions.jvx"}, {255, "town.rs"}}) {
+    const fs::path folder = root / std::string(folder_length - root.path().string().size() - 1,
+                                               'a' + folder_length % 26);
+    kit::WriteExampleTownNetwork(folder);
+    const std::string path = (folder / file).string();
+    for (const std::string& command : {"describe", "route"}) {
+      std::vector<std::string> arguments = {command, folder.string(), "town"};
+      if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
+      const Outcome outcome = Jvxhost(arguments);
+      EXPECT_EQ(outcome.status, 1) << command;
+      EXPECT_THAT(
+          outcome.errors,
+          ElementsAre(HasSubstr(": The path " + path + " is " + std::to_string(path.size() + 2) +
+                                " units long as a Windows path, past the host's limit of "
+                                "259. (0x800700CE)")))
+          << command;
+    }
+  }
+}
+
 // A folder or a table that cannot be read is neither listed as empty nor read as "file error". The
 // program runs as another user where this one may read it all the same.
 TEST(Jvxhost, SaysThatAFolderOrATableCannotBeRead) {

@@ -16,6 +16,8 @@ namespace {
 
 constexpr size_t kLongestPath = MAX_PATH - 1;  // and its terminator
 constexpr std::u16string_view kTableExtension = u".jvx";
+// A network's description, as XML or as a profile.
+constexpr std::u16string_view kNetworkExtensions[] = {u".rs", u".rni"};
 
 void CheckLength(const FileSystemPath& path) {
   const size_t length = path.text().size();
@@ -68,7 +70,15 @@ void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset) {
   CheckReadable(table);
 }
 
-void CheckTablePathLength(std::u16string_view folder, std::u16string_view dataset) {
+void ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset) {
+  for (const std::u16string_view extension : kNetworkExtensions) {
+    const FileSystemPath description(folder, std::u16string(dataset) + std::u16string(extension));
+    if (!description.IsFile()) continue;
+    CheckLength(description);
+    // Its tables lie beside it.
+    CheckFolderListing(folder);
+    return;
+  }
   CheckLength(TablePath(folder, dataset));
 }
 

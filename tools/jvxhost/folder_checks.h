@@ -19,9 +19,10 @@ void CheckFolderListing(std::u16string_view folder);
 // or with ".jvx") exists and cannot be read, or its Windows path is past the limit.
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset);
 
-// Throws ComError when that table file's Windows path is past the limit, whether or not the file
-// exists, for a read that failed: the host cannot even look for a file past the limit, so a missing
-// table there is told as one past the limit.
-void CheckTablePathLength(std::u16string_view folder, std::u16string_view dataset);
+// For a read of the dataset that failed: throws ComError for a cause that the library does not
+// say. That is the Windows path of the dataset's file past the limit (a network's description,
+// else the table file, whether or not it exists: the host cannot even look for a file past the
+// limit), and for a network one of the tables beside it that cannot be read or lies past the limit.
+void ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset);
 
 }  // namespace jvxhost

@@ -214,11 +214,11 @@ int Run(const CLI::App& command, const Arguments& arguments) {
                                     : name == "describe" ? "cannot describe"
                                     : name == "route"    ? "cannot route on"
                                                          : "cannot read the rows of";
-    if (name == "describe" || name == "rows") {
+    if (name != "list") {
       try {
-        jvxhost::CheckTablePathLength(windows_folder, host::FromUtf8(arguments.dataset));
-      } catch (const ComError& past_limit) {
-        return Fail(action, dataset, past_limit, windows_folder);
+        jvxhost::ExplainFailedRead(windows_folder, host::FromUtf8(arguments.dataset));
+      } catch (const ComError& cause) {
+        return Fail(action, dataset, cause, windows_folder);
       }
     }
     return Fail(action, name == "list" ? folder : dataset, error, windows_folder);
