@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -22,6 +23,7 @@ namespace host {
 namespace {
 
 constexpr size_t kMaxFeedFileBytes = size_t{64} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Of a line that is no record, the message quotes this much.
 constexpr size_t kQuotedLineBytes = 60;
 
@@ -78,6 +80,8 @@ class FeedFile {
   std::vector<Record> Read(std::string_view text, bool only_one = false) const {
     const size_t fields = std::count(form_.begin(), form_.end(), u',') + 1;
     std::vector<Record> records;
+    // Some editors begin a text file with the byte order mark of UTF-8.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     for (size_t number = 1; !text.empty(); ++number) {
       const size_t end = std::min(text.find('\n'), text.size());
       const std::string_view line = Trim(text.substr(0, end));
@@ -117,21 +121,24 @@ class FeedFile {
     return ComError(E_INVALIDARG, path_.text() + u", line " + Decimal(line) + u": " + what);
   }
 
-  // The line's comma-separated numbers; none unless it holds `fields` of them and nothing more.
+  // The line's comma-separated finite numbers; none unless it holds `fields` of them and nothing
+  // more, not even a comma after the last.
   static std::optional<std::vector<double>> Numbers(std::string_view line, size_t fields) {
     std::vector<double> numbers;
-    while (numbers.size() < fields) {
+    for (bool more = true; more;) {
       const size_t comma = std::min(line.find(','), line.size());
       const std::string_view field = Trim(line.substr(0, comma));
       double number = 0;
       const auto [stop, error] = std::from_chars(field.data(), field.data() + field.size(), number);
-      if (field.empty() || error != std::errc() || stop != field.data() + field.size()) {
+      if (field.empty() || error != std::errc() || stop != field.data() + field.size() ||
+          !std::isfinite(number) || numbers.size() == fields) {
         return std::nullopt;
       }
       numbers.push_back(number);
+      more = comma < line.size();
       line.remove_prefix(std::min(comma + 1, line.size()));
     }
-    if (!line.empty()) return std::nullopt;
+    if (numbers.size() != fields) return std::nullopt;
     return numbers;
   }
 

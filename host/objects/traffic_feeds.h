@@ -6,7 +6,8 @@
 //   window.csv   start,end             the time window, as OLE dates in UTC; one record
 //   unit.csv     code                  the host's code of the speed unit, one record; 0 without the
 //                                      file
-// Empty lines and lines that begin with '#' are skipped. Every error names the file, and the line
+// Empty lines and lines that begin with '#' are skipped, as are a UTF-8 byte order mark at the
+// start and a carriage return at the end of a line. Every error names the file, and the line
 // where one is at fault.
 
 #pragma once

@@ -69,6 +69,8 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
       {"route", ".", "town", "--from", "1", "--to", "2", "--at", "2024-02-30T08:00:00"},
       {"route", ".", "town", "--from", "1", "--to", "2", "--at", "2024-01-08 08:00"},
       {"route", ".", "town", "--from", "1", "--to", "2", "--restrict", "OneWay,,Private"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--restrict", ",OneWay"},
+      {"route", ".", "town", "--from", "1", "--to", "2", "--restrict", "OneWay,"},
   };
   for (const auto& arguments : kWrong) {
     const Outcome outcome = Jvxhost(arguments);
@@ -189,32 +191,86 @@ TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
                                                       "the host's limit of 259. (0x800700CE)"))))
           << arguments[0];
     }
+    // Nor can the host look for a table there that the folder lacks.
+    if (units == 260) {
+      const Outcome missing = Jvxhost({"rows", folder.string(), "u"});
+      EXPECT_EQ(missing.status, 1);
+      EXPECT_THAT(missing.errors,
+                  ElementsAre(HasSubstr(": The path " + (folder / "u.jvx").string() +
+                                        " is 260 units long as a Windows path")));
+    }
   }
 }
 
-// A folder that cannot be read is not listed as empty. The program runs as another user where this
-// one may read it all the same.
-TEST(Jvxhost, SaysThatAFolderCannotBeRead) {
+// A network whose description, or a table beside it, lies past the limit is said to, where the
+// library fails without saying why.
+TEST(Jvxhost, SaysThatANetworksFilesArePastTheHostsLimit) {
+  const kit::TempFolder root;
+  // "Z:", the folder and "\town.rs" fit in 259 units, and "\junctions.jvx" does not; then neither.
+  for (const auto& [folder_length, file] :
+       {std::pair<size_t, std::string>{247, "junctions.jvx"}, {255, "town.rs"}}) {
+    const fs::path folder = root / std::string(folder_length - root.path().string().size() - 1,
+                                               'a' + folder_length % 26);
+    kit::WriteExampleTownNetwork(folder);
+    const std::string path = (folder / file).string();
+    for (const std::string& command : {"describe", "route"}) {
+      std::vector<std::string> arguments = {command, folder.string(), "town"};
+      if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
+      const Outcome outcome = Jvxhost(arguments);
+      EXPECT_EQ(outcome.status, 1) << command;
+      EXPECT_THAT(
+          outcome.errors,
+          ElementsAre(HasSubstr(": The path " + path + " is " + std::to_string(path.size() + 2) +
+                                " units long as a Windows path, past the host's limit of "
+                                "259. (0x800700CE)")))
+          << command;
+    }
+  }
+}
+
+// A folder or a table that cannot be read is neither listed as empty nor read as "file error". The
+// program runs as another user where this one may read it all the same.
+TEST(Jvxhost, SaysThatAFolderOrATableCannotBeRead) {
   const kit::TempFolder root;
   fs::permissions(root.path(),
                   fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const fs::path closed = root / "closed";
-  fs::create_directory(closed);
-  kit::WriteTable(closed / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  const fs::path open = root / "open";
+  for (const fs::path& folder : {closed, open}) {
+    fs::create_directory(folder);
+    kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  }
   fs::permissions(closed, fs::perms::none);
+  fs::permissions(open, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(open / "t.jvx", fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
-  const Outcome outcome =
-      refused
-          ? Jvxhost({"list", closed.string()})
-          : tools_test::RunProgram("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                               JVXHOST, "list", closed.string()});
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    if (refused) return Jvxhost(arguments);
+    std::vector<std::string> as_another = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           JVXHOST};
+    as_another.insert(as_another.end(), arguments.begin(), arguments.end());
+    return tools_test::RunProgram("setpriv", as_another);
+  };
+  const std::string table = (open / "t.jvx").string();
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"list", closed.string()},
+       "cannot list the datasets of " + closed.string() + ": The folder cannot be read."},
+      {{"list", open.string()},
+       "cannot list the datasets of " + open.string() + ": The file " + table + " cannot be read."},
+      {{"rows", open.string(), "t"},
+       "cannot read the rows of " + (open / "t").string() + ": The file " + table +
+           " cannot be read."},
+      {{"describe", open.string(), "t.jvx"},
+       "cannot describe " + table + ": The file " + table + " cannot be read."},
+  };
+  for (const auto& [arguments, message] : kCases) {
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 1) << message;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: " + message + " (0x80070005)"));
+  }
   fs::permissions(closed, fs::perms::owner_all);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.out, IsEmpty());
-  EXPECT_THAT(outcome.errors,
-              ElementsAre("jvxhost: cannot list the datasets of " + closed.string() +
-                          ": The folder cannot be read. (0x80070005)"));
 }
 
 TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
@@ -534,7 +590,9 @@ TEST(Jvxhost, RoutesByTheDefaultCostAndRefusesAnAttributeOfAnotherUsage) {
   const std::string smallest = (kit::SamplesFolder() / "networks/smallest").string();
   const Outcome unnamed = Jvxhost({"route", smallest, "town", "--from", "0", "--to", "1"});
   EXPECT_EQ(unnamed.status, 1);
-  EXPECT_THAT(unnamed.errors, ElementsAre(HasSubstr("uses no cost by default")));
+  EXPECT_THAT(unnamed.errors,
+              ElementsAre(HasSubstr(": The network uses no cost by default: name one with --cost "
+                                    "(Length). (0x80070057)")));
 }
 
 // The streets of a route as directed edges of the model, in the order of travel.
@@ -754,6 +812,13 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-10T12:00:00"), direct);
   EXPECT_EQ(route(with_feed, "Time", "2024-01-08T12:00:00"), direct);
   EXPECT_EQ(route(without_feed, "Time", "2024-01-08T12:00:00"), direct);
+  // As an editor on Windows may save the files: a byte order mark, and lines that end in "\r\n".
+  const std::string kMark = "\xEF\xBB\xBF";
+  feed.Write("window.csv", kMark + "45299,45300\r\n");
+  feed.Write("speeds.csv", kMark + std::to_string(model.EdgeAlong(model.StreetNumber("AB"))) +
+                               ",45299,45300,4\r\n\r\n");
+  EXPECT_EQ(route(with_feed, "TrafficTime", "2024-01-08T12:00:00"),
+            StreetNumbers(model, {"AX", "AD", "DE", "CE", "CY"}));
   // A network has "TrafficTime" without a feed where it has speeds by the hour: here those it has
   // anyway, so that the route is the one by the stored speeds.
   kit::NetworkModel hourly = model;
@@ -795,6 +860,12 @@ TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
        speeds + ", line 1: \"key,from,to,speed\" " + no_record + "key,from,to,speed" + no_header},
       {{{"speeds.csv", "# key,from,to,speed\n" + good + "\n1,45299,45300\n"}},
        speeds + ", line 4: \"1,45299,45300\" " + no_record + "key,from,to,speed" + no_header},
+      {{{"speeds.csv", good + "1,45299,45300,4,\n"}},
+       speeds + ", line 2: \"1,45299,45300,4,\" " + no_record + "key,from,to,speed" + no_header},
+      {{{"speeds.csv", "1,45299,45300,nan\n"}},
+       speeds + ", line 1: \"1,45299,45300,nan\" " + no_record + "key,from,to,speed" + no_header},
+      {{{"speeds.csv", good}, {"window.csv", "45299,inf\n"}},
+       window + ", line 1: \"45299,inf\" " + no_record + "start,end" + no_header},
       {{{"speeds.csv", good + "7.5,45299,45300,4\n"}},
        speeds + ", line 2: the key 7.5 is no 32-bit integer. (0x80070057)"},
       {{{"speeds.csv", good}},

@@ -129,7 +129,16 @@ ComPtr<INetworkAttribute> EdgeSearch::CostAttribute() const {
   const std::vector<ComPtr<INetworkAttribute>> costs =
       DefaultAttributes(NetworkAttributeUsageType::kCost);
   if (costs.empty()) {
-    throw ComError(E_INVALIDARG, u"The network uses no cost by default: name one.");
+    std::u16string names;
+    for (uint32_t i = 0, count = Ask(network_, &INetworkDataset::GetAttributeCount); i < count;
+         ++i) {
+      const auto attribute = Ask(network_, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
+      if (Ask(attribute, &INetworkAttribute::GetUsageType) == NetworkAttributeUsageType::kCost) {
+        names += (names.empty() ? u"" : u", ") + Ask(attribute, &INetworkAttribute::GetName);
+      }
+    }
+    throw ComError(E_INVALIDARG, u"The network uses no cost by default: name one with --cost (" +
+                                     (names.empty() ? u"it has none" : names) + u").");
   }
   return costs.front();
 }

@@ -2,7 +2,8 @@
 // MAX_PATH - 1 units, as Windows paths do, and a table whose file lies past that limit cannot be
 // opened: the library leaves it out of a listing, as it leaves out any file that does not open, and
 // a read of it fails without saying why. Nor does a listing of a folder that cannot be read tell an
-// empty folder from one that is closed. Both are said here instead.
+// empty folder from one that is closed, nor a table that the user may not read from a folder
+// without it. These are said here instead.
 
 #pragma once
 
@@ -10,12 +11,18 @@
 
 namespace jvxhost {
 
-// Throws ComError when the folder cannot be read, or when the Windows path of one of its tables
-// (".jvx") is past the limit.
+// Throws ComError when the folder cannot be read, or when one of its tables (".jvx") cannot, or
+// its Windows path is past the limit.
 void CheckFolderListing(std::u16string_view folder);
 
 // Throws ComError when the table file by which the folder may hold the dataset (the name itself,
-// or with ".jvx") exists and its Windows path is past the limit.
+// or with ".jvx") exists and cannot be read, or its Windows path is past the limit.
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset);
+
+// For a read of the dataset that failed: throws ComError for a cause that the library does not
+// say. That is the Windows path of the dataset's file past the limit (a network's description,
+// else the table file, whether or not it exists: the host cannot even look for a file past the
+// limit), and for a network one of the tables beside it that cannot be read or lies past the limit.
+void ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset);
 
 }  // namespace jvxhost

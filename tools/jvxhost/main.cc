@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/objects/data_source.h"
+#include "platform/com/com_error.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
@@ -121,7 +122,8 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
       .json = arguments.json};
   if (arguments.restrict_given) {
     request.restrictions.emplace();
-    for (size_t at = 0; at < arguments.restrict.size();) {
+    // An empty list is no name; a comma at either end or beside another leaves one empty.
+    for (size_t at = 0; !arguments.restrict.empty() && at <= arguments.restrict.size();) {
       const size_t comma = std::min(arguments.restrict.find(',', at), arguments.restrict.size());
       if (comma == at) throw UsageError("--restrict: a name is empty in " + arguments.restrict);
       request.restrictions->push_back(host::FromUtf8(arguments.restrict.substr(at, comma - at)));
@@ -212,6 +214,13 @@ int Run(const CLI::App& command, const Arguments& arguments) {
                                     : name == "describe" ? "cannot describe"
                                     : name == "route"    ? "cannot route on"
                                                          : "cannot read the rows of";
+    if (name != "list") {
+      try {
+        jvxhost::ExplainFailedRead(windows_folder, host::FromUtf8(arguments.dataset));
+      } catch (const ComError& cause) {
+        return Fail(action, dataset, cause, windows_folder);
+      }
+    }
     return Fail(action, name == "list" ? folder : dataset, error, windows_folder);
   }
   return 0;
@@ -250,8 +259,8 @@ int main(int argc, char** argv) {
 
   CLI::App* list = app.add_subcommand(
       "list",
-      "The datasets of a folder: names, kinds and sizes. A folder that cannot be read, or a "
-      "table's path past the host's limit of 259 units, is a failure");
+      "The datasets of a folder: names, kinds and sizes. A folder or a table that cannot be read, "
+      "or a table's path past the host's limit of 259 units, is a failure");
   add_folder(list);
 
   CLI::App* describe = app.add_subcommand(
@@ -299,7 +308,8 @@ int main(int argc, char** argv) {
       ->required();
   CLI::Option* cost = route->add_option(
       "--cost", arguments.cost,
-      "The cost attribute that the route keeps low; the network's default cost when left out");
+      "The cost attribute that the route keeps low; the network's default cost when left out, "
+      "where it marks one");
   cost->type_name("NAME");
   CLI::Option* restrict =
       route
