@@ -213,8 +213,8 @@ TEST(Jvxhost, SaysThatANetworksFilesArePastTheHostsLimit) {
                                                'a' + folder_length % 26);
     kit::WriteExampleTownNetwork(folder);
     const std::string path = (folder / file).string();
-    for (const std::string& command : {"describe", "route"}) {
-      std::vector<std::string> arguments = {command, folder.string(), "town"};
+    for (const std::string_view command : {"describe", "route"}) {
+      std::vector<std::string> arguments = {std::string(command), folder.string(), "town"};
       if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
       const Outcome outcome = Jvxhost(arguments);
       EXPECT_EQ(outcome.status, 1) << command;
