@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "base/ole_date.h"
@@ -521,6 +522,29 @@ TEST_F(DatasetTest, ABoxThatEndsOnTheDataFindsTheRecordsOnItsEdges) {
             << x << " " << y;
       }
     }
+  }
+}
+
+TEST_P(EachFormat, ABoxFindsTheShapesThatReachTheTopOfTheGrid) {
+  // Format 2 stores a line's box with its ends one past the largest coordinates, and the reader
+  // moves them out by one more.
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max() - 1;
+  Write("top.jvx",
+        {.format = GetParam(),
+         .fields = {{.name = "SHAPE", .type = kPolyline, .shape = Scaled(GetParam(), 1)}},
+         .rows = {{kit::Line({{0, 0}, {kTop, 5}})},
+                  {kit::Line({{7, kTop}, {9, 3}})},
+                  {kit::Line({{kTop - 9, kTop - 9}, {kTop, kTop}})}}});
+  const auto table = Open()->OpenClass(u"top");
+  std::vector<EnvelopeBounds> envelopes;
+  for (host::Cursor cursor(*table, {}); cursor.Next();) {
+    envelopes.push_back(cursor.shape().bounds());
+  }
+  ASSERT_EQ(envelopes.size(), 3);
+  for (size_t row = 0; row < envelopes.size(); ++row) {
+    SCOPED_TRACE(row);
+    const std::vector<uint32_t> found = ObjectIds(*table, {.box = envelopes[row]});
+    EXPECT_THAT(found, testing::Contains(ObjectIds(*table)[row]));
   }
 }
 

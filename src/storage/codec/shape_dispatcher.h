@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -17,9 +18,12 @@ constexpr int32_t WrappingAdd(int32_t coordinate, uint32_t difference) {
   return static_cast<int32_t>(static_cast<uint32_t>(coordinate) + difference);
 }
 
-// Moves both ends out by one.
+// Moves both ends out by one. An end at the largest coordinate stays there.
 constexpr Extent32 WithEndsRaised(const Extent32& extent) {
-  return {extent.x_min, extent.y_min, WrappingAdd(extent.x_end, 1), WrappingAdd(extent.y_end, 1)};
+  const auto raised = [](int32_t end) {
+    return end == std::numeric_limits<int32_t>::max() ? end : end + 1;
+  };
+  return {extent.x_min, extent.y_min, raised(extent.x_end), raised(extent.y_end)};
 }
 
 class CShapeDecompDispatcher : public CDecompDispatcher {
