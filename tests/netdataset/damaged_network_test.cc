@@ -19,6 +19,8 @@
 #include "kit/network/writer.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
+#include "netdataset/attribute_parameter.h"
+#include "netdataset/parameter_array.h"
 #include "netdataset/seen_network.h"
 #include "platform/com/com_error.h"
 #include "platform/file_spy.h"
@@ -184,6 +186,9 @@ class DamagedNetwork : public ::testing::Test {
   }
 
   kit::TempFolder folder_;
+  // As the host serves them, so that the attributes carry their parameters.
+  ClassRegistration parameters_ = ServeLibraryClass<JVXNetworkAttributeParameter>();
+  ClassRegistration arrays_ = ServeLibraryClass<JVXNetworkAttributeParameterArray>();
   uint32_t streets_ = 0;
   std::vector<std::string> files_;
   Answer intact_;
