@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string>
 
 #include "base/ole_date.h"
 #include "base/text/conversion.h"
@@ -27,6 +28,7 @@
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/dataset/file_set.h"
+#include "plugin/failing_allocations.h"
 #include "plugin/seen_as_host.h"
 #include "values/field_type.h"
 #include "values/named_field.h"
@@ -285,6 +287,32 @@ TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
   // Opened by name, it gives the reason.
   EXPECT_EQ(RESULT_OF(Helper(u"t")), kErrorFileAccess);
   EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
+}
+
+TEST_F(DatasetTest, ATableThatRunsOutOfMemoryWhileItOpensSaysSoAndNotThatItHasNoClasses) {
+  // At each allocation of the open that the first question makes: the table's one class, or the
+  // failure. A dataset that cannot be opened has none, as above.
+  Write("t.jvx",
+        {.format = kit::Format::k2, .fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{}}}});
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    const auto dataset = MakeCom<JVXDatasetHelper>(*factory_, kit::WindowsPath(folder_.path()),
+                                                   u"t", kNoSpatialReferenceCode);
+    int32_t count = -1;
+    HRESULT result = S_OK;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      result = dataset->GetClassCount(&count);
+      failed = allocations.has_failed();
+    }
+    if (SUCCEEDED(result)) {
+      EXPECT_EQ(count, 1);
+    } else {
+      EXPECT_EQ(result, E_OUTOFMEMORY);
+    }
+    if (HasFailure() || !failed) break;
+  }
 }
 
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
