@@ -345,6 +345,34 @@ TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
   }
 }
 
+TEST_F(DatasetTest, AWorkspaceThatRunsOutOfMemoryWhileItOpensKeepsItsCodeOrFails) {
+  // At each allocation of a workspace's open and its table's: the table without a projection file
+  // has the coordinate system of the workspace's code, or the open fails.
+  Write("t.jvx", {.fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{-10, 0}}}});
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    std::u16string name;
+    bool failed = false;
+    HRESULT result = S_OK;
+    {
+      const FailingAllocations allocations(n);
+      result = CatchComErrors([&] {
+        const auto table = Open(folder_.path(), 4326)->OpenClass(u"t");
+        name =
+            Ask(Ask(table.get(), &IGeoDataset::GetSpatialReference), &ISpatialReference::GetName);
+        return S_OK;
+      });
+      failed = allocations.has_failed();
+    }
+    if (SUCCEEDED(result)) {
+      EXPECT_EQ(name, u"GCS_WGS_1984");
+    } else {
+      EXPECT_EQ(result, E_OUTOFMEMORY);
+    }
+    if (HasFailure() || !failed) break;
+  }
+}
+
 TEST_F(DatasetTest, RefusesASelectionThatDoesNotDescribeEveryField) {
   Write("t.jvx", {.fields = {{"N", kInteger}, {"M", kInteger}}, .rows = {{1, 2}}});
   const auto dataset = Helper(u"t");
