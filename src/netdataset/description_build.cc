@@ -136,7 +136,8 @@ void JVXNetworkDataset::BuildNetworkDirections() {
   if (!length) ThrowComError(E_FAIL);
   ThrowIfFailed(directions->PutLengthAttributeName(std::u16string(*length).c_str()));
   if (const auto time = directions_->FindAttribute(u"Time")) {
-    directions->PutTimeAttributeName(std::u16string(*time).c_str());
+    // Directions can do without the time that the host does not keep, but not without memory.
+    ThrowIfOutOfMemory(directions->PutTimeAttributeName(std::u16string(*time).c_str()));
   }
   ThrowIfFailed(directions->PutRoadClassAttributeName(u"RoadClass"));
 

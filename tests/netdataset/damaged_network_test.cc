@@ -59,8 +59,11 @@ bool IsLevelMap(const std::string& name) {
 }
 
 // Directions that quote the kind of road and read the shields of level 0, whose types are looked
-// up in a table of their own.
+// up in a table of their own. Their time attribute has a name too long to be kept without memory.
 void DescribeShieldsAndKinds(kit::NetworkDescription& description) {
+  for (auto& [role, attribute] : description.directions.attributes) {
+    if (role == "Time") attribute = "Travel time";
+  }
   description.tables.emplace_back("Kinds", "kinds.jvx");
   description.levels.at(0).fields.push_back(
       {"Shield", "String", "kinds.TEXT WHERE kinds.KEY = RoadType"});
