@@ -56,8 +56,7 @@ class NetworkDescription final
     return S_OK;
   }
   HRESULT PutHierarchyRange(int32_t level, int32_t low, int32_t high) override {
-    ranges_[level] = {low, high};
-    return S_OK;
+    return Perform([&] { ranges_[level] = {low, high}; });
   }
   HRESULT GetTimeZoneAttributeName(BSTR* out) override { return HandOut(out, zone_attribute_); }
   HRESULT PutTimeZoneAttributeName(LPCOLESTR name) override {

@@ -43,8 +43,8 @@ bool IsMetricLength(uint32_t units) {
 void JVXNetworkDataset::BuildNetworkDescription() {
   const auto element = CreateHostInstance<INetworkDescriptionElement>(kNetworkDescriptionClass);
   // The network is read from files that another tool writes. Like the hierarchy settings below,
-  // an element that keeps no such setting does not stop the open.
-  element->PutBuildable(VARIANT_FALSE);
+  // an element that keeps no such setting does not stop the open, but memory that runs out does.
+  ThrowIfOutOfMemory(element->PutBuildable(VARIANT_FALSE));
   BuildNetworkAttributes();
   ThrowIfFailed(element->PutAttributes(attributes_array_.get()));
   BuildNetworkSources();
@@ -61,10 +61,12 @@ void JVXNetworkDataset::BuildNetworkDescription() {
       data->PutCatalogPath(FileSystemPath(path.GetPath(), path.GetBaseName()).text().c_str()));
   ThrowIfFailed(element->PutNetworkType(kBuiltNetworkType));
 
-  if (hierarchy_attribute_) element->PutHierarchyAttribute(hierarchy_attribute_.get());
+  if (hierarchy_attribute_) {
+    ThrowIfOutOfMemory(element->PutHierarchyAttribute(hierarchy_attribute_.get()));
+  }
   const auto levels = static_cast<int32_t>(levels_.size());
-  element->PutHierarchyLevelCount(levels);
-  for (int32_t i = levels; i >= 1; --i) element->PutHierarchyRange(i, i, i);
+  ThrowIfOutOfMemory(element->PutHierarchyLevelCount(levels));
+  for (int32_t i = levels; i >= 1; --i) ThrowIfOutOfMemory(element->PutHierarchyRange(i, i, i));
 
   ThrowIfFailed(element->PutTrafficIncidents(VARIANT_FALSE));
   ThrowIfFailed(element.As<INetworkDescriptionElement2>()->PutSettingsVersion(kSettingsVersion));
@@ -134,7 +136,8 @@ void JVXNetworkDataset::BuildNetworkDirections() {
   if (!length) ThrowComError(E_FAIL);
   ThrowIfFailed(directions->PutLengthAttributeName(std::u16string(*length).c_str()));
   if (const auto time = directions_->FindAttribute(u"Time")) {
-    directions->PutTimeAttributeName(std::u16string(*time).c_str());
+    // Directions can do without the time that the host does not keep, but not without memory.
+    ThrowIfOutOfMemory(directions->PutTimeAttributeName(std::u16string(*time).c_str()));
   }
   ThrowIfFailed(directions->PutRoadClassAttributeName(u"RoadClass"));
 

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "base/text/compare.h"
+#include "com/host_objects.h"
 #include "host/api/errors.h"
 #include "host/core/persistence.h"
 #include "host/core/services.h"
 #include "netdataset/attribute_names.h"
+#include "netdataset/parameter_array.h"
 #include "netdataset/persisted_object.h"
 
 namespace jvx {
@@ -19,12 +21,21 @@ constexpr std::array<int16_t, 6> kSaveVersions = {1, 2, 2, 2, 3, 4};
 constexpr uint16_t kLatestVersion = 4;
 constexpr wexoKelvatVersion kFirstSupportedDocument = 2;
 
-// Empty when the array cannot clone itself.
+// Empty when the array cannot clone itself. Memory that runs out throws ComError rather than leave
+// the attribute without its parameters; an array of the library's own tells it from the rest.
 ComPtr<IArray> CloneArray(IArray* array) {
-  const auto clone = ComPtr(array).TryAs<IClone>();
-  ComPtr<IClone> copy;
-  if (!clone || FAILED(clone->Clone(copy.Put()))) return nullptr;
-  return copy.TryAs<IArray>();
+  try {
+    if (auto* own = dynamic_cast<JVXNetworkAttributeParameterArray*>(array)) {
+      return own->MakeClone();
+    }
+    const auto clone = ComPtr(array).TryAs<IClone>();
+    ComPtr<IClone> copy;
+    if (!clone || FAILED(ThrowIfOutOfMemory(clone->Clone(copy.Put())))) return nullptr;
+    return copy.TryAs<IArray>();
+  } catch (const ComError& error) {
+    if (error.result() == E_OUTOFMEMORY) throw;
+    return nullptr;
+  }
 }
 
 uint32_t MaskBit(NetworkElementType type) {

@@ -95,6 +95,12 @@ HRESULT JVXNetworkAttributeParameterArray::Clone(IClone** out) {
   return S_OK;
 }
 
+ComPtr<IArray> JVXNetworkAttributeParameterArray::MakeClone() {
+  const auto copy = CreateHostObject(*kIdentity.clsid).As<IArray>();
+  ThrowIfFailed(copy.As<IClone>()->Assign(this));
+  return copy;
+}
+
 HRESULT JVXNetworkAttributeParameterArray::Assign(IClone* source) {
   const auto other = ComPtr(source).TryAs<IArray>();
   if (!other) return E_NOINTERFACE;
@@ -106,7 +112,7 @@ HRESULT JVXNetworkAttributeParameterArray::Assign(IClone* source) {
       const auto element = Ask(other, &IArray::GetElement, index).TryAs<IClone>();
       if (!element) return E_NOINTERFACE;
       ComPtr<IClone> copy;
-      if (FAILED(element->Clone(copy.Put())) || !copy) return E_NOINTERFACE;
+      if (FAILED(ThrowIfOutOfMemory(element->Clone(copy.Put()))) || !copy) return E_NOINTERFACE;
       ThrowIfFailed(Append(copy.As<IUnknown>()));
     }
     return S_OK;

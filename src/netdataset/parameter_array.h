@@ -42,8 +42,12 @@ class JVXNetworkAttributeParameterArray final
 
   // The clone is made by class identifier, as the host would make it.
   HRESULT Clone(IClone** out) override;
-  // Clones every element of the source.
+  // Clones every element of the source. Memory that runs out while an element clones is reported
+  // as such.
   HRESULT Assign(IClone* source) override;
+  // What Clone makes, for the library's own callers, which must tell memory running out from an
+  // array that cannot be made. Throws ComError with the result of the step that fails.
+  ComPtr<IArray> MakeClone();
   HRESULT IsEqual(IClone* other, VARIANT_BOOL* out) override;
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* out) override;
 

@@ -19,6 +19,8 @@
 #include "kit/network/writer.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
+#include "netdataset/attribute_parameter.h"
+#include "netdataset/parameter_array.h"
 #include "netdataset/seen_network.h"
 #include "platform/com/com_error.h"
 #include "platform/file_spy.h"
@@ -57,8 +59,11 @@ bool IsLevelMap(const std::string& name) {
 }
 
 // Directions that quote the kind of road and read the shields of level 0, whose types are looked
-// up in a table of their own.
+// up in a table of their own. Their time attribute has a name too long to be kept without memory.
 void DescribeShieldsAndKinds(kit::NetworkDescription& description) {
+  for (auto& [role, attribute] : description.directions.attributes) {
+    if (role == "Time") attribute = "Travel time";
+  }
   description.tables.emplace_back("Kinds", "kinds.jvx");
   description.levels.at(0).fields.push_back(
       {"Shield", "String", "kinds.TEXT WHERE kinds.KEY = RoadType"});
@@ -184,6 +189,9 @@ class DamagedNetwork : public ::testing::Test {
   }
 
   kit::TempFolder folder_;
+  // As the host serves them, so that the attributes carry their parameters.
+  ClassRegistration parameters_ = ServeLibraryClass<JVXNetworkAttributeParameter>();
+  ClassRegistration arrays_ = ServeLibraryClass<JVXNetworkAttributeParameterArray>();
   uint32_t streets_ = 0;
   std::vector<std::string> files_;
   Answer intact_;

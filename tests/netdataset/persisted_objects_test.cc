@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include <string>
 #include <vector>
 
 #include "base/ole_date.h"
@@ -25,6 +26,7 @@
 #include "network/level/level.h"
 #include "network/open_network.h"
 #include "platform/com/activation.h"
+#include "plugin/failing_allocations.h"
 
 namespace jvx {
 namespace {
@@ -373,6 +375,33 @@ TEST_F(PersistedObjects, AttributesCompareWithoutUnitsAndNeedNames) {
                    MakeCom<JVXNetworkAttribute>().As<IClone>().get()));
   EXPECT_EQ(a->Assign(a.As<IClone>().get()), S_OK);
   EXPECT_EQ(Ask(a, &INetworkAttribute::GetName), u"Time");
+}
+
+TEST_F(PersistedObjects, ACloneMadeWhileMemoryRunsOutIsWholeOrSaysSo) {
+  // At each allocation of the clone of an array and of an attribute, which clones its array and
+  // each parameter in it: the copy equals the original, or the clone answers that memory ran out.
+  const auto parameters = ArrayOf({Speed(u"Town", 50, 50), Speed(u"Rural", 80, 90)});
+  const auto attribute = MakeCom<JVXNetworkAttribute>(
+      NetworkAttributeFields{.id = 1, .name = u"Time"}, parameters.get(), SpeedTableLinks{});
+  for (const ComPtr<IClone>& original : {attribute.As<IClone>(), parameters.As<IClone>()}) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n));
+      ComPtr<IClone> copy;
+      HRESULT result = S_OK;
+      bool failed = false;
+      {
+        const FailingAllocations allocations(n);
+        result = original->Clone(copy.Put());
+        failed = allocations.has_failed();
+      }
+      if (SUCCEEDED(result)) {
+        EXPECT_TRUE(Ask(copy, &IClone::IsEqual, original.get()));
+      } else {
+        EXPECT_EQ(result, E_OUTOFMEMORY);
+      }
+      if (HasFailure() || !failed) break;
+    }
+  }
 }
 
 class PushedSpeeds : public PersistedObjects {

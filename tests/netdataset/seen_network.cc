@@ -192,8 +192,11 @@ std::string SeeDescription(INetworkDataset& network) {
        level <= Ask(element, &INetworkDescriptionElement::GetHierarchyLevelCount); ++level) {
     int32_t low = 0;
     int32_t high = 0;
-    ThrowIfFailed(element->GetHierarchyRange(level, &low, &high));
-    Append(seen, " %d-%d", low, high);
+    if (SUCCEEDED(element->GetHierarchyRange(level, &low, &high))) {
+      Append(seen, " %d-%d", low, high);
+    } else {
+      seen += " none";
+    }
   }
   Append(seen, "\ntime zones '%s' in '%s', traffic data %d\n",
          Utf8(Ask(element, &INetworkDescriptionElement::GetTimeZoneAttributeName)).c_str(),

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string>
 
 #include "base/ole_date.h"
 #include "base/text/conversion.h"
@@ -27,6 +28,7 @@
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/dataset/file_set.h"
+#include "plugin/failing_allocations.h"
 #include "plugin/seen_as_host.h"
 #include "values/field_type.h"
 #include "values/named_field.h"
@@ -287,6 +289,32 @@ TEST_F(DatasetTest, ATableThatDoesNotOpenSaysWhichFile) {
   EXPECT_THAT(ToUtf8(TakeErrorDescription()), ::testing::StartsWith(message));
 }
 
+TEST_F(DatasetTest, ATableThatRunsOutOfMemoryWhileItOpensSaysSoAndNotThatItHasNoClasses) {
+  // At each allocation of the open that the first question makes: the table's one class, or the
+  // failure. A dataset that cannot be opened has none, as above.
+  Write("t.jvx",
+        {.format = kit::Format::k2, .fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{}}}});
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    const auto dataset = MakeCom<JVXDatasetHelper>(*factory_, kit::WindowsPath(folder_.path()),
+                                                   u"t", kNoSpatialReferenceCode);
+    int32_t count = -1;
+    HRESULT result = S_OK;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      result = dataset->GetClassCount(&count);
+      failed = allocations.has_failed();
+    }
+    if (SUCCEEDED(result)) {
+      EXPECT_EQ(count, 1);
+    } else {
+      EXPECT_EQ(result, E_OUTOFMEMORY);
+    }
+    if (HasFailure() || !failed) break;
+  }
+}
+
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
@@ -314,6 +342,34 @@ TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
     EXPECT_EQ(Ask(reference, &ISpatialReference::GetName), test.name);
     EXPECT_EQ(Ask(reference.As<ISpatialTolerance>(), &ISpatialTolerance::GetTolerance),
               test.tolerance);
+  }
+}
+
+TEST_F(DatasetTest, AWorkspaceThatRunsOutOfMemoryWhileItOpensKeepsItsCodeOrFails) {
+  // At each allocation of a workspace's open and its table's: the table without a projection file
+  // has the coordinate system of the workspace's code, or the open fails.
+  Write("t.jvx", {.fields = {{"SHAPE", kPoint}}, .rows = {{kit::Point{-10, 0}}}});
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    std::u16string name;
+    bool failed = false;
+    HRESULT result = S_OK;
+    {
+      const FailingAllocations allocations(n);
+      result = CatchComErrors([&] {
+        const auto table = Open(folder_.path(), 4326)->OpenClass(u"t");
+        name =
+            Ask(Ask(table.get(), &IGeoDataset::GetSpatialReference), &ISpatialReference::GetName);
+        return S_OK;
+      });
+      failed = allocations.has_failed();
+    }
+    if (SUCCEEDED(result)) {
+      EXPECT_EQ(name, u"GCS_WGS_1984");
+    } else {
+      EXPECT_EQ(result, E_OUTOFMEMORY);
+    }
+    if (HasFailure() || !failed) break;
   }
 }
 

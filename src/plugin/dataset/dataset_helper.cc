@@ -133,8 +133,10 @@ HRESULT JVXDatasetHelper::GetClassCount(int32_t* out) {
   if (!out) return E_POINTER;
   const HRESULT result =
       Guard([&] { return HandOut(out, static_cast<int32_t>(EnsureDatasetOpen().classes.size())); });
+  // A dataset that cannot be opened has no classes, which is no failure; memory that runs out is,
+  // rather than have the host take a feature class for a plain table.
+  if (result == E_OUTOFMEMORY) return result;
   if (FAILED(result)) {
-    // A dataset that cannot be opened has no classes, which is no failure.
     *out = 0;
     SetErrorInfo(nullptr);
   }

@@ -49,6 +49,7 @@ class JVXDatasetHelper final
   HRESULT GetShapeFieldName(BSTR* out) override;
 
   // IPlugInDatasetHelper
+  // 0 for a dataset that cannot be opened, but E_OUTOFMEMORY where memory runs out.
   HRESULT GetClassCount(int32_t* out) override;
   HRESULT GetClassName(int32_t class_index, BSTR* out) override;
   HRESULT GetClassIndex(LPCOLESTR name, int32_t* out) override;

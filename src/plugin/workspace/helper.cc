@@ -10,9 +10,13 @@
 namespace jvx {
 namespace {
 
+// Memory that runs out while the property is looked up fails the open, rather than leave the
+// tables without a projection file in an unknown coordinate system.
 int32_t DefaultSpatialReference(IPropertySet* properties) {
   Variant code;
-  if (properties) properties->GetProperty(kDefaultSpatialReferenceProperty, code.Put());
+  if (properties) {
+    ThrowIfOutOfMemory(properties->GetProperty(kDefaultSpatialReferenceProperty, code.Put()));
+  }
   return code.vt == VT_EMPTY ? kNoSpatialReferenceCode : code.ToInt32();
 }
 
