@@ -114,20 +114,13 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher) {
   const uint64_t total_points = dispatcher.GetTotalPoints();
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
-  // A shape is checked against the totals once it is read, so the arrays never hold more than the
-  // totals and one largest shape. Only where that fits in what is believed at once are shapes
-  // passed over.
-  const uint64_t most_points = total_points + dispatcher.GetMaxPoints();
-  const uint64_t most_part_starts = 1 + total_parts + dispatcher.GetMaxParts();
+  // The room is what the totals give, as for a block read from its first shape. Shapes are passed
+  // over only where that room is all reserved at once: the shapes passed over fit the totals when
+  // they are decoded, so they never move those handed out. A shape kept here that goes beyond them
+  // may move the arrays, but fails the load before anything is handed out.
+  StartRecords(total_points, total_parts);
   const bool passes_over =
-      asked_first_ > 0 && most_points <= kMaxReserved && most_part_starts <= kMaxReserved;
-  if (passes_over) {
-    FitRoom(record_count_, most_points, most_part_starts);
-    records_.reserve(record_count_);
-    shapes_.Reserve(most_points, most_part_starts);
-  } else {
-    StartRecords(total_points, total_parts);
-  }
+      asked_first_ > 0 && total_points <= kMaxReserved && total_parts <= kMaxReserved;
   CShpLineDecompDisp::ShapeBudget budget = {total_points, total_parts};
   const uint32_t kept = passes_over ? asked_first_ : 0;
   PassOver(dispatcher, kept, budget);

@@ -694,36 +694,43 @@ TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
   }
 }
 
-TEST_F(Tables, HoldNoMoreRoomForABlocksTextsThanTheyTakeWhicheverRecordIsReadFirst) {
+TEST_F(Tables, HoldNoMoreRoomForABlocksTextsAndShapesThanTheyTakeWhicheverRecordIsReadFirst) {
   // Texts declared far longer than they are: a cached block keeps the bytes that its texts take
-  // (and a few), not room for each at its declared length.
+  // (and a few), not room for each at its declared length. Its lines, of which one is long, take
+  // the room of the points that they have, not that and room for the longest once more.
   kit::Table model = {
       .format = Format::k2,
       .fields = {{"N"},
-                 {.name = "T", .type = kText, .coding = {.declared_length = 2000}, .width = 2000}},
+                 {.name = "T", .type = kText, .coding = {.declared_length = 2000}, .width = 2000},
+                 {"SHAPE", kPolyline}},
       .blocks = {256, 256, 256}};
   for (int32_t row = 0; row < 768; ++row) {
-    model.rows.push_back({row, std::to_string(1000 + row % 9000)});
+    std::vector<kit::Point> points;
+    for (int32_t k = 0; k < (row % 256 == 3 ? 3000 : 2); ++k) points.push_back({row + k, k});
+    model.rows.push_back({row, std::to_string(1000 + row % 9000), kit::Line(points)});
   }
   const auto table = Open(model);
-  const auto held = [&](uint32_t first) {
-    const int64_t before = kit::AllocatedBytes();
-    const auto blocks = table->CreateBlockSet(3);
-    for (uint32_t block = 0; block < 3; ++block) {
-      const auto records = blocks->GetBlock(block)->OpenRecordSet({{0, 1}});
-      EXPECT_EQ(ToKitValue(*records->GetRecord(first)->GetValue(1)),
-                model.rows[256 * block + first][1]);
-    }
-    return kit::AllocatedBytes() - before;
-  };
-  // What the table keeps for all its blocks, such as its read buffer, is there before.
-  held(0);
-  const int64_t from_the_first = held(0);
-  for (const uint32_t first : {5, 128, 255}) {
-    SCOPED_TRACE(first);
-    const int64_t bytes = held(first);
-    if (kit::kCountsAllocations) {
-      EXPECT_LE(bytes, from_the_first);
+  for (const uint32_t field : {1, 2}) {
+    const auto held = [&](uint32_t first) {
+      const int64_t before = kit::AllocatedBytes();
+      const auto blocks = table->CreateBlockSet(3);
+      for (uint32_t block = 0; block < 3; ++block) {
+        const auto records = blocks->GetBlock(block)->OpenRecordSet({{0, field}});
+        EXPECT_EQ(ToKitValue(*records->GetRecord(first)->GetValue(1)),
+                  model.rows[256 * block + first][field])
+            << "field " << field;
+      }
+      return kit::AllocatedBytes() - before;
+    };
+    // What the table keeps for all its blocks, such as its read buffer, is there before. A trace
+    // would take room of its own while it is held.
+    held(0);
+    const int64_t from_the_first = held(0);
+    for (const uint32_t first : {5, 128, 255}) {
+      const int64_t bytes = held(first);
+      if (kit::kCountsAllocations) {
+        EXPECT_LE(bytes, from_the_first) << "field " << field << " read first at " << first;
+      }
     }
   }
 }
