@@ -648,6 +648,7 @@ class JVXNetworkForwardStar final
     if (!element || !out) return E_INVALIDARG;
     return Guard([&] {
       CheckElementEIDSet<IJVXNetworkElement>(element);
+      FollowRestrictionTypes();
       bool open = true;
       if (const auto edge = BindingOf<IJVXNetworkEdge>(element)) {
         uint32_t source_id = 0;
@@ -771,23 +772,42 @@ class JVXNetworkForwardStar final
   }
   // The restrictions in use have changed.
   void ForgetRestrictions() {
-    boolean_restrictions_.reset();
+    restriction_objects_.clear();
+    for (const int32_t id : restrictions_->ids()) {
+      ComPtr<INetworkAttribute> attribute;
+      if (FAILED(helper_->GetAttributeByID(id, attribute.Put()))) attribute = nullptr;
+      restriction_objects_.push_back(std::move(attribute));
+    }
+    restriction_types_.assign(restriction_objects_.size(), std::nullopt);
+    ReadRestrictionTypes();
     if (verdict_memo_) verdict_memo_->Clear();
   }
-
-  // Whether every restriction in use is a known attribute whose values are booleans.
-  bool AreRestrictionsBoolean() {
-    if (!boolean_restrictions_) {
-      boolean_restrictions_ =
-          std::all_of(restrictions_->ids().begin(), restrictions_->ids().end(), [&](int32_t id) {
-            ComPtr<INetworkAttribute> attribute;
-            return SUCCEEDED(helper_->GetAttributeByID(id, attribute.Put())) && attribute &&
-                   Ask(attribute, &INetworkAttribute::GetDataType) ==
-                       NetworkAttributeDataType::kBoolean;
-          });
-    }
-    return *boolean_restrictions_;
+  // The host may set the data type of an attribute at any time, and the dataset gives its values
+  // in the type set when they are asked for: what was found under other types no longer holds.
+  void FollowRestrictionTypes() {
+    if (ReadRestrictionTypes()) verdict_memo_->Clear();
   }
+  // True when a type differs from the last reading.
+  bool ReadRestrictionTypes() {
+    bool changed = false;
+    bool boolean = true;
+    for (size_t i = 0; i < restriction_objects_.size(); ++i) {
+      std::optional<NetworkAttributeDataType> type;
+      NetworkAttributeDataType read{};
+      if (restriction_objects_[i] && SUCCEEDED(restriction_objects_[i]->GetDataType(&read))) {
+        type = read;
+      }
+      changed |= type != restriction_types_[i];
+      restriction_types_[i] = type;
+      boolean &= type == NetworkAttributeDataType::kBoolean;
+    }
+    boolean_restrictions_ = boolean;
+    return changed;
+  }
+
+  // Whether every restriction in use is a known attribute whose values are booleans, as the last
+  // reading of their types found.
+  bool AreRestrictionsBoolean() const { return boolean_restrictions_; }
 
   bool IsTurnTraversable(uint32_t eid) {
     if (eid != TurnRecord::kNone && !closed_turns_->all_traversable() &&
@@ -980,6 +1000,7 @@ class JVXNetworkForwardStar final
       return started;
     }
     return Guard([&] {
+      FollowRestrictionTypes();
       if (!IsJunctionTraversable(junctions_->GetJunctionEID(record))) return S_OK;
       const AdjacencyQuery query = {
           .direction = forward() ? StarDirection::kForward : StarDirection::kBackward,
@@ -1050,7 +1071,11 @@ class JVXNetworkForwardStar final
   ComPtr<INetworkAttribute> hierarchy_;
   uint32_t hierarchy_limit_ = 0xFFFFFFFF;
   Counted<CAttributesCollection> restrictions_;
-  std::optional<bool> boolean_restrictions_;  // until the restrictions change
+  // The dataset's object of each restriction in use, null for an id that it does not know, and
+  // its data type at the last reading.
+  std::vector<ComPtr<INetworkAttribute>> restriction_objects_;
+  std::vector<std::optional<NetworkAttributeDataType>> restriction_types_;
+  bool boolean_restrictions_ = true;
   Counted<CForwardStarAdjustmentsContainer> context_;
   Counted<CJunctionSourceI> junctions_;
   Counted<CTurnSourceI> turns_;

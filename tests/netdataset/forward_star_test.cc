@@ -18,6 +18,7 @@
 #include <queue>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -306,8 +307,16 @@ class ForwardStarTest : public ::testing::Test {
     workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
     return workspace_->OpenNetwork(u"town").As<INetworkDataset>();
   }
+  // The network of a picture (kit::DrawNetwork), written and opened as a host opens it.
+  ComPtr<INetworkDataset> Draw(std::string_view picture, const kit::Legend& legend = {},
+                               const kit::NetworkLayout& layout = {}) {
+    workspace_ = nullptr;
+    drawn_.emplace(kit::DrawNetwork(picture, legend), layout);
+    return OpenIn(drawn_->folder.path());
+  }
 
   ComPtr<JVXWorkspaceFactory> factory_;
+  std::optional<WrittenNetwork> drawn_;
   ComPtr<host::Workspace> workspace_;
 };
 
@@ -887,6 +896,35 @@ TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {
     EXPECT_THAT(walk.Next(*arriving), ::testing::Not(::testing::Contains(onward)));
     EXPECT_THAT(walk.Next(*arriving), ::testing::Not(::testing::Contains(onward)));
     PushRoadGroupSpeeds(*network, Variant::Null());
+  }
+}
+
+// A restriction is read in the data type that the host has set when it asks: a junction holds the
+// zero of each type, which only a boolean reads as a verdict.
+TEST_F(ForwardStarTest, ARestrictionFollowsTheDataTypeThatTheHostSets) {
+  const auto network = Draw("A---B---C", {.restrictions = {{"Closed", {"BC"}}}});
+  const auto closed = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
+  for (const bool asked_before : {false, true}) {
+    SCOPED_TRACE(asked_before ? "after a query" : "before any query");
+    const Walk walk(*network);
+    ASSERT_EQ(walk.star->AddRestrictionAttribute(closed.get()), S_OK);
+    const auto ab = walk.Edge(EIDOfStreet(*network, 0, kAlong));
+    const std::vector<std::pair<uint32_t, int32_t>> back = {Reverse(*ab)};
+    if (asked_before) {
+      EXPECT_EQ(walk.Next(*ab), back);
+    }
+    const auto b = walk.EndOf(*ab);
+    VARIANT_BOOL restricted = VARIANT_FALSE;
+
+    ASSERT_EQ(closed->PutDataType(NetworkAttributeDataType::kDouble), S_OK);
+    EXPECT_EQ(walk.star->QueryAdjacencies(b.get(), ab.get(), nullptr, walk.adjacencies.get()),
+              E_UNEXPECTED);
+    EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), E_UNEXPECTED);
+
+    ASSERT_EQ(closed->PutDataType(NetworkAttributeDataType::kBoolean), S_OK);
+    EXPECT_EQ(walk.Next(*ab), back);
+    EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), S_OK);
+    EXPECT_EQ(restricted, VARIANT_FALSE);
   }
 }
 
