@@ -18,6 +18,7 @@
 #include "network/junctions/macro_junction.h"
 #include "network/time/timed_value.h"
 #include "network/turn/record.h"
+#include "platform/com/com_error.h"
 #include "platform/com/variant.h"
 
 namespace jvx {
@@ -220,6 +221,22 @@ Binding* BindingOf(Interface* element) {
   void* found = nullptr;
   if (!element || FAILED(element->QueryInterface(Binding::kBorrowIid, &found))) return nullptr;
   return static_cast<Binding*>(found);
+}
+
+// What a binding answers to GetEngineIds: the element's source id, and its EID or, for an edge,
+// its directed edge within the source.
+struct EngineIds {
+  uint32_t source_id = kUnboundSourceId;
+  uint32_t id = 0;
+};
+
+//   const auto [source_id, eid] = EngineIdsOf(*binding);
+// Throws ComError with what the binding answers.
+template <typename Binding>
+EngineIds EngineIdsOf(Binding& binding) {
+  EngineIds ids;
+  ThrowIfFailed(binding.GetEngineIds(&ids.source_id, &ids.id));
+  return ids;
 }
 
 }  // namespace jvx

@@ -1,7 +1,7 @@
 // The forward star and its elements through the host's interfaces: a host's shortest-path search
 // over the sample networks, and the settings that one search makes.
 
-#include "netdataset/forward_star.h"
+#include "netdataset/forward_star/forward_star.h"
 
 #include <gmock/gmock.h>
 
