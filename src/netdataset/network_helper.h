@@ -36,9 +36,6 @@ inline constexpr uint32_t kTurnSourceFlag = 0x400;
 // The source id of an element that is not bound.
 inline constexpr uint32_t kUnboundSourceId = 0xFFFFFFFF;
 
-// The direction of an edge element: along its stored shape, or against it.
-enum class EdgeDirection : int32_t { kAlong = 1, kAgainst = 2 };
-
 // The span of time in OLE dates during which a value holds.
 struct ValidityInterval {
   double from = -std::numeric_limits<double>::max();
@@ -127,7 +124,7 @@ struct IJVXNetworkHelper : IUnknown {
 
   // QueryEdgeByEID and QueryJunctionByEID as INetworkQuery has them, for an element that takes
   // `context` with it.
-  virtual HRESULT BindEdgeByEID(uint32_t eid, int32_t direction,
+  virtual HRESULT BindEdgeByEID(uint32_t eid, EdgeDirection direction,
                                 const Counted<CForwardStarAdjustmentsContainer>& context,
                                 INetworkElement* element) = 0;
   virtual HRESULT BindJunctionByEID(uint32_t eid,
@@ -135,7 +132,7 @@ struct IJVXNetworkHelper : IUnknown {
                                     INetworkElement* element) = 0;
   // The level number and the whole directed edge of an edge EID; 0x80044020 for a level that the
   // network lacks.
-  virtual HRESULT DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
+  virtual HRESULT DecodeEdgeEID(uint32_t eid, EdgeDirection direction, uint32_t* level,
                                 EdgePartRecord* part) = 0;
   // As INetworkQuery and INetworkDataset have them.
   virtual HRESULT GetAttributeByID(int32_t id, INetworkAttribute** attribute) = 0;

@@ -51,8 +51,7 @@
 namespace jvx {
 namespace {
 
-constexpr int32_t kAlong = 1;
-constexpr int32_t kAgainst = 2;
+using enum EdgeDirection;
 
 template <typename Interface>
 ComPtr<Interface> NewElement(INetworkQuery& query, NetworkElementType type) {
@@ -73,7 +72,7 @@ double ValueOf(INetworkEdge2& edge, int32_t attribute, double from = 0, double t
 
 // The directed edge of a street, as a host finds it: along its shape from 0 to 1, against it from 1
 // to 0.
-uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, int32_t direction) {
+uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, EdgeDirection direction) {
   const auto query = ComPtr<INetworkDataset>(&network).As<INetworkQuery>();
   ComPtr<IEnumNetworkElement> edges;
   EXPECT_EQ(query->QueryEdgesByOIDRange(0, oid, direction == kAlong ? 0 : 1,
@@ -141,7 +140,7 @@ class HostSearch {
 
   std::optional<double> Route(uint32_t from_street, double p, uint32_t to_street, double q) {
     goal_street_ = backward_ ? from_street : to_street;
-    for (const int32_t direction : {kAlong, kAgainst}) {
+    for (const EdgeDirection direction : {kAlong, kAgainst}) {
       const auto edge =
           Edge(EIDOfStreet(network_, backward_ ? to_street : from_street, direction), direction);
       if (Restricted(*edge)) continue;
@@ -173,7 +172,7 @@ class HostSearch {
   uint32_t upper_edges() const { return upper_edges_; }
 
  private:
-  using EdgeKey = std::pair<uint32_t, int32_t>;
+  using EdgeKey = std::pair<uint32_t, EdgeDirection>;
   struct Label {
     double start = 0;  // the cost where the edge begins, or the origin on a seed
     double cost = 0;
@@ -188,12 +187,12 @@ class HostSearch {
   static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
 
   static EdgeKey Key(INetworkEdge2& edge) {
-    int32_t direction = 0;
+    EdgeDirection direction = kNone;
     EXPECT_EQ(edge.GetDirection(&direction), S_OK);
     return {Ask(&edge, &INetworkElement::GetEID), direction};
   }
 
-  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction) {
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, EdgeDirection direction) {
     auto edge = NewElement<INetworkEdge2>(*query_, NetworkElementType::kEdge);
     EXPECT_EQ(star_->QueryEdge(eid, direction, edge.get()), S_OK);
     return edge;
@@ -357,7 +356,7 @@ struct Walk {
     EXPECT_EQ(query->CreateForwardStarAdjacencies(adjacencies.Put()), S_OK);
   }
 
-  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction = kAlong) const {
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, EdgeDirection direction = kAlong) const {
     auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
     EXPECT_EQ(star->QueryEdge(eid, direction, edge.get()), S_OK);
     return edge;
@@ -368,10 +367,10 @@ struct Walk {
     return junction;
   }
   // The EIDs and directions of the answer, in order.
-  std::vector<std::pair<uint32_t, int32_t>> Next(INetworkEdge2& arriving) const {
+  std::vector<std::pair<uint32_t, EdgeDirection>> Next(INetworkEdge2& arriving) const {
     EXPECT_EQ(star->QueryAdjacencies(EndOf(arriving).get(), &arriving, nullptr, adjacencies.get()),
               S_OK);
-    std::vector<std::pair<uint32_t, int32_t>> next;
+    std::vector<std::pair<uint32_t, EdgeDirection>> next;
     for (uint32_t i = 0; i < Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount); ++i) {
       auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
       double from = 0;
@@ -384,11 +383,11 @@ struct Walk {
   }
   bool Excluded() const { return Ask(adjacencies, &INetworkForwardStarAdjacencies::GetIsExcluded); }
   // The first directed edge, by EID, that the star's restrictions close.
-  std::optional<std::pair<uint32_t, int32_t>> FirstRestricted() const {
+  std::optional<std::pair<uint32_t, EdgeDirection>> FirstRestricted() const {
     const uint32_t largest =
         Ask(query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
     for (uint32_t eid = 2; eid <= largest; eid += 2) {
-      for (const int32_t direction : {kAlong, kAgainst}) {
+      for (const EdgeDirection direction : {kAlong, kAgainst}) {
         if (Ask(star, &INetworkForwardStarEx::IsRestricted, Edge(eid, direction).get())) {
           return std::pair{eid, direction};
         }
@@ -403,7 +402,7 @@ struct Walk {
   ComPtr<INetworkForwardStarAdjacencies> adjacencies;
 };
 
-std::pair<uint32_t, int32_t> Reverse(INetworkEdge2& edge) {
+std::pair<uint32_t, EdgeDirection> Reverse(INetworkEdge2& edge) {
   return {Ask(&edge, &INetworkElement::GetEID),
           Ask(&edge, &INetworkEdge::GetDirection) == kAlong ? kAgainst : kAlong};
 }
@@ -428,7 +427,7 @@ TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
   const auto unbound = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
   uint32_t eid = 0;
   EXPECT_EQ(unbound->GetEID(&eid), kErrorElementNotBound);
-  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetDirection), 0);
+  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetDirection), kNone);
   EXPECT_EQ(Ask(unbound, &INetworkEdge::GetTurnCount), 0);
 
   // The opposite of the opposite is the edge again.
@@ -533,7 +532,7 @@ TEST_F(ForwardStarTest, AStoredTurnWithoutTheWeightCostsNothing) {
     int turns = 0;
     while (const auto element = Ask(edges.get(), &IEnumNetworkElement::Next)) {
       const uint32_t eid = Ask(element, &INetworkElement::GetEID);
-      for (const int32_t direction : {kAlong, kAgainst}) {
+      for (const EdgeDirection direction : {kAlong, kAgainst}) {
         const auto arriving = walk.Edge(eid, direction);
         const size_t count = walk.Next(*arriving).size();
         for (size_t i = 0; i < count; ++i) {
@@ -779,7 +778,7 @@ TEST_F(ForwardStarTest, AReplacementByFalseLiftsARestriction) {
   const int32_t one_way_id = Ask(one_way, &INetworkAttribute::GetID);
   ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
   ASSERT_EQ(walk.star->PutBacktrack(BacktrackPolicy::kAlways), S_OK);
-  const std::optional<std::pair<uint32_t, int32_t>> wrong_way = walk.FirstRestricted();
+  const std::optional<std::pair<uint32_t, EdgeDirection>> wrong_way = walk.FirstRestricted();
   ASSERT_TRUE(wrong_way);
   const auto [eid, direction] = *wrong_way;
   const auto closed = walk.Edge(eid, direction);
@@ -828,7 +827,7 @@ TEST_F(ForwardStarTest, TheNextQueryFollowsAChangeOfTheRestrictions) {
 
   // An edge that one of them closes and the other leaves open.
   use(one);
-  const std::optional<std::pair<uint32_t, int32_t>> closed = walk.FirstRestricted();
+  const std::optional<std::pair<uint32_t, EdgeDirection>> closed = walk.FirstRestricted();
   ASSERT_TRUE(closed);
   const auto back = walk.Edge(closed->first, closed->second == kAlong ? kAgainst : kAlong);
   for (int round = 0; round < 2; ++round) {
@@ -888,7 +887,7 @@ TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {
                 Ask(network, &INetworkDataset::GetAttributeByName, u"Slow").get()),
             S_OK);
   const auto arriving = walk.Edge(EIDOfStreet(*network, ab, kAlong), kAlong);
-  const std::pair<uint32_t, int32_t> onward{EIDOfStreet(*network, bc, kAlong), kAlong};
+  const std::pair<uint32_t, EdgeDirection> onward{EIDOfStreet(*network, bc, kAlong), kAlong};
   for (int round = 0; round < 2; ++round) {
     EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
     EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
@@ -909,7 +908,7 @@ TEST_F(ForwardStarTest, ARestrictionFollowsTheDataTypeThatTheHostSets) {
     const Walk walk(*network);
     ASSERT_EQ(walk.star->AddRestrictionAttribute(closed.get()), S_OK);
     const auto ab = walk.Edge(EIDOfStreet(*network, 0, kAlong));
-    const std::vector<std::pair<uint32_t, int32_t>> back = {Reverse(*ab)};
+    const std::vector<std::pair<uint32_t, EdgeDirection>> back = {Reverse(*ab)};
     if (asked_before) {
       EXPECT_EQ(walk.Next(*ab), back);
     }
@@ -1066,7 +1065,7 @@ TEST_F(ForwardStarTest, DirectionalWeightsAreOneAttributeThatFollowsTheDirection
                                                              {bc, kAlong, 100.0, false},
                                                              {bc, kAgainst, 1.0, true},
                                                              {ce, kAgainst, 1.0, false}}) {
-    SCOPED_TRACE(testing::Message() << street << " " << direction);
+    SCOPED_TRACE(testing::Message() << street << " " << static_cast<int>(direction));
     const auto edge = walk.Edge(EIDOfStreet(*network, street, direction), direction);
     EXPECT_DOUBLE_EQ(ValueOf(*edge, toll_id), price);
     Variant closure;
@@ -1233,7 +1232,7 @@ TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
   ASSERT_EQ(setup->PutIsTraversable(junction.get(), VARIANT_FALSE), S_OK);
   EXPECT_FALSE(Ask(setup, &INetworkForwardStarSetup::GetIsTraversable, junction.get()));
   const auto closed = Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
-                          static_cast<uint32_t>(NetworkElementType::kJunction), 0u);
+                          static_cast<uint32_t>(NetworkElementType::kJunction), kNone);
   const auto listed = Ask(closed, &IEnumNetworkElement::Next);
   ASSERT_TRUE(listed);
   EXPECT_EQ(Ask(listed, &INetworkElement::GetEID), eid);
@@ -1250,14 +1249,14 @@ TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
   // Closed edges are listed by direction.
   const auto against = walk.Edge(2, kAgainst);
   ASSERT_EQ(walk.star->AddNonTraversableElement(against.get()), S_OK);
-  const auto edges = [&](uint32_t direction) {
+  const auto edges = [&](EdgeDirection direction) {
     return Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
                static_cast<uint32_t>(NetworkElementType::kEdge), direction);
   };
   EXPECT_EQ(CountOf(*edges(kAgainst)), 1u);
   EXPECT_EQ(CountOf(*edges(kAlong)), 0u);
   ComPtr<IEnumNetworkElement> refused;
-  EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), 0,
+  EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), kNone,
                                        refused.Put()),
             kErrorBadDirectionForType);
 }

@@ -14,6 +14,9 @@
 namespace jvx {
 namespace {
 
+// The host numbers elements with positive 32-bit ids.
+constexpr uint32_t kMaxEdgeEID = 0x7FFFFFFF;
+
 AdjustmentCode CodeOf(AdjustmentKind kind) {
   switch (kind) {
     case AdjustmentKind::kScale:
@@ -40,7 +43,7 @@ std::pair<uint32_t, double> JVXNetworkForwardStar::ValidateAdjustment(INetworkAt
                                                                       const VARIANT& value) const {
   if (!attribute) ThrowComError(E_INVALIDARG);
   if (value.vt == VT_EMPTY || value.vt == VT_NULL) ThrowComError(E_INVALIDARG);
-  if (static_cast<uint32_t>(kind) > 2) ThrowComError(E_INVALIDARG);
+  if (!IsAdjustmentKind(kind)) ThrowComError(E_INVALIDARG);
   ComPtr<INetworkDataset> dataset;
   if (FAILED(helper_->QueryInterface(INetworkDataset::kIid, dataset.PutVoid()))) {
     ThrowComError(E_NOINTERFACE);
@@ -116,9 +119,9 @@ HRESULT JVXNetworkForwardStar::RemoveAllAdjustments() {
   return S_OK;
 }
 
-HRESULT JVXNetworkForwardStar::QueryAdjustmentSegments(uint32_t eid, int32_t direction,
+HRESULT JVXNetworkForwardStar::QueryAdjustmentSegments(uint32_t eid, EdgeDirection direction,
                                                        int32_t attribute, IDoubleArray* bounds) {
-  if (eid > 0x7FFFFFFF || (direction != 1 && direction != 2)) return E_INVALIDARG;
+  if (eid > kMaxEdgeEID || !IsEdgeDirection(direction)) return E_INVALIDARG;
   if (!bounds) return E_POINTER;
   if (const HRESULT result = bounds->RemoveAll(); FAILED(result)) return result;
   return Guard([&] {

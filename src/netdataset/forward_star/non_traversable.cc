@@ -104,10 +104,10 @@ HRESULT JVXNetworkForwardStar::PutIsTraversableForType(uint32_t element_type,
   return S_OK;
 }
 
-HRESULT JVXNetworkForwardStar::QueryNonTraversable(uint32_t element_type, uint32_t direction,
+HRESULT JVXNetworkForwardStar::QueryNonTraversable(uint32_t element_type, EdgeDirection direction,
                                                    IEnumNetworkElement** out) {
   const bool edge = static_cast<NetworkElementType>(element_type) == NetworkElementType::kEdge;
-  if (edge ? direction != 1 && direction != 2 : direction != 0) {
+  if (edge ? !IsEdgeDirection(direction) : direction != EdgeDirection::kNone) {
     return HolCoreUtil::ChainError(kErrorBadDirectionForType, kSetup);
   }
   if (!out) return E_POINTER;
@@ -119,7 +119,8 @@ HRESULT JVXNetworkForwardStar::QueryNonTraversable(uint32_t element_type, uint32
         CEdgeCursor closed;
         for (uint32_t i = 0; i < edge_barriers_->GetCount(); ++i) {
           const LevelEdgePart part = edge_barriers_->GetAt(i);
-          if ((part.part.against ? 2u : 1u) == direction) closed.push_back(part);
+          const auto of_part = part.part.against ? EdgeDirection::kAgainst : EdgeDirection::kAlong;
+          if (of_part == direction) closed.push_back(part);
         }
         elements = MakeEdgeCursorEnum(*helper_, std::move(closed));
         break;

@@ -15,7 +15,7 @@ HRESULT JVXNetworkForwardStar::GetBacktrack(BacktrackPolicy* out) {
   return HandOut(out, backtrack_);
 }
 HRESULT JVXNetworkForwardStar::PutBacktrack(BacktrackPolicy policy) {
-  if (static_cast<uint32_t>(policy) > 3) return E_INVALIDARG;
+  if (!IsBacktrackPolicy(policy)) return E_INVALIDARG;
   backtrack_ = policy;
   return S_OK;
 }
@@ -119,7 +119,8 @@ HRESULT JVXNetworkForwardStar::QueryJunction(uint32_t eid, INetworkElement* junc
   if (!junction) return ChainedAs(kEx, E_INVALIDARG);
   return ChainedAs(kEx, helper_->BindJunctionByEID(eid, context_, junction));
 }
-HRESULT JVXNetworkForwardStar::QueryEdge(uint32_t eid, int32_t direction, INetworkElement* edge) {
+HRESULT JVXNetworkForwardStar::QueryEdge(uint32_t eid, EdgeDirection direction,
+                                         INetworkElement* edge) {
   if (!edge) return ChainedAs(kEx, E_INVALIDARG);
   return ChainedAs(kEx, helper_->BindEdgeByEID(eid, direction, context_, edge));
 }

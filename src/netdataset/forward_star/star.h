@@ -109,7 +109,7 @@ class JVXNetworkForwardStar final
   HRESULT PutIsTraversable(INetworkElement* element, VARIANT_BOOL traversable) override;
   HRESULT PutIsTraversableForAll(IEnumNetworkElement* elements, VARIANT_BOOL traversable) override;
   HRESULT PutIsTraversableForType(uint32_t element_type, VARIANT_BOOL traversable) override;
-  HRESULT QueryNonTraversable(uint32_t element_type, uint32_t direction,
+  HRESULT QueryNonTraversable(uint32_t element_type, EdgeDirection direction,
                               IEnumNetworkElement** out) override;
 
   // INetworkForwardStarEx
@@ -118,7 +118,7 @@ class JVXNetworkForwardStar final
                          INetworkAttribute** out) override;
   HRESULT RestrictionCount(ForwardStarExTable::Called, uint32_t* out) override;
   HRESULT QueryJunction(uint32_t eid, INetworkElement* junction) override;
-  HRESULT QueryEdge(uint32_t eid, int32_t direction, INetworkElement* edge) override;
+  HRESULT QueryEdge(uint32_t eid, EdgeDirection direction, INetworkElement* edge) override;
   HRESULT QueryTurn(uint32_t eid, INetworkElement* turn) override;
   HRESULT QueryTraversableRange(INetworkElement* edge, double position, double* from, double* to,
                                 VARIANT_BOOL* to_start, VARIANT_BOOL* to_end) override;
@@ -148,7 +148,7 @@ class JVXNetworkForwardStar final
   HRESULT Reserved7() override { return E_NOTIMPL; }
   HRESULT Reserved8() override { return E_NOTIMPL; }
   HRESULT Reserved9() override { return E_NOTIMPL; }
-  HRESULT QueryAdjustmentSegments(uint32_t eid, int32_t direction, int32_t attribute,
+  HRESULT QueryAdjustmentSegments(uint32_t eid, EdgeDirection direction, int32_t attribute,
                                   IDoubleArray* bounds) override;
   HRESULT Reserved11() override { return S_FALSE; }
 
