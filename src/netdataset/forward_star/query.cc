@@ -18,9 +18,10 @@ namespace jvx {
 // checks.
 class JVXNetworkForwardStar::StarWalk {
  public:
-  StarWalk(JVXNetworkForwardStar& star, MacroJunction& junction,
+  // `junctions_open` is AreJunctionsOpen of the query.
+  StarWalk(JVXNetworkForwardStar& star, MacroJunction& junction, bool junctions_open,
            IJVXNetworkForwardStarAdjacencies& result)
-      : star_(star), junction_(junction), result_(result) {}
+      : star_(star), junction_(junction), junctions_open_(junctions_open), result_(result) {}
 
   HRESULT Run(const CAdjacenciesCollection& stacks) {
     size_t steps = 0;
@@ -168,9 +169,8 @@ class JVXNetworkForwardStar::StarWalk {
 
   JVXNetworkForwardStar& star_;
   MacroJunction& junction_;
+  const bool junctions_open_;
   IJVXNetworkForwardStarAdjacencies& result_;
-  // Whether every junction passes without a look at it (AreJunctionsOpen).
-  const bool junctions_open_ = star_.AreJunctionsOpen();
 };
 
 HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_element,
@@ -235,7 +235,9 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
   }
   return Guard([&] {
     FollowRestrictionTypes();
-    if (!IsJunctionTraversable(junctions_->GetJunctionEID(record))) return S_OK;
+    const bool junctions_open = AreJunctionsOpen();
+    const uint32_t eid = junctions_->GetJunctionEID(record);
+    if (!junctions_open && !IsJunctionTraversable(eid)) return S_OK;
     const AdjacencyQuery query = {
         .direction = forward() ? StarDirection::kForward : StarDirection::kBackward,
         .hierarchy = hierarchy_ ? static_cast<int32_t>(hierarchy_limit_) : 0};
@@ -247,7 +249,7 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
     } else {
       stacks = junctions_->BuildAdjacencies(record, query);
     }
-    return StarWalk(*this, record, result).Run(*stacks);
+    return StarWalk(*this, record, junctions_open, result).Run(*stacks);
   });
 }
 

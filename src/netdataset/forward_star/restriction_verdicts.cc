@@ -138,13 +138,12 @@ void JVXNetworkForwardStar::ForgetVerdictsOfOldValues() {
 
 // The restrictions in use have changed.
 void JVXNetworkForwardStar::ForgetRestrictions() {
-  restriction_objects_.clear();
+  restrictions_in_use_.clear();
   for (const int32_t id : restrictions_->ids()) {
     ComPtr<INetworkAttribute> attribute;
     if (FAILED(helper_->GetAttributeByID(id, attribute.Put()))) attribute = nullptr;
-    restriction_objects_.push_back(std::move(attribute));
+    restrictions_in_use_.push_back({std::move(attribute), std::nullopt});
   }
-  restriction_types_.assign(restriction_objects_.size(), std::nullopt);
   ReadRestrictionTypes();
   if (verdict_memo_) verdict_memo_->Clear();
 }
@@ -160,14 +159,12 @@ void JVXNetworkForwardStar::FollowRestrictionTypes() {
 bool JVXNetworkForwardStar::ReadRestrictionTypes() {
   bool changed = false;
   bool boolean = true;
-  for (size_t i = 0; i < restriction_objects_.size(); ++i) {
+  for (RestrictionInUse& restriction : restrictions_in_use_) {
     std::optional<NetworkAttributeDataType> type;
     NetworkAttributeDataType read{};
-    if (restriction_objects_[i] && SUCCEEDED(restriction_objects_[i]->GetDataType(&read))) {
-      type = read;
-    }
-    changed |= type != restriction_types_[i];
-    restriction_types_[i] = type;
+    if (restriction.attribute && SUCCEEDED(restriction.attribute->GetDataType(&read))) type = read;
+    changed |= type != restriction.type;
+    restriction.type = type;
     boolean &= type == NetworkAttributeDataType::kBoolean;
   }
   boolean_restrictions_ = boolean;

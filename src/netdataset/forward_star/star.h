@@ -223,10 +223,12 @@ class JVXNetworkForwardStar final
   ComPtr<INetworkAttribute> hierarchy_;
   uint32_t hierarchy_limit_ = 0xFFFFFFFF;
   Counted<CAttributesCollection> restrictions_;
-  // The dataset's object of each restriction in use, null for an id that it does not know, and
-  // its data type at the last reading.
-  std::vector<ComPtr<INetworkAttribute>> restriction_objects_;
-  std::vector<std::optional<NetworkAttributeDataType>> restriction_types_;
+  // Of each restriction in use, in the order of restrictions_.
+  struct RestrictionInUse {
+    ComPtr<INetworkAttribute> attribute;  // the dataset's, null for an id that it does not know
+    std::optional<NetworkAttributeDataType> type;  // at the last reading
+  };
+  std::vector<RestrictionInUse> restrictions_in_use_;
   bool boolean_restrictions_ = true;
   Counted<CForwardStarAdjustmentsContainer> context_;
   Counted<CJunctionSourceI> junctions_;
