@@ -11,6 +11,13 @@
 enum class NetworkAttributeDataType : int32_t { kInteger, kFloat, kDouble, kBoolean };
 enum class NetworkAttributeUsageType : int32_t { kCost, kDescriptor, kRestriction, kHierarchy };
 enum class NetworkElementType : int32_t { kJunction = 1, kEdge = 2, kTurn = 3 };
+// Which way an edge is taken: along its shape or against it. An edge element that is not bound
+// answers kNone, and the calls that take a direction only for edges take kNone for the others.
+enum class EdgeDirection : int32_t { kNone = 0, kAlong = 1, kAgainst = 2 };
+// Whether a direction that the host passes is one of the two of an edge.
+constexpr bool IsEdgeDirection(EdgeDirection direction) {
+  return direction == EdgeDirection::kAlong || direction == EdgeDirection::kAgainst;
+}
 enum class NetworkSourceType : int32_t {
   kNetworkSource,
   kSystemJunction,
@@ -145,16 +152,15 @@ struct IStreetNameFields : IUnknown {
 inline constexpr GUID kAttributeFieldMappingClass =
     MakeGuid("1AAADF55-7530-4CA5-9D41-90FF94C91C5A");
 
-// The field that holds an attribute of directions, for each direction of travel (1 along, 2
-// against).
+// The field that holds an attribute of directions, for each direction of travel.
 struct IAttributeFieldMapping : IUnknown {
   static constexpr GUID kIid = MakeGuid("83A34C32-8230-4F0E-A647-E63765CE7AF4");
 
   virtual HRESULT PutAttributeName(LPCOLESTR name) = 0;
   virtual HRESULT GetAttributeName(BSTR* name) = 0;
-  virtual HRESULT PutFieldName(int32_t direction, LPCOLESTR field) = 0;
+  virtual HRESULT PutFieldName(EdgeDirection direction, LPCOLESTR field) = 0;
   // An empty name for a direction without a field.
-  virtual HRESULT GetFieldName(int32_t direction, BSTR* field) = 0;
+  virtual HRESULT GetFieldName(EdgeDirection direction, BSTR* field) = 0;
 };
 
 struct INetworkSource : IUnknown {

@@ -74,7 +74,8 @@ struct INetworkQuery : IUnknown {
   virtual HRESULT CreateForwardStarAdjacencies(INetworkForwardStarAdjacencies** adjacencies) = 0;
   virtual HRESULT CreateNetworkElement(int32_t element_type, INetworkElement** element) = 0;
   // Direction 1 runs along the edge's shape, 2 against it.
-  virtual HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) = 0;
+  virtual HRESULT QueryEdgeByEID(uint32_t eid, EdgeDirection direction,
+                                 INetworkElement* element) = 0;
   virtual HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) = 0;
   virtual HRESULT QueryTurnByEID(uint32_t eid, INetworkElement* element) = 0;
   virtual HRESULT QueryElementsByOID(uint32_t source_id, uint32_t oid,
@@ -116,12 +117,13 @@ struct IEnumTrafficNetworkEdge : IUnknown {
   virtual HRESULT Reset() = 0;
   // The EID of the next feature's edge that carries traffic; -1 and S_FALSE at the end.
   virtual HRESULT Next(int32_t* eid) = 0;
-  // Of the current edge in `direction`, 1 along or 2 against: whether it has traffic, whether that
+  // Of the current edge in `direction`: whether it has traffic, whether that
   // traffic is live, whether the live value is the one in use, and its speed as a share of the
   // stored speed, at most 1. E_FAIL before the first next; once the list is done, the last feature
   // stays the current one.
-  virtual HRESULT QueryTrafficState(int32_t direction, VARIANT_BOOL* traffic, VARIANT_BOOL* live,
-                                    VARIANT_BOOL* live_in_use, double* ratio) = 0;
+  virtual HRESULT QueryTrafficState(EdgeDirection direction, VARIANT_BOOL* traffic,
+                                    VARIANT_BOOL* live, VARIANT_BOOL* live_in_use,
+                                    double* ratio) = 0;
 };
 
 struct ITimeQuery;
@@ -143,7 +145,8 @@ struct INetworkQuery64 : IUnknown {
   static constexpr GUID kIid = MakeGuid("7EE5E023-6EB5-4BEB-84CD-660F1046BC6F");
 
   virtual HRESULT GetMaxEID(int32_t element_type, int64_t* eid) = 0;
-  virtual HRESULT QueryEdgeByEID(int64_t eid, int32_t direction, INetworkElement* element) = 0;
+  virtual HRESULT QueryEdgeByEID(int64_t eid, EdgeDirection direction,
+                                 INetworkElement* element) = 0;
   virtual HRESULT QueryJunctionByEID(int64_t eid, INetworkElement* element) = 0;
   virtual HRESULT QueryTurnByEID(int64_t eid, INetworkElement* element) = 0;
   virtual HRESULT QueryElementsByOID(uint32_t source_id, int64_t oid,

@@ -44,9 +44,15 @@ enum class BacktrackPolicy : uint32_t {
   kAtDeadEnds = 2,
   kAtDeadEndsAndIntersections = 3,
 };
+constexpr bool IsBacktrackPolicy(BacktrackPolicy policy) {
+  return policy <= BacktrackPolicy::kAtDeadEndsAndIntersections;
+}
 
 // How an adjustment changes an attribute value.
 enum class AdjustmentKind : int32_t { kScale = 0, kAdd = 1, kReplace = 2 };
+constexpr bool IsAdjustmentKind(AdjustmentKind kind) {
+  return kind >= AdjustmentKind::kScale && kind <= AdjustmentKind::kReplace;
+}
 
 struct INetworkElement : Extends<IDispatch> {
   static constexpr GUID kIid = kNetworkElementIid;
@@ -70,8 +76,7 @@ struct INetworkElement64 : IUnknown {
 struct INetworkEdge : Extends<INetworkElement> {
   static constexpr GUID kIid = MakeGuid("EADCD556-0857-41D9-9714-03B0DBB16DFB");
 
-  // 1 along the shape, 2 against it; 0 while unbound.
-  virtual HRESULT GetDirection(int32_t* direction) = 0;
+  virtual HRESULT GetDirection(EdgeDirection* direction) = 0;
   // Either may be null, not both.
   virtual HRESULT QueryPositions(double* from, double* to) = 0;
   // Degrees; 0 where the edge has none.
@@ -200,8 +205,8 @@ struct INetworkForwardStarSetup : IUnknown {
   virtual HRESULT PutIsTraversableForAll(IEnumNetworkElement* elements,
                                          VARIANT_BOOL traversable) = 0;
   virtual HRESULT PutIsTraversableForType(uint32_t element_type, VARIANT_BOOL traversable) = 0;
-  // `direction` is 1 or 2 for edges and 0 for the other kinds.
-  virtual HRESULT QueryNonTraversable(uint32_t element_type, uint32_t direction,
+  // `direction` is one of an edge for edges, and kNone for the other kinds.
+  virtual HRESULT QueryNonTraversable(uint32_t element_type, EdgeDirection direction,
                                       IEnumNetworkElement** elements) = 0;
 };
 
@@ -212,7 +217,7 @@ struct INetworkForwardStarEx : IUnknown {
                                    INetworkElement* exterior,
                                    INetworkForwardStarAdjacencies* adjacencies) = 0;
   virtual HRESULT QueryJunction(uint32_t eid, INetworkElement* junction) = 0;
-  virtual HRESULT QueryEdge(uint32_t eid, int32_t direction, INetworkElement* edge) = 0;
+  virtual HRESULT QueryEdge(uint32_t eid, EdgeDirection direction, INetworkElement* edge) = 0;
   virtual HRESULT QueryTurn(uint32_t eid, INetworkElement* turn) = 0;
   // The stretch around `position` that the barriers leave open; each flag says whether it reaches
   // that end of the edge.
@@ -265,7 +270,7 @@ struct INetworkForwardStarImpl : IUnknown {
   virtual HRESULT Reserved9() = 0;
   // Empties `bounds`, then adds the start and the end of each segment of the edge's adjustments.
   // S_FALSE when the edge has fewer than two.
-  virtual HRESULT QueryAdjustmentSegments(uint32_t eid, int32_t direction, int32_t attribute,
+  virtual HRESULT QueryAdjustmentSegments(uint32_t eid, EdgeDirection direction, int32_t attribute,
                                           IDoubleArray* bounds) = 0;
   virtual HRESULT Reserved11() = 0;
 };

@@ -60,6 +60,8 @@ double MetersPer(HostUnit unit) {
       return 1;
     case HostUnit::kKilometers:
       return 1000;
+    default:
+      break;
   }
   return std::numeric_limits<double>::quiet_NaN();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/api/objects.h"
+#include "host/api/units.h"
 
 // CoCreateInstance, as the host wants its classes made.
 HRESULT QmCreateInstance(const GUID& clsid, IUnknown* outer, uint32_t context, const GUID& iid,
@@ -27,19 +28,7 @@ uint32_t HashProc(std::u16string_view text);
 // The parts between the delimiters, empty ones included. An empty text has none.
 std::vector<std::u16string_view> DelimitedList(std::u16string_view text, char16_t delimiter);
 
-enum class HostUnit : int32_t {
-  kInches = 1,
-  kFeet = 3,
-  kYards = 4,
-  kMiles = 5,
-  kNauticalMiles = 6,
-  kMillimeters = 7,
-  kCentimeters = 8,
-  kMeters = 9,
-  kKilometers = 10,
-};
-
-// NaN for an unknown unit.
+// Lengths only; NaN for any other unit.
 double ConvertUnits(double value, HostUnit from, HostUnit to);
 
 // The XML namespace of the current release.

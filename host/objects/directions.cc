@@ -1,7 +1,6 @@
 // The objects in which a network's sources describe themselves to driving directions. They keep
 // what they are given.
 
-#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,18 +129,23 @@ class AttributeFieldMapping final : public Implements<ComObject, IAttributeField
  public:
   HRESULT PutAttributeName(LPCOLESTR name) override { return Store(name_, TextOf(name)); }
   HRESULT GetAttributeName(BSTR* out) override { return HandOut(out, name_); }
-  HRESULT PutFieldName(int32_t direction, LPCOLESTR field) override {
-    if (direction != 1 && direction != 2) return E_INVALIDARG;
-    return Store(fields_[direction - 1], TextOf(field));
+  HRESULT PutFieldName(EdgeDirection direction, LPCOLESTR field) override {
+    if (!IsEdgeDirection(direction)) return E_INVALIDARG;
+    return Store(FieldOf(direction), TextOf(field));
   }
-  HRESULT GetFieldName(int32_t direction, BSTR* out) override {
-    if (direction != 1 && direction != 2) return E_INVALIDARG;
-    return HandOut(out, fields_[direction - 1]);
+  HRESULT GetFieldName(EdgeDirection direction, BSTR* out) override {
+    if (!IsEdgeDirection(direction)) return E_INVALIDARG;
+    return HandOut(out, FieldOf(direction));
   }
 
  private:
+  std::u16string& FieldOf(EdgeDirection direction) {
+    return direction == EdgeDirection::kAlong ? along_ : against_;
+  }
+
   std::u16string name_;
-  std::array<std::u16string, 2> fields_;
+  std::u16string along_;
+  std::u16string against_;
 };
 
 }  // namespace

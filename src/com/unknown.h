@@ -7,6 +7,7 @@
 //
 //     HRESULT Act() override { return Guard([&] { ...; return S_OK; }); }
 //     HRESULT GetPart(IPart** out) override { return Answer(out, [&] { return MakePart(); }); }
+//     HRESULT Bind(IThing* other) override { return AtBoundary(IThing::kIid, [&] { ...; }); }
 //   };
 
 #pragma once
@@ -17,7 +18,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
+#include "host/core/services.h"
 #include "platform/com/calls.h"
 #include "platform/com/com_error.h"
 #include "platform/com/object.h"
@@ -83,6 +86,17 @@ class Unknown : public ComObject {
     } catch (...) {
       return ReportCurrentException(identity_);
     }
+  }
+
+  // Guard, for an operation of the host's interface `iid`: a failure is chained with `iid`
+  // (HolCoreUtil::ChainError), and the host gets what that answers.
+  template <typename Body>
+  HRESULT AtBoundary(const GUID& iid, Body&& body) const noexcept {
+    return ChainedAs(iid, Guard(std::forward<Body>(body)));
+  }
+  // A result of an operation of `iid`, chained as AtBoundary chains it.
+  static HRESULT ChainedAs(const GUID& iid, HRESULT result) noexcept {
+    return FAILED(result) ? HolCoreUtil::ChainError(result, iid) : result;
   }
 
   // Guard, for an operation that only hands out what `body` returns. A null `out` gives E_POINTER;

@@ -603,7 +603,7 @@ HRESULT JVXNetworkDataset::GetTimeZoneState(uint8_t* in_use, uint32_t* state) {
   return S_OK;
 }
 
-HRESULT JVXNetworkDataset::DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
+HRESULT JVXNetworkDataset::DecodeEdgeEID(uint32_t eid, EdgeDirection direction, uint32_t* level,
                                          EdgePartRecord* part) {
   if (!level || !part) return E_POINTER;
   uint32_t decoded = 0;
@@ -616,13 +616,10 @@ HRESULT JVXNetworkDataset::DecodeEdgeEID(uint32_t eid, int32_t direction, uint32
   }
   if (decoded >= levels_.size()) return kErrorEidOutOfRange;
   return Guard([&] {
-    const auto wanted =
-        direction == static_cast<int32_t>(EdgeDirection::kAgainst) ? EdgeOrientation::kAgainst
-        : direction == static_cast<int32_t>(EdgeDirection::kAlong) ? EdgeOrientation::kAlong
-                                                                   : EdgeOrientation::kNone;
+    const EdgeDirection wanted = IsEdgeDirection(direction) ? direction : EdgeDirection::kNone;
     // The directed edge found runs as wanted: its against flag need not be read again.
     const DirectedEdge edge = levels_[decoded].edges->DirectedEdgeFromEID(eid, wanted);
-    *part = {.edge = edge, .against = wanted == EdgeOrientation::kAgainst};
+    *part = {.edge = edge, .against = wanted == EdgeDirection::kAgainst};
     *level = levels_[decoded].level;
     return S_OK;
   });

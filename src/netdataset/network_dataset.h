@@ -201,7 +201,7 @@ class JVXNetworkDataset final
   HRESULT CreateForwardStar(INetworkForwardStar** out) override;
   HRESULT CreateForwardStarAdjacencies(INetworkForwardStarAdjacencies** out) override;
   HRESULT CreateNetworkElement(int32_t element_type, INetworkElement** out) override;
-  HRESULT QueryEdgeByEID(uint32_t eid, int32_t direction, INetworkElement* element) override {
+  HRESULT QueryEdgeByEID(uint32_t eid, EdgeDirection direction, INetworkElement* element) override {
     return BindEdgeByEID(eid, direction, {}, element);
   }
   HRESULT QueryJunctionByEID(uint32_t eid, INetworkElement* element) override {
@@ -232,7 +232,7 @@ class JVXNetworkDataset final
 
   // INetworkQuery64
   HRESULT GetMaxEID(int32_t element_type, int64_t* out) override;
-  HRESULT QueryEdgeByEID(int64_t eid, int32_t direction, INetworkElement* element) override;
+  HRESULT QueryEdgeByEID(int64_t eid, EdgeDirection direction, INetworkElement* element) override;
   HRESULT QueryJunctionByEID(int64_t eid, INetworkElement* element) override;
   HRESULT QueryTurnByEID(int64_t eid, INetworkElement* element) override;
   HRESULT QueryElementsByOID(uint32_t source_id, int64_t oid, IEnumNetworkElement** out) override;
@@ -300,7 +300,7 @@ class JVXNetworkDataset final
   HRESULT GetTurnValue(const TurnRecord& turn, int32_t attribute, const TimeQuery& when,
                        VARIANT* value, ValidityInterval* validity) override;
   HRESULT GetTurnFieldState(const TurnRecord& turn, int32_t attribute, uint32_t* out) override;
-  HRESULT BindEdgeByEID(uint32_t eid, int32_t direction,
+  HRESULT BindEdgeByEID(uint32_t eid, EdgeDirection direction,
                         const Counted<CForwardStarAdjustmentsContainer>& context,
                         INetworkElement* element) override;
   HRESULT BindJunctionByEID(uint32_t eid, const Counted<CForwardStarAdjustmentsContainer>& context,
@@ -314,7 +314,7 @@ class JVXNetworkDataset final
   HRESULT BindTurnElementEdges(const CEdgeCursor* edges, INetworkElement* element) override;
   HRESULT BindTurnElementRecord(const TurnRecord& turn, INetworkElement* element) override;
   HRESULT GetTimeZoneState(uint8_t* in_use, uint32_t* state) override;
-  HRESULT DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
+  HRESULT DecodeEdgeEID(uint32_t eid, EdgeDirection direction, uint32_t* level,
                         EdgePartRecord* part) override;
   HRESULT IsMarkedAttribute(uint32_t attribute, VARIANT_BOOL* out) override;
 

@@ -92,9 +92,7 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   }
 
   // INetworkEdge
-  HRESULT GetDirection(int32_t* out) override {
-    return HandOut(out, static_cast<int32_t>(direction_));
-  }
+  HRESULT GetDirection(EdgeDirection* out) override { return HandOut(out, direction_); }
   HRESULT QueryPositions(double* from, double* to) override {
     if (!from && !to) return E_POINTER;
     if (!bound()) return NotBound(INetworkEdge::kIid);
@@ -508,7 +506,7 @@ class JVXNetworkEdge final : public JVXNetworkElement<INetworkEdge2, IJVXNetwork
   }
 
   Counted<CEdgeSourceI> edges_;
-  EdgeDirection direction_ = static_cast<EdgeDirection>(0);
+  EdgeDirection direction_ = EdgeDirection::kNone;
   EdgePartRecord part_;
   ElementList<CTurnColl> turns_;
   std::optional<std::vector<LowerEdgePart>> lower_parts_;

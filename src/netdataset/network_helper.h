@@ -18,6 +18,7 @@
 #include "network/junctions/macro_junction.h"
 #include "network/time/timed_value.h"
 #include "network/turn/record.h"
+#include "platform/com/com_error.h"
 #include "platform/com/variant.h"
 
 namespace jvx {
@@ -34,9 +35,6 @@ inline constexpr uint32_t kJunctionSourceFlag = 0x200;
 inline constexpr uint32_t kTurnSourceFlag = 0x400;
 // The source id of an element that is not bound.
 inline constexpr uint32_t kUnboundSourceId = 0xFFFFFFFF;
-
-// The direction of an edge element: along its stored shape, or against it.
-enum class EdgeDirection : int32_t { kAlong = 1, kAgainst = 2 };
 
 // The span of time in OLE dates during which a value holds.
 struct ValidityInterval {
@@ -126,7 +124,7 @@ struct IJVXNetworkHelper : IUnknown {
 
   // QueryEdgeByEID and QueryJunctionByEID as INetworkQuery has them, for an element that takes
   // `context` with it.
-  virtual HRESULT BindEdgeByEID(uint32_t eid, int32_t direction,
+  virtual HRESULT BindEdgeByEID(uint32_t eid, EdgeDirection direction,
                                 const Counted<CForwardStarAdjustmentsContainer>& context,
                                 INetworkElement* element) = 0;
   virtual HRESULT BindJunctionByEID(uint32_t eid,
@@ -134,7 +132,7 @@ struct IJVXNetworkHelper : IUnknown {
                                     INetworkElement* element) = 0;
   // The level number and the whole directed edge of an edge EID; 0x80044020 for a level that the
   // network lacks.
-  virtual HRESULT DecodeEdgeEID(uint32_t eid, int32_t direction, uint32_t* level,
+  virtual HRESULT DecodeEdgeEID(uint32_t eid, EdgeDirection direction, uint32_t* level,
                                 EdgePartRecord* part) = 0;
   // As INetworkQuery and INetworkDataset have them.
   virtual HRESULT GetAttributeByID(int32_t id, INetworkAttribute** attribute) = 0;
@@ -220,6 +218,22 @@ Binding* BindingOf(Interface* element) {
   void* found = nullptr;
   if (!element || FAILED(element->QueryInterface(Binding::kBorrowIid, &found))) return nullptr;
   return static_cast<Binding*>(found);
+}
+
+// What a binding answers to GetEngineIds: the element's source id, and its EID or, for an edge,
+// its directed edge within the source.
+struct EngineIds {
+  uint32_t source_id = kUnboundSourceId;
+  uint32_t id = 0;
+};
+
+//   const auto [source_id, eid] = EngineIdsOf(*binding);
+// Throws ComError with what the binding answers.
+template <typename Binding>
+EngineIds EngineIdsOf(Binding& binding) {
+  EngineIds ids;
+  ThrowIfFailed(binding.GetEngineIds(&ids.source_id, &ids.id));
+  return ids;
 }
 
 }  // namespace jvx

@@ -103,7 +103,7 @@ HRESULT JVXNetworkDataset::CreateNetworkElement(int32_t element_type, INetworkEl
   return E_INVALIDARG;
 }
 
-HRESULT JVXNetworkDataset::BindEdgeByEID(uint32_t eid, int32_t direction,
+HRESULT JVXNetworkDataset::BindEdgeByEID(uint32_t eid, EdgeDirection direction,
                                          const Counted<CForwardStarAdjustmentsContainer>& context,
                                          INetworkElement* element) {
   if (!element) return E_POINTER;
@@ -114,7 +114,7 @@ HRESULT JVXNetworkDataset::BindEdgeByEID(uint32_t eid, int32_t direction,
   }
   const auto edge = BindingOf<IJVXNetworkEdge>(element);
   if (!edge) return E_NOINTERFACE;
-  return edge->SetElement(level, eid, static_cast<EdgeDirection>(direction), part, context);
+  return edge->SetElement(level, eid, direction, part, context);
 }
 
 HRESULT JVXNetworkDataset::BindJunctionByEID(
@@ -357,7 +357,7 @@ HRESULT JVXNetworkDataset::GetMaxEID(int32_t element_type, int64_t* out) {
   return result;
 }
 
-HRESULT JVXNetworkDataset::QueryEdgeByEID(int64_t eid, int32_t direction,
+HRESULT JVXNetworkDataset::QueryEdgeByEID(int64_t eid, EdgeDirection direction,
                                           INetworkElement* element) {
   return QueryEdgeByEID(static_cast<uint32_t>(eid), direction, element);
 }

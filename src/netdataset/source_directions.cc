@@ -120,8 +120,9 @@ ComPtr<IArray> BuildAttributeFieldMappings(const FieldList& fields, MappingList&
     if (!field) continue;
     const auto object = CreateHostInstance<IAttributeFieldMapping>(kAttributeFieldMappingClass);
     ThrowIfFailed(object->PutAttributeName(mapping.name.c_str()));
-    ThrowIfFailed(object->PutFieldName(1, field->c_str()));
-    ThrowIfFailed(object->PutFieldName(2, field->c_str()));
+    for (const auto direction : {EdgeDirection::kAlong, EdgeDirection::kAgainst}) {
+      ThrowIfFailed(object->PutFieldName(direction, field->c_str()));
+    }
     ThrowIfFailed(array->Add(object.As<IUnknown>().get()));
   }
   return array;

@@ -62,12 +62,12 @@ class JVXEnumTrafficNetworkEdge final : public Implements<Unknown, IEnumTrafficN
     }));
   }
 
-  HRESULT QueryTrafficState(int32_t direction, VARIANT_BOOL* traffic, VARIANT_BOOL* live,
+  HRESULT QueryTrafficState(EdgeDirection direction, VARIANT_BOOL* traffic, VARIANT_BOOL* live,
                             VARIANT_BOOL* live_in_use, double* ratio) override {
     if (current_ < 0 || current_ >= count_) return Chained(E_FAIL);
-    if (direction != 1 && direction != 2) return Chained(E_INVALIDARG);
+    if (!IsEdgeDirection(direction)) return Chained(E_INVALIDARG);
     if (!traffic || !live || !live_in_use || !ratio) return Chained(E_POINTER);
-    const TrafficEdgeState& state = states_[direction - 1];
+    const TrafficEdgeState& state = states_[direction == EdgeDirection::kAgainst ? 1 : 0];
     HandOut(traffic, state.traffic);
     HandOut(live, state.live);
     HandOut(live_in_use, state.live_in_use);

@@ -6,28 +6,12 @@
 #include <optional>
 #include <string_view>
 
+#include "host/api/units.h"
+
 namespace jvx {
 
 // The US survey mile.
 inline constexpr double kMetersPerMile = 1609.34721869444;
-
-enum class HostUnit : uint32_t {
-  kUnknown = 0,
-  kInches = 1,
-  kFeet = 3,
-  kYards = 4,
-  kMiles = 5,
-  kNauticalMiles = 6,
-  kMillimeters = 7,
-  kCentimeters = 8,
-  kMeters = 9,
-  kKilometers = 10,
-  kDecimeters = 12,
-  kSeconds = 20,
-  kMinutes = 21,
-  kHours = 22,
-  kDays = 23,
-};
 
 enum class HostUnitKind : uint32_t { kLength = 0, kTime = 1 };
 

@@ -142,7 +142,7 @@ std::vector<HeldObject> RouteALittle(const std::filesystem::path& folder) {
   EXPECT_EQ(star->PutHierarchyAttribute(hierarchy.get()), S_OK);
   EXPECT_EQ(star->PutMaxTraversableHierarchyValue(3), S_OK);
   const auto edge = element(NetworkElementType::kEdge).As<INetworkEdge2>();
-  EXPECT_EQ(star->QueryEdge(2, 1, edge.get()), S_OK);
+  EXPECT_EQ(star->QueryEdge(2, EdgeDirection::kAlong, edge.get()), S_OK);
   EXPECT_EQ(
       star->AddEdgeAdjustment(edge.get(), 0, 1, length.get(), AdjustmentKind::kScale, Variant(2.0)),
       S_OK);

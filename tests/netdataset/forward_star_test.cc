@@ -1,7 +1,8 @@
-// The forward star and its elements through the host's interfaces: a host's shortest-path search
-// over the sample networks, and the settings that one search makes.
+// The forward star and its elements through the host's interfaces: the settings that one search
+// makes, over networks drawn for each test, and a host's shortest-path search over the sample
+// networks.
 
-#include "netdataset/forward_star.h"
+#include "netdataset/forward_star/forward_star.h"
 
 #include <gmock/gmock.h>
 
@@ -18,9 +19,11 @@
 #include <queue>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "base/error_matchers.h"
 #include "base/ole_date.h"
 #include "base/text/conversion.h"
 #include "com/module_state.h"
@@ -50,8 +53,7 @@
 namespace jvx {
 namespace {
 
-constexpr int32_t kAlong = 1;
-constexpr int32_t kAgainst = 2;
+using enum EdgeDirection;
 
 template <typename Interface>
 ComPtr<Interface> NewElement(INetworkQuery& query, NetworkElementType type) {
@@ -72,7 +74,7 @@ double ValueOf(INetworkEdge2& edge, int32_t attribute, double from = 0, double t
 
 // The directed edge of a street, as a host finds it: along its shape from 0 to 1, against it from 1
 // to 0.
-uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, int32_t direction) {
+uint32_t EIDOfStreet(INetworkDataset& network, uint32_t oid, EdgeDirection direction) {
   const auto query = ComPtr<INetworkDataset>(&network).As<INetworkQuery>();
   ComPtr<IEnumNetworkElement> edges;
   EXPECT_EQ(query->QueryEdgesByOIDRange(0, oid, direction == kAlong ? 0 : 1,
@@ -140,7 +142,7 @@ class HostSearch {
 
   std::optional<double> Route(uint32_t from_street, double p, uint32_t to_street, double q) {
     goal_street_ = backward_ ? from_street : to_street;
-    for (const int32_t direction : {kAlong, kAgainst}) {
+    for (const EdgeDirection direction : {kAlong, kAgainst}) {
       const auto edge =
           Edge(EIDOfStreet(network_, backward_ ? to_street : from_street, direction), direction);
       if (Restricted(*edge)) continue;
@@ -172,7 +174,7 @@ class HostSearch {
   uint32_t upper_edges() const { return upper_edges_; }
 
  private:
-  using EdgeKey = std::pair<uint32_t, int32_t>;
+  using EdgeKey = std::pair<uint32_t, EdgeDirection>;
   struct Label {
     double start = 0;  // the cost where the edge begins, or the origin on a seed
     double cost = 0;
@@ -187,12 +189,12 @@ class HostSearch {
   static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
 
   static EdgeKey Key(INetworkEdge2& edge) {
-    int32_t direction = 0;
+    EdgeDirection direction = kNone;
     EXPECT_EQ(edge.GetDirection(&direction), S_OK);
     return {Ask(&edge, &INetworkElement::GetEID), direction};
   }
 
-  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction) {
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, EdgeDirection direction) {
     auto edge = NewElement<INetworkEdge2>(*query_, NetworkElementType::kEdge);
     EXPECT_EQ(star_->QueryEdge(eid, direction, edge.get()), S_OK);
     return edge;
@@ -283,7 +285,13 @@ class HostSearch {
   std::optional<double> best_;
 };
 
-// The sample networks of the other writer, opened as a host opens them.
+// Three levels: AB and BC make the edge of level 1 from A to C, which with the one from C to E
+// makes the edge of level 2.
+constexpr std::string_view kThreeLevels = "A---B---C---D---E";
+kit::Legend ThreeLevels() { return {.upper_levels = {{"ABC", "CDE"}, {"ABCDE"}}}; }
+
+// The networks of a test, drawn, and the sample networks of the other writer, opened as a host
+// opens them.
 class ForwardStarTest : public ::testing::Test {
  protected:
   ForwardStarTest() {
@@ -306,8 +314,16 @@ class ForwardStarTest : public ::testing::Test {
     workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder.string());
     return workspace_->OpenNetwork(u"town").As<INetworkDataset>();
   }
+  // The network of a picture (kit::DrawNetwork), written and opened as a host opens it.
+  ComPtr<INetworkDataset> Draw(std::string_view picture, const kit::Legend& legend = {}) {
+    workspace_ = nullptr;
+    drawn_.emplace(kit::DrawNetwork(picture, legend));
+    return OpenIn(drawn_->folder.path());
+  }
+  const kit::NetworkModel* drawn() const { return &drawn_->model.model(); }
 
   ComPtr<JVXWorkspaceFactory> factory_;
+  std::optional<WrittenNetwork> drawn_;
   ComPtr<host::Workspace> workspace_;
 };
 
@@ -338,20 +354,32 @@ class DoubleList final : public Implements<ComObject, IDoubleArray> {
   std::vector<double> values;
 };
 
-// A forward star over a sample, with elements to bind.
+// A forward star over a network, with elements to bind. Over a drawn network (`drawn`), its
+// directed edges are named by the letters of their ends: "AB" runs from A to B.
 struct Walk {
-  explicit Walk(INetworkDataset& dataset)
-      : network(&dataset), query(ComPtr<INetworkDataset>(&dataset).As<INetworkQuery>()) {
+  explicit Walk(INetworkDataset& dataset, const kit::NetworkModel* drawn = nullptr)
+      : network(&dataset),
+        query(ComPtr<INetworkDataset>(&dataset).As<INetworkQuery>()),
+        drawn(drawn) {
     ComPtr<INetworkForwardStar> made;
     EXPECT_EQ(query->CreateForwardStar(made.Put()), S_OK);
     star = made.As<INetworkForwardStarEx>();
     EXPECT_EQ(query->CreateForwardStarAdjacencies(adjacencies.Put()), S_OK);
   }
 
-  ComPtr<INetworkEdge2> Edge(uint32_t eid, int32_t direction = kAlong) const {
+  ComPtr<INetworkEdge2> Edge(uint32_t eid, EdgeDirection direction = kAlong) const {
     auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
     EXPECT_EQ(star->QueryEdge(eid, direction, edge.get()), S_OK);
     return edge;
+  }
+  std::pair<uint32_t, EdgeDirection> Key(std::string_view ends) const {
+    const uint32_t edge = drawn->PathOf(ends).front();
+    const EdgeDirection direction = drawn->IsAlong(edge) ? kAlong : kAgainst;
+    return {EIDOfStreet(*network, edge / 2, direction), direction};
+  }
+  ComPtr<INetworkEdge2> Street(std::string_view ends) const {
+    const auto [eid, direction] = Key(ends);
+    return Edge(eid, direction);
   }
   ComPtr<INetworkJunction> EndOf(INetworkEdge2& edge) const {
     auto junction = NewElement<INetworkJunction>(*query, NetworkElementType::kJunction);
@@ -359,10 +387,10 @@ struct Walk {
     return junction;
   }
   // The EIDs and directions of the answer, in order.
-  std::vector<std::pair<uint32_t, int32_t>> Next(INetworkEdge2& arriving) const {
+  std::vector<std::pair<uint32_t, EdgeDirection>> Next(INetworkEdge2& arriving) const {
     EXPECT_EQ(star->QueryAdjacencies(EndOf(arriving).get(), &arriving, nullptr, adjacencies.get()),
               S_OK);
-    std::vector<std::pair<uint32_t, int32_t>> next;
+    std::vector<std::pair<uint32_t, EdgeDirection>> next;
     for (uint32_t i = 0; i < Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount); ++i) {
       auto edge = NewElement<INetworkEdge2>(*query, NetworkElementType::kEdge);
       double from = 0;
@@ -375,11 +403,11 @@ struct Walk {
   }
   bool Excluded() const { return Ask(adjacencies, &INetworkForwardStarAdjacencies::GetIsExcluded); }
   // The first directed edge, by EID, that the star's restrictions close.
-  std::optional<std::pair<uint32_t, int32_t>> FirstRestricted() const {
+  std::optional<std::pair<uint32_t, EdgeDirection>> FirstRestricted() const {
     const uint32_t largest =
         Ask(query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
     for (uint32_t eid = 2; eid <= largest; eid += 2) {
-      for (const int32_t direction : {kAlong, kAgainst}) {
+      for (const EdgeDirection direction : {kAlong, kAgainst}) {
         if (Ask(star, &INetworkForwardStarEx::IsRestricted, Edge(eid, direction).get())) {
           return std::pair{eid, direction};
         }
@@ -390,21 +418,21 @@ struct Walk {
 
   INetworkDataset* network;
   ComPtr<INetworkQuery> query;
+  const kit::NetworkModel* drawn;
   ComPtr<INetworkForwardStarEx> star;
   ComPtr<INetworkForwardStarAdjacencies> adjacencies;
 };
 
-std::pair<uint32_t, int32_t> Reverse(INetworkEdge2& edge) {
+std::pair<uint32_t, EdgeDirection> Reverse(INetworkEdge2& edge) {
   return {Ask(&edge, &INetworkElement::GetEID),
           Ask(&edge, &INetworkEdge::GetDirection) == kAlong ? kAgainst : kAlong};
 }
 
 TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
-  const auto network = Open("levels-three");
-  const Walk walk(*network);
-  const uint32_t eids[] = {2, 19, 39};
+  const auto network = Draw(kThreeLevels, ThreeLevels());
+  const Walk walk(*network, drawn());
   for (uint32_t level = 0; level < 3; ++level) {
-    const auto edge = walk.Edge(eids[level]);
+    const auto edge = walk.Edge(MakeEdgeEID(level, 0));
     EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), level);
     EXPECT_EQ(Ask(edge, &INetworkEdge2::IsUpperLevelEdge), level > 0);
     // An upper edge is made of parts of level 0, each of which knows its own id.
@@ -419,26 +447,26 @@ TEST_F(ForwardStarTest, EdgesOfEveryLevelHaveTheirIds) {
   const auto unbound = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
   uint32_t eid = 0;
   EXPECT_EQ(unbound->GetEID(&eid), kErrorElementNotBound);
-  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetDirection), 0);
+  EXPECT_EQ(Ask(unbound, &INetworkEdge::GetDirection), kNone);
   EXPECT_EQ(Ask(unbound, &INetworkEdge::GetTurnCount), 0);
 
   // The opposite of the opposite is the edge again.
-  const auto edge = walk.Edge(2);
+  const auto edge = walk.Street("AB");
   auto opposite = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
   ASSERT_EQ(edge->QueryOppositeEdge(opposite.get()), S_OK);
   EXPECT_EQ(Ask(opposite, &INetworkEdge::GetDirection), kAgainst);
   ASSERT_EQ(opposite->QueryOppositeEdge(opposite.get()), S_OK);
   EXPECT_EQ(Ask(opposite, &INetworkEdge::GetDirection), kAlong);
-  EXPECT_EQ(Ask(opposite, &INetworkElement::GetEID), 2u);
+  EXPECT_EQ(Ask(opposite, &INetworkElement::GetEID), walk.Key("AB").first);
 }
 
 // The element to fill may be the edge asked: it takes the part and keeps the star's adjustments.
 TEST_F(ForwardStarTest, AnEdgeFillsItselfWithItsLowerPartAndItsUpperEdge) {
-  const auto network = Open("levels-three");
+  const auto network = Draw(kThreeLevels, ThreeLevels());
   const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
   const int32_t length = Ask(attribute, &INetworkAttribute::GetID);
-  const Walk walk(*network);
-  const auto upper = walk.Edge(39);
+  const Walk walk(*network, drawn());
+  const auto upper = walk.Edge(MakeEdgeEID(2, 0));
   auto lower = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
   ASSERT_EQ(upper->QueryLowerPart(0, lower.get()), S_OK);
   const double plain = ValueOf(*lower, length);
@@ -446,7 +474,7 @@ TEST_F(ForwardStarTest, AnEdgeFillsItselfWithItsLowerPartAndItsUpperEdge) {
                                          AdjustmentKind::kReplace, Variant(plain + 7)),
             S_OK);
 
-  const auto edge = walk.Edge(39);
+  const auto edge = walk.Edge(MakeEdgeEID(2, 0));
   ASSERT_EQ(edge->QueryLowerPart(0, edge.get()), S_OK);
   EXPECT_EQ(Ask(edge, &INetworkElement::GetEID), Ask(lower, &INetworkElement::GetEID));
   EXPECT_EQ(Ask(edge, &INetworkElement::GetSourceID), 0u);
@@ -524,7 +552,7 @@ TEST_F(ForwardStarTest, AStoredTurnWithoutTheWeightCostsNothing) {
     int turns = 0;
     while (const auto element = Ask(edges.get(), &IEnumNetworkElement::Next)) {
       const uint32_t eid = Ask(element, &INetworkElement::GetEID);
-      for (const int32_t direction : {kAlong, kAgainst}) {
+      for (const EdgeDirection direction : {kAlong, kAgainst}) {
         const auto arriving = walk.Edge(eid, direction);
         const size_t count = walk.Next(*arriving).size();
         for (size_t i = 0; i < count; ++i) {
@@ -553,23 +581,15 @@ TEST_F(ForwardStarTest, AStoredTurnWithoutTheWeightCostsNothing) {
 }
 
 TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
-  const auto network = Open("smallest");
-  const Walk walk(*network);
-  // Find a dead end and a junction with three or more streets, arriving along each edge.
-  std::optional<uint32_t> dead_end;
-  std::optional<uint32_t> crossing;
-  const uint32_t largest =
-      Ask(walk.query, &INetworkQuery::GetMaxEID, static_cast<int32_t>(NetworkElementType::kEdge));
-  for (uint32_t eid = 2; eid <= largest && !(dead_end && crossing); eid += 2) {
-    const auto edge = walk.Edge(eid);
-    const size_t count = walk.Next(*edge).size();
-    if (count == 1 && !dead_end) dead_end = eid;
-    if (count >= 4 && !crossing) crossing = eid;
-  }
-  ASSERT_TRUE(dead_end && crossing);
-
-  const auto at_dead_end = walk.Edge(*dead_end);
-  const auto at_crossing = walk.Edge(*crossing);
+  const auto network = Draw(R"(
+          E
+          |
+      A---B---C
+          |
+          D   )");
+  const Walk walk(*network, drawn());
+  const auto at_dead_end = walk.Street("BC");
+  const auto at_crossing = walk.Street("AB");
   const auto expect_way_back = [&](BacktrackPolicy policy, INetworkEdge2& edge, bool back) {
     ASSERT_EQ(walk.star->PutBacktrack(policy), S_OK);
     const auto next = walk.Next(edge);
@@ -595,9 +615,9 @@ TEST_F(ForwardStarTest, BacktrackPolicyDecidesTheWayBack) {
 }
 
 TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
-  const auto network = Open("smallest");
-  const Walk walk(*network);
-  const auto edge = walk.Edge(2);
+  const auto network = Draw("A---B---C");
+  const Walk walk(*network, drawn());
+  const auto edge = walk.Street("AB");
   ASSERT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.1, 0.2), S_OK);
   ASSERT_EQ(walk.star->AddEdgeBarrier(edge.get(), 0.7, 0.9), S_OK);
   double from = 0;
@@ -612,7 +632,7 @@ TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
   EXPECT_EQ(walk.star->AddEdgeBarrier(edge.get(), std::nan(""), 0.5), kErrorBadPositions);
 
   // A search that enters a street before a barrier reaches only up to it, and not its far end.
-  const auto other = walk.Edge(4);
+  const auto other = walk.Street("BC");
   ASSERT_EQ(walk.star->AddEdgeBarrier(other.get(), 0.35, 0.6), S_OK);
   auto junction = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
   ASSERT_EQ(other->QueryJunctions(junction.get(), nullptr), S_OK);
@@ -622,8 +642,8 @@ TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
   for (uint32_t i = 0; i < Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::GetCount); ++i) {
     auto next = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
     ASSERT_EQ(walk.adjacencies->QueryEdge(static_cast<int32_t>(i), next.get(), &from, &to), S_OK);
-    if (Ask(next, &INetworkElement::GetEID) != 4 ||
-        Ask(next, &INetworkEdge::GetDirection) != kAlong) {
+    if (std::pair(Ask(next, &INetworkElement::GetEID), Ask(next, &INetworkEdge::GetDirection)) !=
+        walk.Key("BC")) {
       continue;
     }
     found = true;
@@ -651,7 +671,7 @@ TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
 // A failure names the interface that the host called: the restriction operations of the Ex table
 // are its own, and an element that is not bound is the forward star's.
 TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
-  const auto network = Open("smallest");
+  const auto network = Draw("A---B");
   const Walk walk(*network);
   const auto setup = walk.star.As<INetworkForwardStarSetup>();
   const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
@@ -712,11 +732,11 @@ TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
 }
 
 TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
-  const auto network = Open("smallest");
+  const auto network = Draw("A---B---C", {.restrictions = {{"Closed", {}}}});
   const int32_t length = AttributeId(*network, u"Length");
   const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
-  auto walk = std::make_unique<Walk>(*network);
-  const auto edge = walk->Edge(2);
+  auto walk = std::make_unique<Walk>(*network, drawn());
+  const auto edge = walk->Street("AB");
   const double plain = ValueOf(*edge, length);
   ASSERT_GT(plain, 0);
 
@@ -737,8 +757,8 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
             kErrorAdjustmentValueType);
 
   // A replaced restriction closes the edge for a search that uses it.
-  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
-  const auto other = walk->Edge(4);
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
+  const auto other = walk->Street("BC");
   ASSERT_EQ(walk->star->AddRestrictionAttribute(one_way.get()), S_OK);
   EXPECT_FALSE(Ask(walk->star, &INetworkForwardStarEx::IsRestricted, other.get()));
   EXPECT_EQ(walk->star->AddEdgeAdjustment(other.get(), 0, 1, one_way.get(), AdjustmentKind::kAdd,
@@ -751,10 +771,14 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
 
   const auto bounds = MakeCom<DoubleList>();
   const auto impl = walk->star.As<INetworkForwardStarImpl>();
-  ASSERT_EQ(impl->QueryAdjustmentSegments(2, kAlong, length, bounds.get()), S_OK);
+  const auto segments = [&](std::string_view ends) {
+    const auto [eid, direction] = walk->Key(ends);
+    return impl->QueryAdjustmentSegments(eid, direction, length, bounds.get());
+  };
+  ASSERT_EQ(segments("AB"), S_OK);
   EXPECT_THAT(bounds->values,
               ::testing::ElementsAre(0, 0.25, 0.25, 0.5, 0.5, 0.5, 0.5, 0.75, 0.75, 1));
-  ASSERT_EQ(impl->QueryAdjustmentSegments(4, kAlong, length, bounds.get()), S_FALSE);
+  ASSERT_EQ(segments("BC"), S_FALSE);
 
   // The edge keeps the star's adjustments alive.
   walk.reset();
@@ -764,19 +788,16 @@ TEST_F(ForwardStarTest, AdjustedValuesOutliveTheForwardStar) {
 // A restriction replaced by false is lifted: the edge is open, its value is still a verdict, and
 // the star offers it.
 TEST_F(ForwardStarTest, AReplacementByFalseLiftsARestriction) {
-  const auto network = Open("smallest");
-  const Walk walk(*network);
-  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  const auto network = Draw("A---B---C", {.restrictions = {{"Closed", {"BC"}}}});
+  const Walk walk(*network, drawn());
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
   const int32_t one_way_id = Ask(one_way, &INetworkAttribute::GetID);
   ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
   ASSERT_EQ(walk.star->PutBacktrack(BacktrackPolicy::kAlways), S_OK);
-  const std::optional<std::pair<uint32_t, int32_t>> wrong_way = walk.FirstRestricted();
-  ASSERT_TRUE(wrong_way);
-  const auto [eid, direction] = *wrong_way;
-  const auto closed = walk.Edge(eid, direction);
-  // It arrives where the closed edge begins, and may turn back onto it.
-  const auto back = walk.Edge(eid, direction == kAlong ? kAgainst : kAlong);
-  EXPECT_THAT(walk.Next(*back), ::testing::Not(::testing::Contains(*wrong_way)));
+  const auto wrong_way = walk.Key("BC");
+  const auto closed = walk.Street("BC");
+  const auto arriving = walk.Street("AB");
+  EXPECT_THAT(walk.Next(*arriving), ::testing::Not(::testing::Contains(wrong_way)));
 
   ASSERT_EQ(walk.star->AddEdgeAdjustment(closed.get(), 0, 1, one_way.get(),
                                          AdjustmentKind::kReplace, Variant(false)),
@@ -786,7 +807,7 @@ TEST_F(ForwardStarTest, AReplacementByFalseLiftsARestriction) {
   ASSERT_EQ(closed->GetAttributeValue(one_way_id, value.Put()), S_OK);
   EXPECT_EQ(value.vt, VT_BOOL);
   EXPECT_EQ(value.boolVal, VARIANT_FALSE);
-  EXPECT_THAT(walk.Next(*back), ::testing::Contains(*wrong_way));
+  EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(wrong_way));
 }
 
 // A search asks for the same stars again and again; a change of the restrictions shows in the
@@ -819,7 +840,7 @@ TEST_F(ForwardStarTest, TheNextQueryFollowsAChangeOfTheRestrictions) {
 
   // An edge that one of them closes and the other leaves open.
   use(one);
-  const std::optional<std::pair<uint32_t, int32_t>> closed = walk.FirstRestricted();
+  const std::optional<std::pair<uint32_t, EdgeDirection>> closed = walk.FirstRestricted();
   ASSERT_TRUE(closed);
   const auto back = walk.Edge(closed->first, closed->second == kAlong ? kAgainst : kAlong);
   for (int round = 0; round < 2; ++round) {
@@ -835,8 +856,8 @@ TEST_F(ForwardStarTest, TheNextQueryFollowsAChangeOfTheRestrictions) {
 // Under a star's restrictions a time attribute is read as one that may wait, even without a time,
 // and a plain one is not: the edge tells them apart at each read, whatever it read before.
 TEST_F(ForwardStarTest, AnEdgeUnderRestrictionsTellsATimeFromALengthAtEachRead) {
-  const auto network = OpenIn(kit::SamplesFolder() / "networks" / "weights-first-format");
-  const Walk walk(*network);
+  const auto network = Draw("A---B", {.restrictions = {{"Private", {}}}});
+  const Walk walk(*network, drawn());
   ASSERT_EQ(walk.star->AddRestrictionAttribute(
                 Ask(network, &INetworkDataset::GetAttributeByName, u"Private").get()),
             S_OK);
@@ -844,7 +865,7 @@ TEST_F(ForwardStarTest, AnEdgeUnderRestrictionsTellsATimeFromALengthAtEachRead) 
   // Units that no time has: only a read that may wait looks at them, and fails.
   ASSERT_EQ(time->PutUnits(999), S_OK);
   const int32_t ids[] = {AttributeId(*network, u"Length"), AttributeId(*network, u"Time")};
-  const auto edge = walk.Edge(2);
+  const auto edge = walk.Street("AB");
   for (const int32_t id : {ids[0], ids[1], ids[0], ids[1], ids[1], ids[0]}) {
     SCOPED_TRACE(id);
     Variant value;
@@ -879,7 +900,7 @@ TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {
                 Ask(network, &INetworkDataset::GetAttributeByName, u"Slow").get()),
             S_OK);
   const auto arriving = walk.Edge(EIDOfStreet(*network, ab, kAlong), kAlong);
-  const std::pair<uint32_t, int32_t> onward{EIDOfStreet(*network, bc, kAlong), kAlong};
+  const std::pair<uint32_t, EdgeDirection> onward{EIDOfStreet(*network, bc, kAlong), kAlong};
   for (int round = 0; round < 2; ++round) {
     EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
     EXPECT_THAT(walk.Next(*arriving), ::testing::Contains(onward));
@@ -890,12 +911,45 @@ TEST_F(ForwardStarTest, ARestrictionOfTheSpeedsFollowsPushedSpeeds) {
   }
 }
 
+// A restriction is read in the data type that the host has set when it asks: a junction holds the
+// zero of each type, which only a boolean reads as a verdict.
+TEST_F(ForwardStarTest, ARestrictionFollowsTheDataTypeThatTheHostSets) {
+  const auto network = Draw("A---B---C", {.restrictions = {{"Closed", {"BC"}}}});
+  const auto closed = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
+  for (const bool asked_before : {false, true}) {
+    SCOPED_TRACE(asked_before ? "after a query" : "before any query");
+    const Walk walk(*network);
+    ASSERT_EQ(walk.star->AddRestrictionAttribute(closed.get()), S_OK);
+    const auto ab = walk.Edge(EIDOfStreet(*network, 0, kAlong));
+    const std::vector<std::pair<uint32_t, EdgeDirection>> back = {Reverse(*ab)};
+    if (asked_before) {
+      EXPECT_EQ(walk.Next(*ab), back);
+    }
+    const auto b = walk.EndOf(*ab);
+    VARIANT_BOOL restricted = VARIANT_FALSE;
+
+    ASSERT_EQ(closed->PutDataType(NetworkAttributeDataType::kDouble), S_OK);
+    EXPECT_EQ(walk.star->QueryAdjacencies(b.get(), ab.get(), nullptr, walk.adjacencies.get()),
+              E_UNEXPECTED);
+    EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), E_UNEXPECTED);
+
+    ASSERT_EQ(closed->PutDataType(NetworkAttributeDataType::kBoolean), S_OK);
+    EXPECT_EQ(walk.Next(*ab), back);
+    EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), S_OK);
+    EXPECT_EQ(restricted, VARIANT_FALSE);
+  }
+}
+
 TEST_F(ForwardStarTest, AClosedOrRestrictedJunctionStopsTheWayThere) {
-  const auto network = Open("smallest");
-  const Walk walk(*network);
-  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"OneWay");
+  const auto network = Draw(R"(
+      A---B---C
+          |
+          D   )",
+                            {.restrictions = {{"Closed", {}}}});
+  const Walk walk(*network, drawn());
+  const auto one_way = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
   ASSERT_EQ(walk.star->AddRestrictionAttribute(one_way.get()), S_OK);
-  const auto arriving = walk.Edge(2);
+  const auto arriving = walk.Street("AB");
   // Whether the way stops at the far junction of each adjacency; the last far junction is kept.
   auto far = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
   const auto stops = [&] {
@@ -930,10 +984,10 @@ TEST_F(ForwardStarTest, AClosedOrRestrictedJunctionStopsTheWayThere) {
 // The stretch around a position that an amount of cost covers: in proportion on a plain edge, and
 // by bisection over the adjusted cost once the edge has adjustments.
 TEST_F(ForwardStarTest, PositionWindowFollowsTheAdjustedCost) {
-  const auto network = Open("smallest");
+  const auto network = Draw("A-----B");
   const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
-  const Walk walk(*network);
-  const auto edge = walk.Edge(2);
+  const Walk walk(*network, drawn());
+  const auto edge = walk.Street("AB");
   const double plain = ValueOf(*edge, AttributeId(*network, u"Length"));
   const auto window = [&](double position, double amount) {
     std::pair<double, double> found = {-1, -1};
@@ -961,11 +1015,11 @@ TEST_F(ForwardStarTest, PositionWindowFollowsTheAdjustedCost) {
 }
 
 TEST_F(ForwardStarTest, AdjustmentsAreInTheUnitsOfTheAttribute) {
-  const auto network = Open("timed-closures");  // lengths in meters, stored in miles
+  const auto network = Draw("A---B");  // lengths in metres, stored in miles
   const int32_t length = AttributeId(*network, u"Length");
   const auto attribute = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
-  const Walk walk(*network);
-  const auto edge = walk.Edge(2);
+  const Walk walk(*network, drawn());
+  const auto edge = walk.Street("AB");
   const double plain = ValueOf(*edge, length);
   ASSERT_EQ(walk.star->AddEdgeAdjustment(edge.get(), 0.5, 0.5, attribute.get(),
                                          AdjustmentKind::kAdd, Variant(100.0)),
@@ -1028,7 +1082,7 @@ TEST_F(ForwardStarTest, DirectionalWeightsAreOneAttributeThatFollowsTheDirection
                                                              {bc, kAlong, 100.0, false},
                                                              {bc, kAgainst, 1.0, true},
                                                              {ce, kAgainst, 1.0, false}}) {
-    SCOPED_TRACE(testing::Message() << street << " " << direction);
+    SCOPED_TRACE(testing::Message() << street << " " << static_cast<int>(direction));
     const auto edge = walk.Edge(EIDOfStreet(*network, street, direction), direction);
     EXPECT_DOUBLE_EQ(ValueOf(*edge, toll_id), price);
     Variant closure;
@@ -1098,17 +1152,19 @@ TEST(StoreAttributeValueVariant, ConvertsByDataType) {
 // The forward star's evaluator combines the adjusted stretches of an edge with the dataset's values
 // by the usage of the attribute, over ranges that may leave out their ends.
 TEST_F(ForwardStarTest, TheEdgeEvaluatorCombinesStretchesByUsage) {
-  const auto network = Open("smallest");
+  const auto network = Draw("A---B", {.restrictions = {{"Closed", {}}}});
+  const Walk walk(*network, drawn());
   const auto helper = network.As<IJVXNetworkHelper>();
   CEdgeAttributeEvaluator evaluator;
   evaluator.Initialize(*helper);
   uint32_t level = 0;
   EdgePartRecord part;
-  ASSERT_EQ(helper->DecodeEdgeEID(4, kAlong, &level, &part), S_OK);  // a street both ways
+  const auto [eid, direction] = walk.Key("AB");
+  ASSERT_EQ(helper->DecodeEdgeEID(eid, direction, &level, &part), S_OK);
   Counted<CEdgeSourceI> edges;
   ASSERT_EQ(helper->GetEdgeSource(level, &edges), S_OK);
   const int32_t length = AttributeId(*network, u"Length");
-  const int32_t one_way = AttributeId(*network, u"OneWay");
+  const int32_t one_way = AttributeId(*network, u"Closed");
   const int32_t road_class = AttributeId(*network, u"RoadClass");
   EdgeAdjustmentsContainer container(
       static_cast<uint32_t>(std::max({length, one_way, road_class})) + 1,
@@ -1177,25 +1233,21 @@ TEST_F(ForwardStarTest, TheEdgeEvaluatorCombinesStretchesByUsage) {
   EXPECT_EQ(value_of(road_class, renamed, {0, true, 0.2, true}).ToInt32(), 4);
   EXPECT_NE(value_of(road_class, none, {0, true, 0.2, true}).ToInt32(), 4);
 
-  try {
-    value_of(9999, none, {});
-    ADD_FAILURE() << "an attribute that the dataset lacks";
-  } catch (const ComError& error) {
-    EXPECT_EQ(error.result(), kErrorParameterCountMismatch);
-  }
+  // An attribute that the dataset lacks.
+  EXPECT_THAT([&] { value_of(9999, none, {}); }, FailsWith(kErrorParameterCountMismatch));
 }
 
 TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
-  const auto network = Open("levels-three");
-  const Walk walk(*network);
+  const auto network = Draw(kThreeLevels, ThreeLevels());
+  const Walk walk(*network, drawn());
   const auto setup = walk.star.As<INetworkForwardStarSetup>();
-  const auto junction = walk.EndOf(*walk.Edge(39));
+  const auto junction = walk.EndOf(*walk.Edge(MakeEdgeEID(2, 0)));
   const uint32_t eid = Ask(junction, &INetworkElement::GetEID);
 
   ASSERT_EQ(setup->PutIsTraversable(junction.get(), VARIANT_FALSE), S_OK);
   EXPECT_FALSE(Ask(setup, &INetworkForwardStarSetup::GetIsTraversable, junction.get()));
   const auto closed = Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
-                          static_cast<uint32_t>(NetworkElementType::kJunction), 0u);
+                          static_cast<uint32_t>(NetworkElementType::kJunction), kNone);
   const auto listed = Ask(closed, &IEnumNetworkElement::Next);
   ASSERT_TRUE(listed);
   EXPECT_EQ(Ask(listed, &INetworkElement::GetEID), eid);
@@ -1210,16 +1262,16 @@ TEST_F(ForwardStarTest, AnUpperJunctionCanBeClosedListedAndAdjusted) {
   EXPECT_EQ(value.ToDouble(), 5.0);
 
   // Closed edges are listed by direction.
-  const auto against = walk.Edge(2, kAgainst);
+  const auto against = walk.Street("BA");
   ASSERT_EQ(walk.star->AddNonTraversableElement(against.get()), S_OK);
-  const auto edges = [&](uint32_t direction) {
+  const auto edges = [&](EdgeDirection direction) {
     return Ask(setup, &INetworkForwardStarSetup::QueryNonTraversable,
                static_cast<uint32_t>(NetworkElementType::kEdge), direction);
   };
   EXPECT_EQ(CountOf(*edges(kAgainst)), 1u);
   EXPECT_EQ(CountOf(*edges(kAlong)), 0u);
   ComPtr<IEnumNetworkElement> refused;
-  EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), 0,
+  EXPECT_EQ(setup->QueryNonTraversable(static_cast<uint32_t>(NetworkElementType::kEdge), kNone,
                                        refused.Put()),
             kErrorBadDirectionForType);
 }

@@ -24,8 +24,7 @@ namespace {
 
 using testing::UnorderedElementsAre;
 
-constexpr int32_t kAlong = 1;
-constexpr int32_t kAgainst = 2;
+using enum EdgeDirection;
 
 // The upper edge ABCD holds the prohibited turn BCD; CDG runs from its last street onto one below.
 // Other turns may be drawn in their place.

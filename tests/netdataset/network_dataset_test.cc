@@ -272,7 +272,8 @@ TEST_F(SampleNetworkTest, ADeletedNetworkKeepsAnsweringWhatTheHostHolds) {
   const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
                         static_cast<int32_t>(NetworkElementType::kEdge))
                         .As<INetworkEdge2>();
-  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.As<INetworkElement>().get()), S_OK);
+  ASSERT_EQ(query->QueryEdgeByEID(2, EdgeDirection::kAlong, edge.As<INetworkElement>().get()),
+            S_OK);
   const int32_t length =
       Ask(Ask(network, &INetworkDataset::GetAttributeByName, u"Length"), &INetworkAttribute::GetID);
   const auto star = Ask(query, &INetworkQuery::CreateForwardStar).As<INetworkForwardStarEx>();
@@ -306,7 +307,7 @@ TEST_F(SampleNetworkTest, AnEdgeBindsEitherEndAloneAsBothEndsGiveIt) {
   int checked = 0;
   for (uint32_t level = 0; level < 3; ++level) {
     for (uint32_t number = 0; number < 6; ++number) {
-      for (const int32_t direction : {1, 2}) {
+      for (const auto direction : {EdgeDirection::kAlong, EdgeDirection::kAgainst}) {
         if (FAILED(query->QueryEdgeByEID(MakeEdgeEID(level, number), direction,
                                          edge.As<INetworkElement>().get()))) {
           continue;
@@ -426,7 +427,7 @@ TEST_F(SampleNetworkTest, EdgeIdsCarryTheirLevel) {
   for (const auto& [eid, level] : {std::pair{2u, 0u}, {19u, 1u}, {39u, 2u}}) {
     uint32_t decoded = 99;
     EdgePartRecord part;
-    ASSERT_EQ(helper->DecodeEdgeEID(eid, 1, &decoded, &part), S_OK) << eid;
+    ASSERT_EQ(helper->DecodeEdgeEID(eid, EdgeDirection::kAlong, &decoded, &part), S_OK) << eid;
     EXPECT_EQ(decoded, level);
     EXPECT_EQ(part.positions, Stretch{});
     Counted<CEdgeSourceI> edges;
@@ -436,7 +437,8 @@ TEST_F(SampleNetworkTest, EdgeIdsCarryTheirLevel) {
   const auto two_levels = Open("levels-two").As<IJVXNetworkHelper>();
   uint32_t level = 0;
   EdgePartRecord part;
-  EXPECT_EQ(two_levels->DecodeEdgeEID(39, 1, &level, &part), kErrorEidOutOfRange);
+  EXPECT_EQ(two_levels->DecodeEdgeEID(39, EdgeDirection::kAlong, &level, &part),
+            kErrorEidOutOfRange);
   Counted<CEdgeSourceI> edges;
   EXPECT_EQ(two_levels->GetEdgeSource(2, &edges), kErrorBadSourceId);
   EXPECT_EQ(two_levels->GetEdgeSource(kJunctionSourceFlag, &edges), kErrorBadSourceId);
@@ -520,7 +522,7 @@ TEST_F(SampleNetworkTest, ValuesTakeTheDataTypeThatTheHostSets) {
   const auto query = network.As<INetworkQuery>();
   const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
                         static_cast<int32_t>(NetworkElementType::kEdge));
-  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.get()), S_OK);
+  ASSERT_EQ(query->QueryEdgeByEID(2, EdgeDirection::kAlong, edge.get()), S_OK);
   const auto helper = network.As<IJVXNetworkHelper>();
   for (const auto& [type, vt] : {std::pair{NetworkAttributeDataType::kDouble, VT_R8},
                                  {NetworkAttributeDataType::kInteger, VT_I4},
@@ -547,7 +549,7 @@ TEST_F(SampleNetworkTest, AnEdgeValueFreesWhatTheVariantHeldBefore) {
   const auto query = network.As<INetworkQuery>();
   const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
                         static_cast<int32_t>(NetworkElementType::kEdge));
-  ASSERT_EQ(query->QueryEdgeByEID(2, 1, edge.get()), S_OK);
+  ASSERT_EQ(query->QueryEdgeByEID(2, EdgeDirection::kAlong, edge.get()), S_OK);
   const int32_t elements[] = {1, 2};
   const std::vector<VARIANT> held = {
       {.vt = VT_BSTR, .bstrVal = SysAllocString(u"text")},
@@ -734,7 +736,7 @@ TEST_F(SampleNetworkTest, NumberedMappingsGiveFurtherStreetNamesByPriority) {
   ASSERT_EQ(Ask(mappings, &IArray::GetCount), 1);
   const auto kind = Ask(mappings, &IArray::GetElement, 0).As<IAttributeFieldMapping>();
   EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetAttributeName), u"kind");
-  EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetFieldName, 2), u"TYPE");
+  EXPECT_EQ(Ask(kind, &IAttributeFieldMapping::GetFieldName, EdgeDirection::kAgainst), u"TYPE");
 }
 
 ComPtr<IShields> EdgeShields(INetworkDataset& network, int32_t source = 0) {
@@ -866,7 +868,7 @@ TEST_F(SampleNetworkTest, LimitedRestrictionsCompareWithTheirParameter) {
   const EdgeIdentity id = edges->EIDFromDirectedEdge(0, edges->IsReversed(0));
   const auto edge = Ask(query, &INetworkQuery::CreateNetworkElement,
                         static_cast<int32_t>(NetworkElementType::kEdge));
-  ASSERT_EQ(star->QueryEdge(id.eid, id.against() ? 2 : 1, edge.get()), S_OK);
+  ASSERT_EQ(star->QueryEdge(id.eid, id.orientation, edge.get()), S_OK);
   for (const auto& [value, height_restricted] :
        {std::pair{3.0, true}, {3.5, false}, {2.0, true}, {4.0, false}}) {
     ASSERT_EQ(height->PutValue(Variant(value)), S_OK);
@@ -1030,7 +1032,7 @@ TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
 TEST_F(SampleNetworkTest, EdgesByOidsAreTheEdgesOfEachOidInTurn) {
   const auto query = Open("levels-three").As<INetworkQuery>();
   const auto seen = [](const ComPtr<IEnumNetworkElement>& edges) {
-    std::vector<std::pair<uint32_t, int32_t>> eids;
+    std::vector<std::pair<uint32_t, EdgeDirection>> eids;
     while (const auto edge = Ask(edges, &IEnumNetworkElement::Next)) {
       eids.emplace_back(Ask(edge, &INetworkElement::GetEID),
                         Ask(edge.As<INetworkEdge>(), &INetworkEdge::GetDirection));
@@ -1046,7 +1048,7 @@ TEST_F(SampleNetworkTest, EdgesByOidsAreTheEdgesOfEachOidInTurn) {
   oids.insert(oids.begin() + 3, 99999);  // no feature of the level
 
   const auto array = CreateHostInstance<ILongArray>(kLongArrayClass);
-  std::vector<std::pair<uint32_t, int32_t>> one_by_one;
+  std::vector<std::pair<uint32_t, EdgeDirection>> one_by_one;
   for (const uint32_t oid : oids) {
     ASSERT_EQ(array->Add(static_cast<int32_t>(oid)), S_OK);
     const auto alone = seen(Ask(query, &INetworkQuery::QueryElementsByOID, 0u, oid));
@@ -1054,8 +1056,8 @@ TEST_F(SampleNetworkTest, EdgesByOidsAreTheEdgesOfEachOidInTurn) {
     one_by_one.insert(one_by_one.end(), alone.begin(), alone.end());
   }
   EXPECT_EQ(seen(Ask(query, &INetworkQuery::QueryElementsByOIDs, 0u, array.get())), one_by_one);
-  EXPECT_THAT(one_by_one,
-              ::testing::Each(::testing::Field(&std::pair<uint32_t, int32_t>::second, int32_t{1})));
+  EXPECT_THAT(one_by_one, ::testing::Each(::testing::Field(
+                              &std::pair<uint32_t, EdgeDirection>::second, EdgeDirection::kAlong)));
 }
 
 TEST_F(SampleNetworkTest, TheTurnsOfAFeatureComeFromTheHostsTurnsTable) {
@@ -1130,7 +1132,8 @@ TEST_F(SampleNetworkTest, TimeStaysStaticAtATimeWhileTrafficTimeFollowsTheHours)
   const uint32_t count =
       Ask(query, &INetworkQuery::GetElementCount, static_cast<int32_t>(NetworkElementType::kEdge));
   for (uint32_t eid = 2; eid <= count + 1; eid += 2) {
-    ASSERT_EQ(query->QueryEdgeByEID(eid, 1, edge.As<INetworkElement>().get()), S_OK);
+    ASSERT_EQ(query->QueryEdgeByEID(eid, EdgeDirection::kAlong, edge.As<INetworkElement>().get()),
+              S_OK);
     EXPECT_DOUBLE_EQ(at(time, 3), plain(time)) << eid;
     EXPECT_DOUBLE_EQ(at(time, 8), plain(time)) << eid;
     if (at(traffic_time, 3) != at(traffic_time, 8)) ++changing;
@@ -1523,7 +1526,7 @@ class LiveTrafficTest : public SampleNetworkTest {
     bool live_in_use = false;
     double ratio = -1;
   };
-  static DirectionState StateOf(IEnumTrafficNetworkEdge& edges, int32_t direction) {
+  static DirectionState StateOf(IEnumTrafficNetworkEdge& edges, EdgeDirection direction) {
     VARIANT_BOOL traffic = VARIANT_FALSE;
     VARIANT_BOOL live = VARIANT_FALSE;
     VARIANT_BOOL in_use = VARIANT_FALSE;
@@ -1588,15 +1591,17 @@ TEST_F(LiveTrafficTest, EdgesHaveLiveStatesOnlyOnceTheWindowIsAskedFor) {
   for (const int32_t street : {ab, bc}) {
     SCOPED_TRACE(street);
     ASSERT_EQ(edges->Next(&eid), S_OK);
-    ASSERT_EQ(query->QueryEdgeByEID(static_cast<uint32_t>(eid), 2, element.get()), S_OK);
+    ASSERT_EQ(
+        query->QueryEdgeByEID(static_cast<uint32_t>(eid), EdgeDirection::kAgainst, element.get()),
+        S_OK);
     EXPECT_EQ(Ask(element, &INetworkElement::GetOID), static_cast<uint32_t>(street));
-    const auto along = StateOf(*edges, 1);
+    const auto along = StateOf(*edges, EdgeDirection::kAlong);
     EXPECT_TRUE(along.traffic);
     EXPECT_TRUE(along.live);
     EXPECT_TRUE(along.live_in_use);
     // A speed above the stored one counts as free flow.
     EXPECT_DOUBLE_EQ(along.ratio, street == ab ? 0.5 : 1.0);
-    const auto against = StateOf(*edges, 2);
+    const auto against = StateOf(*edges, EdgeDirection::kAgainst);
     EXPECT_FALSE(against.traffic);
     EXPECT_FALSE(against.live);
     EXPECT_EQ(against.ratio, 0);
@@ -1606,7 +1611,9 @@ TEST_F(LiveTrafficTest, EdgesHaveLiveStatesOnlyOnceTheWindowIsAskedFor) {
   // Reset goes back to the first.
   ASSERT_EQ(edges->Reset(), S_OK);
   ASSERT_EQ(edges->Next(&eid), S_OK);
-  ASSERT_EQ(query->QueryEdgeByEID(static_cast<uint32_t>(eid), 2, element.get()), S_OK);
+  ASSERT_EQ(
+      query->QueryEdgeByEID(static_cast<uint32_t>(eid), EdgeDirection::kAgainst, element.get()),
+      S_OK);
   EXPECT_EQ(Ask(element, &INetworkElement::GetOID), static_cast<uint32_t>(ab));
 
   // Outside the feed's window there is no live value. A network without time zones reads the
@@ -1644,8 +1651,8 @@ TEST_F(LiveTrafficTest, AnUpperEdgeAveragesTheSpeedsOfTheEdgesThatItCovers) {
   int32_t eid = 0;
   ASSERT_EQ(edges->Next(&eid), S_OK);
   // Half of the way at 30 and half at 15 take as long as all of it at 20.
-  const auto along = StateOf(*edges, 1);
-  const auto against = StateOf(*edges, 2);
+  const auto along = StateOf(*edges, EdgeDirection::kAlong);
+  const auto against = StateOf(*edges, EdgeDirection::kAgainst);
   EXPECT_NE(along.traffic, against.traffic);
   EXPECT_NEAR((along.traffic ? along : against).ratio, 20 / kStoredSpeed, 1e-6);
 }
@@ -1656,7 +1663,7 @@ TEST_F(LiveTrafficTest, AFeedInKilometresGivesMiles) {
   const auto edges = TrafficEdges(network, 0, {LevelOids(network, 0)[0]});
   int32_t eid = 0;
   ASSERT_EQ(edges->Next(&eid), S_OK);
-  EXPECT_NEAR(StateOf(*edges, 1).ratio,
+  EXPECT_NEAR(StateOf(*edges, EdgeDirection::kAlong).ratio,
               18 * ConvertUnits(1, HostUnit::kKilometers, HostUnit::kMiles) / kStoredSpeed, 1e-6);
 }
 
@@ -1674,7 +1681,7 @@ TEST_F(LiveTrafficTest, ALevelWithoutATrafficSpeedHasNoTrafficEdges) {
   EXPECT_EQ(edges->Next(&eid), S_FALSE);
   VARIANT_BOOL flag = VARIANT_FALSE;
   double ratio = 0;
-  EXPECT_EQ(edges->QueryTrafficState(1, &flag, &flag, &flag, &ratio), E_FAIL);
+  EXPECT_EQ(edges->QueryTrafficState(EdgeDirection::kAlong, &flag, &flag, &flag, &ratio), E_FAIL);
 }
 
 TEST_F(LiveTrafficTest, TrafficQueriesRefuseWhatTheyCannotAnswer) {
@@ -1714,19 +1721,21 @@ TEST_F(LiveTrafficTest, TrafficQueriesRefuseWhatTheyCannotAnswer) {
   edges = TrafficEdges(network, 0, {1});
   VARIANT_BOOL flag = VARIANT_FALSE;
   double ratio = 0;
-  EXPECT_EQ(edges->QueryTrafficState(1, &flag, &flag, &flag, &ratio), E_FAIL);
+  EXPECT_EQ(edges->QueryTrafficState(EdgeDirection::kAlong, &flag, &flag, &flag, &ratio), E_FAIL);
   int32_t eid = 0;
   EXPECT_EQ(edges->Next(nullptr), E_POINTER);
   // Once the walk has passed over the last key, that key is the current one, without traffic.
   EXPECT_EQ(edges->Next(&eid), S_FALSE);
   flag = VARIANT_TRUE;
-  EXPECT_EQ(edges->QueryTrafficState(1, &flag, &flag, &flag, &ratio), S_OK);
+  EXPECT_EQ(edges->QueryTrafficState(EdgeDirection::kAlong, &flag, &flag, &flag, &ratio), S_OK);
   EXPECT_EQ(flag, VARIANT_FALSE);
   MoveToWindow(network);
   edges = TrafficEdges(network, 0, {LevelOids(network, 0)[0]});
   ASSERT_EQ(edges->Next(&eid), S_OK);
-  EXPECT_EQ(edges->QueryTrafficState(3, &flag, &flag, &flag, &ratio), E_INVALIDARG);
-  EXPECT_EQ(edges->QueryTrafficState(1, nullptr, &flag, &flag, &ratio), E_POINTER);
+  EXPECT_EQ(edges->QueryTrafficState(static_cast<EdgeDirection>(3), &flag, &flag, &flag, &ratio),
+            E_INVALIDARG);
+  EXPECT_EQ(edges->QueryTrafficState(EdgeDirection::kAlong, nullptr, &flag, &flag, &ratio),
+            E_POINTER);
 }
 
 // A feed reader with one speed for every key over the whole window, that counts the values it is
@@ -1844,8 +1853,8 @@ TEST_F(LiveTrafficTest, ADirectionThatMayNotBeTravelledHasNoTraffic) {
     int32_t eid = 0;
     ASSERT_EQ(edges->Next(&eid), traffic ? S_OK : S_FALSE);
     if (traffic) {
-      EXPECT_FALSE(StateOf(*edges, 1).traffic);
-      EXPECT_TRUE(StateOf(*edges, 2).live_in_use);
+      EXPECT_FALSE(StateOf(*edges, EdgeDirection::kAlong).traffic);
+      EXPECT_TRUE(StateOf(*edges, EdgeDirection::kAgainst).live_in_use);
     }
   }
 }

@@ -1,6 +1,6 @@
 // The verdicts that a forward star keeps for the directed edges it has met.
 
-#include "netdataset/restriction_memo.h"
+#include "netdataset/forward_star/restriction_memo.h"
 
 #include <gmock/gmock.h>
 

@@ -88,8 +88,10 @@ void SeeDirections(std::string& seen, INetworkSourceDirections& directions) {
       [&](IAttributeFieldMapping& mapping) {
         Append(seen, " %s '%s' '%s'",
                Utf8(Ask(&mapping, &IAttributeFieldMapping::GetAttributeName)).c_str(),
-               Utf8(Ask(&mapping, &IAttributeFieldMapping::GetFieldName, 1)).c_str(),
-               Utf8(Ask(&mapping, &IAttributeFieldMapping::GetFieldName, 2)).c_str());
+               Utf8(Ask(&mapping, &IAttributeFieldMapping::GetFieldName, EdgeDirection::kAlong))
+                   .c_str(),
+               Utf8(Ask(&mapping, &IAttributeFieldMapping::GetFieldName, EdgeDirection::kAgainst))
+                   .c_str());
       });
 }
 

@@ -317,7 +317,7 @@ void AddLabels(jvxhost::EdgeSearch& search, INetworkEdge2& edge, jvxbench::Diges
     if (std::isinf(step.end)) continue;
     search.Bind(edge, step.key.edge);
     digest.AddNumber(2.0 * Ask(&edge, &INetworkElement::GetOID) +
-                     (step.key.edge.direction == jvxhost::kAgainst ? 1 : 0));
+                     (step.key.edge.direction == EdgeDirection::kAgainst ? 1 : 0));
     digest.AddNumber(step.end);
     digest.EndRow();
   }

@@ -69,8 +69,9 @@ void EdgeSearch::Clear() {
   // The map is emptied as a whole; only the array's slots need resetting one by one.
   for (const Step& step : steps_) {
     const LabelKey& key = step.key;
-    if (key.exterior.direction == 0 && key.edge.eid < dense_edges_) {
-      dense_[2 * size_t{key.edge.eid} + (key.edge.direction == kAgainst ? 1 : 0)] = kNoStep;
+    if (key.exterior.direction == EdgeDirection::kNone && key.edge.eid < dense_edges_) {
+      dense_[2 * size_t{key.edge.eid} + (key.edge.direction == EdgeDirection::kAgainst ? 1 : 0)] =
+          kNoStep;
     }
   }
   steps_.clear();
@@ -271,7 +272,7 @@ uint32_t EdgeSearch::EndJunction(INetworkEdge2& edge, bool at_start) {
 }
 
 INetworkElement* EdgeSearch::Exterior(INetworkEdge2& arriving, EdgeKey key) const {
-  if (key.direction == 0) return nullptr;
+  if (key.direction == EdgeDirection::kNone) return nullptr;
   if (key == KeyOf(arriving)) return &arriving;
   Bind(*exterior_, key);
   return exterior_.get();

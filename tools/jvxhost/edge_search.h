@@ -29,13 +29,10 @@
 
 namespace jvxhost {
 
-inline constexpr int32_t kAlong = 1;
-inline constexpr int32_t kAgainst = 2;
-
 // A directed edge of any level.
 struct EdgeKey {
   uint32_t eid = 0;
-  int32_t direction = 0;  // 0 for no edge
+  EdgeDirection direction = EdgeDirection::kNone;  // for no edge
 
   bool operator==(const EdgeKey&) const = default;
 };
@@ -181,8 +178,9 @@ class EdgeSearch {
   // The slot that holds the index of the key's step, kNoStep for none yet. A slot stays where it
   // is until Clear, so that one look-up serves both the test and the label of an adjacency.
   uint32_t& IndexOf(const LabelKey& key) {
-    if (key.exterior.direction == 0 && key.edge.eid < dense_edges_) [[likely]] {
-      return dense_[2 * size_t{key.edge.eid} + (key.edge.direction == kAgainst ? 1 : 0)];
+    if (key.exterior.direction == EdgeDirection::kNone && key.edge.eid < dense_edges_) [[likely]] {
+      return dense_[2 * size_t{key.edge.eid} +
+                    (key.edge.direction == EdgeDirection::kAgainst ? 1 : 0)];
     }
     return sparse_.try_emplace(key, kNoStep).first->second;
   }

@@ -26,8 +26,10 @@ class Route {
   RouteResult Run() {
     // The destination is looked up first, so that a street that the network lacks is an error
     // rather than a destination that no route reaches.
-    const EdgeKey destination = StreetEdge(request_.to.street, kAlong);
-    if (request_.hierarchy) search_.Aim({destination, StreetEdge(request_.to.street, kAgainst)});
+    const EdgeKey destination = StreetEdge(request_.to.street, EdgeDirection::kAlong);
+    if (request_.hierarchy) {
+      search_.Aim({destination, StreetEdge(request_.to.street, EdgeDirection::kAgainst)});
+    }
     Seed();
     search_.Run([&](const Step& step, size_t index) {
       if (best_ && step.start >= *best_) return false;
@@ -39,7 +41,7 @@ class Route {
 
  private:
   // The level-0 edge of a street in the given direction, bound through the star.
-  EdgeKey StreetEdge(uint32_t street, int32_t direction) {
+  EdgeKey StreetEdge(uint32_t street, EdgeDirection direction) {
     const auto edges = Ask(&search_.query(), &INetworkQuery::QueryEdgesByOIDAtPosition,
                            search_.streets(), street, 0.0, VARIANT_TRUE);
     ComPtr<INetworkElement> first;
@@ -64,7 +66,7 @@ class Route {
   }
 
   void Seed() {
-    for (const int32_t direction : {kAlong, kAgainst}) {
+    for (const auto direction : {EdgeDirection::kAlong, EdgeDirection::kAgainst}) {
       search_.Bind(*edge_, StreetEdge(request_.from.street, direction));
       const double start = OnEdge(*edge_, request_.from.position);
       const std::optional<size_t> seed = search_.SeedEdge(*edge_, start);

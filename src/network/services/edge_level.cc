@@ -58,9 +58,9 @@ class CEdgeLevel : public CEdgeSourceI {
 
   EdgeIdentity EIDFromDirectedEdge(DirectedEdge edge, bool against) const override {
     return {MakeEdgeEID(level_number_, EdgeOf(edge)),
-            against ? EdgeOrientation::kAgainst : EdgeOrientation::kAlong};
+            against ? EdgeDirection::kAgainst : EdgeDirection::kAlong};
   }
-  DirectedEdge DirectedEdgeFromEID(uint32_t eid, EdgeOrientation wanted) override;
+  DirectedEdge DirectedEdgeFromEID(uint32_t eid, EdgeDirection wanted) override;
 
   bool IsDirectedEdgeDrivable(DirectedEdge edge) override {
     return level_.IsDirectedEdgeDrivable(edge);
@@ -207,15 +207,15 @@ void CEdgeLevel::MakeTimeEvaluators(std::span<const std::u16string> names) {
   }
 }
 
-DirectedEdge CEdgeLevel::DirectedEdgeFromEID(uint32_t eid, EdgeOrientation wanted) {
-  ThrowNotSupportedIfFalse(wanted != EdgeOrientation::kNone);
+DirectedEdge CEdgeLevel::DirectedEdgeFromEID(uint32_t eid, EdgeDirection wanted) {
+  ThrowNotSupportedIfFalse(IsEdgeDirection(wanted));
   const DecodedEID decoded = DecodeEdgeEID(eid);
   if (decoded.level != level_number_) ThrowIMException(ErrorCode::kBadValue);
   const uint32_t even = 2 * decoded.edge_plus_one - 2;
   if (decoded.edge_plus_one == 0 || even >= edge_count_ || even + 1 >= edge_count_) {
     throw ComError(kErrorEidOutOfRange);
   }
-  const bool against = wanted == EdgeOrientation::kAgainst;
+  const bool against = wanted == EdgeDirection::kAgainst;
   return level_.IsReversed(even) == against ? even : even + 1;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/counted.h"
+#include "host/api/network_attributes.h"
 #include "network/adjustments/container.h"
 #include "network/edge_cursor.h"
 #include "network/junctions/macro_junction.h"
@@ -25,15 +26,12 @@ namespace jvx {
 class CLevelMapper;
 class CTurnSourceI;
 
-// How a directed edge runs, seen from its stored shape.
-enum class EdgeOrientation : uint32_t { kNone = 0, kAlong = 1, kAgainst = 2 };
-
-// What the host calls a directed edge.
+// What the host calls a directed edge: its EID, and how it runs, seen from its stored shape.
 struct EdgeIdentity {
   uint32_t eid = 0;
-  EdgeOrientation orientation = EdgeOrientation::kNone;
+  EdgeDirection orientation = EdgeDirection::kNone;
 
-  bool against() const { return orientation == EdgeOrientation::kAgainst; }
+  bool against() const { return orientation == EdgeDirection::kAgainst; }
   bool operator==(const EdgeIdentity&) const = default;
 };
 
@@ -83,8 +81,8 @@ class CEdgeSourceI {
   virtual EdgeIdentity EIDFromDirectedEdge(DirectedEdge edge, bool against) const = 0;
   // The directed edge of the EID that runs as `wanted`, so that IsReversed answers whether that is
   // kAgainst. Throws kBadValue for an EID of another level, ComError with kErrorEidOutOfRange for
-  // an edge that the level lacks, and kNotSupported for EdgeOrientation::kNone.
-  virtual DirectedEdge DirectedEdgeFromEID(uint32_t eid, EdgeOrientation wanted) = 0;
+  // an edge that the level lacks, and kNotSupported for a direction that is none of an edge.
+  virtual DirectedEdge DirectedEdgeFromEID(uint32_t eid, EdgeDirection wanted) = 0;
 
   virtual bool IsDirectedEdgeDrivable(DirectedEdge edge) = 0;
   virtual bool IsReversed(DirectedEdge edge) = 0;

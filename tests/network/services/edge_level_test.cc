@@ -73,17 +73,17 @@ TEST(EdgeLevel, NumbersItsEdgesWithIdsOfTheirLevel) {
   }
 
   CEdgeSourceI& middle = levels[1];
-  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(39, EdgeOrientation::kAlong); },
+  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(39, EdgeDirection::kAlong); },
               FailsWith(ErrorCode::kBadValue));
-  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(2, EdgeOrientation::kAlong); },
+  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(2, EdgeDirection::kAlong); },
               FailsWith(ErrorCode::kBadValue));
-  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(MakeEdgeEID(1, 2), EdgeOrientation::kAlong); },
+  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(MakeEdgeEID(1, 2), EdgeDirection::kAlong); },
               FailsWithResult(kErrorEidOutOfRange));
-  EXPECT_THAT([&] { levels[0].DirectedEdgeFromEID(0, EdgeOrientation::kAlong); },
+  EXPECT_THAT([&] { levels[0].DirectedEdgeFromEID(0, EdgeDirection::kAlong); },
               FailsWithResult(kErrorEidOutOfRange));
-  EXPECT_THAT([&] { levels[0].DirectedEdgeFromEID(0xFFFFFFFF, EdgeOrientation::kAlong); },
+  EXPECT_THAT([&] { levels[0].DirectedEdgeFromEID(0xFFFFFFFF, EdgeDirection::kAlong); },
               FailsWith(ErrorCode::kBadValue));
-  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(19, EdgeOrientation::kNone); },
+  EXPECT_THAT([&] { middle.DirectedEdgeFromEID(19, EdgeDirection::kNone); },
               FailsWith(ErrorCode::kNotSupported));
 }
 

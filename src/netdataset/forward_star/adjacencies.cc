@@ -8,7 +8,7 @@
 #include "host/api/errors.h"
 #include "host/core/services.h"
 #include "netdataset/element_base.h"
-#include "netdataset/forward_star.h"
+#include "netdataset/forward_star/forward_star.h"
 #include "netdataset/network_elements.h"
 #include "platform/com/calls.h"
 
