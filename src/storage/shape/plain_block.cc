@@ -55,19 +55,23 @@ void CBlockShape32Impl::ClearKeepingRoom() {
   shapes_.part_starts.Clear();
 }
 
-// The arrays grow by doubling, so this block's own room may come to twice what it needs: only more
-// than twice that is let go, lest blocks of much the same size take turns in making room anew.
+// A cached block holds the room that its own shapes take, as a block read afresh does: room of
+// any other size, lent by the block that came before, is let go rather than kept or grown (growing
+// doubles it).
 void CBlockShape32Impl::FitRoom(uint64_t records, uint64_t points, uint64_t part_starts) {
-  if (shapes_.points.capacity() > 4 * points || shapes_.part_starts.capacity() > 4 * part_starts) {
+  if (shapes_.points.capacity() != points || shapes_.part_starts.capacity() != part_starts) {
     shapes_ = ShapeArrays(ShapeArrays::Unset{});
   }
-  if (records_.capacity() > 4 * records) records_ = {};
+  if (records_.capacity() != records) records_ = {};
 }
 
 void CBlockShape32Impl::StartRecords(uint64_t point_count, uint64_t part_count) {
-  FitRoom(record_count_, point_count, part_count + 1);
-  records_.reserve(std::min(CheckedArrayLength<Record>(record_count_), kMaxReserved));
-  shapes_.Reserve(std::min(point_count, kMaxReserved), std::min(part_count, kMaxReserved));
+  const uint64_t records = std::min(CheckedArrayLength<Record>(record_count_), kMaxReserved);
+  const uint64_t points = std::min(point_count, kMaxReserved);
+  const uint64_t parts = std::min(part_count, kMaxReserved);
+  FitRoom(records, points, parts + 1);
+  records_.reserve(records);
+  shapes_.Reserve(points, parts);
 }
 
 void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generation) {

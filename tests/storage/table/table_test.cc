@@ -694,6 +694,41 @@ TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
   }
 }
 
+TEST_F(Tables, HoldNoMoreRoomForABlocksShapesThanTheyTakeWhicheverBlockLentItsRoom) {
+  // A block of lines three times the points of the next, and one a little smaller: the block that
+  // takes the room of either holds what its own lines take, as it would when read afresh.
+  kit::Table model = {.format = Format::k2, .fields = {{"SHAPE", kPolyline}}, .blocks = {4, 4, 4}};
+  for (const int32_t points : {3000, 1000, 900}) {
+    for (int32_t row = 0; row < 4; ++row) {
+      std::vector<kit::Point> line;
+      for (int32_t k = 0; k < points; ++k) line.push_back({row + k, k});
+      model.rows.push_back({kit::Line(line)});
+    }
+  }
+  const auto table = Open(model);
+  const auto read = [](CSMBlockSetI& blocks, uint32_t block) {
+    const auto records = blocks.GetBlock(block)->OpenRecordSet({{0}});
+    for (uint32_t i = 0; i < records->GetRecordCount(); ++i) records->GetRecord(i)->GetValue(0);
+  };
+  // What the table keeps for all its blocks, such as its read buffer, is there before.
+  read(*table->CreateBlockSet(1), 0);
+  for (const uint32_t before_it : {0, 2}) {
+    int64_t start = kit::AllocatedBytes();
+    const auto alone = table->CreateBlockSet(1);
+    read(*alone, 1);
+    const int64_t held_alone = kit::AllocatedBytes() - start;
+    start = kit::AllocatedBytes();
+    const auto after = table->CreateBlockSet(1);
+    read(*after, before_it);
+    read(*after, 1);
+    if (kit::kCountsAllocations) {
+      EXPECT_GT(held_alone, 0);
+      // A few bytes of slack for what the process sets up once, whichever test comes first.
+      EXPECT_LE(kit::AllocatedBytes() - start, held_alone + 1'000) << "after block " << before_it;
+    }
+  }
+}
+
 TEST_F(Tables, HoldNoMoreRoomForABlocksTextsAndShapesThanTheyTakeWhicheverRecordIsReadFirst) {
   // Texts declared far longer than they are: a cached block keeps the bytes that its texts take
   // (and a few), not room for each at its declared length. Its lines, of which one is long, take
