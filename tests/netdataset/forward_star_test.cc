@@ -714,6 +714,16 @@ TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
          return walk.star->QueryTraversableRange(nullptr, 0.5, &from, &to, &start, &end);
        },
        E_INVALIDARG, INetworkForwardStarEx::kIid},
+      {"Star::IsRestricted(unbound)",
+       [&] { return walk.star.As<INetworkForwardStar>()->IsRestricted(unbound.get(), &open); },
+       kErrorElementNotBound, INetworkForwardStar::kIid},
+      {"Ex::IsRestricted(unbound)", [&] { return walk.star->IsRestricted(unbound.get(), &open); },
+       kErrorElementNotBound, INetworkForwardStarEx::kIid},
+      {"Star::IsRestricted(null)",
+       [&] { return walk.star.As<INetworkForwardStar>()->IsRestricted(nullptr, &open); },
+       E_INVALIDARG, INetworkForwardStar::kIid},
+      {"Ex::IsRestricted(null)", [&] { return walk.star->IsRestricted(nullptr, &open); },
+       E_INVALIDARG, INetworkForwardStarEx::kIid},
       {"Ex::AddEdgeAdjustment(null)",
        [&] {
          return walk.star->AddEdgeAdjustment(nullptr, 0, 1, length.get(), AdjustmentKind::kReplace,

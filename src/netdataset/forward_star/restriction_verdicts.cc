@@ -13,7 +13,8 @@
 
 namespace jvx {
 
-HRESULT JVXNetworkForwardStar::IsRestricted(INetworkElement* element, VARIANT_BOOL* out) {
+HRESULT JVXNetworkForwardStar::TestRestrictions(ForwardStarTable::Called, INetworkElement* element,
+                                                VARIANT_BOOL* out) {
   if (!element || !out) return ChainedAs(kStar, E_INVALIDARG);
   return AtBoundary(kStar, [&] {
     CheckElementEIDSet<IJVXNetworkElement>(element);
@@ -31,6 +32,11 @@ HRESULT JVXNetworkForwardStar::IsRestricted(INetworkElement* element, VARIANT_BO
     }
     return HandOut(out, ToVariantBool(!open));
   });
+}
+// The Ex table's test is the star's, reported as the Ex table's.
+HRESULT JVXNetworkForwardStar::TestRestrictions(ForwardStarExTable::Called,
+                                                INetworkElement* element, VARIANT_BOOL* out) {
+  return ChainedAs(kEx, TestRestrictions(ForwardStarTable::Called{}, element, out));
 }
 
 bool JVXNetworkForwardStar::IsEdgeRestricted(uint32_t source_id, DirectedEdge edge) {
