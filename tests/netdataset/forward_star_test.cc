@@ -38,6 +38,7 @@
 #include "kit/temp_folder.h"
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/edge_attribute_evaluator.h"
+#include "netdataset/network_attribute.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/network_helper.h"
 #include "netdataset/parameter_array.h"
@@ -947,6 +948,39 @@ TEST_F(ForwardStarTest, ARestrictionFollowsTheDataTypeThatTheHostSets) {
     EXPECT_EQ(walk.Next(*ab), back);
     EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), S_OK);
     EXPECT_EQ(restricted, VARIANT_FALSE);
+  }
+}
+
+// The star takes a restriction by its id alone; one that the dataset lacks fails the queries that
+// read it, not the call that adds it.
+TEST_F(ForwardStarTest, ARestrictionThatTheDatasetLacksFailsTheQueriesThatReadIt) {
+  const auto network = Draw("A---B---C");
+  const Walk walk(*network, drawn());
+  const auto foreign = MakeCom<JVXNetworkAttribute>().As<INetworkAttribute>();
+  ASSERT_EQ(foreign->PutUsageType(NetworkAttributeUsageType::kRestriction), S_OK);
+  const auto ab = walk.Street("AB");
+  const auto b = walk.EndOf(*ab);
+  const auto setup = walk.star.As<INetworkForwardStarSetup>();
+  for (const auto& add : std::vector<std::function<HRESULT()>>{
+           [&] { return setup->AddRestrictionAttribute(foreign.get()); },
+           [&] { return walk.star->AddRestrictionAttribute(foreign.get()); }}) {
+    ASSERT_EQ(walk.star->RemoveAllRestrictionAttributes(), S_OK);
+    SetErrorInfo(nullptr);
+    EXPECT_EQ(add(), S_OK);
+    ComPtr<IErrorInfo> info;
+    EXPECT_EQ(GetErrorInfo(info.Put()), S_FALSE);
+
+    EXPECT_EQ(walk.star->QueryAdjacencies(b.get(), ab.get(), nullptr, walk.adjacencies.get()),
+              kErrorAttributeIdNotMapped);
+    VARIANT_BOOL restricted = VARIANT_FALSE;
+    EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), kErrorAttributeIdNotMapped);
+    // A closed junction is not read.
+    ASSERT_EQ(walk.star->AddNonTraversableElement(b.get()), S_OK);
+    SetErrorInfo(nullptr);
+    EXPECT_EQ(walk.star->QueryAdjacencies(b.get(), ab.get(), nullptr, walk.adjacencies.get()),
+              S_OK);
+    EXPECT_EQ(GetErrorInfo(info.Put()), S_FALSE);
+    ASSERT_EQ(walk.star->RemoveAllBarriers(), S_OK);
   }
 }
 

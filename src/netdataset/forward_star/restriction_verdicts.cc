@@ -12,6 +12,30 @@
 #include "platform/com/calls.h"
 
 namespace jvx {
+namespace {
+
+// The dataset's attribute of an id; null for one that it lacks. Not a failure: the queries that
+// read the restriction report it, and the call that put it in use leaves nothing for the host to
+// read as its own.
+ComPtr<INetworkAttribute> AttributeOfDataset(IJVXNetworkHelper& helper, int32_t id) {
+  ComPtr<INetworkDataset> dataset;
+  uint32_t count = 0;
+  if (FAILED(helper.QueryInterface(INetworkDataset::kIid, dataset.PutVoid())) ||
+      FAILED(dataset->GetAttributeCount(&count))) {
+    return nullptr;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    ComPtr<INetworkAttribute> attribute;
+    int32_t found = -1;
+    if (SUCCEEDED(dataset->GetAttribute(static_cast<int32_t>(i), attribute.Put())) &&
+        SUCCEEDED(attribute->GetID(&found)) && found == id) {
+      return attribute;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 HRESULT JVXNetworkForwardStar::TestRestrictions(ForwardStarTable::Called, INetworkElement* element,
                                                 VARIANT_BOOL* out) {
@@ -146,9 +170,7 @@ void JVXNetworkForwardStar::ForgetVerdictsOfOldValues() {
 void JVXNetworkForwardStar::ForgetRestrictions() {
   restrictions_in_use_.clear();
   for (const int32_t id : restrictions_->ids()) {
-    ComPtr<INetworkAttribute> attribute;
-    if (FAILED(helper_->GetAttributeByID(id, attribute.Put()))) attribute = nullptr;
-    restrictions_in_use_.push_back({std::move(attribute), std::nullopt});
+    restrictions_in_use_.push_back({AttributeOfDataset(*helper_, id), std::nullopt});
   }
   ReadRestrictionTypes();
   if (verdict_memo_) verdict_memo_->Clear();
