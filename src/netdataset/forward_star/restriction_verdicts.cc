@@ -72,21 +72,21 @@ bool JVXNetworkForwardStar::IsEdgeRestricted(uint32_t source_id, DirectedEdge ed
 
 bool JVXNetworkForwardStar::IsJunctionTraversable(uint32_t eid) {
   if (!closed_junctions_->all_traversable() && closed_junctions_->IsClosed(eid)) return false;
-  if (restrictions_->GetCount() == 0) return true;
-  // A junction holds the zero of each attribute's type until it is adjusted: no boolean
-  // restriction holds for it then.
-  const CSourceAdjustmentsT<CElementAdjustment>* adjusted =
-      context_->junction_adjustments()->FindSource(kJunctionSourceId);
-  if (adjusted && adjusted->empty() && boolean_restrictions_) return true;
+  if (CanNoRestrictionHoldForAJunction()) return true;
   CJunctionAdjustmentsCalculator calculator(*helper_, context_->junction_adjustments().get());
   calculator.SetElement(kJunctionSourceId, eid, junctions_->GetJunctionFromEID(eid));
   return !IsRestrictedByAttributes(calculator, *restrictions_);
 }
 
 // Whether every junction passes without a look at it: none is closed, and no restriction can hold
-// for one that no adjustment has touched. Nothing of it changes during a query.
+// for one. Nothing of it changes during a query.
 bool JVXNetworkForwardStar::AreJunctionsOpen() {
-  if (!closed_junctions_->all_traversable()) return false;
+  return closed_junctions_->all_traversable() && CanNoRestrictionHoldForAJunction();
+}
+
+// A junction holds the zero of each attribute's type until it is adjusted: no boolean restriction
+// holds for it then.
+bool JVXNetworkForwardStar::CanNoRestrictionHoldForAJunction() {
   if (restrictions_->GetCount() == 0) return true;
   const CSourceAdjustmentsT<CElementAdjustment>* adjusted =
       context_->junction_adjustments()->FindSource(kJunctionSourceId);

@@ -218,6 +218,7 @@ class JVXNetworkForwardStar final
   bool IsJunctionTraversable(uint32_t eid);
   bool IsTurnTraversable(uint32_t eid);
   bool AreJunctionsOpen();
+  bool CanNoRestrictionHoldForAJunction();
   std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks,
                                                     size_t count);
   void ForgetRestrictions();
