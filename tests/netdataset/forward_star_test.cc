@@ -38,6 +38,7 @@
 #include "kit/temp_folder.h"
 #include "netdataset/attribute_parameter.h"
 #include "netdataset/edge_attribute_evaluator.h"
+#include "netdataset/network_attribute.h"
 #include "netdataset/network_dataset.h"
 #include "netdataset/network_helper.h"
 #include "netdataset/parameter_array.h"
@@ -714,6 +715,16 @@ TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
          return walk.star->QueryTraversableRange(nullptr, 0.5, &from, &to, &start, &end);
        },
        E_INVALIDARG, INetworkForwardStarEx::kIid},
+      {"Star::IsRestricted(unbound)",
+       [&] { return walk.star.As<INetworkForwardStar>()->IsRestricted(unbound.get(), &open); },
+       kErrorElementNotBound, INetworkForwardStar::kIid},
+      {"Ex::IsRestricted(unbound)", [&] { return walk.star->IsRestricted(unbound.get(), &open); },
+       kErrorElementNotBound, INetworkForwardStarEx::kIid},
+      {"Star::IsRestricted(null)",
+       [&] { return walk.star.As<INetworkForwardStar>()->IsRestricted(nullptr, &open); },
+       E_INVALIDARG, INetworkForwardStar::kIid},
+      {"Ex::IsRestricted(null)", [&] { return walk.star->IsRestricted(nullptr, &open); },
+       E_INVALIDARG, INetworkForwardStarEx::kIid},
       {"Ex::AddEdgeAdjustment(null)",
        [&] {
          return walk.star->AddEdgeAdjustment(nullptr, 0, 1, length.get(), AdjustmentKind::kReplace,
@@ -937,6 +948,89 @@ TEST_F(ForwardStarTest, ARestrictionFollowsTheDataTypeThatTheHostSets) {
     EXPECT_EQ(walk.Next(*ab), back);
     EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), S_OK);
     EXPECT_EQ(restricted, VARIANT_FALSE);
+  }
+}
+
+// Each restriction in use is read in its own type as the host sets it, back and forth between
+// queries, and an answer already given stays as it was.
+TEST_F(ForwardStarTest, EachRestrictionFollowsItsTypeAtEachQuery) {
+  const auto network = Draw("A---B---C", {.restrictions = {{"Closed", {"BC"}}, {"Private", {}}}});
+  const Walk walk(*network, drawn());
+  const auto closed = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
+  const auto other = Ask(network, &INetworkDataset::GetAttributeByName, u"Private");
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(closed.get()), S_OK);
+  ASSERT_EQ(walk.star->AddRestrictionAttribute(other.get()), S_OK);
+  const auto ab = walk.Street("AB");
+  const auto b = walk.EndOf(*ab);
+  const std::vector<std::pair<uint32_t, EdgeDirection>> back = {Reverse(*ab)};
+  using enum NetworkAttributeDataType;
+  const struct {
+    INetworkAttribute* attribute;
+    NetworkAttributeDataType type;
+    HRESULT result;
+  } kSteps[] = {
+      {other.get(), kDouble, E_UNEXPECTED},   {other.get(), kBoolean, S_OK},
+      {closed.get(), kInteger, E_UNEXPECTED}, {closed.get(), kBoolean, S_OK},
+      {other.get(), kFloat, E_UNEXPECTED},    {other.get(), kBoolean, S_OK},
+  };
+  EXPECT_EQ(walk.Next(*ab), back);
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(testing::Message() << ToUtf8(Ask(step.attribute, &INetworkAttribute::GetName))
+                                    << " as " << static_cast<int>(step.type));
+    // The host holds the answer of the last query, and the far end of its edge, as the type
+    // changes; a failed query has left the answer empty.
+    const uint32_t held = Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::GetCount);
+    auto far = NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+    VARIANT_BOOL stops = VARIANT_FALSE;
+    const HRESULT bound = walk.adjacencies->QueryToJunction(0, far.get(), &stops);
+    ASSERT_EQ(step.attribute->PutDataType(step.type), S_OK);
+    EXPECT_EQ(Ask(walk.adjacencies, &INetworkForwardStarAdjacencies::GetCount), held);
+    VARIANT_BOOL restricted = VARIANT_TRUE;
+    if (held > 0) {
+      ASSERT_EQ(bound, S_OK);
+      EXPECT_EQ(walk.star->IsRestricted(far.get(), &restricted), step.result);
+    }
+    EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), step.result);
+    if (step.result == S_OK) {
+      EXPECT_EQ(restricted, VARIANT_FALSE);
+      EXPECT_EQ(walk.Next(*ab), back);
+    } else {
+      EXPECT_EQ(walk.star->QueryAdjacencies(b.get(), ab.get(), nullptr, walk.adjacencies.get()),
+                step.result);
+    }
+  }
+}
+
+// The star takes a restriction by its id alone; one that the dataset lacks fails the queries that
+// read it, not the call that adds it.
+TEST_F(ForwardStarTest, ARestrictionThatTheDatasetLacksFailsTheQueriesThatReadIt) {
+  const auto network = Draw("A---B---C");
+  const Walk walk(*network, drawn());
+  const auto foreign = MakeCom<JVXNetworkAttribute>().As<INetworkAttribute>();
+  ASSERT_EQ(foreign->PutUsageType(NetworkAttributeUsageType::kRestriction), S_OK);
+  const auto ab = walk.Street("AB");
+  const auto b = walk.EndOf(*ab);
+  const auto setup = walk.star.As<INetworkForwardStarSetup>();
+  for (const auto& add : std::vector<std::function<HRESULT()>>{
+           [&] { return setup->AddRestrictionAttribute(foreign.get()); },
+           [&] { return walk.star->AddRestrictionAttribute(foreign.get()); }}) {
+    ASSERT_EQ(walk.star->RemoveAllRestrictionAttributes(), S_OK);
+    SetErrorInfo(nullptr);
+    EXPECT_EQ(add(), S_OK);
+    ComPtr<IErrorInfo> info;
+    EXPECT_EQ(GetErrorInfo(info.Put()), S_FALSE);
+
+    EXPECT_EQ(walk.star->QueryAdjacencies(b.get(), ab.get(), nullptr, walk.adjacencies.get()),
+              kErrorAttributeIdNotMapped);
+    VARIANT_BOOL restricted = VARIANT_FALSE;
+    EXPECT_EQ(walk.star->IsRestricted(b.get(), &restricted), kErrorAttributeIdNotMapped);
+    // A closed junction is not read.
+    ASSERT_EQ(walk.star->AddNonTraversableElement(b.get()), S_OK);
+    SetErrorInfo(nullptr);
+    EXPECT_EQ(walk.star->QueryAdjacencies(b.get(), ab.get(), nullptr, walk.adjacencies.get()),
+              S_OK);
+    EXPECT_EQ(GetErrorInfo(info.Put()), S_FALSE);
+    ASSERT_EQ(walk.star->RemoveAllBarriers(), S_OK);
   }
 }
 

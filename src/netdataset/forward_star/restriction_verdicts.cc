@@ -12,8 +12,33 @@
 #include "platform/com/calls.h"
 
 namespace jvx {
+namespace {
 
-HRESULT JVXNetworkForwardStar::IsRestricted(INetworkElement* element, VARIANT_BOOL* out) {
+// The dataset's attribute of an id; null for one that it lacks. Not a failure: the queries that
+// read the restriction report it, and the call that put it in use leaves nothing for the host to
+// read as its own.
+ComPtr<INetworkAttribute> AttributeOfDataset(IJVXNetworkHelper& helper, int32_t id) {
+  ComPtr<INetworkDataset> dataset;
+  uint32_t count = 0;
+  if (FAILED(helper.QueryInterface(INetworkDataset::kIid, dataset.PutVoid())) ||
+      FAILED(dataset->GetAttributeCount(&count))) {
+    return nullptr;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    ComPtr<INetworkAttribute> attribute;
+    int32_t found = -1;
+    if (SUCCEEDED(dataset->GetAttribute(static_cast<int32_t>(i), attribute.Put())) &&
+        SUCCEEDED(attribute->GetID(&found)) && found == id) {
+      return attribute;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HRESULT JVXNetworkForwardStar::TestRestrictions(ForwardStarTable::Called, INetworkElement* element,
+                                                VARIANT_BOOL* out) {
   if (!element || !out) return ChainedAs(kStar, E_INVALIDARG);
   return AtBoundary(kStar, [&] {
     CheckElementEIDSet<IJVXNetworkElement>(element);
@@ -32,6 +57,11 @@ HRESULT JVXNetworkForwardStar::IsRestricted(INetworkElement* element, VARIANT_BO
     return HandOut(out, ToVariantBool(!open));
   });
 }
+// The Ex table's test is the star's, reported as the Ex table's.
+HRESULT JVXNetworkForwardStar::TestRestrictions(ForwardStarExTable::Called,
+                                                INetworkElement* element, VARIANT_BOOL* out) {
+  return ChainedAs(kEx, TestRestrictions(ForwardStarTable::Called{}, element, out));
+}
 
 bool JVXNetworkForwardStar::IsEdgeRestricted(uint32_t source_id, DirectedEdge edge) {
   if (restrictions_->GetCount() == 0) return false;
@@ -42,21 +72,21 @@ bool JVXNetworkForwardStar::IsEdgeRestricted(uint32_t source_id, DirectedEdge ed
 
 bool JVXNetworkForwardStar::IsJunctionTraversable(uint32_t eid) {
   if (!closed_junctions_->all_traversable() && closed_junctions_->IsClosed(eid)) return false;
-  if (restrictions_->GetCount() == 0) return true;
-  // A junction holds the zero of each attribute's type until it is adjusted: no boolean
-  // restriction holds for it then.
-  const CSourceAdjustmentsT<CElementAdjustment>* adjusted =
-      context_->junction_adjustments()->FindSource(kJunctionSourceId);
-  if (adjusted && adjusted->empty() && boolean_restrictions_) return true;
+  if (CanNoRestrictionHoldForAJunction()) return true;
   CJunctionAdjustmentsCalculator calculator(*helper_, context_->junction_adjustments().get());
   calculator.SetElement(kJunctionSourceId, eid, junctions_->GetJunctionFromEID(eid));
   return !IsRestrictedByAttributes(calculator, *restrictions_);
 }
 
 // Whether every junction passes without a look at it: none is closed, and no restriction can hold
-// for one that no adjustment has touched. Nothing of it changes during a query.
+// for one. Nothing of it changes during a query.
 bool JVXNetworkForwardStar::AreJunctionsOpen() {
-  if (!closed_junctions_->all_traversable()) return false;
+  return closed_junctions_->all_traversable() && CanNoRestrictionHoldForAJunction();
+}
+
+// A junction holds the zero of each attribute's type until it is adjusted: no boolean restriction
+// holds for it then.
+bool JVXNetworkForwardStar::CanNoRestrictionHoldForAJunction() {
   if (restrictions_->GetCount() == 0) return true;
   const CSourceAdjustmentsT<CElementAdjustment>* adjusted =
       context_->junction_adjustments()->FindSource(kJunctionSourceId);
@@ -140,9 +170,7 @@ void JVXNetworkForwardStar::ForgetVerdictsOfOldValues() {
 void JVXNetworkForwardStar::ForgetRestrictions() {
   restrictions_in_use_.clear();
   for (const int32_t id : restrictions_->ids()) {
-    ComPtr<INetworkAttribute> attribute;
-    if (FAILED(helper_->GetAttributeByID(id, attribute.Put()))) attribute = nullptr;
-    restrictions_in_use_.push_back({std::move(attribute), std::nullopt});
+    restrictions_in_use_.push_back({AttributeOfDataset(*helper_, id), std::nullopt});
   }
   ReadRestrictionTypes();
   if (verdict_memo_) verdict_memo_->Clear();

@@ -42,11 +42,25 @@ inline bool IsFraction(double position) { return position >= 0 && position <= 1;
 // From and to as the host gives them: ordered fractions.
 inline bool IsFractionRange(double from, double to) { return from >= 0 && from <= to && to <= 1; }
 
-// INetworkForwardStarSetup and INetworkForwardStarEx share the names of their restriction
-// operations, but each reports failures as its own; this gives each table overriders of its own,
-// told apart by the interface that the host called.
+// INetworkForwardStar and INetworkForwardStarEx share the name of the restriction test, and
+// INetworkForwardStarSetup and INetworkForwardStarEx those of the restriction list, but each
+// interface reports failures as its own; these give each table overriders of its own, told apart
+// by the interface that the host called.
 template <class Interface>
-class RestrictionOperations : public Interface {
+class RestrictionTest : public Interface {
+ public:
+  HRESULT IsRestricted(INetworkElement* element, VARIANT_BOOL* out) final {
+    return TestRestrictions(Called{}, element, out);
+  }
+
+ protected:
+  using Called = std::type_identity<Interface>;
+
+  virtual HRESULT TestRestrictions(Called, INetworkElement* element, VARIANT_BOOL* out) = 0;
+};
+
+template <class Interface, class Base = Interface>
+class RestrictionOperations : public Base {
  public:
   HRESULT AddRestrictionAttribute(INetworkAttribute* attribute) final {
     return AddRestriction(Called{}, attribute);
@@ -66,11 +80,13 @@ class RestrictionOperations : public Interface {
   virtual HRESULT RestrictionCount(Called, uint32_t* out) = 0;
 };
 
+using ForwardStarTable = RestrictionTest<INetworkForwardStar>;
 using ForwardStarSetupTable = RestrictionOperations<INetworkForwardStarSetup>;
-using ForwardStarExTable = RestrictionOperations<INetworkForwardStarEx>;
+using ForwardStarExTable =
+    RestrictionOperations<INetworkForwardStarEx, RestrictionTest<INetworkForwardStarEx>>;
 
 class JVXNetworkForwardStar final
-    : public Implements<Unknown, INetworkForwardStar, ForwardStarSetupTable, ForwardStarExTable,
+    : public Implements<Unknown, ForwardStarTable, ForwardStarSetupTable, ForwardStarExTable,
                         INetworkForwardStarImpl> {
  public:
   static constexpr ClassIdentity kIdentity = {
@@ -86,7 +102,8 @@ class JVXNetworkForwardStar final
   HRESULT QueryAdjacencies(INetworkElement* junction, INetworkElement* arriving,
                            INetworkElement* exterior,
                            INetworkForwardStarAdjacencies* adjacencies) override;
-  HRESULT IsRestricted(INetworkElement* element, VARIANT_BOOL* out) override;
+  HRESULT TestRestrictions(ForwardStarTable::Called, INetworkElement* element,
+                           VARIANT_BOOL* out) override;
 
   // INetworkForwardStarSetup
   HRESULT GetBacktrack(BacktrackPolicy* out) override;
@@ -117,6 +134,8 @@ class JVXNetworkForwardStar final
   HRESULT GetRestriction(ForwardStarExTable::Called, int32_t index,
                          INetworkAttribute** out) override;
   HRESULT RestrictionCount(ForwardStarExTable::Called, uint32_t* out) override;
+  HRESULT TestRestrictions(ForwardStarExTable::Called, INetworkElement* element,
+                           VARIANT_BOOL* out) override;
   HRESULT QueryJunction(uint32_t eid, INetworkElement* junction) override;
   HRESULT QueryEdge(uint32_t eid, EdgeDirection direction, INetworkElement* edge) override;
   HRESULT QueryTurn(uint32_t eid, INetworkElement* turn) override;
@@ -199,6 +218,7 @@ class JVXNetworkForwardStar final
   bool IsJunctionTraversable(uint32_t eid);
   bool IsTurnTraversable(uint32_t eid);
   bool AreJunctionsOpen();
+  bool CanNoRestrictionHoldForAJunction();
   std::span<const uint8_t> TestRestrictionsOfStacks(std::span<const CEdgeStack> stacks,
                                                     size_t count);
   void ForgetRestrictions();
