@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/file_interceptor.h"
@@ -26,10 +27,15 @@ class FileSpy final : FileInterceptor {
 
   int count() const { return count_; }
   bool has_failed() const { return failing_ > 0 && count_ >= failing_; }
+  // Of the operation made to fail; empty before it.
+  const std::u16string& failed_path() const { return failed_path_; }
 
  private:
   uint32_t Before(FileOperation operation, std::u16string_view path) override {
-    if (watched_.value_or(operation) == operation && ++count_ == failing_) return error_;
+    if (watched_.value_or(operation) == operation && ++count_ == failing_) {
+      failed_path_ = path;
+      return error_;
+    }
     return previous_ ? previous_->Before(operation, path) : ERROR_SUCCESS;
   }
 
@@ -37,5 +43,6 @@ class FileSpy final : FileInterceptor {
   std::atomic<int> count_ = 0;
   int failing_ = 0;
   uint32_t error_ = ERROR_SUCCESS;
+  std::u16string failed_path_;
   FileInterceptor* previous_;
 };

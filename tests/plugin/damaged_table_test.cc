@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/text/conversion.h"
 #include "com/module_state.h"
 #include "host/objects/classes.h"
 #include "host/objects/cursor.h"
@@ -121,10 +123,34 @@ const TableSet kTableSets[] = {
      SeenTowns},
 };
 
+// Where a feature class lies and in which coordinate system; its reference's name and code.
+struct Place {
+  EnvelopeBounds extent;
+  std::u16string reference;
+  int32_t code = 0;
+
+  bool operator==(const Place&) const = default;
+  friend void PrintTo(const Place& place, std::ostream* out) {
+    *out << place.extent.xmin << ' ' << place.extent.ymin << ' ' << place.extent.xmax << ' '
+         << place.extent.ymax << ' ' << ToUtf8(place.reference) << ' ' << place.code;
+  }
+};
+
+std::optional<Place> PlaceOf(host::Table& table) {
+  if (!table.has_shape()) return std::nullopt;
+  const auto reference = Ask(&table, &IGeoDataset::GetSpatialReference);
+  return Place{.extent = Ask(Ask(&table, &IGeoDataset::GetExtent), &IEnvelope::GetBounds),
+               .reference = Ask(reference, &ISpatialReference::GetName),
+               .code = Ask(reference, &ISpatialReference::GetCode)};
+}
+
 // What the host gets of the table "t" in a folder, or the failure.
 struct Answer {
   HRESULT result = S_OK;
   kit::SeenTable all;
+  // Of each of the two datasets opened.
+  std::optional<Place> first_place;
+  std::optional<Place> place;
   std::vector<uint32_t> found;   // by the set's query
   std::vector<uint32_t> in_box;  // the rows found near the lower left quarter of the shapes' box
   // Read first, on a dataset opened anew: the row count, and what a fetch of each id finds.
@@ -163,6 +189,7 @@ Answer Read(const fs::path& folder, std::u16string_view where,
     {
       const auto table = OpenTable(folder);
       answer.row_count = Ask(table, &host::Table::GetRowCount);
+      answer.first_place = PlaceOf(*table);
       for (const uint32_t id : ids) {
         std::vector<uint32_t>& found = answer.by_id.emplace_back();
         for (host::Cursor cursor(*table, {.object_id = id}); cursor.Next();) {
@@ -177,6 +204,7 @@ Answer Read(const fs::path& folder, std::u16string_view where,
       }
     }
     answer.all = SeeAsHost(*table);
+    answer.place = PlaceOf(*table);
     if (!where.empty()) {
       for (host::Cursor cursor(*table, {.where = std::u16string(where)}); cursor.Next();) {
         answer.found.push_back(cursor.object_id());
@@ -200,6 +228,12 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
               all.rows.back().oid + 1};
     }
     intact_ = Read(folder_.path(), GetParam().where, box_, ids_);
+    // A projection file that cannot be read is one that is not there: the table opens without it.
+    if (fs::exists(folder_ / "t.prj")) {
+      fs::rename(folder_ / "t.prj", folder_ / "t.prj.away");
+      without_projection_ = Read(folder_.path(), u"", std::nullopt, {}).place;
+      fs::rename(folder_ / "t.prj.away", folder_ / "t.prj");
+    }
   }
 
   void SetUp() override {
@@ -211,6 +245,11 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
       ASSERT_FALSE(intact_.found.empty());
     }
     ASSERT_EQ(intact_.row_count, intact_.all.rows.size());
+    ASSERT_EQ(intact_.first_place, intact_.place);
+    if (intact_.place) {
+      ASSERT_FALSE(intact_.place->extent.empty());
+      ASSERT_FALSE(intact_.place->reference.empty());
+    }
     ASSERT_EQ(intact_.by_id.size(), 4u);
     for (size_t i = 0; i < 3; ++i) EXPECT_THAT(intact_.by_id[i], ElementsAre(ids_[i]));
     EXPECT_THAT(intact_.by_id[3], IsEmpty());
@@ -221,14 +260,19 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
     }
   }
 
-  // A failure, or what the intact files give; and no object outlives the reading.
-  void ExpectFailureOrTheWholeAnswer(const Answer& answer) const {
+  // A failure, or what the intact files give, with or without their projection file when that was
+  // damaged; and no object outlives the reading.
+  void ExpectFailureOrTheWholeAnswer(const Answer& answer, bool projection_damaged = false) const {
     if (SUCCEEDED(answer.result)) {
       EXPECT_EQ(kit::FirstDifference(intact_.all, answer.all), "");
       EXPECT_EQ(answer.found, intact_.found);
       EXPECT_EQ(answer.in_box, intact_.in_box);
       EXPECT_EQ(answer.row_count, intact_.row_count);
       EXPECT_EQ(answer.by_id, intact_.by_id);
+      for (const std::optional<Place>& place : {answer.first_place, answer.place}) {
+        if (projection_damaged && place == without_projection_) continue;
+        EXPECT_EQ(place, intact_.place);
+      }
     }
     EXPECT_EQ(LiveObjectCount(), 0);
   }
@@ -238,6 +282,7 @@ class DamagedTable : public ::testing::TestWithParam<TableSet> {
   std::optional<EnvelopeBounds> box_;
   std::vector<uint32_t> ids_;
   Answer intact_;
+  std::optional<Place> without_projection_;
 };
 
 INSTANTIATE_TEST_SUITE_P(, DamagedTable, ::testing::ValuesIn(kTableSets),
@@ -253,7 +298,7 @@ TEST_P(DamagedTable, ReadsEachFileCutAtEachLengthWhollyOrFails) {
       SCOPED_TRACE(name + " cut at " + std::to_string(length));
       kit::WriteFile(path, bytes.substr(0, length));
       const Answer answer = Read(folder_.path(), GetParam().where, box_, ids_);
-      ExpectFailureOrTheWholeAnswer(answer);
+      ExpectFailureOrTheWholeAnswer(answer, name == "t.prj");
       failures += FAILED(answer.result);
       if (HasFailure()) return;
     }
@@ -274,7 +319,7 @@ TEST_P(DamagedTable, FailsWhenAnyReadOrOtherFileOperationFails) {
       SCOPED_TRACE((watched ? "read " : "file operation ") + std::to_string(n));
       spy.FailNth(n);
       const Answer answer = Read(folder_.path(), GetParam().where, box_, ids_);
-      ExpectFailureOrTheWholeAnswer(answer);
+      ExpectFailureOrTheWholeAnswer(answer, spy.failed_path().ends_with(u".prj"));
       if (HasFailure() || !spy.has_failed()) {
         EXPECT_EQ(answer.result, S_OK);
         break;

@@ -122,7 +122,7 @@ TEST(BitStream, SkipsVariableLengthIntegersToWhereReadingThemEnds) {
 }
 
 TEST(BitStream, SkipsVariableLengthIntegersOnlyAsFarAsTheFileHoldsThem) {
-  // The file ends inside its last word, which reads as if filled up with zeros.
+  // The files end inside their last word, of which only the bytes in the file can be read.
   const auto outcome = [](const std::string& bytes, uint32_t width, uint32_t count, bool skip) {
     StreamOf stream(bytes);
     try {
@@ -136,12 +136,14 @@ TEST(BitStream, SkipsVariableLengthIntegersOnlyAsFarAsTheFileHoldsThem) {
     }
     return static_cast<int>(stream.bits().GetBitAddress());
   };
-  const std::string ends_in_padding = "\xFF\xFF\xFF";
+  const std::string goes_on_past_the_end = "\xFF\xFF\xFF";
+  const std::string ends_at_the_end = "\xFF\x7F";
   const std::string never_ends(40, '\xFF');
   const std::string three = BitWriter().Varint(15, 1).Varint(15, 1 << 20).Varint(15, 2).bytes();
-  for (const auto& [bytes, width, count, address] : {std::tuple{ends_in_padding, 15u, 1u, 32},
-                                                     {ends_in_padding, 15u, 2u, -1},
-                                                     {ends_in_padding, 7u, 1u, 32},
+  for (const auto& [bytes, width, count, address] : {std::tuple{goes_on_past_the_end, 15u, 1u, -1},
+                                                     {goes_on_past_the_end, 7u, 1u, -1},
+                                                     {ends_at_the_end, 7u, 1u, 16},
+                                                     {ends_at_the_end, 7u, 2u, -1},
                                                      {never_ends, 15u, 1u, -1},
                                                      {never_ends, 5u, 1u, -1},
                                                      {three, 15u, 3u, 64},
@@ -181,10 +183,11 @@ TEST(BitStream, FieldsStraddleWordsAndBuffers) {
   }
 }
 
-TEST(BitStream, EndsAfterThePaddedLastWord) {
+TEST(BitStream, EndsWithTheLastByteOfTheFile) {
+  // The file ends inside its last word, whose missing bytes cannot be read.
   StreamOf stream("0123456789");
   SkipStreamBits(stream, 64);
-  EXPECT_EQ(ReadUInt32FromStream(stream), 0x3938u);
+  EXPECT_EQ(ReadUInt16FromStream(stream), 0x3938u);
   try {
     ReadBitFromStream(stream);
     ADD_FAILURE();
@@ -192,14 +195,18 @@ TEST(BitStream, EndsAfterThePaddedLastWord) {
     EXPECT_EQ(error.code(), ErrorCode::kFile);
     EXPECT_TRUE(error.first_text().ends_with(u"stream"));
   }
+  stream.SeekByte(8);
+  EXPECT_THAT([&] { ReadUInt32FromStream(stream); }, FailsWith(ErrorCode::kFile));
+  stream.SeekByte(9);
+  EXPECT_THAT([&] { ReadVarLengthBits(stream, 5); }, FailsWith(ErrorCode::kFile));
 
   stream.SeekByte(1);
-  EXPECT_NO_THROW(stream.RequireRoomFor(11, 8));
-  EXPECT_THROW(stream.RequireRoomFor(89, 1), CArchiveException);
+  EXPECT_NO_THROW(stream.RequireRoomFor(9, 8));
+  EXPECT_THROW(stream.RequireRoomFor(73, 1), CArchiveException);
   EXPECT_THROW(stream.RequireRoomFor(1ull << 60, 16), CArchiveException);
-  EXPECT_THAT([&] { SkipStreamBits(stream, 89); }, FailsWith(ErrorCode::kFile));
+  EXPECT_THAT([&] { SkipStreamBits(stream, 73); }, FailsWith(ErrorCode::kFile));
   stream.SeekByte(1);
-  EXPECT_NO_THROW(SkipStreamBits(stream, 88));
+  EXPECT_NO_THROW(SkipStreamBits(stream, 72));
 }
 
 TEST(BitStream, SeeksToAnyByte) {

@@ -86,7 +86,8 @@ const DatasetSchema& JVXDatasetHelper::EnsureDatasetOpen() {
   schema.id_cracker = schema.table->GetIdCracker();
   schema.direct_access = schema.table->CreateDirectAccess();
   if (!schema.block_set || !schema.id_cracker || !schema.direct_access) ThrowComError(E_FAIL);
-  if (schema.classes.empty()) has_shape_ = false;
+  // Taken from the table as built, for the open's answer may come from a read that failed then.
+  has_shape_ = !schema.classes.empty();
   schema_ = std::move(schema);
   return *schema_;
 }

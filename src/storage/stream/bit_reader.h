@@ -23,7 +23,7 @@ constexpr uint64_t LowBits(uint64_t bits, uint32_t count) {
 }
 
 // The read position of a bit stream: a 64-bit window over the buffer of a file, least significant
-// bit first. Reading past the last word throws ErrorCode::kFile; looking ahead never does.
+// bit first. Reading past the file's last byte throws ErrorCode::kFile; looking ahead never does.
 //
 // It is a small value so that a decoding loop can keep it in registers (see LocalBitReader). That
 // works only while its address stays private, which is why every call out of line gets a copy.

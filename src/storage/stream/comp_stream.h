@@ -14,7 +14,7 @@
 
 namespace jvx {
 
-// Serves one reader or writer at a time. Reading past the last word of the file throws
+// Serves one reader or writer at a time. Reading past the last byte of the file throws
 // ErrorCode::kFile with the file's name. After any failure the position is unknown until the next
 // SeekByte.
 class CCompStream {

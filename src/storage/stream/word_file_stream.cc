@@ -14,8 +14,6 @@ namespace {
 constexpr uint32_t kMaxBufferWords = 0x3FFFFFFF;
 constexpr uint32_t kNoOsError = 0xFFFFFFFF;
 
-uint64_t RoundUpToWord(uint64_t bytes) { return bytes + -bytes % CZWordFileStream::kWordBytes; }
-
 std::unique_ptr<CFile> OpenFile(std::u16string_view name, StreamMode mode, StreamSharing sharing) {
   using enum OpenFlags;
   const bool shared = sharing == StreamSharing::kShared;
@@ -44,7 +42,7 @@ CZWordFileStream::~CZWordFileStream() = default;
 
 // Asked again whenever the known length is too short, because a shared file may grow.
 uint64_t CZWordFileStream::MeasureLength() {
-  known_length_ = RoundUpToWord(file_->GetLength());
+  known_length_ = file_->GetLength();
   return known_length_;
 }
 
@@ -67,10 +65,8 @@ std::span<const uint8_t> CZWordFileStream::Refill() {
   address_ = next;
   size_ = 0;
   file_->SeekTo(static_cast<uint32_t>(address_));
-  const size_t read = file_->Read(buffer_);
-  size_ = RoundUpToWord(read);
-  std::memset(buffer_.data() + read, 0, size_ - read);
-  end_reached_ = read < buffer_.size();
+  size_ = file_->Read(buffer_);
+  end_reached_ = size_ < buffer_.size();
   return std::span(buffer_).first(size_);
 }
 

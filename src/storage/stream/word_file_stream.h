@@ -19,8 +19,9 @@ using StreamBuffer = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
 enum class StreamMode : uint8_t { kRead, kWrite };
 enum class StreamSharing : uint8_t { kPrivate, kShared };
 
-// The file under a bit stream, seen as 32-bit words through one buffer. A file that ends inside a
-// word reads as if that word were filled up with zeros. Addresses count bytes from its start.
+// The file under a bit stream, seen as 32-bit words through one buffer. A file may end inside a
+// word; its buffer then ends with the file's last byte, so that nothing past it can be read.
+// Addresses count bytes from its start.
 class CZWordFileStream {
  public:
   static constexpr uint32_t kWordBytes = 4;
@@ -36,7 +37,7 @@ class CZWordFileStream {
   // Whether the buffer holds the byte at `address`, so that a seek there reads nothing.
   bool Holds(uint64_t address) const { return address >= address_ && address - address_ < size_; }
   size_t buffer_bytes() const { return buffer_.size(); }
-  // Whether the file, with its padding, is at least `length` bytes long.
+  // Whether the file is at least `length` bytes long.
   bool Reaches(uint64_t length) { return length <= known_length_ || length <= MeasureLength(); }
   // What the file was last found to hold, in bytes; it may hold more.
   uint64_t known_length() const { return known_length_; }

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <tuple>
+#include <vector>
 
 #include "base/exception.h"
 #include "base/text/conversion.h"
@@ -136,13 +139,47 @@ class DamagedSamples : public testing::Test {
   std::mt19937 random_{2024};
 };
 
+// Where the shapes of each shape field lie, as the header gives it.
+using ShapePlaces = std::vector<
+    std::tuple<std::optional<Extent32>, std::optional<PointF64>, std::optional<double>>>;
+
+ShapePlaces PlacesOf(const CSMLLDatabaseI& table) {
+  ShapePlaces places;
+  const CCfHeaderI& header = table.GetHeader();
+  for (uint32_t field = 0; field < header.GetFieldCount(); ++field) {
+    if (header.IsShapeField(field)) {
+      places.emplace_back(header.GetShapeExtent(field), header.GetShapeOrigin(field),
+                          header.GetShapeScale(field));
+    }
+  }
+  return places;
+}
+
+TEST_F(DamagedSamples, GiveTheirWholeHeaderAndRowsOrAnEngineErrorWhenCutAtAnyLength) {
+  for (const std::string name : {"f1_point_chain", "f1_polyline", "f1_polygon", "f2_point_chain",
+                                 "f2_polyline", "f2_two_shape_fields"}) {
+    const std::string bytes = kit::ReadFile(kit::SampleTablePath(name));
+    const auto intact = Open(bytes);
+    const ShapePlaces places = PlacesOf(*intact);
+    ASSERT_FALSE(places.empty()) << name;
+    const std::vector<kit::Row> rows = ReadRows(*intact);
+    for (size_t size = 0; size < bytes.size(); ++size) {
+      try {
+        const auto table = Open(bytes.substr(0, size));
+        ASSERT_TRUE(PlacesOf(*table) == places) << name << " cut at " << size;
+        ASSERT_TRUE(ReadRows(*table) == rows) << name << " cut at " << size;
+      } catch (const CException&) {
+      }
+    }
+  }
+}
+
 TEST_F(DamagedSamples, GiveAllTheirRowsOrAnEngineErrorWhenCut) {
   for (const std::string& name : kit::SampleTableNames()) {
     const std::string bytes = kit::ReadFile(kit::SampleTablePath(name));
     const std::vector<kit::Row> rows = ReadRows(*Open(bytes));
     for (int round = 0; round < 8; ++round) {
-      // Whole words, because the last one of a file is filled up with zeros.
-      const size_t size = random_() % bytes.size() / 4 * 4;
+      const size_t size = random_() % bytes.size();
       try {
         EXPECT_TRUE(ReadRows(*Open(bytes.substr(0, size))) == rows) << name << " " << size;
       } catch (const CException&) {
