@@ -64,9 +64,11 @@ void CBlockDecomp::Rebind(uint32_t block, uint32_t record_count) {
     }
   }
   GiveBackBuffers();
+  // A shape block stays for the next to load into, but without its room: a block that never reads
+  // its shapes holds none, and one that does takes room of its own size.
   for (Group& group : groups_) {
     if (group.shapes) {
-      group.shapes->ClearKeepingRoom();
+      group.shapes->Clear();
       group.spare_shapes = std::move(group.shapes);
     }
   }

@@ -696,35 +696,47 @@ TEST_F(Tables, HoldNoMoreRoomForABlockThanItNeedsWhicheverBlockCameBeforeIt) {
 
 TEST_F(Tables, HoldNoMoreRoomForABlocksShapesThanTheyTakeWhicheverBlockLentItsRoom) {
   // A block of lines three times the points of the next, and one a little smaller: the block that
-  // takes the room of either holds what its own lines take, as it would when read afresh.
-  kit::Table model = {.format = Format::k2, .fields = {{"SHAPE", kPolyline}}, .blocks = {4, 4, 4}};
+  // takes the room of either holds what its own lines take, as it would when read afresh, and
+  // none when it reads only its numbers.
+  kit::Table model = {
+      .format = Format::k2, .fields = {{"N"}, {"SHAPE", kPolyline}}, .blocks = {4, 4, 4}};
   for (const int32_t points : {3000, 1000, 900}) {
     for (int32_t row = 0; row < 4; ++row) {
       std::vector<kit::Point> line;
       for (int32_t k = 0; k < points; ++k) line.push_back({row + k, k});
-      model.rows.push_back({kit::Line(line)});
+      model.rows.push_back({row, kit::Line(line)});
     }
   }
   const auto table = Open(model);
-  const auto read = [](CSMBlockSetI& blocks, uint32_t block) {
-    const auto records = blocks.GetBlock(block)->OpenRecordSet({{0}});
-    for (uint32_t i = 0; i < records->GetRecordCount(); ++i) records->GetRecord(i)->GetValue(0);
+  const auto read = [](CSMBlockSetI& blocks, uint32_t block, std::span<const uint32_t> fields) {
+    const auto records = blocks.GetBlock(block)->OpenRecordSet(fields);
+    for (uint32_t i = 0; i < records->GetRecordCount(); ++i) {
+      for (uint32_t k = 0; k < fields.size(); ++k) records->GetRecord(i)->GetValue(k);
+    }
   };
+  const std::vector<uint32_t> kBoth = {0, 1};
+  const std::vector<uint32_t> kNumbers = {0};
   // What the table keeps for all its blocks, such as its read buffer, is there before.
-  read(*table->CreateBlockSet(1), 0);
-  for (const uint32_t before_it : {0, 2}) {
+  read(*table->CreateBlockSet(1), 0, kBoth);
+  struct Case {
+    uint32_t before_it;
+    const std::vector<uint32_t>& fields;
+  };
+  for (const Case& c : {Case{0, kBoth}, Case{2, kBoth}, Case{0, kNumbers}}) {
     int64_t start = kit::AllocatedBytes();
     const auto alone = table->CreateBlockSet(1);
-    read(*alone, 1);
+    read(*alone, 1, c.fields);
     const int64_t held_alone = kit::AllocatedBytes() - start;
     start = kit::AllocatedBytes();
     const auto after = table->CreateBlockSet(1);
-    read(*after, before_it);
-    read(*after, 1);
+    read(*after, c.before_it, kBoth);
+    read(*after, 1, c.fields);
     if (kit::kCountsAllocations) {
       EXPECT_GT(held_alone, 0);
-      // A few bytes of slack for what the process sets up once, whichever test comes first.
-      EXPECT_LE(kit::AllocatedBytes() - start, held_alone + 1'000) << "after block " << before_it;
+      // Slack for what the process sets up once, whichever test comes first, and for the empty
+      // shape block that a block keeps for the next to load into.
+      EXPECT_LE(kit::AllocatedBytes() - start, held_alone + 4'000)
+          << "after block " << c.before_it << ", " << c.fields.size() << " fields";
     }
   }
 }
