@@ -911,4 +911,14 @@ TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
   EXPECT_EQ(trip("2026-04-20T23:00:00"), night);
 }
 
+// The command line's table of commands, its messages and its checks.
+
+TEST(Jvxhost, PrintsItsVersion) {
+  const Outcome outcome = Jvxhost({"--version"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_THAT(outcome.errors, IsEmpty());
+  EXPECT_THAT(Lines(outcome.out),
+              ElementsAre(testing::MatchesRegex(R"(jvxhost [0-9]+\.[0-9]+\.[0-9]+)")));
+}
+
 }  // namespace

@@ -14,7 +14,6 @@
 namespace jvxhost {
 namespace {
 
-constexpr size_t kLongestPath = MAX_PATH - 1;  // and its terminator
 constexpr std::u16string_view kTableExtension = u".jvx";
 // A network's description, as XML or as a profile.
 constexpr std::u16string_view kNetworkExtensions[] = {u".rs", u".rni"};

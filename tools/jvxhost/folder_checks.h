@@ -7,9 +7,15 @@
 
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
+#include "platform/path.h"
+
 namespace jvxhost {
+
+// The most units that a path of the host may hold, its terminator aside.
+inline constexpr size_t kLongestPath = MAX_PATH - 1;
 
 // Throws ComError when the folder cannot be read, or when one of its tables (".jvx") cannot, or
 // its Windows path is past the limit.
