@@ -14,6 +14,7 @@
 
 #include "host/objects/data_source.h"
 #include "platform/com/com_error.h"
+#include "platform/com/error_info.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
@@ -54,6 +55,13 @@ struct Arguments {
   bool hierarchy = false;
 };
 
+// A dataset's name as the host spells it. A name that is no UTF-8 names the file of those bytes, as
+// the shell's $'...' gives them, which is how the list shows it.
+std::u16string HostName(const std::string& text) {
+  const std::u16string name = host::FromUtf8(text);
+  return host::ToUtf8(name) == text ? name : ToWindowsName(text);
+}
+
 // Decimal only, and the whole text: CLI11 would also take "010" as eight and "-1" as a large count.
 template <typename Number>
 Number ParseNumber(const std::string& text, const char* option) {
@@ -72,8 +80,7 @@ Number ParseNumber(const std::string& text, const char* option) {
 }
 
 jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
-  jvxhost::RowsRequest request = {.dataset = host::FromUtf8(arguments.dataset),
-                                  .json = arguments.json};
+  jvxhost::RowsRequest request = {.dataset = HostName(arguments.dataset), .json = arguments.json};
   if (!arguments.class_index.empty()) {
     request.class_index = ParseNumber<int32_t>(arguments.class_index, "--class");
     if (request.class_index < 0) throw UsageError("--class: classes are counted from 0");
@@ -101,6 +108,12 @@ jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
   return request;
 }
 
+// The departures for which a network's times hold. Before day 0 of Automation dates the fraction
+// of a date counts back from midnight, which the time tables' sums of days and minutes do not
+// follow; from 9001-12-31T23:59:59 on, the network answers every time as though it had no times.
+constexpr const char* kFirstDeparture = "1899-12-30T00:00:00";
+constexpr const char* kLastDeparture = "9001-12-31T23:59:58";
+
 // OID[:POS], the position 0.5 when left out.
 jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
   const size_t colon = text.find(':');
@@ -115,7 +128,7 @@ jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
 }
 
 jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
-  jvxhost::RouteRequest request = {.network = host::FromUtf8(arguments.dataset),
+  jvxhost::RouteRequest request = {.network = HostName(arguments.dataset),
                                    .from = ParseStop(arguments.from, "--from"),
                                    .to = ParseStop(arguments.to, "--to"),
                                    .cost = arguments.cost_option->count() > 0
@@ -144,15 +157,29 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
   }
   if (!arguments.at.empty()) {
     request.departure = jvxhost::ParseDate(arguments.at);
-    if (!request.departure)
+    if (!request.departure) {
       throw UsageError("--at: " + arguments.at + " is no YYYY-MM-DDTHH:MM:SS");
+    }
+    if (*request.departure < *jvxhost::ParseDate(kFirstDeparture) ||
+        *request.departure > *jvxhost::ParseDate(kLastDeparture)) {
+      throw UsageError("--at: " + arguments.at + " lies outside " + kFirstDeparture + " to " +
+                       kLastDeparture + ", the times that a network's speeds are given for");
+    }
   }
   return request;
 }
 
+struct ListRequest {
+  std::u16string folder;  // as a Windows path
+};
+
+struct DescribeRequest {
+  std::u16string dataset;
+};
+
 // What a command reads, built from its arguments before anything is opened.
 using Request =
-    std::variant<std::monostate, std::u16string, jvxhost::RowsRequest, jvxhost::RouteRequest>;
+    std::variant<ListRequest, DescribeRequest, jvxhost::RowsRequest, jvxhost::RouteRequest>;
 
 // A command of the program, one row of the table below.
 struct Command {
@@ -226,7 +253,10 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
   route.add_option("--uturns", arguments.uturns, "Where the route may turn back")
       ->type_name("always|never|dead-ends")
       ->capture_default_str();
-  route.add_option("--at", arguments.at, "The local time of departure")
+  route
+      .add_option("--at", arguments.at,
+                  std::string("The local time of departure, from ") + kFirstDeparture + " to " +
+                      kLastDeparture)
       ->type_name("YYYY-MM-DDTHH:MM:SS");
   route.add_flag("--hierarchy", arguments.hierarchy,
                  "Use the levels of the network's hierarchy, on a network that has them and a "
@@ -238,19 +268,27 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"list",
-       "The datasets of a folder: names, kinds and sizes. A folder or a table that cannot be read, "
-       "or a table's path past the host's limit of " +
+       "The datasets of a folder as the host lists them: names, kinds and sizes. A damaged table "
+       "may be listed and fail only when it is read; a .jvx that the host leaves out (empty, cut "
+       "short, a folder) is named on standard error, and a link to nothing is not seen. A name "
+       "shows each byte that is no UTF-8 as \\xFF, to be typed back as $'\\xFF'. A folder or a "
+       "table that cannot be read, or a table's path past the host's limit of " +
            std::to_string(jvxhost::kLongestPath) + " units, is a failure",
-       "cannot list the datasets of", false, AddFolder, [](const Arguments&) { return Request(); },
-       [](host::Workspace& workspace, const Request&, std::ostream& out) {
-         jvxhost::ListDatasets(workspace, out);
+       "cannot list the datasets of", false, AddFolder,
+       [](const Arguments& arguments) {
+         return Request(ListRequest{ToWindowsPath(arguments.folder)});
+       },
+       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
+         jvxhost::ListDatasets(workspace, std::get<ListRequest>(request).folder, out, std::cerr);
        }},
       {"describe",
        "A dataset's fields, shape type, extent, spatial reference and indexes, for each class",
        "cannot describe", true, AddDataset,
-       [](const Arguments& arguments) { return Request(host::FromUtf8(arguments.dataset)); },
+       [](const Arguments& arguments) {
+         return Request(DescribeRequest{HostName(arguments.dataset)});
+       },
        [](host::Workspace& workspace, const Request& request, std::ostream& out) {
-         jvxhost::DescribeDataset(workspace, std::get<std::u16string>(request), out);
+         jvxhost::DescribeDataset(workspace, std::get<DescribeRequest>(request).dataset, out);
        }},
       {"rows", "The rows of a dataset as an aligned table, printed as they are read",
        "cannot read the rows of", true, AddRowsArguments,
@@ -309,10 +347,15 @@ int Run(const Command& command, const Arguments& arguments, const Request& reque
   try {
     workspace = host::OpenWorkspace(factory, arguments.folder);
   } catch (const std::exception& error) {
+    try {
+      jvxhost::CheckFolderOpen(windows_folder);
+    } catch (const ComError& cause) {
+      return Fail("cannot open the folder", folder, cause, windows_folder);
+    }
     return Fail("cannot open the folder", folder, error, windows_folder);
   }
 
-  const std::u16string dataset = host::FromUtf8(arguments.dataset);
+  const std::u16string dataset = HostName(arguments.dataset);
   const std::string subject = command.names_dataset ? folder + "/" + arguments.dataset : folder;
   try {
     if (command.names_dataset) {
@@ -323,14 +366,17 @@ int Run(const Command& command, const Arguments& arguments, const Request& reque
     command.run(*workspace, request, std::cout);
   } catch (const jvxhost::OutputError& error) {
     return Fail("cannot write to", "standard output", error);
-  } catch (const std::exception& error) {
-    if (command.names_dataset) {
-      try {
-        jvxhost::ExplainFailedRead(windows_folder, dataset);
-      } catch (const ComError& cause) {
-        return Fail(command.failure, subject, cause, windows_folder);
-      }
+  } catch (const ComError& error) {
+    if (!command.names_dataset) return Fail(command.failure, subject, error, windows_folder);
+    const ComError failure(
+        error.result(), error.description().empty() ? TakeErrorDescription() : error.description());
+    try {
+      return Fail(command.failure, subject,
+                  jvxhost::ExplainFailedRead(windows_folder, dataset, failure), windows_folder);
+    } catch (const ComError& cause) {
+      return Fail(command.failure, subject, cause, windows_folder);
     }
+  } catch (const std::exception& error) {
     return Fail(command.failure, subject, error, windows_folder);
   }
   return 0;
