@@ -261,8 +261,9 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
   route.add_flag("--hierarchy", arguments.hierarchy,
                  "Use the levels of the network's hierarchy, on a network that has them and a "
                  "\"Hierarchy\" attribute");
-  route.add_flag("--json", arguments.json,
-                 "{\"total\": number or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");
+  route.add_flag(
+      "--json", arguments.json,
+      "{\"total\": number with every digit, or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");
 }
 
 const std::vector<Command>& Commands() {
@@ -296,7 +297,9 @@ const std::vector<Command>& Commands() {
        [](host::Workspace& workspace, const Request& request, std::ostream& out) {
          jvxhost::PrintRows(workspace, std::get<jvxhost::RowsRequest>(request), out);
        }},
-      {"route", "The shortest route between two points of streets, and what it costs",
+      {"route",
+       "The shortest route between two points of streets, and what it costs, to a thousandth of "
+       "its unit",
        "cannot route on", true, AddRouteArguments,
        [](const Arguments& arguments) { return Request(MakeRouteRequest(arguments)); },
        [](host::Workspace& workspace, const Request& request, std::ostream& out) {
