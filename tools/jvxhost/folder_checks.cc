@@ -118,8 +118,9 @@ ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view datas
   }
   const FileSystemPath table = TablePath(folder, dataset);
   CheckLength(table);
-  if (!table.IsFile())
+  if (!table.IsFile()) {
     return ComError(failure.result(), WithWholePath(failure.description(), table));
+  }
   if (failure.result() != kErrorFileAccess) return failure;
   // A table with shapes does not open without its spatial index.
   FileSystemPath index = table;
