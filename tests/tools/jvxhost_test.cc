@@ -997,6 +997,8 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
       {[](const fs::path& town) { fs::remove(town / "streets.wt2"); },
        ": The level {}/streets.tpc has no weights: neither {}/streets.wt2 nor {}/streets.wtc is "
        "there."},
+      {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<RealtimeTraffic/>"); },
+       ": The file {}/town.rtt gives no Url, the folder of its feed."},
       // What only a reading of the description tells is not guessed at.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
        "."},

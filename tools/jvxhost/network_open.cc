@@ -104,7 +104,12 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
     }
   }
   const FileSystemPath traffic(folder, base + std::u16string(kTrafficExtension));
-  if (traffic.IsFile()) return Unreadable(traffic, {});
+  if (!traffic.IsFile()) return {};
+  if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
+  const std::optional<std::string> feed = ReadStart(traffic);
+  if (feed && feed->find("Url=") == std::string::npos) {
+    return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
+  }
   return {};
 }
 
