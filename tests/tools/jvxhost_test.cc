@@ -1127,13 +1127,15 @@ TEST(Jvxhost, NamesTheTablesThatTheListLeavesOut) {
   kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
   kit::WriteFile(folder / "empty.jvx", "");
   fs::create_directory(folder / "folder.jvx");
+  fs::create_symlink(folder / "nowhere", folder / "dangling.jvx");
   const Outcome outcome = Jvxhost({"list", folder.path().string()});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_THAT(Lines(outcome.out),
               ElementsAre(testing::MatchesRegex("NAME +KIND +BYTES"), StartsWith("t.jvx ")));
   EXPECT_THAT(outcome.errors,
               ElementsAre("jvxhost: left out empty.jvx, which does not open as a table",
-                          "jvxhost: left out folder.jvx, which does not open as a table"));
+                          "jvxhost: left out folder.jvx, which does not open as a table",
+                          "jvxhost: left out dangling.jvx, which does not open as a table"));
 }
 
 // A name that is no UTF-8 is shown so that the shell's $'...' types it back.

@@ -1,6 +1,9 @@
 #include "tools/jvxhost/folder_checks.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host/api/errors.h"
@@ -73,6 +76,17 @@ std::vector<std::u16string> TableFiles(std::u16string_view folder) {
   std::vector<std::u16string> tables;
   for (const FileInfo& entry : ListFolder(folder).value_or(std::vector<FileInfo>())) {
     if (IsTableName(entry.name)) tables.push_back(entry.name);
+  }
+  // The platform's listing passes over a link to nothing, as a file that is not there.
+  const std::optional<std::string> posix_folder = ToPosixPath(folder);
+  if (!posix_folder) return tables;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry(*posix_folder, failed), end;
+       !failed && entry != end; entry.increment(failed)) {
+    const std::u16string name = ToWindowsName(entry->path().filename().native());
+    if (IsTableName(name) && entry->is_symlink(failed) && !entry->exists(failed)) {
+      tables.push_back(name);
+    }
   }
   return tables;
 }

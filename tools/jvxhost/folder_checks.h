@@ -20,8 +20,8 @@ namespace jvxhost {
 // The most units that a path of the host may hold, its terminator aside.
 inline constexpr size_t kLongestPath = MAX_PATH - 1;
 
-// The names in the folder that a table's file would have (".jvx"), folders among them, as the host
-// spells them.
+// The names in the folder that a table's file would have (".jvx"), folders and links to nothing
+// among them, as the host spells them.
 std::vector<std::u16string> TableFiles(std::u16string_view folder);
 
 // Throws ComError when the folder cannot be read, or when one of its tables (".jvx") cannot, or

@@ -271,7 +271,7 @@ const std::vector<Command>& Commands() {
       {"list",
        "The datasets of a folder as the host lists them: names, kinds and sizes. A damaged table "
        "may be listed and fail only when it is read; a .jvx that the host leaves out (empty, cut "
-       "short, a folder) is named on standard error, and a link to nothing is not seen. A name "
+       "short, a folder, a link to nothing) is named on standard error. A name "
        "shows each byte that is no UTF-8 as \\xFF, to be typed back as $'\\xFF'. A folder or a "
        "table that cannot be read, or a table's path past the host's limit of " +
            std::to_string(jvxhost::kLongestPath) + " units, is a failure",
