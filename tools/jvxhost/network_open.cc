@@ -116,8 +116,9 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
 }  // namespace
 
 ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name) {
+  ComPtr<IDataset> network;
   try {
-    return workspace.OpenNetwork(name).As<INetworkDataset>();
+    network = workspace.OpenNetwork(name);
   } catch (const ComError& error) {
     // Memory that ran out is said as it is.
     if (error.result() == E_OUTOFMEMORY) throw;
@@ -135,6 +136,7 @@ ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_v
     throw ComError(error.result(), u"The network " + std::u16string(name) + u" of " + folder +
                                        u" does not open" + (cause.empty() ? u"." : u": " + cause));
   }
+  return network.As<INetworkDataset>();
 }
 
 }  // namespace jvxhost
