@@ -76,6 +76,13 @@ TEST(Dates, ReadAsTheirDayWithTheTimeAndAnyMilliseconds) {
   EXPECT_EQ(FormatDate(43905.4309056713, ' '), "2020-03-15 10:20:30.250");
 }
 
+TEST(Dates, ReadBackAsTheyAreWritten) {
+  for (const double days : {0.0, 1.5, 43905.25, -1.25, -208.75, -693593.0}) {
+    EXPECT_EQ(ParseDate(FormatDate(days)), days) << FormatDate(days);
+  }
+  EXPECT_EQ(ParseDate("2024-02-30T08:00:00"), std::nullopt);
+}
+
 TEST(Values, KeepTheirTypeAndEveryDigit) {
   EXPECT_EQ(FormatNumber(5), "5");
   EXPECT_EQ(FormatNumber(-2.9438269999999997), "-2.9438269999999997");

@@ -2,9 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <iomanip>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string_view>
 
 #include "kit/example_town.h"
@@ -909,6 +913,248 @@ TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
   EXPECT_NE(rush_hour["streets"], night["streets"]);
   // Any hour outside the rush hours gives the same answer.
   EXPECT_EQ(trip("2026-04-20T23:00:00"), night);
+}
+
+// The command line's table of commands, its messages and its checks.
+
+TEST(Jvxhost, PrintsItsVersion) {
+  const Outcome outcome = Jvxhost({"--version"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_THAT(outcome.errors, IsEmpty());
+  EXPECT_THAT(Lines(outcome.out),
+              ElementsAre(testing::MatchesRegex(R"(jvxhost [0-9]+\.[0-9]+\.[0-9]+)")));
+}
+
+// The network's times hold from day 0 of Automation dates to the second before 9001-12-31T23:59:59:
+// a departure outside them is refused rather than routed as though the network had no times.
+TEST(Jvxhost, RefusesADepartureOutsideTheTimesOfTheNetwork) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const auto trip = [&](const std::string& at) {
+    return Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to", "43", "--cost",
+                    "TrafficTime", "--at", at, "--json"});
+  };
+  for (const std::string at :
+       {"0001-01-01T00:00:00", "0099-12-31T00:00:00", "1899-06-05T08:00:00", "1899-12-29T23:59:59",
+        "9001-12-31T23:59:59", "9002-01-01T08:00:00", "9999-12-31T08:00:00"}) {
+    const Outcome outcome = trip(at);
+    EXPECT_EQ(outcome.status, 2) << at;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost route: --at: " + at +
+                            " lies outside 1899-12-30T00:00:00 to 9001-12-31T23:59:58, the times "
+                            "that a network's speeds are given for (see jvxhost route --help)"));
+  }
+  // Both ends are routed by the hour.
+  const auto total = [&](const std::string& at) {
+    const Outcome outcome = trip(at);
+    EXPECT_EQ(outcome.status, 0) << at << testing::PrintToString(outcome.errors);
+    return json::parse(outcome.out)["total"].get<double>();
+  };
+  EXPECT_GT(total("1899-12-30T08:00:00"), total("1899-12-30T03:00:00"));
+  EXPECT_GT(total("9001-12-31T08:00:00"), total("9001-12-31T03:00:00"));
+  EXPECT_THAT(Jvxhost({"route", "--help"}).out,
+              HasSubstr("1899-12-30T00:00:00 to 9001-12-31T23:59:58"));
+}
+
+TEST(Jvxhost, PrintsARouteTotalToAThousandthAndKeepsEveryDigitInJson) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const std::vector<std::string> arguments = {
+      "route", folder.path().string(), "town", "--from", "0", "--to", "43"};
+  const Outcome text = Jvxhost(arguments);
+  std::vector<std::string> with_json = arguments;
+  with_json.push_back("--json");
+  const double total = json::parse(Jvxhost(with_json).out)["total"].get<double>();
+  ASSERT_EQ(text.status, 0);
+  ASSERT_NE(std::round(total * 1000) / 1000, total);
+  std::ostringstream rounded;
+  rounded << std::fixed << std::setprecision(3) << total;
+  EXPECT_EQ(Lines(text.out).back(), "total " + rounded.str() + " seconds");
+}
+
+// The library says only that a network did not open; the command names the network, its folder and,
+// where the folder shows it, the file to blame.
+TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
+  const kit::TempFolder root;
+  const auto replace = [](const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = kit::ReadFile(file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    kit::WriteFile(file, text.replace(at, from.size(), to));
+  };
+  const std::pair<std::function<void(const fs::path&)>, std::string> kDamages[] = {
+      {[](const fs::path& town) { kit::WriteFile(town / "town.rs", ""); },
+       ": The description {}/town.rs is no XML."},
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "href=\"streets.jvx\"", "href=\"missing.jvx\"");
+       },
+       ": The file {}/missing.jvx, which town.rs names, is missing."},
+      {[](const fs::path& town) { fs::remove(town / "streets.tpc"); },
+       ": The file {}/streets.tpc, which town.rs names, is missing."},
+      {[](const fs::path& town) { fs::remove(town / "speeds.rdt"); },
+       ": The file {}/speeds.rdt, which town.rs names, is missing."},
+      {[](const fs::path& town) { fs::remove(town / "streets.wt2"); },
+       ": The level {}/streets.tpc has no weights: neither {}/streets.wt2 nor {}/streets.wtc is "
+       "there."},
+      {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<RealtimeTraffic/>"); },
+       ": The file {}/town.rtt gives no Url, the folder of its feed."},
+      // What only a reading of the description tells is not guessed at.
+      {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
+       "."},
+  };
+  int case_number = 0;
+  for (const auto& [damage, said] : kDamages) {
+    const fs::path town = root / std::to_string(case_number++);
+    kit::WriteExampleTownNetwork(town);
+    damage(town);
+    std::string cause = said;
+    for (size_t at; (at = cause.find("{}")) != std::string::npos;) {
+      cause.replace(at, 2, town.string());
+    }
+    for (const std::string command : {"describe", "route"}) {
+      std::vector<std::string> arguments = {command, town.string(), "town"};
+      if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
+      const Outcome outcome = Jvxhost(arguments);
+      EXPECT_EQ(outcome.status, 1) << cause;
+      EXPECT_THAT(outcome.errors,
+                  ElementsAre(testing::EndsWith("/town: The network town of " + town.string() +
+                                                " does not open" + cause + " (0x80004005)")))
+          << command;
+    }
+  }
+}
+
+// Runs the program as another user, who may not read what the test's owner may; or as this one
+// where it is that user already.
+Outcome AsAnotherUser(const std::vector<std::string>& arguments, bool already_refused) {
+  if (already_refused) return Jvxhost(arguments);
+  std::vector<std::string> as_another = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                         JVXHOST};
+  as_another.insert(as_another.end(), arguments.begin(), arguments.end());
+  return tools_test::RunProgram("setpriv", as_another);
+}
+
+// What the user may not read is said so, by every command alike.
+TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
+  const kit::TempFolder root;
+  fs::permissions(root.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const auto everyone = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
+  const fs::path closed = root / "closed";
+  const fs::path town = root / "town";
+  kit::WriteExampleTown(closed);
+  kit::WriteExampleTownNetwork(closed / "roads");
+  kit::WriteExampleTown(town);
+  kit::WriteExampleTownNetwork(town / "roads");
+  for (const fs::path& folder : {town, town / "roads"}) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      fs::permissions(entry.path(), everyone);
+    fs::permissions(folder, everyone);
+  }
+  fs::permissions(town / "places.jvi", fs::perms::none);
+  fs::permissions(town / "roads" / "streets.tpc", fs::perms::none);
+  fs::permissions(closed, fs::perms::none);
+  std::error_code refused;
+  const fs::directory_iterator listing(closed, refused);
+
+  const std::string places = (town / "places").string();
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"rows", closed.string(), "streets"},
+       "cannot read the rows of " + closed.string() +
+           "/streets: The folder cannot be read. "
+           "(0x80070005)"},
+      {{"route", (closed / "roads").string(), "town", "--from", "0", "--to", "43"},
+       "cannot open the folder " + (closed / "roads").string() +
+           ": The folder cannot be read. (0x80070005)"},
+      {{"rows", town.string(), "places"},
+       "cannot read the rows of " + places + ": Failed to open jvx file (" + places +
+           ".jvx). not supported. Its spatial index " + places +
+           ".jvi cannot be read. (0x80040211)"},
+      {{"route", (town / "roads").string(), "town", "--from", "0", "--to", "43"},
+       "cannot route on " + (town / "roads/town").string() + ": The network town of " +
+           (town / "roads").string() + " does not open: The file " +
+           (town / "roads/streets.tpc").string() +
+           ", which town.rs names, cannot be read. "
+           "(0x80004005)"},
+  };
+  for (const auto& [arguments, message] : kCases) {
+    const Outcome outcome = AsAnotherUser(arguments, static_cast<bool>(refused));
+    EXPECT_EQ(outcome.status, 1) << message;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: " + message));
+  }
+  fs::permissions(closed, fs::perms::owner_all);
+}
+
+TEST(Jvxhost, NamesTheMissingSpatialIndexOfATableThatDoesNotOpen) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path());
+  fs::remove(folder / "places.jvi");
+  const std::string places = (folder / "places").string();
+  const Outcome outcome = Jvxhost({"rows", folder.path().string(), "places"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " + places +
+                                          ": Failed to open jvx file (" + places +
+                                          ".jvx). not supported. Its spatial index " + places +
+                                          ".jvi is missing. (0x80040211)"));
+  // A table without shapes needs none.
+  EXPECT_EQ(Jvxhost({"rows", folder.path().string(), "events"}).status, 0);
+}
+
+// The library's text of a table that is not there cuts a path near the limit short.
+TEST(Jvxhost, ShowsThePathOfAMissingTableWhole) {
+  const kit::TempFolder root;
+  for (const size_t units : {257, 258, 259}) {
+    // "Z:", the folder and "\nosuch.jvx".
+    const size_t folder_length = units - 2 - 11;
+    const fs::path folder =
+        root / std::string(folder_length - root.path().string().size() - 1, 'a' + units % 26);
+    fs::create_directory(folder);
+    const std::string table = (folder / "nosuch.jvx").string();
+    ASSERT_EQ(table.size() + 2, units);
+    const Outcome outcome = Jvxhost({"rows", folder.string(), "nosuch"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.errors, ElementsAre(testing::EndsWith("/nosuch: file or path not found (" +
+                                                              table + ") (0x80004005)")))
+        << units;
+  }
+}
+
+// The host's list leaves out a table file that does not open; the command says which.
+TEST(Jvxhost, NamesTheTablesThatTheListLeavesOut) {
+  const kit::TempFolder folder;
+  kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  kit::WriteFile(folder / "empty.jvx", "");
+  fs::create_directory(folder / "folder.jvx");
+  fs::create_symlink(folder / "nowhere", folder / "dangling.jvx");
+  const Outcome outcome = Jvxhost({"list", folder.path().string()});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_THAT(Lines(outcome.out),
+              ElementsAre(testing::MatchesRegex("NAME +KIND +BYTES"), StartsWith("t.jvx ")));
+  EXPECT_THAT(outcome.errors,
+              ElementsAre("jvxhost: left out empty.jvx, which does not open as a table",
+                          "jvxhost: left out folder.jvx, which does not open as a table",
+                          "jvxhost: left out dangling.jvx, which does not open as a table"));
+}
+
+// A name that is no UTF-8 is shown so that the shell's $'...' types it back.
+TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
+  const kit::TempFolder folder;
+  const std::string name = "x\xFF\xFE";
+  kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+  const std::string path = folder.path().native() + "/";
+  ASSERT_EQ(std::rename((path + "t.jvx").c_str(), (path + name + ".jvx").c_str()), 0);
+  const Outcome listing = Jvxhost({"list", folder.path().string()});
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_THAT(Lines(listing.out), ElementsAre(testing::_, StartsWith("x\\xFF\\xFE.jvx ")));
+  for (const std::string& dataset : {name, name + ".jvx"}) {
+    const Outcome rows = Jvxhost({"rows", folder.path().string(), dataset, "--json"});
+    EXPECT_EQ(rows.status, 0) << testing::PrintToString(rows.errors);
+    const std::vector<json> features = Features(rows);
+    ASSERT_THAT(features, SizeIs(1));
+    EXPECT_EQ(features[0]["id"], 0);
+  }
 }
 
 }  // namespace

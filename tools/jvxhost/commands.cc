@@ -7,7 +7,9 @@
 #include "host/objects/table.h"
 #include "host/objects/text.h"
 #include "tools/jvxhost/feature.h"
+#include "tools/jvxhost/folder_checks.h"
 #include "tools/jvxhost/formatting.h"
+#include "tools/jvxhost/network_open.h"
 #include "tools/jvxhost/output.h"
 #include "tools/jvxhost/text_table.h"
 #include "tools/jvxhost/values.h"
@@ -169,9 +171,8 @@ bool IsNetwork(const host::Workspace& workspace, std::u16string_view name) {
 }
 
 // Its sources of elements and its attributes, as a solver would choose among them.
-void DescribeNetwork(const host::Workspace& workspace, std::u16string_view name,
-                     std::ostream& out) {
-  const auto network = workspace.OpenNetwork(name).As<INetworkDataset>();
+void DescribeNetwork(host::Workspace& workspace, std::u16string_view name, std::ostream& out) {
+  const ComPtr<INetworkDataset> network = OpenNetwork(workspace, name);
   out << ToUtf8(name) << ": " << ToUtf8(workspace.KindText(DatasetType::kNetworkDataset)) << "\n\n";
   PrintProperty(out, "turns", Ask(network, &INetworkDataset::GetSupportsTurns) ? "yes" : "no");
   out << '\n';
@@ -256,13 +257,24 @@ class RowTable {
 
 }  // namespace
 
-void ListDatasets(const host::Workspace& workspace, std::ostream& out) {
+void ListDatasets(const host::Workspace& workspace, std::u16string_view folder, std::ostream& out,
+                  std::ostream& notes) {
+  const std::vector<host::DatasetSummary> datasets = workspace.ListDatasets();
   TextTable table(out, {{"NAME"}, {"KIND"}, {"BYTES", TextTable::kRight}});
-  for (const host::DatasetSummary& dataset : workspace.ListDatasets()) {
-    table.Add({ToUtf8(dataset.name), ToUtf8(dataset.kind),
+  for (const host::DatasetSummary& dataset : datasets) {
+    table.Add({EscapedName(dataset.name), ToUtf8(dataset.kind),
                dataset.bytes ? std::to_string(*dataset.bytes) : ""});
   }
   table.Finish();
+  out.flush();
+  for (const std::u16string& file : TableFiles(folder)) {
+    const bool listed =
+        std::any_of(datasets.begin(), datasets.end(),
+                    [&](const host::DatasetSummary& dataset) { return dataset.name == file; });
+    if (!listed) {
+      notes << "jvxhost: left out " << EscapedName(file) << ", which does not open as a table\n";
+    }
+  }
 }
 
 void DescribeDataset(host::Workspace& workspace, std::u16string_view dataset, std::ostream& out) {

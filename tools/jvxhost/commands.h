@@ -14,8 +14,10 @@
 
 namespace jvxhost {
 
-// The datasets of the folder: name, kind and size in bytes.
-void ListDatasets(const host::Workspace& workspace, std::ostream& out);
+// The datasets of the folder: name, kind and size in bytes. Each table file of the folder that the
+// host leaves out, as it leaves out any that does not open, is named on `notes`.
+void ListDatasets(const host::Workspace& workspace, std::u16string_view folder, std::ostream& out,
+                  std::ostream& notes);
 
 // For each class of the dataset, or the table itself: shape type, extent, spatial reference, row
 // count, fields and indexes. For a network: its sources of elements and its attributes.

@@ -1,8 +1,12 @@
 #include "tools/jvxhost/folder_checks.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "host/api/errors.h"
 #include "host/core/file_system_path.h"
 #include "host/objects/text.h"
 #include "platform/com/com_error.h"
@@ -14,8 +18,8 @@
 namespace jvxhost {
 namespace {
 
-constexpr size_t kLongestPath = MAX_PATH - 1;  // and its terminator
 constexpr std::u16string_view kTableExtension = u".jvx";
+constexpr std::u16string_view kSpatialIndexExtension = u".jvi";
 // A network's description, as XML or as a profile.
 constexpr std::u16string_view kNetworkExtensions[] = {u".rs", u".rni"};
 
@@ -35,6 +39,25 @@ void CheckReadable(const FileSystemPath& table) {
                  u"The file " + table.text() + u" cannot be read.");
 }
 
+// The library's text may end a path that is near the limit short: "(Z:\maps\nosuch.j)".
+std::u16string WithWholePath(std::u16string_view text, const FileSystemPath& path) {
+  const std::u16string_view whole = path.text();
+  const size_t folder = whole.size() - path.GetFile().size();
+  for (size_t at = text.find(whole.substr(0, folder)); at != std::u16string_view::npos;
+       at = text.find(whole.substr(0, folder), at + 1)) {
+    size_t length = folder;
+    while (length < whole.size() && at + length < text.size() &&
+           text[at + length] == whole[length]) {
+      ++length;
+    }
+    if (length < whole.size() && at + length < text.size() && text[at + length] == u')') {
+      return std::u16string(text.substr(0, at)) + std::u16string(whole) +
+             std::u16string(text.substr(at + length));
+    }
+  }
+  return std::u16string(text);
+}
+
 bool IsTableName(std::u16string_view name) {
   const FileSystemPath path(name);
   return host::SameName(path.GetExtension(), kTableExtension);
@@ -48,6 +71,25 @@ FileSystemPath TablePath(std::u16string_view folder, std::u16string_view dataset
 }
 
 }  // namespace
+
+std::vector<std::u16string> TableFiles(std::u16string_view folder) {
+  std::vector<std::u16string> tables;
+  for (const FileInfo& entry : ListFolder(folder).value_or(std::vector<FileInfo>())) {
+    if (IsTableName(entry.name)) tables.push_back(entry.name);
+  }
+  // The platform's listing passes over a link to nothing, as a file that is not there.
+  const std::optional<std::string> posix_folder = ToPosixPath(folder);
+  if (!posix_folder) return tables;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry(*posix_folder, failed), end;
+       !failed && entry != end; entry.increment(failed)) {
+    const std::u16string name = ToWindowsName(entry->path().filename().native());
+    if (IsTableName(name) && entry->is_symlink(failed) && !entry->exists(failed)) {
+      tables.push_back(name);
+    }
+  }
+  return tables;
+}
 
 void CheckFolderListing(std::u16string_view folder) {
   const std::optional<std::vector<FileInfo>> entries = ListFolder(folder);
@@ -63,23 +105,48 @@ void CheckFolderListing(std::u16string_view folder) {
   }
 }
 
+void CheckFolderOpen(std::u16string_view folder) {
+  if (ListFolder(folder) || GetLastError() != ERROR_ACCESS_DENIED) return;
+  throw ComError(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), u"The folder cannot be read.");
+}
+
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset) {
+  if (!ListFolder(folder)) {
+    throw ComError(HRESULT_FROM_WIN32(GetLastError()), u"The folder cannot be read.");
+  }
   const FileSystemPath table = TablePath(folder, dataset);
   if (!table.IsFile()) return;
   CheckLength(table);
   CheckReadable(table);
 }
 
-void ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset) {
+ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset,
+                           const ComError& failure) {
   for (const std::u16string_view extension : kNetworkExtensions) {
     const FileSystemPath description(folder, std::u16string(dataset) + std::u16string(extension));
     if (!description.IsFile()) continue;
     CheckLength(description);
     // Its tables lie beside it.
     CheckFolderListing(folder);
-    return;
+    return failure;
   }
-  CheckLength(TablePath(folder, dataset));
+  const FileSystemPath table = TablePath(folder, dataset);
+  CheckLength(table);
+  if (!table.IsFile()) {
+    return ComError(failure.result(), WithWholePath(failure.description(), table));
+  }
+  if (failure.result() != kErrorFileAccess) return failure;
+  // A table with shapes does not open without its spatial index.
+  FileSystemPath index = table;
+  index.SetExtension(kSpatialIndexExtension);
+  const std::u16string_view problem = !index.IsFile()                 ? u" is missing."
+                                      : CreateFileW(index.text(), {}) ? u""
+                                                                      : u" cannot be read.";
+  if (problem.empty()) return failure;
+  const std::u16string& said = failure.description();
+  return ComError(failure.result(), said + (said.ends_with(u'.') ? u" " : u". ") +
+                                        u"Its spatial index " + index.text() +
+                                        std::u16string(problem));
 }
 
 }  // namespace jvxhost

@@ -7,9 +7,22 @@
 
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/com/com_error.h"
+#include "platform/path.h"
 
 namespace jvxhost {
+
+// The most units that a path of the host may hold, its terminator aside.
+inline constexpr size_t kLongestPath = MAX_PATH - 1;
+
+// The names in the folder that a table's file would have (".jvx"), folders and links to nothing
+// among them, as the host spells them.
+std::vector<std::u16string> TableFiles(std::u16string_view folder);
 
 // Throws ComError when the folder cannot be read, or when one of its tables (".jvx") cannot, or
 // its Windows path is past the limit.
@@ -19,10 +32,18 @@ void CheckFolderListing(std::u16string_view folder);
 // or with ".jvx") exists and cannot be read, or its Windows path is past the limit.
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset);
 
-// For a read of the dataset that failed: throws ComError for a cause that the library does not
-// say. That is the Windows path of the dataset's file past the limit (a network's description,
-// else the table file, whether or not it exists: the host cannot even look for a file past the
-// limit), and for a network one of the tables beside it that cannot be read or lies past the limit.
-void ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset);
+// For a folder that did not open: throws ComError when the user may not read it, or a folder
+// above it, which the host takes for a folder that is not there.
+void CheckFolderOpen(std::u16string_view folder);
+
+// For a read of the dataset that failed with `failure`, whose description it holds: the error to
+// say. Throws ComError for a cause that the library does not say: the Windows path of the dataset's
+// file past the limit (a network's description, else the table file, whether or not it exists: the
+// host cannot even look for a file past the limit), and for a network one of the tables beside it
+// that cannot be read or lies past the limit. Otherwise `failure`, with the path of a table that
+// the folder lacks shown whole, and for a table that does not open, its spatial index when that is
+// missing or cannot be read.
+ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset,
+                           const ComError& failure);
 
 }  // namespace jvxhost

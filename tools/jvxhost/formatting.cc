@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/objects/text.h"
+
 namespace jvxhost {
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86'400'000;
+// The platform's spelling of a byte of a POSIX name that is no UTF-8: a lone surrogate from here.
+constexpr char16_t kFirstEscapedByte = 0xDC00;
 // Day 0 of Automation dates is 1899-12-30, which is this many days before 1970-01-01.
 constexpr int64_t kDaysBeforeUnixEpoch = 25'569;
 // 9999-12-31 and 0001-01-01 as Automation dates.
@@ -108,8 +112,10 @@ std::optional<double> ParseDate(std::string_view text) {
   }
   const int64_t days = DaysFromCivil(year, month, day);
   if (CivilFromDays(days).day != day) return std::nullopt;  // 31 April and the like
-  return static_cast<double>(days + kDaysBeforeUnixEpoch) +
-         (hour * 3600 + minute * 60 + second) / 86'400.0;
+  const double whole = static_cast<double>(days + kDaysBeforeUnixEpoch);
+  const double time = (hour * 3600 + minute * 60 + second) / 86'400.0;
+  // Before day 0 the fraction counts away from zero, as FormatDate reads it.
+  return whole >= 0 ? whole + time : whole - time;
 }
 
 std::string HostUnitName(int32_t units) {
@@ -148,6 +154,24 @@ std::string ShapeSummary(const host::Geometry& shape) {
       return "polygon, " + Plural(shape.part_count(), "ring") + ", " + Plural(points, "point");
   }
   return {};
+}
+
+std::string EscapedName(std::u16string_view name) {
+  std::string text;
+  size_t from = 0;
+  for (size_t at = 0; at <= name.size(); ++at) {
+    const bool escaped =
+        at < name.size() && name[at] >= kFirstEscapedByte && name[at] <= kFirstEscapedByte + 0xFF;
+    if (!escaped && at < name.size()) continue;
+    text += host::ToUtf8(name.substr(from, at - from));
+    if (escaped) {
+      std::array<char, 8> byte;
+      std::snprintf(byte.data(), byte.size(), "\\x%02X", name[at] - kFirstEscapedByte);
+      text += byte.data();
+    }
+    from = at + 1;
+  }
+  return text;
 }
 
 size_t DisplayWidth(std::string_view text) {

@@ -2,16 +2,19 @@
 // libjvx.so from its own folder and goes through the host, as any host program would.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "host/objects/data_source.h"
 #include "platform/com/com_error.h"
+#include "platform/com/error_info.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
 #include "tools/jvxhost/failure.h"
@@ -44,13 +47,20 @@ struct Arguments {
   std::string from;
   std::string to;
   std::string cost;
-  bool cost_given = false;  // else the network's default cost
+  const CLI::Option* cost_option = nullptr;  // not given: the network's default cost
   std::string restrict;
-  bool restrict_given = false;  // an empty list asks for no restriction
+  const CLI::Option* restrict_option = nullptr;  // given empty: no restriction
   std::string uturns = "always";
   std::string at;
   bool hierarchy = false;
 };
+
+// A dataset's name as the host spells it. A name that is no UTF-8 names the file of those bytes, as
+// the shell's $'...' gives them, which is how the list shows it.
+std::u16string HostName(const std::string& text) {
+  const std::u16string name = host::FromUtf8(text);
+  return host::ToUtf8(name) == text ? name : ToWindowsName(text);
+}
 
 // Decimal only, and the whole text: CLI11 would also take "010" as eight and "-1" as a large count.
 template <typename Number>
@@ -70,8 +80,7 @@ Number ParseNumber(const std::string& text, const char* option) {
 }
 
 jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
-  jvxhost::RowsRequest request = {.dataset = host::FromUtf8(arguments.dataset),
-                                  .json = arguments.json};
+  jvxhost::RowsRequest request = {.dataset = HostName(arguments.dataset), .json = arguments.json};
   if (!arguments.class_index.empty()) {
     request.class_index = ParseNumber<int32_t>(arguments.class_index, "--class");
     if (request.class_index < 0) throw UsageError("--class: classes are counted from 0");
@@ -99,6 +108,12 @@ jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
   return request;
 }
 
+// The departures for which a network's times hold. Before day 0 of Automation dates the fraction
+// of a date counts back from midnight, which the time tables' sums of days and minutes do not
+// follow; from 9001-12-31T23:59:59 on, the network answers every time as though it had no times.
+constexpr const char* kFirstDeparture = "1899-12-30T00:00:00";
+constexpr const char* kLastDeparture = "9001-12-31T23:59:58";
+
 // OID[:POS], the position 0.5 when left out.
 jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
   const size_t colon = text.find(':');
@@ -113,14 +128,15 @@ jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
 }
 
 jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
-  jvxhost::RouteRequest request = {
-      .network = host::FromUtf8(arguments.dataset),
-      .from = ParseStop(arguments.from, "--from"),
-      .to = ParseStop(arguments.to, "--to"),
-      .cost = arguments.cost_given ? std::optional(host::FromUtf8(arguments.cost)) : std::nullopt,
-      .hierarchy = arguments.hierarchy,
-      .json = arguments.json};
-  if (arguments.restrict_given) {
+  jvxhost::RouteRequest request = {.network = HostName(arguments.dataset),
+                                   .from = ParseStop(arguments.from, "--from"),
+                                   .to = ParseStop(arguments.to, "--to"),
+                                   .cost = arguments.cost_option->count() > 0
+                                               ? std::optional(host::FromUtf8(arguments.cost))
+                                               : std::nullopt,
+                                   .hierarchy = arguments.hierarchy,
+                                   .json = arguments.json};
+  if (arguments.restrict_option->count() > 0) {
     request.restrictions.emplace();
     // An empty list is no name; a comma at either end or beside another leaves one empty.
     for (size_t at = 0; !arguments.restrict.empty() && at <= arguments.restrict.size();) {
@@ -141,22 +157,168 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
   }
   if (!arguments.at.empty()) {
     request.departure = jvxhost::ParseDate(arguments.at);
-    if (!request.departure)
+    if (!request.departure) {
       throw UsageError("--at: " + arguments.at + " is no YYYY-MM-DDTHH:MM:SS");
+    }
+    if (*request.departure < *jvxhost::ParseDate(kFirstDeparture) ||
+        *request.departure > *jvxhost::ParseDate(kLastDeparture)) {
+      throw UsageError("--at: " + arguments.at + " lies outside " + kFirstDeparture + " to " +
+                       kLastDeparture + ", the times that a network's speeds are given for");
+    }
   }
   return request;
 }
 
+struct ListRequest {
+  std::u16string folder;  // as a Windows path
+};
+
+struct DescribeRequest {
+  std::u16string dataset;
+};
+
+// What a command reads, built from its arguments before anything is opened.
+using Request =
+    std::variant<ListRequest, DescribeRequest, jvxhost::RowsRequest, jvxhost::RouteRequest>;
+
+// A command of the program, one row of the table below.
+struct Command {
+  const char* name;
+  std::string description;
+  const char* failure;  // what was being done, as the failure line says: "cannot route on"
+  bool names_dataset;   // else it reads the folder alone
+  void (*add_arguments)(CLI::App& command, Arguments& arguments);
+  Request (*build)(const Arguments& arguments);  // throws UsageError
+  void (*run)(host::Workspace& workspace, const Request& request, std::ostream& out);
+};
+
+void AddFolder(CLI::App& command, Arguments& arguments) {
+  command.add_option("FOLDER", arguments.folder, "A folder of JVX tables")->required();
+}
+
+void AddDataset(CLI::App& command, Arguments& arguments) {
+  AddFolder(command, arguments);
+  command.add_option("DATASET", arguments.dataset, "A table of the folder: roads or roads.jvx")
+      ->required();
+}
+
+void AddRowsArguments(CLI::App& rows, Arguments& arguments) {
+  AddDataset(rows, arguments);
+  rows.add_option("--class", arguments.class_index,
+                  "The class, from 0, of a dataset with several shape fields")
+      ->type_name("N");
+  rows.add_option("--fields", arguments.fields, "Only these fields, and the object id")
+      ->delimiter(',')
+      ->type_name("A,B");
+  rows.add_option("--where", arguments.where,
+                  "Only the rows that meet a condition, such as "
+                  "\"KIND = 'highway' AND KPH > 50\"")
+      ->type_name("TEXT");
+  rows.add_option("--box", arguments.box,
+                  "Only the rows whose shape's envelope meets the box XMIN YMIN XMAX YMAX")
+      ->expected(4)
+      ->type_name("NUMBER");
+  rows.add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
+  rows.add_option("--limit", arguments.limit, "At most this many rows")->type_name("N");
+  rows.add_flag("--json", arguments.json,
+                "One GeoJSON Feature a line, with the object id as its id and coordinates in the "
+                "table's own spatial reference, which describe prints");
+}
+
+void AddRouteArguments(CLI::App& route, Arguments& arguments) {
+  AddFolder(route, arguments);
+  route.add_option("NETWORK", arguments.dataset, "A network of the folder: town")->required();
+  route
+      .add_option("--from", arguments.from,
+                  "Where the route begins: a street's object id and "
+                  "a fraction along its shape, 0.5 when left out")
+      ->type_name("OID[:POS]")
+      ->required();
+  route.add_option("--to", arguments.to, "Where it ends, likewise")
+      ->type_name("OID[:POS]")
+      ->required();
+  arguments.cost_option =
+      route
+          .add_option("--cost", arguments.cost,
+                      "The cost attribute that the route keeps low; the network's default cost "
+                      "when left out, where it marks one")
+          ->type_name("NAME");
+  arguments.restrict_option =
+      route
+          .add_option("--restrict", arguments.restrict,
+                      "Exactly these restrictions, none for an empty list; the network's "
+                      "default ones when left out")
+          ->expected(0, 1)
+          ->type_name("A,B");
+  route.add_option("--uturns", arguments.uturns, "Where the route may turn back")
+      ->type_name("always|never|dead-ends")
+      ->capture_default_str();
+  route
+      .add_option("--at", arguments.at,
+                  std::string("The local time of departure, from ") + kFirstDeparture + " to " +
+                      kLastDeparture)
+      ->type_name("YYYY-MM-DDTHH:MM:SS");
+  route.add_flag("--hierarchy", arguments.hierarchy,
+                 "Use the levels of the network's hierarchy, on a network that has them and a "
+                 "\"Hierarchy\" attribute");
+  route.add_flag(
+      "--json", arguments.json,
+      "{\"total\": number with every digit, or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");
+}
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> kCommands = {
+      {"list",
+       "The datasets of a folder as the host lists them: names, kinds and sizes. A damaged table "
+       "may be listed and fail only when it is read; a .jvx that the host leaves out (empty, cut "
+       "short, a folder, a link to nothing) is named on standard error. A name "
+       "shows each byte that is no UTF-8 as \\xFF, to be typed back as $'\\xFF'. A folder or a "
+       "table that cannot be read, or a table's path past the host's limit of " +
+           std::to_string(jvxhost::kLongestPath) + " units, is a failure",
+       "cannot list the datasets of", false, AddFolder,
+       [](const Arguments& arguments) {
+         return Request(ListRequest{ToWindowsPath(arguments.folder)});
+       },
+       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
+         jvxhost::ListDatasets(workspace, std::get<ListRequest>(request).folder, out, std::cerr);
+       }},
+      {"describe",
+       "A dataset's fields, shape type, extent, spatial reference and indexes, for each class",
+       "cannot describe", true, AddDataset,
+       [](const Arguments& arguments) {
+         return Request(DescribeRequest{HostName(arguments.dataset)});
+       },
+       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
+         jvxhost::DescribeDataset(workspace, std::get<DescribeRequest>(request).dataset, out);
+       }},
+      {"rows", "The rows of a dataset as an aligned table, printed as they are read",
+       "cannot read the rows of", true, AddRowsArguments,
+       [](const Arguments& arguments) { return Request(MakeRowsRequest(arguments)); },
+       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
+         jvxhost::PrintRows(workspace, std::get<jvxhost::RowsRequest>(request), out);
+       }},
+      {"route",
+       "The shortest route between two points of streets, and what it costs, to a thousandth of "
+       "its unit",
+       "cannot route on", true, AddRouteArguments,
+       [](const Arguments& arguments) { return Request(MakeRouteRequest(arguments)); },
+       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
+         jvxhost::PrintRoute(workspace, std::get<jvxhost::RouteRequest>(request), out);
+       }},
+  };
+  return kCommands;
+}
+
 // Without this, CLI11 answers a word that names no command with "A subcommand is required".
-void CheckCommandName(int argc, char** argv, std::initializer_list<const CLI::App*> commands) {
+void CheckCommandName(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '-') return;
-  const std::string word = argv[1];
+  const std::string_view word = argv[1];
   std::string names;
-  for (const CLI::App* command : commands) {
-    if (command->check_name(word)) return;
-    names += (names.empty() ? "" : ", ") + command->get_name();
+  for (const Command& command : Commands()) {
+    if (word == command.name) return;
+    names += (names.empty() ? "" : ", ") + std::string(command.name);
   }
-  throw UsageError(word + " is none of the commands " + names);
+  throw UsageError(std::string(word) + " is none of the commands " + names);
 }
 
 int WrongUsage(const CLI::App& app, std::string_view message) {
@@ -173,7 +335,7 @@ int Fail(std::string_view action, std::string_view subject, const std::exception
   return kFailure;
 }
 
-int Run(const CLI::App& command, const Arguments& arguments) {
+int Run(const Command& command, const Arguments& arguments, const Request& request) {
   const std::string library = jvxhost::LibraryBesideProgram();
   ComPtr<IWorkspaceFactory> factory;
   try {
@@ -188,40 +350,37 @@ int Run(const CLI::App& command, const Arguments& arguments) {
   try {
     workspace = host::OpenWorkspace(factory, arguments.folder);
   } catch (const std::exception& error) {
+    try {
+      jvxhost::CheckFolderOpen(windows_folder);
+    } catch (const ComError& cause) {
+      return Fail("cannot open the folder", folder, cause, windows_folder);
+    }
     return Fail("cannot open the folder", folder, error, windows_folder);
   }
 
-  const std::string dataset = folder + "/" + arguments.dataset;
-  const std::string_view name = command.get_name();
+  const std::u16string dataset = HostName(arguments.dataset);
+  const std::string subject = command.names_dataset ? folder + "/" + arguments.dataset : folder;
   try {
-    if (name == "list") {
-      jvxhost::CheckFolderListing(windows_folder);
-      jvxhost::ListDatasets(*workspace, std::cout);
-      return 0;
-    }
-    jvxhost::CheckDatasetPath(windows_folder, host::FromUtf8(arguments.dataset));
-    if (name == "describe") {
-      jvxhost::DescribeDataset(*workspace, host::FromUtf8(arguments.dataset), std::cout);
-    } else if (name == "route") {
-      jvxhost::PrintRoute(*workspace, MakeRouteRequest(arguments), std::cout);
+    if (command.names_dataset) {
+      jvxhost::CheckDatasetPath(windows_folder, dataset);
     } else {
-      jvxhost::PrintRows(*workspace, MakeRowsRequest(arguments), std::cout);
+      jvxhost::CheckFolderListing(windows_folder);
     }
+    command.run(*workspace, request, std::cout);
   } catch (const jvxhost::OutputError& error) {
     return Fail("cannot write to", "standard output", error);
-  } catch (const std::exception& error) {
-    const std::string_view action = name == "list"       ? "cannot list the datasets of"
-                                    : name == "describe" ? "cannot describe"
-                                    : name == "route"    ? "cannot route on"
-                                                         : "cannot read the rows of";
-    if (name != "list") {
-      try {
-        jvxhost::ExplainFailedRead(windows_folder, host::FromUtf8(arguments.dataset));
-      } catch (const ComError& cause) {
-        return Fail(action, dataset, cause, windows_folder);
-      }
+  } catch (const ComError& error) {
+    if (!command.names_dataset) return Fail(command.failure, subject, error, windows_folder);
+    const ComError failure(
+        error.result(), error.description().empty() ? TakeErrorDescription() : error.description());
+    try {
+      return Fail(command.failure, subject,
+                  jvxhost::ExplainFailedRead(windows_folder, dataset, failure), windows_folder);
+    } catch (const ComError& cause) {
+      return Fail(command.failure, subject, cause, windows_folder);
     }
-    return Fail(action, name == "list" ? folder : dataset, error, windows_folder);
+  } catch (const std::exception& error) {
+    return Fail(command.failure, subject, error, windows_folder);
   }
   return 0;
 }
@@ -244,105 +403,34 @@ int main(int argc, char** argv) {
   const jvxhost::StandardOutput output;
   CLI::App app("Reads the JVX tables of a folder through the stand-in host.", "jvxhost");
   app.require_subcommand(1);
+  app.set_version_flag("--version", "jvxhost " JVX_VERSION);
   app.footer(
       "Exit status: 0 on success, 1 for a failure, also of writing the output (one line on "
       "standard error), 2 for wrong usage.");
   Arguments arguments;
-
-  const auto add_folder = [&](CLI::App* command) {
-    command->add_option("FOLDER", arguments.folder, "A folder of JVX tables")->required();
-  };
-  const auto add_dataset = [&](CLI::App* command) {
-    command->add_option("DATASET", arguments.dataset, "A table of the folder: roads or roads.jvx")
-        ->required();
-  };
-
-  CLI::App* list = app.add_subcommand(
-      "list",
-      "The datasets of a folder: names, kinds and sizes. A folder or a table that cannot be read, "
-      "or a table's path past the host's limit of 259 units, is a failure");
-  add_folder(list);
-
-  CLI::App* describe = app.add_subcommand(
-      "describe",
-      "A dataset's fields, shape type, extent, spatial reference and indexes, for each class");
-  add_folder(describe);
-  add_dataset(describe);
-
-  CLI::App* rows = app.add_subcommand(
-      "rows", "The rows of a dataset as an aligned table, printed as they are read");
-  add_folder(rows);
-  add_dataset(rows);
-  rows->add_option("--class", arguments.class_index,
-                   "The class, from 0, of a dataset with several shape fields")
-      ->type_name("N");
-  rows->add_option("--fields", arguments.fields, "Only these fields, and the object id")
-      ->delimiter(',')
-      ->type_name("A,B");
-  rows->add_option("--where", arguments.where,
-                   "Only the rows that meet a condition, such as "
-                   "\"KIND = 'highway' AND KPH > 50\"")
-      ->type_name("TEXT");
-  rows->add_option("--box", arguments.box,
-                   "Only the rows whose shape's envelope meets the box XMIN YMIN XMAX YMAX")
-      ->expected(4)
-      ->type_name("NUMBER");
-  rows->add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
-  rows->add_option("--limit", arguments.limit, "At most this many rows")->type_name("N");
-  rows->add_flag("--json", arguments.json,
-                 "One GeoJSON Feature a line, with the object id as its id and coordinates in the "
-                 "table's own spatial reference, which describe prints");
-
-  CLI::App* route = app.add_subcommand(
-      "route", "The shortest route between two points of streets, and what it costs");
-  add_folder(route);
-  route->add_option("NETWORK", arguments.dataset, "A network of the folder: town")->required();
-  route
-      ->add_option("--from", arguments.from,
-                   "Where the route begins: a street's object id and "
-                   "a fraction along its shape, 0.5 when left out")
-      ->type_name("OID[:POS]")
-      ->required();
-  route->add_option("--to", arguments.to, "Where it ends, likewise")
-      ->type_name("OID[:POS]")
-      ->required();
-  CLI::Option* cost = route->add_option(
-      "--cost", arguments.cost,
-      "The cost attribute that the route keeps low; the network's default cost when left out, "
-      "where it marks one");
-  cost->type_name("NAME");
-  CLI::Option* restrict =
-      route
-          ->add_option("--restrict", arguments.restrict,
-                       "Exactly these restrictions, none for an empty list; the network's "
-                       "default ones when left out")
-          ->expected(0, 1)
-          ->type_name("A,B");
-  route->add_option("--uturns", arguments.uturns, "Where the route may turn back")
-      ->type_name("always|never|dead-ends")
-      ->capture_default_str();
-  route->add_option("--at", arguments.at, "The local time of departure")
-      ->type_name("YYYY-MM-DDTHH:MM:SS");
-  route->add_flag("--hierarchy", arguments.hierarchy,
-                  "Use the levels of the network's hierarchy, on a network that has them and a "
-                  "\"Hierarchy\" attribute");
-  route->add_flag("--json", arguments.json,
-                  "{\"total\": number or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");
+  std::vector<std::pair<const CLI::App*, const Command*>> subcommands;
+  for (const Command& command : Commands()) {
+    CLI::App* subcommand = app.add_subcommand(command.name, command.description);
+    command.add_arguments(*subcommand, arguments);
+    subcommands.emplace_back(subcommand, &command);
+  }
 
   try {
-    CheckCommandName(argc, argv, {list, describe, rows, route});
+    CheckCommandName(argc, argv);
     app.parse(argc, argv);
-    CLI::App* command = app.get_subcommands().front();
-    if (command == rows) MakeRowsRequest(arguments);
-    arguments.restrict_given = restrict->count() > 0;
-    arguments.cost_given = cost->count() > 0;
-    if (command == route) MakeRouteRequest(arguments);
+    const CLI::App* chosen = app.get_subcommands().front();
+    const Command& command = *std::find_if(subcommands.begin(), subcommands.end(), [&](auto& row) {
+                                return row.first == chosen;
+                              })->second;
+    const Request request = command.build(arguments);
     // The library stays loaded to the end, as in most hosts: unloading it first would gain
     // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
     // libraries that leave with it.
-    return CheckOutput(Run(*command, arguments));
+    return CheckOutput(Run(command, arguments, request));
   } catch (const CLI::CallForHelp& help) {
     return CheckOutput(app.exit(help));
+  } catch (const CLI::CallForVersion& version) {
+    return CheckOutput(app.exit(version));
   } catch (const CLI::ParseError& error) {
     return WrongUsage(app, error.what());
   } catch (const UsageError& error) {

@@ -6,6 +6,7 @@
 #include "platform/com/calls.h"
 #include "tools/jvxhost/edge_search.h"
 #include "tools/jvxhost/formatting.h"
+#include "tools/jvxhost/network_open.h"
 #include "tools/jvxhost/text_table.h"
 #include "tools/jvxhost/values.h"
 
@@ -146,6 +147,10 @@ class Route {
 
 std::string Position(double fraction) { return FormatNumber(std::round(fraction * 1e6) / 1e6); }
 
+// To a thousandth of its unit, a millisecond of a time: a person reads no further, and --json keeps
+// every digit.
+std::string Total(double total) { return FormatNumber(std::round(total * 1e3) / 1e3); }
+
 // As a host's solver does before it routes: a network with a live feed reads the feed's speeds for
 // the window that this asks for, and has no live traffic until then. Without a feed it does
 // nothing.
@@ -160,7 +165,7 @@ void AskForTrafficWindow(const ComPtr<INetworkDataset>& network) {
 }  // namespace
 
 RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
-  const auto network = workspace.OpenNetwork(request.network).As<INetworkDataset>();
+  const ComPtr<INetworkDataset> network = OpenNetwork(workspace, request.network);
   AskForTrafficWindow(network);
   RouteResult route = Route(network, request).Run();
   if (route.total || !request.hierarchy) return route;
@@ -194,8 +199,7 @@ void PrintRoute(host::Workspace& workspace, const RouteRequest& request, std::os
     table.Add({std::to_string(street.id), Position(street.from), Position(street.to)});
   }
   table.Finish();
-  out << "total " << FormatNumber(*route.total) << (route.units.empty() ? "" : " " + route.units)
-      << '\n';
+  out << "total " << Total(*route.total) << (route.units.empty() ? "" : " " + route.units) << '\n';
   out.flush();
 }
 
