@@ -911,4 +911,81 @@ TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
   EXPECT_EQ(trip("2026-04-20T23:00:00"), night);
 }
 
+// The list speed, costs, feeds, the data programs and GeoJSON winding.
+
+// The search settles streets in the order of their cost, so a cost below 0 or past every number
+// would give a route that is no shortest one, or none at all, while it claims to be.
+TEST(Jvxhost, RefusesACostThatIsNegativeOrNotFinite) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const fs::path description = folder / "town.rs";
+  const std::string town = kit::ReadFile(description);
+  const std::string kTime = "Length * 5793.649987 / BaselineTrafficSpeed";
+  ASSERT_THAT(town, HasSubstr(kTime));
+  const std::pair<std::string, std::string> kCases[] = {
+      {"0 - Length", "-0.045136015862226486"},
+      {"Length * 1e300 * 1e300", "inf"},
+      {"(Length * 1e300 * 1e300) - (Length * 1e300 * 1e300)", "nan"},
+  };
+  for (const auto& [time, value] : kCases) {
+    std::string changed = town;
+    changed.replace(changed.find(kTime), kTime.size(), time);
+    kit::WriteFile(description, changed);
+    const Outcome outcome =
+        Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to", "43"});
+    EXPECT_EQ(outcome.status, 1) << time;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(outcome.errors,
+                ElementsAre(AllOf(StartsWith("jvxhost: cannot route on " + folder.path().string() +
+                                             "/town: The street 0 costs "),
+                                  HasSubstr(value + " seconds by \"Time\", where a route needs "
+                                                    "a finite cost of 0 or more."))))
+        << time;
+  }
+}
+
+// The programs that write the example town and the benchmark's data explain themselves, and take
+// no option or count that they do not know for a folder or a number.
+TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
+  for (const char* program : {WRITE_EXAMPLE_TOWN, BENCHDATA}) {
+    const Outcome help = tools_test::RunProgram(program, {"--help"});
+    EXPECT_EQ(help.status, 0) << program;
+    EXPECT_THAT(help.out, StartsWith("usage: ")) << program;
+    EXPECT_THAT(help.errors, IsEmpty()) << program;
+  }
+  EXPECT_FALSE(fs::exists("--help"));
+
+  const kit::TempFolder scratch;
+  const Outcome option = tools_test::RunProgram(WRITE_EXAMPLE_TOWN, {"-x"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_THAT(option.errors, ElementsAre("usage: write_example_town FOLDER"));
+  EXPECT_FALSE(fs::exists("-x"));
+
+  const fs::path data = scratch / "data";
+  const std::pair<std::vector<std::string>, std::string> kWrong[] = {
+      {{"-5", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"-5\""},
+      {{"abc", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"abc\""},
+      {{"0", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"0\""},
+      {{"+5", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"+5\""},
+      {{"100000001", "10"},
+       "RECORDS must be a whole number from 1 to 100000000, not \"100000001\""},
+      {{"18446744073709551621", "10"},
+       "RECORDS must be a whole number from 1 to 100000000, not \"18446744073709551621\""},
+      {{"10", ""}, "SIDE must be a whole number from 2 to 5000, not \"\""},
+      {{"10", "1"}, "SIDE must be a whole number from 2 to 5000, not \"1\""},
+      {{"10", "5001"}, "SIDE must be a whole number from 2 to 5000, not \"5001\""},
+      {{"10", "7x"}, "SIDE must be a whole number from 2 to 5000, not \"7x\""},
+  };
+  for (const auto& [counts, message] : kWrong) {
+    std::vector<std::string> arguments = {data.string()};
+    arguments.insert(arguments.end(), counts.begin(), counts.end());
+    const Outcome outcome = tools_test::RunProgram(BENCHDATA, arguments);
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors, ElementsAre("benchdata: " + message));
+    EXPECT_FALSE(fs::exists(data)) << message;
+  }
+  EXPECT_EQ(tools_test::RunProgram(BENCHDATA, {data.string(), "3", "2", "--table-only"}).status, 0);
+  EXPECT_TRUE(fs::exists(data / "streets.jvx"));
+}
+
 }  // namespace
