@@ -988,4 +988,74 @@ TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
   EXPECT_TRUE(fs::exists(data / "streets.jvx"));
 }
 
+// A feed's unit and speeds are taken only where they mean what the feed says: a unit that the host
+// does not know would read the speeds as miles an hour, and a speed that no float holds would be
+// dropped or read as 0 without a word.
+TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
+  const kit::TempFolder scratch;
+  const fs::path feed = scratch / "feed";
+  const kit::TempFolder folder;
+  const kit::Network network(kit::DrawNetwork("A---B---C"));
+  const std::u16string url = kit::WindowsPath(feed);
+  kit::WriteNetwork(folder.path(), network,
+                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const kit::NetworkModel& model = network.model();
+  const auto route = [&] {
+    return Jvxhost(RouteBetween(folder.path(), model, "AB", "BC",
+                                {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
+  };
+  const std::string speeds = (feed / "speeds.csv").string();
+  const std::string unit = (feed / "unit.csv").string();
+  const std::string kUnknownUnit =
+      " is no speed unit that the host knows: 31 is kilometres an hour, and speeds are in miles an "
+      "hour without the file. (0x80070057)";
+  const std::string kNoFloat =
+      " is no number of 0 or more that a 32-bit float holds (1.1754944e-38 to 3.4028235e+38). "
+      "(0x80070057)";
+  const std::pair<std::string, std::string> kCases[] = {
+      {"unit.csv:99999\n", unit + ", line 1: the code 99999" + kUnknownUnit},
+      {"unit.csv:-1\n", unit + ", line 1: the code -1" + kUnknownUnit},
+      {"unit.csv/", "The file " + unit + " cannot be read. (0x80040211)"},
+      {"speeds.csv/", "The file " + speeds + " cannot be read. (0x80040211)"},
+      {"speeds.csv:1,45299,45300,3.5e38\n", speeds + ", line 1: the speed 3.5e+38" + kNoFloat},
+      {"speeds.csv:1,45299,45300,4\n1,45299,45300,1e39\n",
+       speeds + ", line 2: the speed 1e+39" + kNoFloat},
+      {"speeds.csv:1,45299,45300,1e-300\n", speeds + ", line 1: the speed 1e-300" + kNoFloat},
+      {"speeds.csv:1,45299,45300,-4\n", speeds + ", line 1: the speed -4" + kNoFloat},
+  };
+  for (const auto& [file, message] : kCases) {
+    fs::remove_all(feed);
+    kit::WriteFile(feed / "window.csv", "45299,45300\n");
+    kit::WriteFile(feed / "speeds.csv", "1,45299,45300,4\n");
+    const size_t colon = file.find(':');
+    if (colon == file.npos) {
+      fs::remove(feed / file.substr(0, file.size() - 1));
+      fs::create_directory(feed / file.substr(0, file.size() - 1));
+    } else {
+      kit::WriteFile(feed / file.substr(0, colon), file.substr(colon + 1));
+    }
+    const Outcome outcome = route();
+    EXPECT_EQ(outcome.status, 1) << file;
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
+                                            "/town: " + message));
+  }
+  // A speed of 0 gives its time no live speed, and a whole float is taken.
+  for (const char* taken : {"1,45299,45300,0\n", "1,45299,45300,3.4e38\n"}) {
+    kit::WriteFile(feed / "speeds.csv", taken);
+    fs::remove(feed / "unit.csv");
+    EXPECT_EQ(route().status, 0) << taken;
+  }
+
+  // An empty Url would have the root folder read as the feed.
+  const kit::TempFolder unnamed;
+  kit::WriteNetwork(unnamed.path(), network);
+  kit::WriteFile(unnamed / "town.rtt", "<RealtimeTraffic Url=\" \"/>\n");
+  EXPECT_THAT(Jvxhost(RouteBetween(unnamed.path(), model, "AB", "BC",
+                                   {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}))
+                  .errors,
+              ElementsAre("jvxhost: cannot route on " + unnamed.path().string() +
+                          "/town: The traffic configuration names no feed folder: its Url is "
+                          "empty. (0x80070057)"));
+}
+
 }  // namespace
