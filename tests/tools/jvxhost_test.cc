@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -313,6 +314,31 @@ TEST(Jvxhost, ReadsEachClassOfADatasetAndListsNetworksWithoutASize) {
               testing::Contains(testing::MatchesRegex("town +JVX Network Dataset")));
 }
 
+// Twice the signed area of a ring, positive where it winds counter-clockwise; measured from its
+// first point, as a small ring far from the origin would lose its sign otherwise.
+double TwiceArea(const kit::SeenShape::value_type& ring) {
+  double twice_area = 0;
+  for (size_t i = 1; i + 1 < ring.size(); ++i) {
+    const double ax = ring[i][0] - ring[0][0], ay = ring[i][1] - ring[0][1];
+    const double bx = ring[i + 1][0] - ring[0][0], by = ring[i + 1][1] - ring[0][1];
+    twice_area += ax * by - bx * ay;
+  }
+  return twice_area;
+}
+
+// Every ring of every polygon counter-clockwise, so that rings as stored and as GeoJSON winds them
+// compare equal point for point.
+kit::SeenTable RingsCounterClockwise(kit::SeenTable table) {
+  if (table.shape_type != "polygon") return table;
+  for (kit::SeenRow& row : table.rows) {
+    if (!row.shape) continue;
+    for (auto& ring : *row.shape) {
+      if (TwiceArea(ring) < 0) std::reverse(ring.begin(), ring.end());
+    }
+  }
+  return table;
+}
+
 // The fields and shape type that `describe` gives for the first class, and the rows of
 // `rows --json`, in the words of the samples.
 kit::SeenTable SeenThroughJvxhost(const fs::path& table) {
@@ -354,7 +380,13 @@ kit::SeenTable SeenThroughJvxhost(const fs::path& table) {
     if (type == "MultiLineString") shape = coordinates.get<kit::SeenShape>();
     if (type == "MultiPolygon") {
       for (const json& polygon : coordinates) {
-        for (const json& ring : polygon) shape.push_back(ring.get<Part>());
+        for (const json& ring : polygon) {
+          shape.push_back(ring.get<Part>());
+          // RFC 7946: an exterior ring winds counter-clockwise, a hole clockwise.
+          const double area = TwiceArea(shape.back());
+          EXPECT_TRUE(&ring == &polygon.front() ? area >= 0 : area <= 0)
+              << "oid " << row.oid << ": " << ring.dump();
+        }
       }
     }
   }
@@ -365,8 +397,8 @@ class SampleTable : public testing::TestWithParam<std::string> {};
 
 TEST_P(SampleTable, GivesWhatTheSampleExpects) {
   const std::string name = GetParam();
-  EXPECT_EQ(kit::FirstDifference(kit::ExpectedSampleTable(name),
-                                 SeenThroughJvxhost(kit::SampleTablePath(name))),
+  EXPECT_EQ(kit::FirstDifference(RingsCounterClockwise(kit::ExpectedSampleTable(name)),
+                                 RingsCounterClockwise(SeenThroughJvxhost(kit::SampleTablePath(name)))),
             "");
 }
 
