@@ -6,7 +6,8 @@
 //   benchdata FOLDER RECORDS SIDE [--table-only]
 //
 // With --table-only it writes the JVX table alone, to measure a table too large for the others.
-// A count that is not a whole number in its range is wrong usage, status 2; --help prints the usage.
+// A count that is not a whole number in its range is wrong usage, status 2; --help prints the
+// usage.
 
 #include <charconv>
 #include <cstdint>

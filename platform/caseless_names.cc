@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -20,6 +22,8 @@ namespace {
 // listing would leave the folder's times as they were.
 constexpr int64_t kTimeStepNanoseconds = int64_t{2'000'000'000};
 constexpr size_t kKeptFolders = 8;
+// About 30 MB of names in all; a folder with more is listed for each look-up, as it always was.
+constexpr size_t kMostKeptNames = size_t{1} << 18;
 
 int64_t Nanoseconds(const timespec& time) {
   return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
@@ -71,10 +75,55 @@ struct KeptFolder {
   Spellings spellings;
 };
 
-std::mutex kept_mutex;
-std::list<KeptFolder> kept;  // the most recently used first
+class KeptFolders {
+ public:
+  std::mutex& mutex() { return mutex_; }
 
-std::optional<std::string> Find(const Spellings& spellings, std::u16string_view wanted) {
+  // None for a folder not kept, or kept with another status, which is then forgotten.
+  const Spellings* Find(const std::string& folder, const FolderStatus& status) {
+    const auto at = Position(folder);
+    if (at == folders_.end()) return nullptr;
+    if (at->status != status) {
+      Forget(at);
+      return nullptr;
+    }
+    folders_.splice(folders_.begin(), folders_, at);
+    return &folders_.front().spellings;
+  }
+
+  void Keep(const std::string& folder, const FolderStatus& status, Spellings spellings) {
+    // Another thread may have kept the same folder meanwhile.
+    if (const auto at = Position(folder); at != folders_.end()) Forget(at);
+    names_ += spellings.size();
+    folders_.push_front({folder, status, std::move(spellings)});
+    while (folders_.size() > kKeptFolders || names_ > kMostKeptNames) {
+      Forget(std::prev(folders_.end()));
+    }
+  }
+
+ private:
+  std::list<KeptFolder>::iterator Position(const std::string& folder) {
+    return std::find_if(folders_.begin(), folders_.end(),
+                        [&](const KeptFolder& kept) { return kept.folder == folder; });
+  }
+
+  void Forget(std::list<KeptFolder>::iterator at) {
+    names_ -= at->spellings.size();
+    folders_.erase(at);
+  }
+
+  std::mutex mutex_;
+  std::list<KeptFolder> folders_;  // the most recently used first
+  size_t names_ = 0;
+};
+
+// Never destroyed, so that a look-up while the process ends finds it whole.
+KeptFolders& Kept() {
+  static KeptFolders* const kept = new KeptFolders;
+  return *kept;
+}
+
+std::optional<std::string> Spelling(const Spellings& spellings, std::u16string_view wanted) {
   const auto found = spellings.find(std::u16string(wanted));
   if (found == spellings.end()) return std::nullopt;
   return found->second;
@@ -83,27 +132,21 @@ std::optional<std::string> Find(const Spellings& spellings, std::u16string_view 
 }  // namespace
 
 std::optional<std::string> CaselessSpelling(const std::string& folder, std::u16string_view wanted) {
+  KeptFolders& kept = Kept();
   const std::optional<FolderStatus> status = StatusOf(folder);
   if (status) {
-    const std::lock_guard lock(kept_mutex);
-    for (auto at = kept.begin(); at != kept.end(); ++at) {
-      if (at->folder != folder) continue;
-      if (at->status != *status) {
-        kept.erase(at);
-        break;
-      }
-      kept.splice(kept.begin(), kept, at);
-      return Find(kept.front().spellings, wanted);
-    }
+    const std::lock_guard lock(kept.mutex());
+    if (const Spellings* spellings = kept.Find(folder, *status))
+      return Spelling(*spellings, wanted);
   }
   std::optional<Spellings> spellings = ListSpellings(folder);
   if (!spellings) return std::nullopt;
-  std::optional<std::string> found = Find(*spellings, wanted);
+  std::optional<std::string> found = Spelling(*spellings, wanted);
   // The status is read again, as the folder may have changed while it was listed.
-  if (status && IsSettled(*status) && StatusOf(folder) == status) {
-    const std::lock_guard lock(kept_mutex);
-    kept.push_front({folder, *status, std::move(*spellings)});
-    if (kept.size() > kKeptFolders) kept.pop_back();
+  if (status && spellings->size() <= kMostKeptNames && IsSettled(*status) &&
+      StatusOf(folder) == status) {
+    const std::lock_guard lock(kept.mutex());
+    kept.Keep(folder, *status, std::move(*spellings));
   }
   return found;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -117,8 +117,8 @@ class FeedFile {
   int32_t IntegerOf(const Record& record, size_t index, std::u16string_view what) const {
     const double number = record.numbers[index];
     if (!(number >= INT32_MIN && number <= INT32_MAX) || number != static_cast<int32_t>(number)) {
-      throw Error(record.line, std::u16string(what) + u" " + Shortest(number) +
-                                   u" is no 32-bit integer.");
+      throw Error(record.line,
+                  std::u16string(what) + u" " + Shortest(number) + u" is no 32-bit integer.");
     }
     return static_cast<int32_t>(number);
   }
@@ -229,8 +229,9 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
     const std::u16string_view folder = TextOf(source);
     // An empty "Url" comes as a lone separator, which would read the root folder as a feed.
     if (folder.find_first_not_of(u"\\/ \t") == folder.npos) {
-      throw ComError(E_INVALIDARG, u"The traffic configuration names no feed folder: its Url is "
-                                   u"empty.");
+      throw ComError(E_INVALIDARG,
+                     u"The traffic configuration names no feed folder: its Url is "
+                     u"empty.");
     }
     if (!FileSystemPath(folder).IsDirectory()) {
       throw ComError(kErrorFileAccess,

@@ -397,9 +397,10 @@ class SampleTable : public testing::TestWithParam<std::string> {};
 
 TEST_P(SampleTable, GivesWhatTheSampleExpects) {
   const std::string name = GetParam();
-  EXPECT_EQ(kit::FirstDifference(RingsCounterClockwise(kit::ExpectedSampleTable(name)),
-                                 RingsCounterClockwise(SeenThroughJvxhost(kit::SampleTablePath(name)))),
-            "");
+  EXPECT_EQ(
+      kit::FirstDifference(RingsCounterClockwise(kit::ExpectedSampleTable(name)),
+                           RingsCounterClockwise(SeenThroughJvxhost(kit::SampleTablePath(name)))),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(, SampleTable, testing::ValuesIn(kit::SampleTableNames()),
