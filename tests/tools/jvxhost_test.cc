@@ -975,6 +975,16 @@ TEST(Jvxhost, RefusesACostThatIsNegativeOrNotFinite) {
                                                     "a finite cost of 0 or more."))))
         << time;
   }
+
+  // A turn's cost counts alike.
+  const kit::TempFolder drawn;
+  const kit::Network network(kit::DrawNetwork("A---B---C", {.costed_turns = {{"ABC", -100}}}));
+  kit::WriteNetwork(drawn.path(), network);
+  const Outcome turn = Jvxhost(RouteBetween(drawn.path(), network.model(), "AB", "BC"));
+  EXPECT_EQ(turn.status, 1);
+  EXPECT_THAT(turn.errors, ElementsAre(AllOf(StartsWith("jvxhost: cannot route on " +
+                                                        drawn.path().string() + "/town: The turn "),
+                                             HasSubstr(" costs -100 seconds by \"Time\""))));
 }
 
 // The programs that write the example town and the benchmark's data explain themselves, and take
