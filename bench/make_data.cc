@@ -6,39 +6,87 @@
 //   benchdata FOLDER RECORDS SIDE [--table-only]
 //
 // With --table-only it writes the JVX table alone, to measure a table too large for the others.
+// A count that is not a whole number in its range is wrong usage, status 2; --help prints the
+// usage.
 
+#include <charconv>
+#include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "bench/grid_arrays.h"
 #include "bench/street_store.h"
 #include "bench/street_table.h"
 #include "kit/network/writer.h"
 
+namespace {
+
+constexpr int kWrongUsage = 2;
+// Past these the writing takes hours and more memory than a workstation holds; the grid's side
+// also bounds its Z-order key, which spreads 16 bits.
+constexpr uint32_t kMostRecords = 100'000'000;
+constexpr uint32_t kMostSide = 5'000;
+
+constexpr std::string_view kUsage =
+    "usage: benchdata FOLDER RECORDS SIDE [--table-only]\n"
+    "Writes the benchmark's data into FOLDER: RECORDS streets (1 to 100000000) as a JVX table and\n"
+    "in SQLite, and a SIDE x SIDE grid network (SIDE 2 to 5000) with the same graph as plain\n"
+    "arrays. With --table-only it writes the JVX table alone.\n";
+
+// A whole number in [least, most], written with digits alone.
+std::optional<uint32_t> ParseCount(std::string_view text, uint32_t least, uint32_t most) {
+  uint32_t count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count < least ||
+      count > most) {
+    return std::nullopt;
+  }
+  return count;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool table_only = argc == 5 && std::string(argv[4]) == "--table-only";
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::cout << kUsage;
+    return 0;
+  }
+  const bool table_only = argc == 5 && std::string_view(argv[4]) == "--table-only";
   if (argc != (table_only ? 5 : 4)) {
-    std::cerr << "usage: benchdata FOLDER RECORDS SIDE [--table-only]\n";
-    return 2;
+    std::cerr << kUsage.substr(0, kUsage.find('\n') + 1);
+    return kWrongUsage;
+  }
+  const std::optional<uint32_t> records = ParseCount(argv[2], 1, kMostRecords);
+  if (!records) {
+    std::cerr << "benchdata: RECORDS must be a whole number from 1 to " << kMostRecords
+              << ", not \"" << argv[2] << "\"\n";
+    return kWrongUsage;
+  }
+  const std::optional<uint32_t> side = ParseCount(argv[3], 2, kMostSide);
+  if (!side) {
+    std::cerr << "benchdata: SIDE must be a whole number from 2 to " << kMostSide << ", not \""
+              << argv[3] << "\"\n";
+    return kWrongUsage;
   }
   try {
     const std::filesystem::path folder = argv[1];
-    const auto records = static_cast<uint32_t>(std::stoul(argv[2]));
-    const auto side = static_cast<uint32_t>(std::stoul(argv[3]));
     std::filesystem::create_directories(folder);
-    kit::WriteTable(folder / "streets.jvx", bench::StreetTable(records), bench::StreetIndexes());
+    kit::WriteTable(folder / "streets.jvx", bench::StreetTable(*records), bench::StreetIndexes());
     if (table_only) return 0;
 
     std::filesystem::create_directories(folder / "network");
-    bench::WriteStreetStore((folder / "streets.sqlite").string(), records);
+    bench::WriteStreetStore((folder / "streets.sqlite").string(), *records);
 
-    const kit::Network network(bench::GridNetwork(side));
+    const kit::Network network(bench::GridNetwork(*side));
     kit::WriteNetwork(folder / "network", network, {.name = "grid"});
     bench::GridArrays::FromNetwork(network).Save(folder / "grid.arrays");
 
     std::filesystem::create_directories(folder / "network-rows");
-    const kit::Network rows(bench::GridNetwork(side, bench::StreetOrder::kGenerator));
+    const kit::Network rows(bench::GridNetwork(*side, bench::StreetOrder::kGenerator));
     kit::WriteNetwork(folder / "network-rows", rows, {.name = "grid"});
     bench::GridArrays::FromNetwork(rows).Save(folder / "grid-rows.arrays");
   } catch (const std::exception& error) {

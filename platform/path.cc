@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/file_support.h"
+#include "platform/caseless_names.h"
 #include "platform/last_error.h"
 
 namespace {
@@ -69,17 +69,9 @@ bool Exists(const std::string& posix_path) {
 // The spelling that `name` has in `folder`. Of several candidates the lowest is taken, so that the
 // choice does not depend on the order on disk.
 std::string SpellingOnDisk(const std::string& folder, std::u16string_view name) {
-  const std::string exact = ToPosixName(name);
+  std::string exact = ToPosixName(name);
   if (Exists(folder + exact)) return exact;
-  const auto names = platform_internal::NamesInFolder(folder);
-  if (!names) return exact;
-  const std::u16string wanted = CaselessName(name);
-  const std::string* match = nullptr;
-  for (const std::string& candidate : *names) {
-    if (match && *match < candidate) continue;
-    if (CaselessName(ToWindowsName(candidate)) == wanted) match = &candidate;
-  }
-  return match ? *match : exact;
+  return platform_internal::CaselessSpelling(folder, CaselessName(name)).value_or(std::move(exact));
 }
 
 // Over the units themselves: a file query converts its path every time, and a checked view's

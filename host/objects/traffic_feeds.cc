@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +34,21 @@ constexpr std::u16string_view kUnitForm = u"code";
 
 std::u16string Decimal(size_t number) { return FromUtf8(std::to_string(number)); }
 
-// Empty when the file does not exist.
+// The shortest text that reads back as the number, in its own precision.
+template <typename Number>
+std::u16string Shortest(Number number) {
+  std::array<char, 32> text = {};
+  const char* const end = std::to_chars(text.data(), text.data() + text.size(), number).ptr;
+  return FromUtf8(std::string_view(text.data(), static_cast<size_t>(end - text.data())));
+}
+
+// Empty when nothing has that name; a folder or another thing of that name cannot be read.
 std::optional<std::string> ReadWholeFile(const FileSystemPath& path) {
-  if (!path.IsFile()) return std::nullopt;
+  if (!path.Exists()) return std::nullopt;
   const auto unreadable = [&] {
     return ComError(kErrorFileAccess, u"The file " + path.text() + u" cannot be read.");
   };
+  if (!path.IsFile()) throw unreadable();
   const FileHandle file = CreateFileW(path.text(), {});
   if (!file) throw unreadable();
   std::string text;
@@ -108,12 +117,35 @@ class FeedFile {
   int32_t IntegerOf(const Record& record, size_t index, std::u16string_view what) const {
     const double number = record.numbers[index];
     if (!(number >= INT32_MIN && number <= INT32_MAX) || number != static_cast<int32_t>(number)) {
-      std::array<char, 32> text = {};
-      std::snprintf(text.data(), text.size(), "%.17g", number);
       throw Error(record.line,
-                  std::u16string(what) + u" " + FromUtf8(text.data()) + u" is no 32-bit integer.");
+                  std::u16string(what) + u" " + Shortest(number) + u" is no 32-bit integer.");
     }
     return static_cast<int32_t>(number);
+  }
+
+  // Throws E_INVALIDARG for a speed that no 32-bit float holds as it is, or that is below 0. A
+  // speed of 0 stays: it gives its stretch of time no live value, and the slices after it go on.
+  float SpeedOf(const Record& record, size_t index) const {
+    const double number = record.numbers[index];
+    const auto speed = static_cast<float>(number);
+    const bool holds = number == 0 || (std::isfinite(speed) && std::fabs(speed) >= FLT_MIN);
+    if (!holds || number < 0) {
+      throw Error(record.line, u"the speed " + Shortest(number) +
+                                   u" is no number of 0 or more that a 32-bit float holds (" +
+                                   Shortest(FLT_MIN) + u" to " + Shortest(FLT_MAX) + u").");
+    }
+    return speed;
+  }
+
+  // Throws E_INVALIDARG for a unit code that the host does not know.
+  int32_t UnitOf(const Record& record) const {
+    const int32_t code = IntegerOf(record, 0, u"the code");
+    if (code != kKilometersPerHourSpeedUnit) {
+      throw Error(record.line, u"the code " + FromUtf8(std::to_string(code)) +
+                                   u" is no speed unit that the host knows: 31 is kilometres an "
+                                   u"hour, and speeds are in miles an hour without the file.");
+    }
+    return code;
   }
 
  private:
@@ -195,6 +227,12 @@ HRESULT ServerConnection::ReadPropertySet(LPCOLESTR file, IPropertySet** out) {
 HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
   return Perform([&] {
     const std::u16string_view folder = TextOf(source);
+    // An empty "Url" comes as a lone separator, which would read the root folder as a feed.
+    if (folder.find_first_not_of(u"\\/ \t") == folder.npos) {
+      throw ComError(E_INVALIDARG,
+                     u"The traffic configuration names no feed folder: its Url is "
+                     u"empty.");
+    }
     if (!FileSystemPath(folder).IsDirectory()) {
       throw ComError(kErrorFileAccess,
                      u"There is no traffic feed folder " + std::u16string(folder) + u".");
@@ -209,7 +247,7 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
     for (const Record& record : speeds_file.Read(*speeds)) {
       const std::vector<double>& numbers = record.numbers;
       read.push_back({speeds_file.IntegerOf(record, 0, u"the key"), numbers[1], numbers[2],
-                      static_cast<float>(numbers[3])});
+                      speeds_file.SpeedOf(record, 3)});
     }
 
     const FeedFile window_file(FileSystemPath(folder, u"window.csv"), kWindowForm);
@@ -221,7 +259,7 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
     const FeedFile unit_file(FileSystemPath(folder, u"unit.csv"), kUnitForm);
     int32_t unit = 0;
     if (const auto text = ReadWholeFile(unit_file.path())) {
-      unit = unit_file.IntegerOf(unit_file.Read(*text, true).front(), 0, u"the code");
+      unit = unit_file.UnitOf(unit_file.Read(*text, true).front());
     }
     speeds_ = std::move(read);
     window_ = window;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -77,6 +79,31 @@ TEST_F(PlatformFiles, AnExactNameWinsOverOneOfAnotherCase) {
   EXPECT_EQ(FindFirstFileW(Path("üBER/roads.jvx"))->size, 1);
   EXPECT_EQ(FindFirstFileW(Path("üBER/ROADS.JVX"))->name, u"Roads.jvx");
   EXPECT_EQ(FindFirstFileW(Path("Über/ROADS.JVX"))->name, u"Roads.jvx");
+}
+
+// The listing of a folder that a caseless look-up keeps never hides a name added since, nor shows
+// one removed, even where the folder's modification time is set back to what it was.
+TEST_F(PlatformFiles, ACaselessLookUpSeesEveryChangeOfTheFolder) {
+  folder_.Write("Data.TXT", "1");
+  const fs::path folder = folder_.path();
+  const auto last_hour = fs::last_write_time(folder) - std::chrono::hours(1);
+  fs::last_write_time(folder, last_hour);
+  EXPECT_EQ(FindFirstFileW(Path("DATA.txt"))->name, u"Data.TXT");
+  EXPECT_EQ(ErrorOfCall(FindFirstFileW(Path("OTHER.txt"))), ERROR_FILE_NOT_FOUND);
+
+  folder_.Write("other.TXT", "2");
+  EXPECT_EQ(FindFirstFileW(Path("OTHER.txt"))->name, u"other.TXT");
+  folder_.Write("third.txt", "3");
+  fs::last_write_time(folder, last_hour);
+  EXPECT_EQ(FindFirstFileW(Path("THIRD.TXT"))->name, u"third.txt");
+  fs::remove(folder / "Data.TXT");
+  fs::last_write_time(folder, last_hour);
+  EXPECT_EQ(ErrorOfCall(FindFirstFileW(Path("DATA.txt"))), ERROR_FILE_NOT_FOUND);
+  // A lower spelling added later is taken, as it is where nothing is kept.
+  fs::rename(folder / "other.TXT", folder / "OTHER.TXT");
+  folder_.Write("Other.txt", "4");
+  fs::last_write_time(folder, last_hour);
+  EXPECT_EQ(FindFirstFileW(Path("other.txt"))->name, u"OTHER.TXT");
 }
 
 TEST_F(PlatformFiles, EverySpellingOfAPathLeadsToOneFile) {

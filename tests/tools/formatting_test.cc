@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -120,6 +121,13 @@ TEST(GeometryJson, KeepsEachKindWithEveryPointInOrder) {
   EXPECT_EQ(GeometryJson(*MakeCom<host::Geometry>()), nullptr);
 }
 
+Ring Reversed(Ring ring) {
+  std::reverse(ring.begin(), ring.end());
+  return ring;
+}
+
+// Each polygon's rings are written as RFC 7946 winds them: its exterior counter-clockwise and its
+// holes clockwise, whichever way they are stored.
 TEST(GeometryJson, StartsAPolygonAtEachRingThatWindsAsTheFirst) {
   const Ring clockwise = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
   const Ring hole = {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}};  // counter-clockwise
@@ -129,21 +137,25 @@ TEST(GeometryJson, StartsAPolygonAtEachRingThatWindsAsTheFirst) {
   // A ring of a millimetre, far from the origin.
   const Ring tiny_hole = {{4e6, 4e6}, {4e6 + 1e-3, 4e6}, {4e6 + 1e-3, 4e6 + 1e-3}, {4e6, 4e6}};
 
-  // The rings, and which of them make each polygon.
-  const std::pair<std::vector<Ring>, std::vector<std::vector<size_t>>> kCases[] = {
-      {{clockwise}, {{0}}},
-      {{clockwise, hole, apart}, {{0, 1}, {2}}},
-      {{clockwise, hole, open_hole, apart, hole}, {{0, 1, 2}, {3, 4}}},
+  // The rings as stored, and the polygons that they make.
+  const std::pair<std::vector<Ring>, std::vector<std::vector<Ring>>> kCases[] = {
+      {{clockwise}, {{Reversed(clockwise)}}},
+      {{clockwise, hole, apart}, {{Reversed(clockwise), Reversed(hole)}, {Reversed(apart)}}},
+      {{clockwise, hole, open_hole, apart, hole},
+       {{Reversed(clockwise), Reversed(hole), Reversed(open_hole)},
+        {Reversed(apart), Reversed(hole)}}},
       // Whichever way the first ring winds, it is an outer ring.
-      {{hole, clockwise, hole}, {{0, 1}, {2}}},
-      {{clockwise, flat, apart}, {{0, 1}, {2}}},
-      {{clockwise, tiny_hole, apart}, {{0, 1}, {2}}},
+      {{hole, clockwise, hole}, {{hole, clockwise}, {hole}}},
+      // A ring without an area stays as it is.
+      {{clockwise, flat, apart}, {{Reversed(clockwise), flat}, {Reversed(apart)}}},
+      {{clockwise, tiny_hole, apart},
+       {{Reversed(clockwise), Reversed(tiny_hole)}, {Reversed(apart)}}},
   };
   for (const auto& [rings, polygons] : kCases) {
     Json expected = Json::array();
     for (const auto& polygon : polygons) {
       expected.push_back(Json::array());
-      for (const size_t ring : polygon) expected.back().push_back(Coordinates(rings[ring]));
+      for (const Ring& ring : polygon) expected.back().push_back(Coordinates(ring));
     }
     const Json geometry = GeometryJson(*Rings(ShapeRecordType::kPolygon, rings));
     EXPECT_EQ(geometry["type"], "MultiPolygon");

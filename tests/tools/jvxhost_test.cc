@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -317,6 +318,31 @@ TEST(Jvxhost, ReadsEachClassOfADatasetAndListsNetworksWithoutASize) {
               testing::Contains(testing::MatchesRegex("town +JVX Network Dataset")));
 }
 
+// Twice the signed area of a ring, positive where it winds counter-clockwise; measured from its
+// first point, as a small ring far from the origin would lose its sign otherwise.
+double TwiceArea(const kit::SeenShape::value_type& ring) {
+  double twice_area = 0;
+  for (size_t i = 1; i + 1 < ring.size(); ++i) {
+    const double ax = ring[i][0] - ring[0][0], ay = ring[i][1] - ring[0][1];
+    const double bx = ring[i + 1][0] - ring[0][0], by = ring[i + 1][1] - ring[0][1];
+    twice_area += ax * by - bx * ay;
+  }
+  return twice_area;
+}
+
+// Every ring of every polygon counter-clockwise, so that rings as stored and as GeoJSON winds them
+// compare equal point for point.
+kit::SeenTable RingsCounterClockwise(kit::SeenTable table) {
+  if (table.shape_type != "polygon") return table;
+  for (kit::SeenRow& row : table.rows) {
+    if (!row.shape) continue;
+    for (auto& ring : *row.shape) {
+      if (TwiceArea(ring) < 0) std::reverse(ring.begin(), ring.end());
+    }
+  }
+  return table;
+}
+
 // The fields and shape type that `describe` gives for the first class, and the rows of
 // `rows --json`, in the words of the samples.
 kit::SeenTable SeenThroughJvxhost(const fs::path& table) {
@@ -358,7 +384,13 @@ kit::SeenTable SeenThroughJvxhost(const fs::path& table) {
     if (type == "MultiLineString") shape = coordinates.get<kit::SeenShape>();
     if (type == "MultiPolygon") {
       for (const json& polygon : coordinates) {
-        for (const json& ring : polygon) shape.push_back(ring.get<Part>());
+        for (const json& ring : polygon) {
+          shape.push_back(ring.get<Part>());
+          // RFC 7946: an exterior ring winds counter-clockwise, a hole clockwise.
+          const double area = TwiceArea(shape.back());
+          EXPECT_TRUE(&ring == &polygon.front() ? area >= 0 : area <= 0)
+              << "oid " << row.oid << ": " << ring.dump();
+        }
       }
     }
   }
@@ -369,9 +401,10 @@ class SampleTable : public testing::TestWithParam<std::string> {};
 
 TEST_P(SampleTable, GivesWhatTheSampleExpects) {
   const std::string name = GetParam();
-  EXPECT_EQ(kit::FirstDifference(kit::ExpectedSampleTable(name),
-                                 SeenThroughJvxhost(kit::SampleTablePath(name))),
-            "");
+  EXPECT_EQ(
+      kit::FirstDifference(RingsCounterClockwise(kit::ExpectedSampleTable(name)),
+                           RingsCounterClockwise(SeenThroughJvxhost(kit::SampleTablePath(name)))),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(, SampleTable, testing::ValuesIn(kit::SampleTableNames()),
@@ -915,8 +948,6 @@ TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
   EXPECT_EQ(trip("2026-04-20T23:00:00"), night);
 }
 
-// The command line's table of commands, its messages and its checks.
-
 TEST(Jvxhost, PrintsItsVersion) {
   const Outcome outcome = Jvxhost({"--version"});
   EXPECT_EQ(outcome.status, 0);
@@ -1155,6 +1186,161 @@ TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
     ASSERT_THAT(features, SizeIs(1));
     EXPECT_EQ(features[0]["id"], 0);
   }
+}
+
+// The search settles streets in the order of their cost, so a cost below 0 or past every number
+// would give a route that is no shortest one, or none at all, while it claims to be.
+TEST(Jvxhost, RefusesACostThatIsNegativeOrNotFinite) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const fs::path description = folder / "town.rs";
+  const std::string town = kit::ReadFile(description);
+  const std::string kTime = "Length * 5793.649987 / BaselineTrafficSpeed";
+  ASSERT_THAT(town, HasSubstr(kTime));
+  const std::pair<std::string, std::string> kCases[] = {
+      {"0 - Length", "-0.045136015862226486"},
+      {"Length * 1e300 * 1e300", "inf"},
+      {"(Length * 1e300 * 1e300) - (Length * 1e300 * 1e300)", "nan"},
+  };
+  for (const auto& [time, value] : kCases) {
+    std::string changed = town;
+    changed.replace(changed.find(kTime), kTime.size(), time);
+    kit::WriteFile(description, changed);
+    const Outcome outcome =
+        Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to", "43"});
+    EXPECT_EQ(outcome.status, 1) << time;
+    EXPECT_THAT(outcome.out, IsEmpty());
+    EXPECT_THAT(outcome.errors,
+                ElementsAre(AllOf(StartsWith("jvxhost: cannot route on " + folder.path().string() +
+                                             "/town: The street 0 costs "),
+                                  HasSubstr(value + " seconds by \"Time\", where a route needs "
+                                                    "a finite cost of 0 or more."))))
+        << time;
+  }
+
+  // A turn's cost counts alike.
+  const kit::TempFolder drawn;
+  const kit::Network network(kit::DrawNetwork("A---B---C", {.costed_turns = {{"ABC", -100}}}));
+  kit::WriteNetwork(drawn.path(), network);
+  const Outcome turn = Jvxhost(RouteBetween(drawn.path(), network.model(), "AB", "BC"));
+  EXPECT_EQ(turn.status, 1);
+  EXPECT_THAT(turn.errors, ElementsAre(AllOf(StartsWith("jvxhost: cannot route on " +
+                                                        drawn.path().string() + "/town: The turn "),
+                                             HasSubstr(" costs -100 seconds by \"Time\""))));
+}
+
+// The programs that write the example town and the benchmark's data explain themselves, and take
+// no option or count that they do not know for a folder or a number.
+TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
+  for (const char* program : {WRITE_EXAMPLE_TOWN, BENCHDATA}) {
+    const Outcome help = tools_test::RunProgram(program, {"--help"});
+    EXPECT_EQ(help.status, 0) << program;
+    EXPECT_THAT(help.out, StartsWith("usage: ")) << program;
+    EXPECT_THAT(help.errors, IsEmpty()) << program;
+  }
+  EXPECT_FALSE(fs::exists("--help"));
+
+  const kit::TempFolder scratch;
+  const Outcome option = tools_test::RunProgram(WRITE_EXAMPLE_TOWN, {"-x"});
+  EXPECT_EQ(option.status, 2);
+  EXPECT_THAT(option.errors, ElementsAre("usage: write_example_town FOLDER"));
+  EXPECT_FALSE(fs::exists("-x"));
+
+  const fs::path data = scratch / "data";
+  const std::pair<std::vector<std::string>, std::string> kWrong[] = {
+      {{"-5", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"-5\""},
+      {{"abc", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"abc\""},
+      {{"0", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"0\""},
+      {{"+5", "10"}, "RECORDS must be a whole number from 1 to 100000000, not \"+5\""},
+      {{"100000001", "10"},
+       "RECORDS must be a whole number from 1 to 100000000, not \"100000001\""},
+      {{"18446744073709551621", "10"},
+       "RECORDS must be a whole number from 1 to 100000000, not \"18446744073709551621\""},
+      {{"10", ""}, "SIDE must be a whole number from 2 to 5000, not \"\""},
+      {{"10", "1"}, "SIDE must be a whole number from 2 to 5000, not \"1\""},
+      {{"10", "5001"}, "SIDE must be a whole number from 2 to 5000, not \"5001\""},
+      {{"10", "7x"}, "SIDE must be a whole number from 2 to 5000, not \"7x\""},
+  };
+  for (const auto& [counts, message] : kWrong) {
+    std::vector<std::string> arguments = {data.string()};
+    arguments.insert(arguments.end(), counts.begin(), counts.end());
+    const Outcome outcome = tools_test::RunProgram(BENCHDATA, arguments);
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors, ElementsAre("benchdata: " + message));
+    EXPECT_FALSE(fs::exists(data)) << message;
+  }
+  EXPECT_EQ(tools_test::RunProgram(BENCHDATA, {data.string(), "3", "2", "--table-only"}).status, 0);
+  EXPECT_TRUE(fs::exists(data / "streets.jvx"));
+}
+
+// A feed's unit and speeds are taken only where they mean what the feed says: a unit that the host
+// does not know would read the speeds as miles an hour, and a speed that no float holds would be
+// dropped or read as 0 without a word.
+TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
+  const kit::TempFolder scratch;
+  const fs::path feed = scratch / "feed";
+  const kit::TempFolder folder;
+  const kit::Network network(kit::DrawNetwork("A---B---C"));
+  const std::u16string url = kit::WindowsPath(feed);
+  kit::WriteNetwork(folder.path(), network,
+                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const kit::NetworkModel& model = network.model();
+  const auto route = [&] {
+    return Jvxhost(RouteBetween(folder.path(), model, "AB", "BC",
+                                {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
+  };
+  const std::string speeds = (feed / "speeds.csv").string();
+  const std::string unit = (feed / "unit.csv").string();
+  const std::string kUnknownUnit =
+      " is no speed unit that the host knows: 31 is kilometres an hour, and speeds are in miles an "
+      "hour without the file. (0x80070057)";
+  const std::string kNoFloat =
+      " is no number of 0 or more that a 32-bit float holds (1.1754944e-38 to 3.4028235e+38). "
+      "(0x80070057)";
+  const std::pair<std::string, std::string> kCases[] = {
+      {"unit.csv:99999\n", unit + ", line 1: the code 99999" + kUnknownUnit},
+      {"unit.csv:-1\n", unit + ", line 1: the code -1" + kUnknownUnit},
+      {"unit.csv/", "The file " + unit + " cannot be read. (0x80040211)"},
+      {"speeds.csv/", "The file " + speeds + " cannot be read. (0x80040211)"},
+      {"speeds.csv:1,45299,45300,3.5e38\n", speeds + ", line 1: the speed 3.5e+38" + kNoFloat},
+      {"speeds.csv:1,45299,45300,4\n1,45299,45300,1e39\n",
+       speeds + ", line 2: the speed 1e+39" + kNoFloat},
+      {"speeds.csv:1,45299,45300,1e-300\n", speeds + ", line 1: the speed 1e-300" + kNoFloat},
+      {"speeds.csv:1,45299,45300,-4\n", speeds + ", line 1: the speed -4" + kNoFloat},
+  };
+  for (const auto& [file, message] : kCases) {
+    fs::remove_all(feed);
+    kit::WriteFile(feed / "window.csv", "45299,45300\n");
+    kit::WriteFile(feed / "speeds.csv", "1,45299,45300,4\n");
+    const size_t colon = file.find(':');
+    if (colon == file.npos) {
+      fs::remove(feed / file.substr(0, file.size() - 1));
+      fs::create_directory(feed / file.substr(0, file.size() - 1));
+    } else {
+      kit::WriteFile(feed / file.substr(0, colon), file.substr(colon + 1));
+    }
+    const Outcome outcome = route();
+    EXPECT_EQ(outcome.status, 1) << file;
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
+                                            "/town: " + message));
+  }
+  // A speed of 0 gives its time no live speed, and a whole float is taken.
+  for (const char* taken : {"1,45299,45300,0\n", "1,45299,45300,3.4e38\n"}) {
+    kit::WriteFile(feed / "speeds.csv", taken);
+    fs::remove(feed / "unit.csv");
+    EXPECT_EQ(route().status, 0) << taken;
+  }
+
+  // An empty Url would have the root folder read as the feed.
+  const kit::TempFolder unnamed;
+  kit::WriteNetwork(unnamed.path(), network);
+  kit::WriteFile(unnamed / "town.rtt", "<RealtimeTraffic Url=\" \"/>\n");
+  EXPECT_THAT(Jvxhost(RouteBetween(unnamed.path(), model, "AB", "BC",
+                                   {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}))
+                  .errors,
+              ElementsAre("jvxhost: cannot route on " + unnamed.path().string() +
+                          "/town: The traffic configuration names no feed folder: its Url is "
+                          "empty. (0x80070057)"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "host/objects/text.h"
 #include "platform/com/calls.h"
 #include "platform/com/variant.h"
+#include "tools/jvxhost/formatting.h"
 
 namespace jvxhost {
 namespace {
@@ -15,6 +16,10 @@ namespace {
 constexpr double kNoWay = std::numeric_limits<double>::infinity();
 // Edges with EIDs below this are labelled through an array of four bytes for each directed edge.
 constexpr uint32_t kDenseEdges = 1u << 26;
+
+// The search settles labels in the order of their cost, which holds only while no step costs less
+// than nothing; a sum that reaches infinity would read as no way at all.
+bool IsUsableCost(double cost) { return cost >= 0 && cost < kNoWay; }
 
 // The host's unit codes of time, as days.
 std::optional<double> DaysPerUnit(int32_t units) {
@@ -53,6 +58,7 @@ EdgeSearch::EdgeSearch(const ComPtr<INetworkDataset>& network, const SearchSetti
 
   const ComPtr<INetworkAttribute> cost = CostAttribute();
   cost_ = Ask(cost, &INetworkAttribute::GetID);
+  cost_name_ = Ask(cost, &INetworkAttribute::GetName);
   units_ = Ask(cost, &INetworkAttribute::GetUnits);
   if (settings_.departure) days_per_unit_ = DaysPerUnit(units_).value_or(0);
   SetUpStar(*star_);
@@ -218,6 +224,7 @@ double EdgeSearch::PartCost(INetworkEdge2& edge, double from, double to, std::op
   const HRESULT read = at ? edge.GetAttributeValueOfPartAtTime(from, to, cost_, *at,
                                                                NetworkTimeUsage::kDeparture, &value)
                           : edge.GetAttributeValueOfPart(from, to, cost_, &value);
+  double cost = 0;
   switch (value.vt) {
     case VT_NULL:
     case VT_EMPTY:
@@ -225,15 +232,39 @@ double EdgeSearch::PartCost(INetworkEdge2& edge, double from, double to, std::op
       return kNoWay;
     case VT_R8:
       ThrowIfFailed(read);
-      return value.dblVal;
+      cost = value.dblVal;
+      break;
     case VT_R4:  // as costs of single precision come
       ThrowIfFailed(read);
-      return value.fltVal;
+      cost = value.fltVal;
+      break;
+    default: {
+      Variant owned;
+      static_cast<VARIANT&>(owned) = value;  // takes it over
+      ThrowIfFailed(read);
+      cost = owned.ToDouble();
+    }
   }
-  Variant owned;
-  static_cast<VARIANT&>(owned) = value;  // takes it over
-  ThrowIfFailed(read);
-  return owned.ToDouble();
+  if (!IsUsableCost(cost)) RefuseCost(edge, cost);
+  return cost;
+}
+
+void EdgeSearch::RefuseCost(INetworkElement& element, double cost) const {
+  const auto type = Ask(&element, &INetworkElement::GetElementType);
+  const auto oid = host::FromUtf8(std::to_string(Ask(&element, &INetworkElement::GetOID)));
+  std::u16string what;
+  if (type == NetworkElementType::kTurn) {
+    what = u"The turn " + oid;
+  } else if (Ask(&element, &INetworkElement::GetSourceID) == streets_) {
+    what = u"The street " + oid;
+  } else {
+    what = u"The edge " + oid + u" of the source " +
+           host::FromUtf8(std::to_string(Ask(&element, &INetworkElement::GetSourceID)));
+  }
+  const std::string units = HostUnitName(units_);
+  throw ComError(E_FAIL, what + u" costs " + host::FromUtf8(FormatNumber(cost)) +
+                             (units.empty() ? u"" : u" " + host::FromUtf8(units)) + u" by \"" +
+                             cost_name_ + u"\", where a route needs a finite cost of 0 or more.");
 }
 
 // Only turns of the turn data have values; the others, and those without a value, cost nothing.
@@ -250,7 +281,10 @@ double EdgeSearch::TurnCost(int32_t index, double elapsed) {
   } else {
     ThrowIfFailed(turn_->GetAttributeValue(cost_, value.Put()));
   }
-  return value.vt == VT_NULL || value.vt == VT_EMPTY ? 0 : value.ToDouble();
+  if (value.vt == VT_NULL || value.vt == VT_EMPTY) return 0;
+  const double cost = value.ToDouble();
+  if (!IsUsableCost(cost)) RefuseCost(*turn_, cost);
+  return cost;
 }
 
 EdgeKey EdgeSearch::ExteriorAfter(INetworkEdge2& edge, EdgeKey before) {

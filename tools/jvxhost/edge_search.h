@@ -73,7 +73,8 @@ struct SearchSettings {
   bool hierarchy = false;
 };
 
-// Throws ComError when the network or the library fails, for names that the network does not have,
+// Throws ComError when the network or the library fails, for a cost of an element that the search
+// meets that is negative or not finite, for names that the network does not have,
 // for a cost or restriction that is none, and for a network without a default cost when the
 // settings name no cost. One search at a time; Clear starts the next.
 class EdgeSearch {
@@ -160,6 +161,8 @@ class EdgeSearch {
   // The cost of a stretch of the edge at a time, or static.
   double PartCost(INetworkEdge2& edge, double from, double to, std::optional<double> at);
   double TurnCost(int32_t index, double elapsed);
+  // Throws ComError naming the element, its cost and the attribute.
+  [[noreturn]] void RefuseCost(INetworkElement& element, double cost) const;
   EdgeKey ExteriorAfter(INetworkEdge2& edge, EdgeKey before);
   // The element to pass to the star as the exterior edge of a query at the end of `arriving`.
   INetworkElement* Exterior(INetworkEdge2& arriving, EdgeKey key) const;
@@ -204,6 +207,7 @@ class EdgeSearch {
 
   uint32_t streets_ = 0;
   int32_t cost_ = 0;
+  std::u16string cost_name_;
   int32_t units_ = 0;
   double days_per_unit_ = 0;
 

@@ -1,5 +1,7 @@
 #include "tools/jvxhost/feature.h"
 
+#include <algorithm>
+
 #include "host/objects/text.h"
 
 namespace jvxhost {
@@ -25,12 +27,24 @@ int Winding(std::span<const host::Point> ring) {
   return (twice_area > 0) - (twice_area < 0);
 }
 
+// A ring as the right-hand rule of GeoJSON winds it: an exterior counter-clockwise, a hole
+// clockwise. A ring without an area stays as stored.
+Json RingJson(std::span<const host::Point> ring, int winding, bool exterior) {
+  Json coordinates = PointsJson(ring);
+  if (winding == (exterior ? -1 : 1)) {
+    std::reverse(coordinates.begin(), coordinates.end());
+  }
+  return coordinates;
+}
+
 Json PolygonsJson(const host::Geometry& shape) {
   Json polygons = Json::array();
   const int outer = Winding(shape.part(0));
   for (size_t i = 0; i < shape.part_count(); ++i) {
-    if (i == 0 || Winding(shape.part(i)) == outer) polygons.push_back(Json::array());
-    polygons.back().push_back(PointsJson(shape.part(i)));
+    const int winding = Winding(shape.part(i));
+    const bool exterior = i == 0 || winding == outer;
+    if (exterior) polygons.push_back(Json::array());
+    polygons.back().push_back(RingJson(shape.part(i), winding, exterior));
   }
   return polygons;
 }

@@ -15,7 +15,9 @@ namespace jvxhost {
 
 // A Point, MultiPoint, MultiLineString or MultiPolygon with every part and point as stored, or null
 // for an empty shape. Of the rings of a polygon, each that winds as the first does begins a new
-// polygon, and the others are its holes.
+// polygon, and the others are its holes; each is written as RFC 7946 winds it (an exterior
+// counter-clockwise, a hole clockwise), from its first point on, so a ring stored the other way
+// comes reversed.
 Json GeometryJson(const host::Geometry& shape);
 
 // The cursor's current row. The object id is the feature's id, and the other fields that were asked

@@ -221,8 +221,9 @@ void AddRowsArguments(CLI::App& rows, Arguments& arguments) {
   rows.add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
   rows.add_option("--limit", arguments.limit, "At most this many rows")->type_name("N");
   rows.add_flag("--json", arguments.json,
-                "One GeoJSON Feature a line, with the object id as its id and coordinates in the "
-                "table's own spatial reference, which describe prints");
+                "One GeoJSON Feature a line, with the object id as its id, coordinates in the "
+                "table's own spatial reference, which describe prints, and polygon rings wound "
+                "as RFC 7946 gives");
 }
 
 void AddRouteArguments(CLI::App& route, Arguments& arguments) {
@@ -299,7 +300,8 @@ const std::vector<Command>& Commands() {
        }},
       {"route",
        "The shortest route between two points of streets, and what it costs, to a thousandth of "
-       "its unit",
+       "its unit; a cost below 0 or not finite of a street or turn that the search meets fails "
+       "the route",
        "cannot route on", true, AddRouteArguments,
        [](const Arguments& arguments) { return Request(MakeRouteRequest(arguments)); },
        [](host::Workspace& workspace, const Request& request, std::ostream& out) {
