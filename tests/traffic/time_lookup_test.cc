@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "base/ole_date.h"
@@ -27,19 +28,28 @@ std::optional<TDLookupResult> Lookup(const std::vector<TDRecord>& records, doubl
   return LookupTimeValue(records, time);
 }
 
-void ExpectNear(const TDInterval& actual, const TDInterval& expected) {
-  EXPECT_NEAR(actual.start, expected.start, 1e-9);
-  EXPECT_NEAR(actual.end, expected.end, 1e-9);
+constexpr double kOpen = std::numeric_limits<double>::max();
+
+// The ends of an interval as OLE dates.
+struct Ends {
+  double start;
+  double end;
+};
+
+// The sets hold the seconds of the dates exactly.
+void ExpectEnds(const TDInterval& actual, const Ends& expected) {
+  EXPECT_EQ(actual.start, SecondsOf(expected.start));
+  EXPECT_EQ(actual.end, SecondsOf(expected.end));
 }
 
 // The interval that a set's step gave, which must be there.
-void ExpectNear(const std::optional<TDInterval>& actual, const TDInterval& expected) {
+void ExpectEnds(const std::optional<TDInterval>& actual, const Ends& expected) {
   ASSERT_TRUE(actual);
-  ExpectNear(*actual, expected);
+  ExpectEnds(*actual, expected);
 }
 
 // A whole day, as the day sets give it.
-TDInterval WholeDay(int year, int month, int day) {
+Ends WholeDay(int year, int month, int day) {
   return {At(year, month, day), At(year, month, day, 23, 59, 59)};
 }
 
@@ -82,12 +92,12 @@ TEST(TimeLookup, DailyRecordGivesItsValueInsideAndTheGapOutside) {
   const std::optional<TDLookupResult> inside = Lookup(records, At(2024, 1, 6, 8));
   ASSERT_TRUE(inside);
   EXPECT_EQ(inside->value, 42);
-  ExpectNear(inside->validity, {At(2024, 1, 6, 7), At(2024, 1, 6, 8, 59, 59)});
+  ExpectEnds(inside->validity, {At(2024, 1, 6, 7), At(2024, 1, 6, 8, 59, 59)});
 
   const std::optional<TDLookupResult> outside = Lookup(records, At(2024, 1, 6, 10));
   ASSERT_TRUE(outside);
   EXPECT_FALSE(outside->value);
-  ExpectNear(outside->validity, {At(2024, 1, 6, 8, 59, 59), At(2024, 1, 7, 7)});
+  ExpectEnds(outside->validity, {At(2024, 1, 6, 8, 59, 59), At(2024, 1, 7, 7)});
 }
 
 TEST(TimeLookup, EmptyNullAndUnconstrainedRecordsGiveNoValue) {
@@ -137,7 +147,7 @@ TEST(TimeLookup, ASeasonWithoutItsNightsHoldsOnEachDayOfIt) {
   struct Case {
     double time;
     std::optional<double> value;
-    TDInterval validity;
+    Ends validity;
   };
   const Case cases[] = {
       {At(2024, 6, 15, 12), 5, {At(2024, 6, 15, 6), At(2024, 6, 15, 21, 59, 59)}},
@@ -151,7 +161,7 @@ TEST(TimeLookup, ASeasonWithoutItsNightsHoldsOnEachDayOfIt) {
     const std::optional<TDLookupResult> found = Lookup(records, c.time);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value, c.value);
-    ExpectNear(found->validity, c.validity);
+    ExpectEnds(found->validity, c.validity);
   }
 }
 
@@ -168,11 +178,11 @@ TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
     std::vector<TDRecord> records;
     double time;
     std::optional<double> value;
-    TDInterval validity;
+    Ends validity;
   };
   const Case cases[] = {
       // Before its year, a record holds nothing until its first interval.
-      {{future}, At(2024, 3, 5, 8), std::nullopt, {-kTDMaxTime, At(2030, 1, 1, 7)}},
+      {{future}, At(2024, 3, 5, 8), std::nullopt, {-kOpen, At(2030, 1, 1, 7)}},
       {{future, daily},
        At(2024, 3, 5, 12, 30),
        4,
@@ -183,14 +193,14 @@ TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
        {At(2024, 3, 4, 12, 59, 59), At(2024, 3, 5, 12)}},
       {{future, daily}, At(2030, 1, 1, 8), 3, {At(2030, 1, 1, 7), At(2030, 1, 1, 8, 59, 59)}},
       {{past, daily}, At(2024, 3, 5, 12, 30), 4, {At(2024, 3, 5, 12), At(2024, 3, 5, 12, 59, 59)}},
-      {{past}, At(2024, 3, 5, 8), std::nullopt, {At(2010, 12, 31, 8, 59, 59), kTDMaxTime}},
+      {{past}, At(2024, 3, 5, 8), std::nullopt, {At(2010, 12, 31, 8, 59, 59), kOpen}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(testing::Message() << each.records.size() << " records at " << each.time);
     const auto found = Lookup(each.records, each.time);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value, each.value);
-    ExpectNear(found->validity, each.validity);
+    ExpectEnds(found->validity, each.validity);
   }
 }
 
@@ -209,23 +219,24 @@ TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
     const std::vector<TDRecord>& records;
     double time;
     bool forward;
-    std::optional<TDInterval> first;  // of the combined set, walking from the time
-    TDInterval validity;
+    std::optional<Ends> first;  // of the combined set, walking from the time
+    Ends validity;
   };
   // On 6 January 2024.
   const auto On = [](int hour, int minute = 0, int second = 0) {
     return At(2024, 1, 6, hour, minute, second);
   };
-  const TDInterval six_to_seven = {On(6), On(6, 59, 59)};
-  const TDInterval nine_to_ten = {On(9), On(9, 59, 59)};
-  const TDInterval between = {On(6, 59, 59), On(9)};
+  const Ends six_to_seven = {On(6), On(6, 59, 59)};
+  const Ends nine_to_ten = {On(9), On(9, 59, 59)};
+  const Ends between = {On(6, 59, 59), On(9)};
+  const Ends all_time = {-kOpen, kOpen};
   const Case cases[] = {
       {mornings_but_two_hours, On(7, 30), true, nine_to_ten, between},
       {mornings_but_two_hours, On(8, 30), false, six_to_seven, between},
-      {nights_inside_the_exclusion, On(12), false, std::nullopt, kTDAllTime},
-      {nights_inside_the_exclusion, On(20), false, std::nullopt, kTDAllTime},
-      {nights_inside_the_exclusion, On(20), true, std::nullopt, kTDAllTime},
-      {nights_inside_the_exclusion, On(6, 59, 59), true, std::nullopt, kTDAllTime},
+      {nights_inside_the_exclusion, On(12), false, std::nullopt, all_time},
+      {nights_inside_the_exclusion, On(20), false, std::nullopt, all_time},
+      {nights_inside_the_exclusion, On(20), true, std::nullopt, all_time},
+      {nights_inside_the_exclusion, On(6, 59, 59), true, std::nullopt, all_time},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.records.size() << " records at " << c.time
@@ -238,7 +249,7 @@ TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
     ASSERT_TRUE(combined.Reset(TDCalendarDateFromTime(c.time)));
     const std::optional<TDInterval> first = c.forward ? combined.Next() : combined.Previous();
     if (c.first) {
-      ExpectNear(first, *c.first);
+      ExpectEnds(first, *c.first);
     } else {
       EXPECT_FALSE(first) << first->start << " to " << first->end;
     }
@@ -246,7 +257,7 @@ TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
     const std::optional<TDLookupResult> found = Lookup(c.records, c.time);
     ASSERT_TRUE(found);
     EXPECT_FALSE(found->value);
-    ExpectNear(found->validity, c.validity);
+    ExpectEnds(found->validity, c.validity);
   }
 }
 
@@ -257,7 +268,7 @@ TEST(TimeLookup, ManyRecordsAreJoined) {
   const auto found = Lookup(records, At(2024, 1, 9, 10, 30));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 10);
-  ExpectNear(found->validity, {At(2024, 1, 9, 10), At(2024, 1, 9, 10, 59, 59)});
+  ExpectEnds(found->validity, {At(2024, 1, 9, 10), At(2024, 1, 9, 10, 59, 59)});
   const auto after = Lookup(records, At(2024, 1, 9, 13));
   ASSERT_TRUE(after);
   EXPECT_FALSE(after->value);
@@ -315,18 +326,18 @@ TEST(CompoundSets, AnAndSetGivesEveryPieceOfBInsideAnIntervalOfACutToIt) {
   // 10 January 2024 is a Wednesday: Thursday and Friday lie in the same week of A.
   ASSERT_TRUE(weekday_mornings.Reset(TDCalendarDateFromTime(At(2024, 1, 10, 12))));
   for (const int day : {11, 12, 15}) {
-    ExpectNear(weekday_mornings.Next(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
+    ExpectEnds(weekday_mornings.Next(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
   }
   ASSERT_TRUE(weekday_mornings.Reset(TDCalendarDateFromTime(At(2024, 1, 10, 12))));
   for (const int day : {10, 9, 8, 5}) {
-    ExpectNear(weekday_mornings.Previous(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
+    ExpectEnds(weekday_mornings.Previous(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
   }
 
   auto tuesdays = Periods<CTDDayOfWeekSet>(3, 3);
   auto monday_to_wednesday = Periods<CTDDayOfWeekSet>(2, 4);
   auto covered = Joining<CTDIntervalsAndSet>(tuesdays, monday_to_wednesday);
   ASSERT_TRUE(covered.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
-  ExpectNear(covered.Next(), WholeDay(2024, 1, 9));
+  ExpectEnds(covered.Next(), WholeDay(2024, 1, 9));
 }
 
 TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
@@ -335,8 +346,8 @@ TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
   auto rest = Joining<CTDIntervalsSubSet>(monday_to_wednesday, tuesdays);
   // 8 January 2024 is a Monday. Each piece keeps the end that Monday to Wednesday gives it.
   ASSERT_TRUE(rest.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
-  ExpectNear(rest.Next(), WholeDay(2024, 1, 8));
-  ExpectNear(rest.Next(), WholeDay(2024, 1, 10));
+  ExpectEnds(rest.Next(), WholeDay(2024, 1, 8));
+  ExpectEnds(rest.Next(), WholeDay(2024, 1, 10));
 }
 
 TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
@@ -346,9 +357,9 @@ TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
   auto both = Joining<CTDIntervalsOrSet>(mondays, firsts);
   const TDCalendarDate may = TDCalendarDateFromTime(At(2024, 5, 15));
   ASSERT_TRUE(both.Reset(may));
-  ExpectNear(both.Previous(), WholeDay(2024, 4, 1));
+  ExpectEnds(both.Previous(), WholeDay(2024, 4, 1));
   ASSERT_TRUE(both.Reset(may));
-  ExpectNear(both.Next(), WholeDay(2024, 7, 1));
+  ExpectEnds(both.Next(), WholeDay(2024, 7, 1));
 }
 
 struct SetCase {
@@ -356,7 +367,7 @@ struct SetCase {
   TimeRule start;
   TimeRule stop;
   double reset;
-  std::optional<TDInterval> first;
+  std::optional<Ends> first;
 };
 
 class FirstInterval : public testing::TestWithParam<SetCase> {};
@@ -365,7 +376,7 @@ TEST_P(FirstInterval, IsTheOneAroundOrAfterTheReset) {
   const SetCase& c = GetParam();
   const std::optional<TDInterval> first = FirstOf(c.start, c.stop, c.reset);
   ASSERT_EQ(first.has_value(), c.first.has_value());
-  if (first) ExpectNear(*first, *c.first);
+  if (first) ExpectEnds(*first, *c.first);
 }
 
 constexpr RuleKind kDay = RuleKind::kDayOfMonth;
@@ -379,17 +390,17 @@ INSTANTIATE_TEST_SUITE_P(
                             {.hour = 22},
                             {.hour = 6},
                             At(2024, 1, 3, 3),
-                            TDInterval{At(2024, 1, 2, 22), At(2024, 1, 3, 5, 59, 59)}},
+                            Ends{At(2024, 1, 2, 22), At(2024, 1, 3, 5, 59, 59)}},
                     SetCase{"NightAtNoon",
                             {.hour = 22},
                             {.hour = 6},
                             At(2024, 1, 3, 12),
-                            TDInterval{At(2024, 1, 3, 22), At(2024, 1, 4, 5, 59, 59)}},
+                            Ends{At(2024, 1, 3, 22), At(2024, 1, 4, 5, 59, 59)}},
                     SetCase{"EqualMinutesAreADay",
                             {.hour = 8},
                             {.hour = 8},
                             At(2024, 1, 3, 9),
-                            TDInterval{At(2024, 1, 3, 8), At(2024, 1, 4, 7, 59, 59)}},
+                            Ends{At(2024, 1, 3, 8), At(2024, 1, 4, 7, 59, 59)}},
                     SetCase{"Day30InFebruary",
                             {.kind = kDay, .day = 30},
                             {.kind = kDay, .day = 31},
@@ -399,47 +410,47 @@ INSTANTIATE_TEST_SUITE_P(
                             {.kind = kDay, .day = 1},
                             {.kind = kDay, .day = 30},
                             At(2024, 4, 10),
-                            TDInterval{At(2024, 4, 1), At(2024, 4, 30, 23, 59, 59)}},
+                            Ends{At(2024, 4, 1), At(2024, 4, 30, 23, 59, 59)}},
                     SetCase{"Days25To5",
                             {.kind = kDay, .day = 25},
                             {.kind = kDay, .day = 5},
                             At(2024, 1, 3),
-                            TDInterval{At(2023, 12, 25), At(2024, 1, 5, 23, 59, 59)}},
+                            Ends{At(2023, 12, 25), At(2024, 1, 5, 23, 59, 59)}},
                     SetCase{"Weeks10To12",
                             {.kind = RuleKind::kWeekOfYear, .week = 10},
                             {.kind = RuleKind::kWeekOfYear, .week = 12},
                             At(2024, 3, 10),
-                            TDInterval{At(2024, 3, 3), At(2024, 3, 23, 23, 59, 59)}},
+                            Ends{At(2024, 3, 3), At(2024, 3, 23, 23, 59, 59)}},
                     SetCase{"JanuaryToFebruaryLeap",
                             {.kind = kDay, .month = 1},
                             {.kind = kDay, .month = 2},
                             At(2024, 1, 10),
-                            TDInterval{At(2024, 1, 1), At(2024, 2, 29, 23, 59, 59)}},
+                            Ends{At(2024, 1, 1), At(2024, 2, 29, 23, 59, 59)}},
                     SetCase{"NovemberToFebruary",
                             {.kind = kDay, .month = 11},
                             {.kind = kDay, .month = 2},
                             At(2024, 1, 10),
-                            TDInterval{At(2023, 11, 1), At(2024, 2, 29, 23, 59, 59)}},
+                            Ends{At(2023, 11, 1), At(2024, 2, 29, 23, 59, 59)}},
                     SetCase{"FirstMondayOfJanuary",
                             {.kind = kWeek, .month = 1, .week = 1, .weekday = 2},
                             {.kind = kWeek, .month = 1, .week = 1, .weekday = 2},
                             At(2024, 1, 1, 5),
-                            TDInterval{At(2024, 1, 1), At(2024, 1, 2)}},
+                            Ends{At(2024, 1, 1), At(2024, 1, 2)}},
                     SetCase{"LastSundayOfMarch",
                             {.kind = kFromEnd, .month = 3, .week = 1, .weekday = 1, .flag = true},
                             {.kind = kFromEnd, .month = 3, .week = 1, .weekday = 1},
                             At(2024, 3, 2),
-                            TDInterval{At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59)}},
+                            Ends{At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59)}},
                     SetCase{"WeekdaysOneSpan",
                             {.kind = kMonth, .weekday = 2, .hour = 7},
                             {.kind = kMonth, .weekday = 6, .hour = 9},
                             At(2024, 1, 10, 12),
-                            TDInterval{At(2024, 1, 8, 7), At(2024, 1, 12, 8, 59, 59)}},
+                            Ends{At(2024, 1, 8, 7), At(2024, 1, 12, 8, 59, 59)}},
                     SetCase{"WeekdaysCombined",
                             {.kind = kMonth, .weekday = 2, .hour = 7, .flag = true},
                             {.kind = kMonth, .weekday = 6, .hour = 9},
                             At(2024, 1, 10, 12),
-                            TDInterval{At(2024, 1, 11, 7), At(2024, 1, 11, 8, 59, 59)}},
+                            Ends{At(2024, 1, 11, 7), At(2024, 1, 11, 8, 59, 59)}},
                     SetCase{
                         "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -67,11 +67,16 @@ TimedValue CTDEvaluator::Evaluate(uint32_t element, TDQueryTime when) {
   const std::optional<TDLookupResult> found = LookupTimeValue(*records, local);
   if (!found) return result;
 
-  const double shift = when.time - local;
+  // The bounds move by the zone's offset in whole seconds, so that they stay whole seconds.
+  const TDSeconds shift = std::llround((when.time - local) * double{kTDSecondsPerDay});
+  const auto shifted = [shift](TDSeconds bound) {
+    const double time = OleTimeOf(bound);
+    return IsBounded(time) ? OleTimeOf(bound + shift) : time;
+  };
   result.no_value = !found->value.has_value();
   result.value = found->value.value_or(0);
-  result.valid_from = found->validity.start + (IsBounded(found->validity.start) ? shift : 0);
-  result.valid_to = found->validity.end + (IsBounded(found->validity.end) ? shift : 0);
+  result.valid_from = shifted(found->validity.start);
+  result.valid_to = shifted(found->validity.end);
   result.sources = kFileSource;
   return result;
 }
