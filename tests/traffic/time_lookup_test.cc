@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ole_date.h"
@@ -29,6 +35,25 @@ std::optional<TDLookupResult> Lookup(const std::vector<TDRecord>& records, doubl
 }
 
 constexpr double kOpen = std::numeric_limits<double>::max();
+
+}  // namespace
+
+std::string TimeText(TDSeconds time) {
+  if (std::abs(time) >= kTDEndOfTime) return time < 0 ? "-end" : "end";
+  const TDCalendarDate date = TDCalendarDateAt(time);
+  const TDSeconds second = time - DayStart(time);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+                static_cast<int>(second % 60));
+  return text;
+}
+
+void PrintTo(const TDInterval& interval, std::ostream* out) {
+  *out << "[" << TimeText(interval.start) << ", " << TimeText(interval.end) << "]";
+}
+
+namespace {
 
 // The ends of an interval as OLE dates.
 struct Ends {
@@ -204,8 +229,7 @@ TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
   }
 }
 
-// Exclusions that meet each other, or meet an end of the inclusion, leave no gap where they meet:
-// the bounds of the sets come from different sums, and still name the same second.
+// Exclusions that meet each other, or meet an end of the inclusion, leave no gap where they meet.
 TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
   const auto Excluding = [](kit::TimeSpan span) {
     span.stop.flag = true;
@@ -284,6 +308,171 @@ TEST(TimeLookup, NightOnWeekdaysDoesNotHoldAtNoon) {
   const auto night = Lookup(records, At(2024, 1, 10, 23));
   ASSERT_TRUE(night);
   EXPECT_EQ(night->value, 1);
+}
+
+// What holds at each second, worked out without the sets from a test of one second. What holds
+// may change only at a whole hour or one second after it, and does within kReach of any time. An
+// interval that holds is cut where one of the included intervals ends and the next begins: all day
+// is a day at a time.
+class SecondsOracle {
+ public:
+  explicit SecondsOracle(std::function<bool(TDSeconds)> holds, bool cut_at_midnight = false)
+      : holds_(std::move(holds)), cut_at_midnight_(cut_at_midnight) {}
+
+  bool Holds(TDSeconds time) const { return holds_(time); }
+
+  // The interval around `time`, or the first one after (or before) it.
+  std::optional<TDInterval> First(TDSeconds time, bool forward) const {
+    if (Holds(time)) return Around(time);
+    const std::optional<TDSeconds> change = forward ? NextChange(time) : LastChange(time);
+    if (!change) return std::nullopt;
+    return Around(forward ? *change : *change - 1);
+  }
+
+  // As a lookup gives it: the interval around `time`, or the gap between the ends of the two
+  // intervals around it.
+  TDInterval Validity(TDSeconds time) const {
+    if (Holds(time)) return Around(time);
+    const std::optional<TDSeconds> last = LastChange(time);
+    const std::optional<TDSeconds> next = NextChange(time);
+    return {last ? *last - 1 : -kTDEndOfTime, next.value_or(kTDEndOfTime)};
+  }
+
+ private:
+  static constexpr TDSeconds kHour = 3600;
+  static constexpr TDSeconds kReach = 70 * kTDSecondsPerDay;
+
+  bool ChangesAt(TDSeconds time) const {
+    const bool holds = Holds(time);
+    return holds != Holds(time - 1) || (holds && cut_at_midnight_ && time == DayStart(time));
+  }
+
+  // The first second after `time` that differs from the one before it.
+  std::optional<TDSeconds> NextChange(TDSeconds time) const {
+    for (TDSeconds hour = time / kHour * kHour; hour <= time + kReach; hour += kHour) {
+      for (const TDSeconds candidate : {hour, hour + 1}) {
+        if (candidate > time && ChangesAt(candidate)) return candidate;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The last second up to `time` that differs from the one before it.
+  std::optional<TDSeconds> LastChange(TDSeconds time) const {
+    for (TDSeconds hour = time / kHour * kHour; hour >= time - kReach; hour -= kHour) {
+      for (const TDSeconds candidate : {hour + 1, hour}) {
+        if (candidate <= time && ChangesAt(candidate)) return candidate;
+      }
+    }
+    return std::nullopt;
+  }
+
+  TDInterval Around(TDSeconds time) const {
+    const std::optional<TDSeconds> last = LastChange(time);
+    const std::optional<TDSeconds> next = NextChange(time);
+    return {last.value_or(-kTDEndOfTime), next ? *next - 1 : kTDEndOfTime};
+  }
+
+  std::function<bool(TDSeconds)> holds_;
+  bool cut_at_midnight_;
+};
+
+// The seconds of the day in the hours `from` to `to`, passing midnight when `to` is earlier.
+bool InHours(TDSeconds time, uint32_t from, uint32_t to) {
+  const TDSeconds second = time - DayStart(time);
+  const TDSeconds start = from * TDSeconds{3600}, end = to * TDSeconds{3600};
+  return from < to ? start <= second && second < end : start <= second || second < end;
+}
+
+// Checks the lookup, and walks of the combined set in both directions, against the oracle.
+void ExpectAsTheOracle(const std::vector<TDRecord>& records, const SecondsOracle& oracle,
+                       TDSeconds time) {
+  SCOPED_TRACE("at " + TimeText(time));
+  const std::optional<TDLookupResult> found = Lookup(records, OleTimeOf(time));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value.has_value(), oracle.Holds(time));
+  EXPECT_EQ(found->validity, oracle.Validity(time));
+  for (const bool forward : {true, false}) {
+    TDIntervalSetBuilder builder;
+    for (const TDRecord& record : records) {
+      ASSERT_TRUE(builder.Add(*DecodeTimeRule(record.start), *DecodeTimeRule(record.stop)));
+    }
+    CTDIntervalSetI& combined = builder.Result();
+    ASSERT_TRUE(combined.Reset(TDCalendarDateAt(time)));
+    TDSeconds from = time;
+    for (int step = 0; step < 3; ++step) {
+      const std::optional<TDInterval> expected = oracle.First(from, forward);
+      if (!expected) break;
+      const std::optional<TDInterval> walked = forward ? combined.Next() : combined.Previous();
+      ASSERT_EQ(walked, expected) << (forward ? "forward" : "back") << ", step " << step;
+      from = forward ? expected->end + 1 : expected->start - 1;
+    }
+  }
+}
+
+// Every pair of whole hours, as one daily interval and as a daily exclusion from all day, asked
+// at the first and last second of each interval and at the seconds beside them.
+TEST(TimeLookup, DailyHoursHoldAsAnOracleInWholeSecondsSays) {
+  const TDRecord all_day = Record(kit::Daily(0, 0));
+  for (uint32_t from = 0; from < 24; ++from) {
+    for (uint32_t to = 0; to < 24; ++to) {
+      if (from == to) continue;
+      SCOPED_TRACE(testing::Message() << from << ":00 to " << to << ":00");
+      const kit::TimeSpan hours = kit::Daily(from, to);
+      kit::TimeSpan excluded = hours;
+      excluded.stop.flag = true;
+      const SecondsOracle inside([=](TDSeconds t) { return InHours(t, from, to); });
+      const SecondsOracle outside([=](TDSeconds t) { return !InHours(t, from, to); }, true);
+      for (int day = 1; day <= 10; ++day) {
+        const TDSeconds midnight = SecondsOf(At(2024, 3, day));
+        for (const uint32_t hour : {from, to}) {
+          for (const TDSeconds time : {midnight + hour * 3600 - 1, midnight + hour * 3600}) {
+            ExpectAsTheOracle({Record(hours)}, inside, time);
+            ExpectAsTheOracle({all_day, Record(excluded)}, outside, time);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Monday of the first week of the month to Wednesday of the second, to 00:00 of the Thursday,
+// less daily hours, around the ends of the weeks and of the hours.
+TEST(TimeLookup, WeeksOfTheMonthLessDailyHoursHoldAsAnOracleInWholeSecondsSays) {
+  const TimeRule first_monday = {.kind = RuleKind::kWeekOfMonth, .week = 1, .weekday = 2};
+  const TimeRule second_wednesday = {.kind = RuleKind::kWeekOfMonth, .week = 2, .weekday = 4};
+  const TDRecord weeks = {RuleCode(first_monday), RuleCode(second_wednesday), 1};
+  // [00:00 of the first Monday, 00:00 ten days later] of the month of `time`.
+  const auto weeks_of = [](TDSeconds time) {
+    const TDCalendarDate date = TDCalendarDateAt(time);
+    const int32_t first_weekday = WeekdayOf(date.year, date.month, 1);
+    const int32_t monday = 1 + (2 - first_weekday + 7) % 7;
+    const TDSeconds start = *MidnightOf(date.year, date.month, monday);
+    return TDInterval{start, start + 10 * kTDSecondsPerDay};
+  };
+  for (const auto& [from, to] : {std::pair{0u, 8u}, std::pair{8u, 0u}, std::pair{22u, 6u},
+                                 std::pair{6u, 22u}, std::pair{0u, 1u}, std::pair{23u, 0u}}) {
+    SCOPED_TRACE(testing::Message() << "less " << from << ":00 to " << to << ":00");
+    kit::TimeSpan excluded = kit::Daily(from, to);
+    excluded.stop.flag = true;
+    const std::vector<TDRecord> records = {weeks, Record(excluded)};
+    const SecondsOracle oracle(
+        [=](TDSeconds t) { return weeks_of(t).Contains(t) && !InHours(t, from, to); });
+    for (int month = 1; month <= 4; ++month) {
+      const TDInterval span = weeks_of(SecondsOf(At(2024, month, 15)));
+      for (const TDSeconds end : {span.start, span.end}) {
+        for (const TDSeconds time : {end - 1, end, end + 1})
+          ExpectAsTheOracle(records, oracle, time);
+        for (const TDSeconds day : {end - kTDSecondsPerDay, end}) {
+          for (const uint32_t hour : {from, to}) {
+            const TDSeconds bound = DayStart(day) + hour * 3600;
+            ExpectAsTheOracle(records, oracle, bound - 1);
+            ExpectAsTheOracle(records, oracle, bound);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Counts the intervals that a compound set asks of its operand.

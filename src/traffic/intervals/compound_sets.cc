@@ -125,8 +125,8 @@ bool CTDIntervalsSubSet::TakeA(bool forward) {
     // The interval of B that holds the reset time, or the nearest one behind it, bounds the gap.
     if (!b_->Reset(anchor)) return false;
     if (const std::optional<TDInterval> behind = forward ? b_->Previous() : b_->Next()) {
-      gap_bound_ = forward ? std::max(gap_bound_, behind->end + 1)
-                           : std::min(gap_bound_, behind->start - 1);
+      gap_bound_ =
+          forward ? std::max(gap_bound_, behind->end + 1) : std::min(gap_bound_, behind->start - 1);
     }
   }
   has_a_ = b_->Reset(anchor);

@@ -102,10 +102,11 @@ bool CTDDayOfMonthSet::InitAt(const TDCalendarDate& date) {
 
 std::optional<TDInterval> CTDDayOfMonthSet::GetCurrent() const {
   const int32_t days_left = DaysInMonth(year_, month_) - from_ + 1;
-  if (from_ <= to_) return TDInterval{start_, start_ + Days(std::min(to_ - from_ + 1, days_left)) - 1};
+  if (from_ <= to_)
+    return TDInterval{start_, start_ + Days(std::min(to_ - from_ + 1, days_left)) - 1};
   const YearMonth next = Normalized(year_, month_ + 1);
-  return TDInterval{start_,
-                    start_ + Days(days_left + std::min(to_, DaysInMonth(next.year, next.month))) - 1};
+  return TDInterval{
+      start_, start_ + Days(days_left + std::min(to_, DaysInMonth(next.year, next.month))) - 1};
 }
 
 bool CTDDayOfMonthSet::StepMonth(int32_t direction) {
