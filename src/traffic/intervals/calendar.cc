@@ -105,17 +105,24 @@ TDSeconds DayStart(TDSeconds time) { return DaysOf(time) * kTDSecondsPerDay; }
 
 namespace {
 
+// The weekday of a day counted from 30 December 1899, a Saturday.
+int32_t WeekdayOfDay(TDSeconds days) { return static_cast<int32_t>(((days + 6) % 7 + 7) % 7) + 1; }
+
+// The date at `time`, which lies on that day.
 TDCalendarDate CalendarDate(TDSeconds time, int32_t year, int32_t month, int32_t day) {
+  const TDSeconds days = DaysOf(time);
+  const int32_t day_of_year = DayOfYear(year, month, day);
   return {.valid = true,
           .time = time,
           .year = year,
           .month = month,
-          .day_of_year = DayOfYear(year, month, day),
-          .weekday = WeekdayOf(year, month, day),
+          .day_of_year = day_of_year,
+          .weekday = WeekdayOfDay(days),
           .day = day,
-          .week_of_month = WeekOfMonth(year, month, day),
-          .week_of_year = WeekOfYear(year, month, day),
-          .minute_of_day = static_cast<int32_t>((time - DayStart(time)) / kTDSecondsPerMinute)};
+          .week_of_month = WeekOfDays(WeekdayOfDay(days - (day - 1)), day),
+          .week_of_year = WeekOfDays(WeekdayOfDay(days - (day_of_year - 1)), day_of_year),
+          .minute_of_day =
+              static_cast<int32_t>((time - days * kTDSecondsPerDay) / kTDSecondsPerMinute)};
 }
 
 }  // namespace
