@@ -450,14 +450,16 @@ TEST(TimeLookup, WeeksOfTheMonthLessDailyHoursHoldAsAnOracleInWholeSecondsSays) 
     const TDSeconds start = *MidnightOf(date.year, date.month, monday);
     return TDInterval{start, start + 10 * kTDSecondsPerDay};
   };
-  for (const auto& [from, to] : {std::pair{0u, 8u}, std::pair{8u, 0u}, std::pair{22u, 6u},
-                                 std::pair{6u, 22u}, std::pair{0u, 1u}, std::pair{23u, 0u}}) {
+  for (const auto& hours : {std::pair{0u, 8u}, std::pair{8u, 0u}, std::pair{22u, 6u},
+                            std::pair{6u, 22u}, std::pair{0u, 1u}, std::pair{23u, 0u}}) {
+    const auto [from, to] = hours;
     SCOPED_TRACE(testing::Message() << "less " << from << ":00 to " << to << ":00");
     kit::TimeSpan excluded = kit::Daily(from, to);
     excluded.stop.flag = true;
     const std::vector<TDRecord> records = {weeks, Record(excluded)};
-    const SecondsOracle oracle(
-        [=](TDSeconds t) { return weeks_of(t).Contains(t) && !InHours(t, from, to); });
+    const SecondsOracle oracle([weeks_of, hours](TDSeconds t) {
+      return weeks_of(t).Contains(t) && !InHours(t, hours.first, hours.second);
+    });
     for (int month = 1; month <= 4; ++month) {
       const TDInterval span = weeks_of(SecondsOf(At(2024, month, 15)));
       for (const TDSeconds end : {span.start, span.end}) {
