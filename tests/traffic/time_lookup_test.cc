@@ -643,7 +643,13 @@ INSTANTIATE_TEST_SUITE_P(
                             At(2024, 1, 10, 12),
                             Ends{At(2024, 1, 11, 7), At(2024, 1, 11, 8, 59, 59)}},
                     SetCase{
-                        "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt}),
+                        "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt},
+                    // Before 30 December 1899 an OLE date counts its time of day forward too.
+                    SetCase{"MorningBefore1900",
+                            {.hour = 7},
+                            {.hour = 9},
+                            At(1899, 12, 29, 8),
+                            Ends{At(1899, 12, 29, 7), At(1899, 12, 29, 8, 59, 59)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CodedCase {
