@@ -1343,4 +1343,60 @@ TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
                           "empty. (0x80070057)"));
 }
 
+// A closure holds through the last second of its rule, and ends at the second that an exclusion
+// ends: a route that reaches the closed street waits for the second it opens, or goes round when
+// that is sooner. Each street is 400 m at 36 km/h, 40 s: from the start of AB to the middle of BX
+// takes 60 s, and the way round by C and D 80 s more.
+TEST(Jvxhost, RoutesWaitForAClosedStreetUpToTheLastSecondOfItsClosure) {
+  kit::NetworkModel model = kit::DrawNetwork(R"(
+    W---A---B---X
+        |   |
+        C---D     )");
+  for (kit::Street& street : model.streets) {
+    street.speed = 36;
+    street.length = 400;
+  }
+  const kit::TempFolder mornings;  // closed from 07:00 to 09:00
+  model.street("AB").closures = {kit::Daily(7, 9)};
+  kit::WriteNetwork(mornings.path(), kit::Network(model));
+  const kit::TempFolder nights;  // closed all day but from 02:00 to 04:00
+  model.street("AB").closures = {kit::Daily(0, 0), {{.hour = 2}, {.hour = 4, .flag = true}}};
+  kit::WriteNetwork(nights.path(), kit::Network(model));
+
+  const std::string from_a = std::to_string(model.StreetNumber("AB")) + ":0";
+  // 20 s before A, on WA.
+  const std::string before_a = std::to_string(model.StreetNumber("AW")) + ":0.5";
+  struct Case {
+    const kit::TempFolder* folder;
+    std::string from;
+    std::string at;
+    double total;
+  };
+  std::vector<Case> cases = {
+      {&mornings, from_a, "2024-03-04T06:59:59", 60},
+      {&mornings, from_a, "2024-03-04T07:00:00", 140},
+      {&mornings, from_a, "2024-03-04T08:59:59", 61},
+      {&mornings, from_a, "2024-03-04T09:00:00", 60},
+      {&mornings, before_a, "2024-03-04T08:59:38", 82},
+      {&mornings, before_a, "2024-03-04T08:59:39", 81},
+      {&mornings, before_a, "2024-03-04T08:59:40", 80},
+  };
+  for (int day = 1; day <= 10; ++day) {
+    const std::string date = (day < 10 ? "2024-03-0" : "2024-03-") + std::to_string(day);
+    for (const auto& [time, total] : {std::pair{"01:59:59", 61.0}, std::pair{"02:00:00", 60.0},
+                                      std::pair{"03:59:59", 60.0}, std::pair{"04:00:00", 140.0}}) {
+      cases.push_back({&nights, from_a, date + "T" + time, total});
+    }
+  }
+  for (const Case& c : cases) {
+    const Outcome outcome =
+        Jvxhost({"route", c.folder->path().string(), "town", "--from", c.from, "--to",
+                 std::to_string(model.StreetNumber("BX")) + ":0.5", "--cost", "Time", "--restrict",
+                 "TimedClosure", "--at", c.at, "--json"});
+    ASSERT_EQ(outcome.status, 0) << c.at << testing::PrintToString(outcome.errors);
+    EXPECT_NEAR(json::parse(outcome.out)["total"].get<double>(), c.total, 1e-6)
+        << c.from << " at " << c.at;
+  }
+}
+
 }  // namespace

@@ -3,6 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ole_date.h"
@@ -27,19 +34,47 @@ std::optional<TDLookupResult> Lookup(const std::vector<TDRecord>& records, doubl
   return LookupTimeValue(records, time);
 }
 
-void ExpectNear(const TDInterval& actual, const TDInterval& expected) {
-  EXPECT_NEAR(actual.start, expected.start, 1e-9);
-  EXPECT_NEAR(actual.end, expected.end, 1e-9);
+constexpr double kOpen = std::numeric_limits<double>::max();
+
+}  // namespace
+
+std::string TimeText(TDSeconds time) {
+  if (std::abs(time) >= kTDEndOfTime) return time < 0 ? "-end" : "end";
+  const TDCalendarDate date = TDCalendarDateAt(time);
+  const TDSeconds second = time - DayStart(time);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+                static_cast<int>(second % 60));
+  return text;
+}
+
+void PrintTo(const TDInterval& interval, std::ostream* out) {
+  *out << "[" << TimeText(interval.start) << ", " << TimeText(interval.end) << "]";
+}
+
+namespace {
+
+// The ends of an interval as OLE dates.
+struct Ends {
+  double start;
+  double end;
+};
+
+// The sets hold the seconds of the dates exactly.
+void ExpectEnds(const TDInterval& actual, const Ends& expected) {
+  EXPECT_EQ(actual.start, SecondsOf(expected.start));
+  EXPECT_EQ(actual.end, SecondsOf(expected.end));
 }
 
 // The interval that a set's step gave, which must be there.
-void ExpectNear(const std::optional<TDInterval>& actual, const TDInterval& expected) {
+void ExpectEnds(const std::optional<TDInterval>& actual, const Ends& expected) {
   ASSERT_TRUE(actual);
-  ExpectNear(*actual, expected);
+  ExpectEnds(*actual, expected);
 }
 
 // A whole day, as the day sets give it.
-TDInterval WholeDay(int year, int month, int day) {
+Ends WholeDay(int year, int month, int day) {
   return {At(year, month, day), At(year, month, day, 23, 59, 59)};
 }
 
@@ -82,12 +117,12 @@ TEST(TimeLookup, DailyRecordGivesItsValueInsideAndTheGapOutside) {
   const std::optional<TDLookupResult> inside = Lookup(records, At(2024, 1, 6, 8));
   ASSERT_TRUE(inside);
   EXPECT_EQ(inside->value, 42);
-  ExpectNear(inside->validity, {At(2024, 1, 6, 7), At(2024, 1, 6, 8, 59, 59)});
+  ExpectEnds(inside->validity, {At(2024, 1, 6, 7), At(2024, 1, 6, 8, 59, 59)});
 
   const std::optional<TDLookupResult> outside = Lookup(records, At(2024, 1, 6, 10));
   ASSERT_TRUE(outside);
   EXPECT_FALSE(outside->value);
-  ExpectNear(outside->validity, {At(2024, 1, 6, 8, 59, 59), At(2024, 1, 7, 7)});
+  ExpectEnds(outside->validity, {At(2024, 1, 6, 8, 59, 59), At(2024, 1, 7, 7)});
 }
 
 TEST(TimeLookup, EmptyNullAndUnconstrainedRecordsGiveNoValue) {
@@ -137,7 +172,7 @@ TEST(TimeLookup, ASeasonWithoutItsNightsHoldsOnEachDayOfIt) {
   struct Case {
     double time;
     std::optional<double> value;
-    TDInterval validity;
+    Ends validity;
   };
   const Case cases[] = {
       {At(2024, 6, 15, 12), 5, {At(2024, 6, 15, 6), At(2024, 6, 15, 21, 59, 59)}},
@@ -151,7 +186,7 @@ TEST(TimeLookup, ASeasonWithoutItsNightsHoldsOnEachDayOfIt) {
     const std::optional<TDLookupResult> found = Lookup(records, c.time);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value, c.value);
-    ExpectNear(found->validity, c.validity);
+    ExpectEnds(found->validity, c.validity);
   }
 }
 
@@ -168,11 +203,11 @@ TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
     std::vector<TDRecord> records;
     double time;
     std::optional<double> value;
-    TDInterval validity;
+    Ends validity;
   };
   const Case cases[] = {
       // Before its year, a record holds nothing until its first interval.
-      {{future}, At(2024, 3, 5, 8), std::nullopt, {-kTDMaxTime, At(2030, 1, 1, 7)}},
+      {{future}, At(2024, 3, 5, 8), std::nullopt, {-kOpen, At(2030, 1, 1, 7)}},
       {{future, daily},
        At(2024, 3, 5, 12, 30),
        4,
@@ -183,19 +218,18 @@ TEST(TimeLookup, RecordsOfOneYearLeaveTheOthersInForce) {
        {At(2024, 3, 4, 12, 59, 59), At(2024, 3, 5, 12)}},
       {{future, daily}, At(2030, 1, 1, 8), 3, {At(2030, 1, 1, 7), At(2030, 1, 1, 8, 59, 59)}},
       {{past, daily}, At(2024, 3, 5, 12, 30), 4, {At(2024, 3, 5, 12), At(2024, 3, 5, 12, 59, 59)}},
-      {{past}, At(2024, 3, 5, 8), std::nullopt, {At(2010, 12, 31, 8, 59, 59), kTDMaxTime}},
+      {{past}, At(2024, 3, 5, 8), std::nullopt, {At(2010, 12, 31, 8, 59, 59), kOpen}},
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(testing::Message() << each.records.size() << " records at " << each.time);
     const auto found = Lookup(each.records, each.time);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->value, each.value);
-    ExpectNear(found->validity, each.validity);
+    ExpectEnds(found->validity, each.validity);
   }
 }
 
-// Exclusions that meet each other, or meet an end of the inclusion, leave no gap where they meet:
-// the bounds of the sets come from different sums, and still name the same second.
+// Exclusions that meet each other, or meet an end of the inclusion, leave no gap where they meet.
 TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
   const auto Excluding = [](kit::TimeSpan span) {
     span.stop.flag = true;
@@ -209,23 +243,24 @@ TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
     const std::vector<TDRecord>& records;
     double time;
     bool forward;
-    std::optional<TDInterval> first;  // of the combined set, walking from the time
-    TDInterval validity;
+    std::optional<Ends> first;  // of the combined set, walking from the time
+    Ends validity;
   };
   // On 6 January 2024.
   const auto On = [](int hour, int minute = 0, int second = 0) {
     return At(2024, 1, 6, hour, minute, second);
   };
-  const TDInterval six_to_seven = {On(6), On(6, 59, 59)};
-  const TDInterval nine_to_ten = {On(9), On(9, 59, 59)};
-  const TDInterval between = {On(6, 59, 59), On(9)};
+  const Ends six_to_seven = {On(6), On(6, 59, 59)};
+  const Ends nine_to_ten = {On(9), On(9, 59, 59)};
+  const Ends between = {On(6, 59, 59), On(9)};
+  const Ends all_time = {-kOpen, kOpen};
   const Case cases[] = {
       {mornings_but_two_hours, On(7, 30), true, nine_to_ten, between},
       {mornings_but_two_hours, On(8, 30), false, six_to_seven, between},
-      {nights_inside_the_exclusion, On(12), false, std::nullopt, kTDAllTime},
-      {nights_inside_the_exclusion, On(20), false, std::nullopt, kTDAllTime},
-      {nights_inside_the_exclusion, On(20), true, std::nullopt, kTDAllTime},
-      {nights_inside_the_exclusion, On(6, 59, 59), true, std::nullopt, kTDAllTime},
+      {nights_inside_the_exclusion, On(12), false, std::nullopt, all_time},
+      {nights_inside_the_exclusion, On(20), false, std::nullopt, all_time},
+      {nights_inside_the_exclusion, On(20), true, std::nullopt, all_time},
+      {nights_inside_the_exclusion, On(6, 59, 59), true, std::nullopt, all_time},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.records.size() << " records at " << c.time
@@ -238,7 +273,7 @@ TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
     ASSERT_TRUE(combined.Reset(TDCalendarDateFromTime(c.time)));
     const std::optional<TDInterval> first = c.forward ? combined.Next() : combined.Previous();
     if (c.first) {
-      ExpectNear(first, *c.first);
+      ExpectEnds(first, *c.first);
     } else {
       EXPECT_FALSE(first) << first->start << " to " << first->end;
     }
@@ -246,7 +281,7 @@ TEST(TimeLookup, MeetingIntervalsLeaveNoGapBetweenThem) {
     const std::optional<TDLookupResult> found = Lookup(c.records, c.time);
     ASSERT_TRUE(found);
     EXPECT_FALSE(found->value);
-    ExpectNear(found->validity, c.validity);
+    ExpectEnds(found->validity, c.validity);
   }
 }
 
@@ -257,7 +292,7 @@ TEST(TimeLookup, ManyRecordsAreJoined) {
   const auto found = Lookup(records, At(2024, 1, 9, 10, 30));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->value, 10);
-  ExpectNear(found->validity, {At(2024, 1, 9, 10), At(2024, 1, 9, 10, 59, 59)});
+  ExpectEnds(found->validity, {At(2024, 1, 9, 10), At(2024, 1, 9, 10, 59, 59)});
   const auto after = Lookup(records, At(2024, 1, 9, 13));
   ASSERT_TRUE(after);
   EXPECT_FALSE(after->value);
@@ -273,6 +308,173 @@ TEST(TimeLookup, NightOnWeekdaysDoesNotHoldAtNoon) {
   const auto night = Lookup(records, At(2024, 1, 10, 23));
   ASSERT_TRUE(night);
   EXPECT_EQ(night->value, 1);
+}
+
+// What holds at each second, worked out without the sets from a test of one second. What holds
+// may change only at a whole hour or one second after it, and does within kReach of any time. An
+// interval that holds is cut where one of the included intervals ends and the next begins: all day
+// is a day at a time.
+class SecondsOracle {
+ public:
+  explicit SecondsOracle(std::function<bool(TDSeconds)> holds, bool cut_at_midnight = false)
+      : holds_(std::move(holds)), cut_at_midnight_(cut_at_midnight) {}
+
+  bool Holds(TDSeconds time) const { return holds_(time); }
+
+  // The interval around `time`, or the first one after (or before) it.
+  std::optional<TDInterval> First(TDSeconds time, bool forward) const {
+    if (Holds(time)) return Around(time);
+    const std::optional<TDSeconds> change = forward ? NextChange(time) : LastChange(time);
+    if (!change) return std::nullopt;
+    return Around(forward ? *change : *change - 1);
+  }
+
+  // As a lookup gives it: the interval around `time`, or the gap between the ends of the two
+  // intervals around it.
+  TDInterval Validity(TDSeconds time) const {
+    if (Holds(time)) return Around(time);
+    const std::optional<TDSeconds> last = LastChange(time);
+    const std::optional<TDSeconds> next = NextChange(time);
+    return {last ? *last - 1 : -kTDEndOfTime, next.value_or(kTDEndOfTime)};
+  }
+
+ private:
+  static constexpr TDSeconds kHour = 3600;
+  static constexpr TDSeconds kReach = 70 * kTDSecondsPerDay;
+
+  bool ChangesAt(TDSeconds time) const {
+    const bool holds = Holds(time);
+    return holds != Holds(time - 1) || (holds && cut_at_midnight_ && time == DayStart(time));
+  }
+
+  // The first second after `time` that differs from the one before it.
+  std::optional<TDSeconds> NextChange(TDSeconds time) const {
+    for (TDSeconds hour = time / kHour * kHour; hour <= time + kReach; hour += kHour) {
+      for (const TDSeconds candidate : {hour, hour + 1}) {
+        if (candidate > time && ChangesAt(candidate)) return candidate;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // The last second up to `time` that differs from the one before it.
+  std::optional<TDSeconds> LastChange(TDSeconds time) const {
+    for (TDSeconds hour = time / kHour * kHour; hour >= time - kReach; hour -= kHour) {
+      for (const TDSeconds candidate : {hour + 1, hour}) {
+        if (candidate <= time && ChangesAt(candidate)) return candidate;
+      }
+    }
+    return std::nullopt;
+  }
+
+  TDInterval Around(TDSeconds time) const {
+    const std::optional<TDSeconds> last = LastChange(time);
+    const std::optional<TDSeconds> next = NextChange(time);
+    return {last.value_or(-kTDEndOfTime), next ? *next - 1 : kTDEndOfTime};
+  }
+
+  std::function<bool(TDSeconds)> holds_;
+  bool cut_at_midnight_;
+};
+
+// The seconds of the day in the hours `from` to `to`, passing midnight when `to` is earlier.
+bool InHours(TDSeconds time, uint32_t from, uint32_t to) {
+  const TDSeconds second = time - DayStart(time);
+  const TDSeconds start = from * TDSeconds{3600}, end = to * TDSeconds{3600};
+  return from < to ? start <= second && second < end : start <= second || second < end;
+}
+
+// Checks the lookup, and walks of the combined set in both directions, against the oracle.
+void ExpectAsTheOracle(const std::vector<TDRecord>& records, const SecondsOracle& oracle,
+                       TDSeconds time) {
+  SCOPED_TRACE("at " + TimeText(time));
+  const std::optional<TDLookupResult> found = Lookup(records, OleTimeOf(time));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->value.has_value(), oracle.Holds(time));
+  EXPECT_EQ(found->validity, oracle.Validity(time));
+  for (const bool forward : {true, false}) {
+    TDIntervalSetBuilder builder;
+    for (const TDRecord& record : records) {
+      ASSERT_TRUE(builder.Add(*DecodeTimeRule(record.start), *DecodeTimeRule(record.stop)));
+    }
+    CTDIntervalSetI& combined = builder.Result();
+    ASSERT_TRUE(combined.Reset(TDCalendarDateAt(time)));
+    TDSeconds from = time;
+    for (int step = 0; step < 3; ++step) {
+      const std::optional<TDInterval> expected = oracle.First(from, forward);
+      if (!expected) break;
+      const std::optional<TDInterval> walked = forward ? combined.Next() : combined.Previous();
+      ASSERT_EQ(walked, expected) << (forward ? "forward" : "back") << ", step " << step;
+      from = forward ? expected->end + 1 : expected->start - 1;
+    }
+  }
+}
+
+// Every pair of whole hours, as one daily interval and as a daily exclusion from all day, asked
+// at the first and last second of each interval and at the seconds beside them.
+TEST(TimeLookup, DailyHoursHoldAsAnOracleInWholeSecondsSays) {
+  const TDRecord all_day = Record(kit::Daily(0, 0));
+  for (uint32_t from = 0; from < 24; ++from) {
+    for (uint32_t to = 0; to < 24; ++to) {
+      if (from == to) continue;
+      SCOPED_TRACE(testing::Message() << from << ":00 to " << to << ":00");
+      const kit::TimeSpan hours = kit::Daily(from, to);
+      kit::TimeSpan excluded = hours;
+      excluded.stop.flag = true;
+      const SecondsOracle inside([=](TDSeconds t) { return InHours(t, from, to); });
+      const SecondsOracle outside([=](TDSeconds t) { return !InHours(t, from, to); }, true);
+      for (int day = 1; day <= 10; ++day) {
+        const TDSeconds midnight = SecondsOf(At(2024, 3, day));
+        for (const uint32_t hour : {from, to}) {
+          for (const TDSeconds time : {midnight + hour * 3600 - 1, midnight + hour * 3600}) {
+            ExpectAsTheOracle({Record(hours)}, inside, time);
+            ExpectAsTheOracle({all_day, Record(excluded)}, outside, time);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Monday of the first week of the month to Wednesday of the second, to 00:00 of the Thursday,
+// less daily hours, around the ends of the weeks and of the hours.
+TEST(TimeLookup, WeeksOfTheMonthLessDailyHoursHoldAsAnOracleInWholeSecondsSays) {
+  const TimeRule first_monday = {.kind = RuleKind::kWeekOfMonth, .week = 1, .weekday = 2};
+  const TimeRule second_wednesday = {.kind = RuleKind::kWeekOfMonth, .week = 2, .weekday = 4};
+  const TDRecord weeks = {RuleCode(first_monday), RuleCode(second_wednesday), 1};
+  // [00:00 of the first Monday, 00:00 ten days later] of the month of `time`.
+  const auto weeks_of = [](TDSeconds time) {
+    const TDCalendarDate date = TDCalendarDateAt(time);
+    const int32_t first_weekday = WeekdayOf(date.year, date.month, 1);
+    const int32_t monday = 1 + (2 - first_weekday + 7) % 7;
+    const TDSeconds start = *MidnightOf(date.year, date.month, monday);
+    return TDInterval{start, start + 10 * kTDSecondsPerDay};
+  };
+  for (const auto& hours : {std::pair{0u, 8u}, std::pair{8u, 0u}, std::pair{22u, 6u},
+                            std::pair{6u, 22u}, std::pair{0u, 1u}, std::pair{23u, 0u}}) {
+    const auto [from, to] = hours;
+    SCOPED_TRACE(testing::Message() << "less " << from << ":00 to " << to << ":00");
+    kit::TimeSpan excluded = kit::Daily(from, to);
+    excluded.stop.flag = true;
+    const std::vector<TDRecord> records = {weeks, Record(excluded)};
+    const SecondsOracle oracle([weeks_of, hours](TDSeconds t) {
+      return weeks_of(t).Contains(t) && !InHours(t, hours.first, hours.second);
+    });
+    for (int month = 1; month <= 4; ++month) {
+      const TDInterval span = weeks_of(SecondsOf(At(2024, month, 15)));
+      for (const TDSeconds end : {span.start, span.end}) {
+        for (const TDSeconds time : {end - 1, end, end + 1})
+          ExpectAsTheOracle(records, oracle, time);
+        for (const TDSeconds day : {end - kTDSecondsPerDay, end}) {
+          for (const uint32_t hour : {from, to}) {
+            const TDSeconds bound = DayStart(day) + hour * 3600;
+            ExpectAsTheOracle(records, oracle, bound - 1);
+            ExpectAsTheOracle(records, oracle, bound);
+          }
+        }
+      }
+    }
+  }
 }
 
 // Counts the intervals that a compound set asks of its operand.
@@ -315,18 +517,18 @@ TEST(CompoundSets, AnAndSetGivesEveryPieceOfBInsideAnIntervalOfACutToIt) {
   // 10 January 2024 is a Wednesday: Thursday and Friday lie in the same week of A.
   ASSERT_TRUE(weekday_mornings.Reset(TDCalendarDateFromTime(At(2024, 1, 10, 12))));
   for (const int day : {11, 12, 15}) {
-    ExpectNear(weekday_mornings.Next(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
+    ExpectEnds(weekday_mornings.Next(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
   }
   ASSERT_TRUE(weekday_mornings.Reset(TDCalendarDateFromTime(At(2024, 1, 10, 12))));
   for (const int day : {10, 9, 8, 5}) {
-    ExpectNear(weekday_mornings.Previous(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
+    ExpectEnds(weekday_mornings.Previous(), {At(2024, 1, day, 7), At(2024, 1, day, 8, 59, 59)});
   }
 
   auto tuesdays = Periods<CTDDayOfWeekSet>(3, 3);
   auto monday_to_wednesday = Periods<CTDDayOfWeekSet>(2, 4);
   auto covered = Joining<CTDIntervalsAndSet>(tuesdays, monday_to_wednesday);
   ASSERT_TRUE(covered.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
-  ExpectNear(covered.Next(), WholeDay(2024, 1, 9));
+  ExpectEnds(covered.Next(), WholeDay(2024, 1, 9));
 }
 
 TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
@@ -335,8 +537,8 @@ TEST(CompoundSets, ASubSetMovesOnlyTheEndsThatTheSubtractedSetBounds) {
   auto rest = Joining<CTDIntervalsSubSet>(monday_to_wednesday, tuesdays);
   // 8 January 2024 is a Monday. Each piece keeps the end that Monday to Wednesday gives it.
   ASSERT_TRUE(rest.Reset(TDCalendarDateFromTime(At(2024, 1, 8, 12))));
-  ExpectNear(rest.Next(), WholeDay(2024, 1, 8));
-  ExpectNear(rest.Next(), WholeDay(2024, 1, 10));
+  ExpectEnds(rest.Next(), WholeDay(2024, 1, 8));
+  ExpectEnds(rest.Next(), WholeDay(2024, 1, 10));
 }
 
 TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
@@ -346,9 +548,9 @@ TEST(CompoundSets, AnOrSetKeepsItsDirectionPastFruitlessAttempts) {
   auto both = Joining<CTDIntervalsOrSet>(mondays, firsts);
   const TDCalendarDate may = TDCalendarDateFromTime(At(2024, 5, 15));
   ASSERT_TRUE(both.Reset(may));
-  ExpectNear(both.Previous(), WholeDay(2024, 4, 1));
+  ExpectEnds(both.Previous(), WholeDay(2024, 4, 1));
   ASSERT_TRUE(both.Reset(may));
-  ExpectNear(both.Next(), WholeDay(2024, 7, 1));
+  ExpectEnds(both.Next(), WholeDay(2024, 7, 1));
 }
 
 struct SetCase {
@@ -356,7 +558,7 @@ struct SetCase {
   TimeRule start;
   TimeRule stop;
   double reset;
-  std::optional<TDInterval> first;
+  std::optional<Ends> first;
 };
 
 class FirstInterval : public testing::TestWithParam<SetCase> {};
@@ -365,7 +567,7 @@ TEST_P(FirstInterval, IsTheOneAroundOrAfterTheReset) {
   const SetCase& c = GetParam();
   const std::optional<TDInterval> first = FirstOf(c.start, c.stop, c.reset);
   ASSERT_EQ(first.has_value(), c.first.has_value());
-  if (first) ExpectNear(*first, *c.first);
+  if (first) ExpectEnds(*first, *c.first);
 }
 
 constexpr RuleKind kDay = RuleKind::kDayOfMonth;
@@ -379,17 +581,17 @@ INSTANTIATE_TEST_SUITE_P(
                             {.hour = 22},
                             {.hour = 6},
                             At(2024, 1, 3, 3),
-                            TDInterval{At(2024, 1, 2, 22), At(2024, 1, 3, 5, 59, 59)}},
+                            Ends{At(2024, 1, 2, 22), At(2024, 1, 3, 5, 59, 59)}},
                     SetCase{"NightAtNoon",
                             {.hour = 22},
                             {.hour = 6},
                             At(2024, 1, 3, 12),
-                            TDInterval{At(2024, 1, 3, 22), At(2024, 1, 4, 5, 59, 59)}},
+                            Ends{At(2024, 1, 3, 22), At(2024, 1, 4, 5, 59, 59)}},
                     SetCase{"EqualMinutesAreADay",
                             {.hour = 8},
                             {.hour = 8},
                             At(2024, 1, 3, 9),
-                            TDInterval{At(2024, 1, 3, 8), At(2024, 1, 4, 7, 59, 59)}},
+                            Ends{At(2024, 1, 3, 8), At(2024, 1, 4, 7, 59, 59)}},
                     SetCase{"Day30InFebruary",
                             {.kind = kDay, .day = 30},
                             {.kind = kDay, .day = 31},
@@ -399,49 +601,55 @@ INSTANTIATE_TEST_SUITE_P(
                             {.kind = kDay, .day = 1},
                             {.kind = kDay, .day = 30},
                             At(2024, 4, 10),
-                            TDInterval{At(2024, 4, 1), At(2024, 4, 30, 23, 59, 59)}},
+                            Ends{At(2024, 4, 1), At(2024, 4, 30, 23, 59, 59)}},
                     SetCase{"Days25To5",
                             {.kind = kDay, .day = 25},
                             {.kind = kDay, .day = 5},
                             At(2024, 1, 3),
-                            TDInterval{At(2023, 12, 25), At(2024, 1, 5, 23, 59, 59)}},
+                            Ends{At(2023, 12, 25), At(2024, 1, 5, 23, 59, 59)}},
                     SetCase{"Weeks10To12",
                             {.kind = RuleKind::kWeekOfYear, .week = 10},
                             {.kind = RuleKind::kWeekOfYear, .week = 12},
                             At(2024, 3, 10),
-                            TDInterval{At(2024, 3, 3), At(2024, 3, 23, 23, 59, 59)}},
+                            Ends{At(2024, 3, 3), At(2024, 3, 23, 23, 59, 59)}},
                     SetCase{"JanuaryToFebruaryLeap",
                             {.kind = kDay, .month = 1},
                             {.kind = kDay, .month = 2},
                             At(2024, 1, 10),
-                            TDInterval{At(2024, 1, 1), At(2024, 2, 29, 23, 59, 59)}},
+                            Ends{At(2024, 1, 1), At(2024, 2, 29, 23, 59, 59)}},
                     SetCase{"NovemberToFebruary",
                             {.kind = kDay, .month = 11},
                             {.kind = kDay, .month = 2},
                             At(2024, 1, 10),
-                            TDInterval{At(2023, 11, 1), At(2024, 2, 29, 23, 59, 59)}},
+                            Ends{At(2023, 11, 1), At(2024, 2, 29, 23, 59, 59)}},
                     SetCase{"FirstMondayOfJanuary",
                             {.kind = kWeek, .month = 1, .week = 1, .weekday = 2},
                             {.kind = kWeek, .month = 1, .week = 1, .weekday = 2},
                             At(2024, 1, 1, 5),
-                            TDInterval{At(2024, 1, 1), At(2024, 1, 2)}},
+                            Ends{At(2024, 1, 1), At(2024, 1, 2)}},
                     SetCase{"LastSundayOfMarch",
                             {.kind = kFromEnd, .month = 3, .week = 1, .weekday = 1, .flag = true},
                             {.kind = kFromEnd, .month = 3, .week = 1, .weekday = 1},
                             At(2024, 3, 2),
-                            TDInterval{At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59)}},
+                            Ends{At(2024, 3, 31), At(2024, 3, 31, 23, 59, 59)}},
                     SetCase{"WeekdaysOneSpan",
                             {.kind = kMonth, .weekday = 2, .hour = 7},
                             {.kind = kMonth, .weekday = 6, .hour = 9},
                             At(2024, 1, 10, 12),
-                            TDInterval{At(2024, 1, 8, 7), At(2024, 1, 12, 8, 59, 59)}},
+                            Ends{At(2024, 1, 8, 7), At(2024, 1, 12, 8, 59, 59)}},
                     SetCase{"WeekdaysCombined",
                             {.kind = kMonth, .weekday = 2, .hour = 7, .flag = true},
                             {.kind = kMonth, .weekday = 6, .hour = 9},
                             At(2024, 1, 10, 12),
-                            TDInterval{At(2024, 1, 11, 7), At(2024, 1, 11, 8, 59, 59)}},
+                            Ends{At(2024, 1, 11, 7), At(2024, 1, 11, 8, 59, 59)}},
                     SetCase{
-                        "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt}),
+                        "PastYear", {.year = 2010}, {.year = 2010}, At(2024, 1, 1), std::nullopt},
+                    // Before 30 December 1899 an OLE date counts its time of day forward too.
+                    SetCase{"MorningBefore1900",
+                            {.hour = 7},
+                            {.hour = 9},
+                            At(1899, 12, 29, 8),
+                            Ends{At(1899, 12, 29, 7), At(1899, 12, 29, 8, 59, 59)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CodedCase {

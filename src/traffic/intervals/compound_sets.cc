@@ -1,7 +1,6 @@
 #include "traffic/intervals/compound_sets.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace jvx {
 namespace {
@@ -9,10 +8,6 @@ namespace {
 bool Overlap(const TDInterval& a, const TDInterval& b) {
   return b.start <= a.end && a.start <= b.end;
 }
-
-// The whole seconds from `from` to `to`. Two sets reach the same second by different sums, which
-// can differ by a rounding step; where the bounds of A and B meet they must count as equal.
-double SecondsFrom(double from, double to) { return std::round((to - from) / kTDSecond); }
 
 }  // namespace
 
@@ -34,8 +29,8 @@ bool CTDIntervalsInsideASetBase::NextOfA(bool forward, bool& from_reset) {
 bool CTDIntervalsAndSet::TakeA(bool forward) {
   bool from_reset = false;
   if (!NextOfA(forward, from_reset)) return false;
-  const double point = from_reset ? date_.time : forward ? a_current_.start : a_current_.end;
-  has_a_ = b_->Reset(TDCalendarDateFromTime(point));
+  const TDSeconds point = from_reset ? date_.time : forward ? a_current_.start : a_current_.end;
+  has_a_ = b_->Reset(TDCalendarDateAt(point));
   return has_a_;
 }
 
@@ -73,10 +68,10 @@ std::optional<TDInterval> CTDIntervalsOrSet::Span(bool forward) {
   for (uint32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
     const std::optional<TDInterval> a = forward ? a_->Next() : a_->Previous();
     if (!a) return std::nullopt;
-    if (b_->Reset(TDCalendarDateFromTime(a->start))) {
+    if (b_->Reset(TDCalendarDateAt(a->start))) {
       std::optional<TDInterval> b = b_->Next();
       if (b && a->start > b->start) b = b_->Next();
-      if (b && b->end <= a->end && b_->Reset(TDCalendarDateFromTime(a->end))) {
+      if (b && b->end <= a->end && b_->Reset(TDCalendarDateAt(a->end))) {
         std::optional<TDInterval> c = b_->Previous();
         if (c && c->end > a->end) c = b_->Previous();
         if (c && c->start >= a->start) return TDInterval{b->start, c->end};
@@ -95,7 +90,7 @@ std::optional<TDInterval> CTDIntervalsAddSet::Merge(bool forward) {
   const std::span<TDInterval> slots =
       more_found_.empty() ? std::span(found_) : std::span(more_found_);
   size_t count = 0;
-  const TDCalendarDate at = TDCalendarDateFromTime(cursor_);
+  const TDCalendarDate at = TDCalendarDateAt(cursor_);
   for (CTDIntervalSetI* operand : operands_) {
     if (!operand->Reset(at)) return std::nullopt;
     if (const std::optional<TDInterval> next = forward ? operand->Next() : operand->Previous()) {
@@ -117,7 +112,7 @@ std::optional<TDInterval> CTDIntervalsAddSet::Merge(bool forward) {
     if (!reaches_start && !reaches_end) break;
     merged = {std::min(merged.start, next.start), std::max(merged.end, next.end)};
   }
-  cursor_ = forward ? merged.end + kTDSecond : merged.start - kTDSecond;
+  cursor_ = forward ? merged.end + 1 : merged.start - 1;
   return merged;
 }
 
@@ -125,13 +120,13 @@ bool CTDIntervalsSubSet::TakeA(bool forward) {
   bool from_reset = false;
   if (!NextOfA(forward, from_reset)) return false;
   gap_bound_ = forward ? a_current_.start : a_current_.end;
-  const TDCalendarDate anchor = TDCalendarDateFromTime(from_reset ? date_.time : gap_bound_);
+  const TDCalendarDate anchor = TDCalendarDateAt(from_reset ? date_.time : gap_bound_);
   if (from_reset) {
     // The interval of B that holds the reset time, or the nearest one behind it, bounds the gap.
     if (!b_->Reset(anchor)) return false;
     if (const std::optional<TDInterval> behind = forward ? b_->Previous() : b_->Next()) {
-      gap_bound_ = forward ? std::max(gap_bound_, behind->end + kTDSecond)
-                           : std::min(gap_bound_, behind->start - kTDSecond);
+      gap_bound_ =
+          forward ? std::max(gap_bound_, behind->end + 1) : std::min(gap_bound_, behind->start - 1);
     }
   }
   has_a_ = b_->Reset(anchor);
@@ -144,13 +139,13 @@ std::optional<TDInterval> CTDIntervalsSubSet::NextImpl() {
     const TDInterval& a = a_current_;
     const TDInterval b = b_->Next().value_or(kTDNever);
     std::optional<TDInterval> gap;
-    if (SecondsFrom(a.end, b.start) > 0) {
-      if (SecondsFrom(gap_bound_, a.end) >= 0) gap = TDInterval{gap_bound_, a.end};
+    if (b.start > a.end) {
+      if (gap_bound_ <= a.end) gap = TDInterval{gap_bound_, a.end};
       has_a_ = false;
     } else {
-      if (SecondsFrom(gap_bound_, b.start) > 0) gap = TDInterval{gap_bound_, b.start - kTDSecond};
-      if (SecondsFrom(a.end, b.end) >= 0) has_a_ = false;
-      gap_bound_ = std::max(gap_bound_, b.end + kTDSecond);
+      if (gap_bound_ < b.start) gap = TDInterval{gap_bound_, b.start - 1};
+      if (b.end >= a.end) has_a_ = false;
+      gap_bound_ = std::max(gap_bound_, b.end + 1);
     }
     if (gap) return gap;
   }
@@ -158,19 +153,19 @@ std::optional<TDInterval> CTDIntervalsSubSet::NextImpl() {
 }
 
 std::optional<TDInterval> CTDIntervalsSubSet::PrevImpl() {
-  constexpr TDInterval kBeforeAll = {-kTDMaxTime, -kTDMaxTime};
+  constexpr TDInterval kBeforeAll = {-kTDEndOfTime, -kTDEndOfTime};
   for (uint32_t attempt = 0; attempt < kMaxAttempts; ++attempt) {
     if (!has_a_ && !TakeA(false)) return std::nullopt;
     const TDInterval& a = a_current_;
     const TDInterval b = b_->Previous().value_or(kBeforeAll);
     std::optional<TDInterval> gap;
-    if (SecondsFrom(b.end, a.start) > 0) {
-      if (SecondsFrom(a.start, gap_bound_) >= 0) gap = TDInterval{a.start, gap_bound_};
+    if (b.end < a.start) {
+      if (a.start <= gap_bound_) gap = TDInterval{a.start, gap_bound_};
       has_a_ = false;
     } else {
-      if (SecondsFrom(b.end, gap_bound_) > 0) gap = TDInterval{b.end + kTDSecond, gap_bound_};
-      if (SecondsFrom(b.start, a.start) >= 0) has_a_ = false;
-      gap_bound_ = std::min(gap_bound_, b.start - kTDSecond);
+      if (b.end < gap_bound_) gap = TDInterval{b.end + 1, gap_bound_};
+      if (b.start <= a.start) has_a_ = false;
+      gap_bound_ = std::min(gap_bound_, b.start - 1);
     }
     if (gap) return gap;
   }

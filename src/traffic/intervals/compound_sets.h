@@ -68,7 +68,7 @@ class CTDIntervalsAddSet final : public CTDIntervalSetBase {
   std::span<CTDIntervalSetI* const> operands_;
   std::array<TDInterval, kInlineOperands> found_;
   std::vector<TDInterval> more_found_;  // for more operands than that
-  double cursor_ = 0;
+  TDSeconds cursor_ = 0;
 };
 
 // A minus B: the gaps of B inside each interval of A. A gap keeps the end that A gives it, and
@@ -83,7 +83,7 @@ class CTDIntervalsSubSet final : public CTDIntervalsInsideASetBase {
   bool TakeA(bool forward);
 
   // Where the next gap may begin, walking forward, or end, walking back.
-  double gap_bound_ = 0;
+  TDSeconds gap_bound_ = 0;
 };
 
 }  // namespace jvx

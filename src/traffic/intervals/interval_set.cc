@@ -12,7 +12,8 @@ std::optional<TDInterval> CTDPrimitiveIntervalSetBase::Next() {
   if (state_ == WalkState::kFresh) {
     const std::optional<TDInterval> current = GetCurrent();
     if (!current) return std::nullopt;
-    if (date_.time >= current->end && !StepForward()) return std::nullopt;
+    // The interval that holds the reset time comes first, up to its last second.
+    if (date_.time > current->end && !StepForward()) return std::nullopt;
     state_ = WalkState::kForward;
   }
   const std::optional<TDInterval> current = GetCurrent();
@@ -24,7 +25,7 @@ std::optional<TDInterval> CTDPrimitiveIntervalSetBase::Previous() {
   if (state_ == WalkState::kFresh) {
     const std::optional<TDInterval> current = GetCurrent();
     if (!current) return std::nullopt;
-    if (current->start >= date_.time && !StepBack()) return std::nullopt;
+    if (current->start > date_.time && !StepBack()) return std::nullopt;
     state_ = WalkState::kBackward;
   }
   const std::optional<TDInterval> current = GetCurrent();

@@ -50,8 +50,8 @@ class CTDPrimitiveIntervalSetBase : public CTDIntervalSetI {
   TDCalendarDate date_;
   int32_t from_ = 0;
   int32_t to_ = 0;
-  double start_ = 0;
-  double length_ = 0;
+  TDSeconds start_ = 0;
+  TDSeconds length_ = 0;
 
  private:
   WalkState state_ = WalkState::kFresh;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/ole_date.h"
-
 namespace jvx {
 namespace {
 
@@ -22,81 +20,70 @@ YearMonth Normalized(int32_t year, int32_t month) {
   return {year + carry, zero_based - carry * 12 + 1};
 }
 
-std::optional<DateParts> PartsOf(double time) {
-  return time <= kTDLatestDate ? OleDateToParts(time) : std::nullopt;
-}
-
-int32_t WeekdayOfTime(double time) {
-  const std::optional<DateParts> parts = PartsOf(time);
-  return parts ? WeekdayOf(parts->year, parts->month, parts->day) : 1;
-}
+TDSeconds Days(int64_t days) { return days * kTDSecondsPerDay; }
 
 struct WeekStart {
-  double start;
+  TDSeconds start;
   bool overflow;
 };
 
 // The Sunday that starts week `week` of the year of `date`, as counted from `date`'s own week.
-std::optional<WeekStart> WeekOfYearStart(double date, int32_t week, bool clip) {
-  const std::optional<DateParts> parts = PartsOf(date);
-  if (!parts) return std::nullopt;
-  const double moved =
-      date + double{kDaysPerWeek} * (week - WeekOfYear(parts->year, parts->month, parts->day));
-  const std::optional<DateParts> moved_parts = PartsOf(moved);
-  if (!moved_parts) return std::nullopt;
-  const double sunday = DayStart(moved) - (WeekdayOfTime(moved) - 1);
-  const TDInterval year = GetYearSpan(moved_parts->year);
+std::optional<WeekStart> WeekOfYearStart(TDSeconds date, int32_t week, bool clip) {
+  const TDCalendarDate at = TDCalendarDateAt(date);
+  if (at.year < 0) return std::nullopt;
+  const TDCalendarDate moved =
+      TDCalendarDateAt(date + Days(int64_t{kDaysPerWeek} * (week - at.week_of_year)));
+  if (moved.year < 0) return std::nullopt;
+  const TDSeconds sunday = DayStart(moved.time) - Days(moved.weekday - 1);
+  const TDInterval year = GetYearSpan(moved.year);
   if (clip && year.start > sunday) return WeekStart{year.start, false};
   const bool overflow = sunday > year.end;
   return WeekStart{overflow ? year.end : sunday, overflow};
 }
 
-int32_t YearOfTime(double time) {
-  const std::optional<DateParts> parts = PartsOf(time);
-  return parts ? parts->year : -1;
-}
+int32_t YearOfTime(TDSeconds time) { return TDCalendarDateAt(time).year; }
 
 }  // namespace
 
-std::optional<double> WeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
-                                         int32_t weekday) {
-  const std::optional<double> first = DateOf(year, month, 1);
+std::optional<TDSeconds> WeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                            int32_t weekday) {
+  const std::optional<TDSeconds> first = MidnightOf(year, month, 1);
   if (!first) return std::nullopt;
-  double day = *first - WeekdayOf(year, month, 1) + weekday;
-  if (day < *first) day += kDaysPerWeek;
-  return day + double{kDaysPerWeek} * (week - 1);
+  TDSeconds day = *first + Days(weekday - WeekdayOf(year, month, 1));
+  if (day < *first) day += kTDSecondsPerWeek;
+  return day + Days(int64_t{kDaysPerWeek} * (week - 1));
 }
 
-std::optional<double> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
-                                             int32_t weekday) {
+std::optional<TDSeconds> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                                int32_t weekday) {
   const int32_t length = DaysInMonth(year, month);
-  const std::optional<double> last = DateOf(year, month, length);
+  const std::optional<TDSeconds> last = MidnightOf(year, month, length);
   if (!last) return std::nullopt;
-  double day = *last - WeekdayOf(year, month, length) + weekday;
-  if (day >= *last + 1) day -= kDaysPerWeek;
-  return day - double{kDaysPerWeek} * (week - 1);
+  TDSeconds day = *last + Days(weekday - WeekdayOf(year, month, length));
+  if (day >= *last + kTDSecondsPerDay) day -= kTDSecondsPerWeek;
+  return day - Days(int64_t{kDaysPerWeek} * (week - 1));
 }
 
 bool CTDMinuteSet::InitAt(const TDCalendarDate& date) {
   if (date.minute_of_day < 0) return false;
-  start_ = DayStart(date.time) + from_ / double{kMinutesPerDay};
+  start_ = DayStart(date.time) + from_ * kTDSecondsPerMinute;
   if (from_ >= to_) {
-    length_ = (to_ - from_ + kMinutesPerDay) / double{kMinutesPerDay};
-    if (date.minute_of_day < to_) start_ -= 1;
+    length_ = (to_ - from_ + kMinutesPerDay) * kTDSecondsPerMinute;
+    if (date.minute_of_day < to_) start_ -= kTDSecondsPerDay;
   } else {
-    length_ = (to_ - from_) / double{kMinutesPerDay};
+    length_ = (to_ - from_) * kTDSecondsPerMinute;
   }
   return true;
 }
 
 bool CTDDayOfWeekSet::InitAt(const TDCalendarDate& date) {
   if (date.weekday < 1) return false;
-  start_ = DayStart(date.time) + from_ - date.weekday;
+  start_ = DayStart(date.time) + Days(from_ - date.weekday);
   if (from_ > to_) {
-    length_ = to_ - from_ + 8;
-    if (date.weekday <= to_) start_ -= kDaysPerWeek;
+    length_ = Days(to_ - from_ + 8);
+    if (date.weekday <= to_) start_ -= kTDSecondsPerWeek;
   } else {
-    length_ = to_ - from_ + 1;
+    length_ = Days(to_ - from_ + 1);
   }
   return true;
 }
@@ -107,7 +94,7 @@ bool CTDDayOfMonthSet::InitAt(const TDCalendarDate& date) {
   if (to_ < from_ && date.day <= to_) at = Normalized(at.year, at.month - 1);
   year_ = at.year;
   month_ = at.month;
-  const std::optional<double> start = DateOf(year_, month_, from_);
+  const std::optional<TDSeconds> start = MidnightOf(year_, month_, from_);
   if (!start) return false;
   start_ = *start;
   return true;
@@ -116,10 +103,10 @@ bool CTDDayOfMonthSet::InitAt(const TDCalendarDate& date) {
 std::optional<TDInterval> CTDDayOfMonthSet::GetCurrent() const {
   const int32_t days_left = DaysInMonth(year_, month_) - from_ + 1;
   if (from_ <= to_)
-    return TDInterval{start_, start_ + std::min(to_ - from_ + 1, days_left) - kTDSecond};
+    return TDInterval{start_, start_ + Days(std::min(to_ - from_ + 1, days_left)) - 1};
   const YearMonth next = Normalized(year_, month_ + 1);
   return TDInterval{
-      start_, start_ + days_left + std::min(to_, DaysInMonth(next.year, next.month)) - kTDSecond};
+      start_, start_ + Days(days_left + std::min(to_, DaysInMonth(next.year, next.month))) - 1};
 }
 
 bool CTDDayOfMonthSet::StepMonth(int32_t direction) {
@@ -127,7 +114,7 @@ bool CTDDayOfMonthSet::StepMonth(int32_t direction) {
     const YearMonth next = Normalized(year_, month_ + direction);
     year_ = next.year;
     month_ = next.month;
-    if (const std::optional<double> start = DateOf(year_, month_, from_)) {
+    if (const std::optional<TDSeconds> start = MidnightOf(year_, month_, from_)) {
       start_ = *start;
       return true;
     }
@@ -141,7 +128,7 @@ bool CTDMonthSet::InitAt(const TDCalendarDate& date) {
 }
 
 bool CTDMonthSet::StartYear(int32_t year) {
-  const std::optional<double> start = DateOf(year, from_, 1);
+  const std::optional<TDSeconds> start = MidnightOf(year, from_, 1);
   if (!start) return false;
   year_ = year;
   start_ = *start;
@@ -150,16 +137,17 @@ bool CTDMonthSet::StartYear(int32_t year) {
 
 std::optional<TDInterval> CTDMonthSet::GetCurrent() const {
   const int32_t last_year = from_ > to_ ? year_ + 1 : year_;
-  const std::optional<double> last_month = DateOf(last_year, to_, 1);
+  const std::optional<TDSeconds> last_month = MidnightOf(last_year, to_, 1);
   if (!last_month) return std::nullopt;
-  return TDInterval{start_, *last_month + DaysInMonth(last_year, to_) - kTDSecond};
+  return TDInterval{start_, *last_month + Days(DaysInMonth(last_year, to_)) - 1};
 }
 
-std::optional<double> CTDWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year, int32_t month) const {
+std::optional<TDSeconds> CTDWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year, int32_t month) const {
   return WeekdayInMonthDate(year, month, from_, to_);
 }
 
-std::optional<double> CTDRevWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year, int32_t month) const {
+std::optional<TDSeconds> CTDRevWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year,
+                                                                   int32_t month) const {
   return LastWeekdayInMonthDate(year, month, from_, to_);
 }
 
@@ -171,7 +159,7 @@ bool CTDWeekOfMonthDayOfWeekSet::InitAt(const TDCalendarDate& date) {
 
 bool CTDWeekOfMonthDayOfWeekSet::StartMonth(int32_t month) {
   const YearMonth at = Normalized(year_, month);
-  const std::optional<double> start = DayInMonth(at.year, at.month);
+  const std::optional<TDSeconds> start = DayInMonth(at.year, at.month);
   if (!start) return false;
   year_ = at.year;
   month_ = at.month;
@@ -180,7 +168,7 @@ bool CTDWeekOfMonthDayOfWeekSet::StartMonth(int32_t month) {
 }
 
 std::optional<TDInterval> CTDWeekOfMonthDayOfWeekSet::GetCurrent() const {
-  return TDInterval{start_, start_ + days_};
+  return TDInterval{start_, start_ + Days(days_)};
 }
 
 bool CTDWeekOfYearSet::InitAt(const TDCalendarDate& date) {
@@ -201,7 +189,7 @@ std::optional<TDInterval> CTDWeekOfYearSet::GetCurrent() const {
       WeekOfYearStart(from_ > to_ ? span.start : start_, to_, false);
   if (!last_week) return std::nullopt;
   return TDInterval{std::max(start_, span.start),
-                    std::min(last_week->start + kDaysPerWeek - kTDSecond, span.end)};
+                    std::min(last_week->start + kTDSecondsPerWeek - 1, span.end)};
 }
 
 bool CTDWeekOfYearSet::StepYear(int32_t direction) {

@@ -11,14 +11,14 @@
 
 namespace jvx {
 
-// A set whose interval, once placed, keeps its length and comes again every `period` days.
+// A set whose interval, once placed, keeps its length and comes again every `period` seconds.
 class CTDFixedPeriodSet : public CTDPrimitiveIntervalSetBase {
  protected:
-  explicit CTDFixedPeriodSet(double period) : period_(period) {}
+  explicit CTDFixedPeriodSet(TDSeconds period) : period_(period) {}
 
  private:
   std::optional<TDInterval> GetCurrent() const final {
-    return TDInterval{start_, start_ + length_ - kTDSecond};
+    return TDInterval{start_, start_ + length_ - 1};
   }
   bool StepForward() final {
     start_ += period_;
@@ -29,14 +29,14 @@ class CTDFixedPeriodSet : public CTDPrimitiveIntervalSetBase {
     return true;
   }
 
-  double period_;
+  TDSeconds period_;
 };
 
 // Minutes of the day, 0 to 1439. The `to` minute is outside: 08:00 to 09:00 ends at 08:59:59. A
 // range may pass midnight; equal ends mean a whole day.
 class CTDMinuteSet final : public CTDFixedPeriodSet {
  public:
-  CTDMinuteSet() : CTDFixedPeriodSet(1) {}
+  CTDMinuteSet() : CTDFixedPeriodSet(kTDSecondsPerDay) {}
 
  private:
   bool InitAt(const TDCalendarDate& date) override;
@@ -45,7 +45,7 @@ class CTDMinuteSet final : public CTDFixedPeriodSet {
 // Weekdays, 1 (Sunday) to 7. A range may pass Saturday.
 class CTDDayOfWeekSet final : public CTDFixedPeriodSet {
  public:
-  CTDDayOfWeekSet() : CTDFixedPeriodSet(kDaysPerWeek) {}
+  CTDDayOfWeekSet() : CTDFixedPeriodSet(kTDSecondsPerWeek) {}
 
  private:
   bool InitAt(const TDCalendarDate& date) override;
@@ -79,10 +79,10 @@ class CTDMonthSet final : public CTDPrimitiveIntervalSetBase {
 
 // Midnight of the `week`th `weekday` of the month, counted from its start or from its end. A week
 // past the month's last lies in the next month, or the one before.
-std::optional<double> WeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
-                                         int32_t weekday);
-std::optional<double> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
-                                             int32_t weekday);
+std::optional<TDSeconds> WeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                            int32_t weekday);
+std::optional<TDSeconds> LastWeekdayInMonthDate(int32_t year, int32_t month, int32_t week,
+                                                int32_t weekday);
 
 // Each month, `days` days from a weekday of a week of the month (1 to 6), counted from the first
 // week or from the last. The interval ends at midnight after its last day.
@@ -94,7 +94,7 @@ class CTDWeekOfMonthDayOfWeekSet : public CTDPrimitiveIntervalSetBase {
   }
 
  protected:
-  virtual std::optional<double> DayInMonth(int32_t year, int32_t month) const;
+  virtual std::optional<TDSeconds> DayInMonth(int32_t year, int32_t month) const;
 
  private:
   bool InitAt(const TDCalendarDate& date) override;
@@ -110,7 +110,7 @@ class CTDWeekOfMonthDayOfWeekSet : public CTDPrimitiveIntervalSetBase {
 
 class CTDRevWeekOfMonthDayOfWeekSet final : public CTDWeekOfMonthDayOfWeekSet {
  private:
-  std::optional<double> DayInMonth(int32_t year, int32_t month) const override;
+  std::optional<TDSeconds> DayInMonth(int32_t year, int32_t month) const override;
 };
 
 // Weeks of the year, 1 to 53, which start on Sunday and are cut at the ends of the year. A range
@@ -142,7 +142,7 @@ class CTDYearSet final : public CTDIntervalSetI {
   bool active_ = false;
   bool done_ = false;
   TDInterval span_;
-  double reset_time_ = 0;
+  TDSeconds reset_time_ = 0;
 };
 
 // All time, once.

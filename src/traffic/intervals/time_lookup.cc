@@ -60,14 +60,14 @@ CTDIntervalSetI& TDIntervalSetBuilder::Result() {
 
 std::optional<TDSetPosition> EvaluateSetAt(const TDCalendarDate& date, CTDIntervalSetI& set) {
   const TDInterval next = set.Next().value_or(kTDNever);
-  const double time = date.time;
+  const TDSeconds time = date.time;
   if (next.Contains(time)) return TDSetPosition{true, next};
   if (time > next.start) return std::nullopt;
   if (!set.Reset(date)) return std::nullopt;
   // With nothing before, the gap reaches back to the start of time: a set that begins in a later
   // year still says when it begins.
   const std::optional<TDInterval> before = set.Previous();
-  const double gap_start = before ? before->end : -kTDMaxTime;
+  const TDSeconds gap_start = before ? before->end : -kTDEndOfTime;
   if (gap_start > time) return std::nullopt;
   return TDSetPosition{false, {gap_start, next.start}};
 }

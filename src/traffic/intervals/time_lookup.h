@@ -81,12 +81,13 @@ std::optional<TDSetPosition> EvaluateSetAt(const TDCalendarDate& date, CTDInterv
 
 struct TDLookupResult {
   std::optional<double> value;
-  TDInterval validity = kTDAllTime;
+  TDInterval validity = kTDAllTime;  // in the seconds of the time asked
 };
 
 // The value of the first record, in the order of the table, that is no exclusion and whose own
 // rules hold `time`, provided that `time` also lies inside the inclusions minus the exclusions.
-// Empty when the rules of a record are invalid.
+// `time` is an OLE date, taken to the second that holds it. Empty when the rules of a record are
+// invalid.
 std::optional<TDLookupResult> LookupTimeValue(std::span<const TDRecord> records, double time);
 
 }  // namespace jvx

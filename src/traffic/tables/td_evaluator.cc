@@ -14,6 +14,9 @@ namespace {
 
 bool IsBounded(double time) { return std::abs(time) != kUnboundedTime; }
 
+// Far beyond the offset of any zone, and within the seconds that a time line counts.
+constexpr double kMaxOffsetDays = 1e6;
+
 }  // namespace
 
 CTDEvaluator::CTDEvaluator(Counted<CTimeDomainReaderI> reader, uint32_t level,
@@ -67,11 +70,20 @@ TimedValue CTDEvaluator::Evaluate(uint32_t element, TDQueryTime when) {
   const std::optional<TDLookupResult> found = LookupTimeValue(*records, local);
   if (!found) return result;
 
-  const double shift = when.time - local;
+  // The bounds move by the zone's offset in whole seconds, so that they stay whole seconds; an
+  // offset beyond any time line moves them as it stands.
+  const double offset = when.time - local;
+  const bool whole = std::abs(offset) < kMaxOffsetDays;
+  const TDSeconds shift = whole ? std::llround(offset * double{kTDSecondsPerDay}) : 0;
+  const auto shifted = [&](TDSeconds bound) {
+    const double time = OleTimeOf(bound);
+    if (!IsBounded(time)) return time;
+    return whole ? OleTimeOf(bound + shift) : time + offset;
+  };
   result.no_value = !found->value.has_value();
   result.value = found->value.value_or(0);
-  result.valid_from = found->validity.start + (IsBounded(found->validity.start) ? shift : 0);
-  result.valid_to = found->validity.end + (IsBounded(found->validity.end) ? shift : 0);
+  result.valid_from = shifted(found->validity.start);
+  result.valid_to = shifted(found->validity.end);
   result.sources = kFileSource;
   return result;
 }
