@@ -360,31 +360,36 @@ TEST(ShapeBlock, RefusesCountsThatContradictTheHeader) {
   EXPECT_THROW(Block(RuleKind::kNumLen, flagged, 1), CNotSupportedException);
 }
 
+// Three lines of a header that gives 40 points and 3 parts in all: the first has 2 points, the
+// second `count` parts or points, which the header's largest shape allows. The data ends after
+// that count, each coordinate taking a bit, so a reader that went on to the points would meet the
+// end of the file.
+BitWriter LinesPastTheirTotals(bool multi_part, uint32_t count) {
+  BitWriter out = BitWriter().Bits(multi_part ? 0 : 0b1000, 4).I32(0).I32(0).Varint(5, 40);
+  out.Varint(5, multi_part ? 2 : count);
+  if (multi_part) out.Varint(5, 3).Varint(5, count);
+  kit::NumLenEncoder coordinates(Format::k2, {0, 1, 1, 0});
+  kit::NumLenEncoder part_counts(Format::k2, {1, count});
+  kit::NumLenEncoder sizes(Format::k2, {2, count});
+  coordinates.WriteHeader(out);
+  if (multi_part) part_counts.WriteHeader(out);
+  sizes.WriteHeader(out);
+  if (multi_part) part_counts.WriteNext(out);
+  sizes.WriteNext(out);
+  for (int i = 0; i < 4; ++i) coordinates.WriteNext(out);
+  (multi_part ? part_counts : sizes).WriteNext(out);
+  return out;
+}
+
 TEST(ShapeBlock, RefusesACountBeyondTheTotalsBeforeReadingItsPointsWhicheverRecordComesFirst) {
-  // Three lines of a header that gives 40 points and 3 parts in all: the first has 2 points, the
-  // second a part count or a point count beyond the totals, though within the header's largest
-  // shape. The data ends after that count, each coordinate taking a bit, so a reader that went on
-  // to the points would meet the end of the file instead.
   struct Case {
     bool multi_part;
-    uint32_t count;  // of the second line's parts, or of its points
+    uint32_t count;
   };
   for (const Case c : {Case{false, 1u << 25}, Case{false, 1000}, Case{true, 1u << 20}}) {
-    BitWriter out = BitWriter().Bits(c.multi_part ? 0 : 0b1000, 4).I32(0).I32(0).Varint(5, 40);
-    out.Varint(5, c.multi_part ? 2 : c.count);
-    if (c.multi_part) out.Varint(5, 3).Varint(5, c.count);
-    kit::NumLenEncoder coordinates(Format::k2, {0, 1, 1, 0});
-    kit::NumLenEncoder part_counts(Format::k2, {1, c.count});
-    kit::NumLenEncoder sizes(Format::k2, {2, c.count});
-    coordinates.WriteHeader(out);
-    if (c.multi_part) part_counts.WriteHeader(out);
-    sizes.WriteHeader(out);
-    if (c.multi_part) part_counts.WriteNext(out);
-    sizes.WriteNext(out);
-    for (int i = 0; i < 4; ++i) coordinates.WriteNext(out);
-    (c.multi_part ? part_counts : sizes).WriteNext(out);
+    const BitWriter data = LinesPastTheirTotals(c.multi_part, c.count);
     for (const size_t first : {0, 1, 2}) {
-      EXPECT_THAT([&] { Block(kPolyRule, out, 3, ShapeType::kLine, first); },
+      EXPECT_THAT([&] { Block(kPolyRule, data, 3, ShapeType::kLine, first); },
                   FailsWith(ErrorCode::kArchive))
           << c.multi_part << " " << c.count << " read first at " << first;
     }
@@ -410,6 +415,20 @@ TEST(ShapeDispatcher, SkipMovesTheRunningPoint) {
   ShapeArrays third;
   line_dispatcher.DecodeShape(third);
   EXPECT_EQ(third.points.items().front(), (Point32{2, -2}));
+}
+
+TEST(ShapeDispatcher, SkipRefusesAShapeThatDecodingCouldNotHoldBeforeReadingItsPoints) {
+  StreamOf data(LinesPastTheirTotals(false, 1u << 25));
+  CShpPolyDecompDispatcher2 lines;
+  lines.SetStream(data);
+  for (const bool skips : {false, true}) {
+    data.SeekByte(0);
+    lines.Init();
+    lines.SkipShape();
+    ShapeArrays shapes;
+    EXPECT_THAT([&] { skips ? void(lines.SkipShape()) : void(lines.DecodeShape(shapes)); },
+                FailsWith(ErrorCode::kArchive));
+  }
 }
 
 }  // namespace

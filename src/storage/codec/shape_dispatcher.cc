@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "storage/codec/limits.h"
+
 namespace jvx {
 namespace {
 
 using ShapeBudget = CShpLineDecompDisp::ShapeBudget;
 
-// A shape's part count, checked against the header and taken from `budget` where one is given,
-// before its parts are read.
+// A shape's part count, checked against the header and against the room that decoding it would
+// take, and taken from `budget` where one is given, before its parts are read.
 [[gnu::always_inline]] inline void CheckPartCount(uint32_t parts, const ShapeHeader& header,
                                                   ShapeBudget* budget) {
   ThrowArchiveBadIndexIfFalse(parts <= header.max_parts);
+  CheckedArrayLength<uint32_t>(parts);
   if (!budget) return;
   ThrowArchiveBadIndexIfFalse(parts <= budget->parts);
   budget->parts -= parts;
@@ -22,6 +25,7 @@ using ShapeBudget = CShpLineDecompDisp::ShapeBudget;
 [[gnu::always_inline]] inline void CheckPointCount(uint64_t points, const ShapeHeader& header,
                                                    ShapeBudget* budget) {
   ThrowArchiveBadIndexIfFalse(points <= header.max_points);
+  CheckedArrayLength<Point32>(points);
   if (!budget) return;
   ThrowArchiveBadIndexIfFalse(points > 0 && points <= budget->points);
   budget->points -= points;
