@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -33,9 +34,10 @@ BitWriter Plain(Format format, ShapeCodec codec, const Shapes& shapes,
   return out;
 }
 
-BitWriter Separated(Format format, ShapeCodec codec, const Shapes& shapes, Boxes boxes) {
+BitWriter Separated(Format format, ShapeCodec codec, const Shapes& shapes, Boxes boxes,
+                    const kit::ShapeRule& rule = {}) {
   BitWriter out;
-  kit::WriteSeparatedShapes(out, format, codec, shapes, boxes);
+  kit::WriteSeparatedShapes(out, format, codec, shapes, boxes, rule);
   return out;
 }
 
@@ -275,6 +277,61 @@ TEST(ShapeBlock, ABadSeparatedShapeLeavesItsNeighboursIntact) {
   EXPECT_THROW(Block(kSeparatedPolyRule, data, 2), CNotSupportedException);
 }
 
+TEST(ShapeBlock, ReadsASeparatedShapeAlikeWhicheverWasReadBeforeItDamagedOrNot) {
+  // A value may repeat the one before it, which builds it on the shape read before unless each
+  // shape starts afresh. Here values repeat within a shape, and the first shape's first value the
+  // 0 that decoding starts from, but no shape starts with the last value of the one before: each
+  // stands alone from the state that decoding starts in, as the writer's shapes do. Damage to any
+  // bit must then read alike in every order.
+  const Shapes shapes = {Line({{1, 2}, {3, 4}, {5, 6}}), Line({{7, 8}, {9, 10}}),
+                         Line({{11, 12}, {13, 14}, {15, 16}})};
+  const BitWriter intact = Separated(Format::k2, ShapeCodec::kLine, shapes, Boxes::kAbsent,
+                                     {.multi_part = true, .coordinates = {.repeat = true}});
+  // Each record's extent and shape, or the code of its failure, in the order given.
+  using Outcome = std::variant<std::pair<std::optional<Extent32>, kit::Shape>, ErrorCode>;
+  const auto read = [](const std::string& bytes,
+                       std::vector<size_t> order) -> std::optional<std::vector<Outcome>> {
+    std::optional<Block> block;
+    try {
+      block.emplace(kSeparatedPolyRule, BitWriter().Bytes(bytes), 3);
+    } catch (const std::exception&) {
+      return std::nullopt;  // damage to the offsets or the header
+    }
+    std::vector<Outcome> outcomes(3);
+    for (const size_t i : order) {
+      try {
+        const Counted<CShape32I> shape = (*block)[i];
+        kit::Shape read;
+        for (uint32_t part = 0; part < shape->GetPartCount(); ++part) {
+          read.parts.emplace_back();
+          for (const Point32 point : shape->BorrowPoints(part)) {
+            read.parts.back().push_back({point.x, point.y});
+          }
+        }
+        outcomes[i] = std::pair(shape->GetExtent(), read);
+      } catch (const std::exception& exception) {
+        outcomes[i] = ErrorOf(exception).code();
+      }
+    }
+    return outcomes;
+  };
+  const std::vector<Outcome> read_intact = read(intact.bytes(), {2, 0, 1}).value();
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    EXPECT_EQ(std::get<0>(read_intact[i]).second, shapes[i]) << "record " << i;
+  }
+
+  for (size_t bit = 0; bit < 8 * intact.bytes().size(); ++bit) {
+    std::string damaged = intact.bytes();
+    damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << bit % 8));
+    const std::optional<std::vector<Outcome>> forward = read(damaged, {0, 1, 2});
+    if (!forward) continue;
+    std::vector<Outcome> alone;
+    for (const size_t i : {0, 1, 2}) alone.push_back(read(damaged, {i}).value()[i]);
+    EXPECT_EQ(forward, alone) << "bit " << bit;
+    EXPECT_EQ(read(damaged, {2, 1, 0}), alone) << "bit " << bit;
+  }
+}
+
 TEST(ShapeBlock, RefusesCountsThatContradictTheHeader) {
   // One multi-part shape after a header with total and largest points, total and largest parts.
   // Its coordinates and its part count cost no bits.
@@ -303,6 +360,42 @@ TEST(ShapeBlock, RefusesCountsThatContradictTheHeader) {
   EXPECT_THROW(Block(RuleKind::kNumLen, flagged, 1), CNotSupportedException);
 }
 
+// Three lines of a header that gives 40 points and 3 parts in all: the first has 2 points, the
+// second `count` parts or points, which the header's largest shape allows. The data ends after
+// that count, each coordinate taking a bit, so a reader that went on to the points would meet the
+// end of the file.
+BitWriter LinesPastTheirTotals(bool multi_part, uint32_t count) {
+  BitWriter out = BitWriter().Bits(multi_part ? 0 : 0b1000, 4).I32(0).I32(0).Varint(5, 40);
+  out.Varint(5, multi_part ? 2 : count);
+  if (multi_part) out.Varint(5, 3).Varint(5, count);
+  kit::NumLenEncoder coordinates(Format::k2, {0, 1, 1, 0});
+  kit::NumLenEncoder part_counts(Format::k2, {1, count});
+  kit::NumLenEncoder sizes(Format::k2, {2, count});
+  coordinates.WriteHeader(out);
+  if (multi_part) part_counts.WriteHeader(out);
+  sizes.WriteHeader(out);
+  if (multi_part) part_counts.WriteNext(out);
+  sizes.WriteNext(out);
+  for (int i = 0; i < 4; ++i) coordinates.WriteNext(out);
+  (multi_part ? part_counts : sizes).WriteNext(out);
+  return out;
+}
+
+TEST(ShapeBlock, RefusesACountBeyondTheTotalsBeforeReadingItsPointsWhicheverRecordComesFirst) {
+  struct Case {
+    bool multi_part;
+    uint32_t count;
+  };
+  for (const Case c : {Case{false, 1u << 25}, Case{false, 1000}, Case{true, 1u << 20}}) {
+    const BitWriter data = LinesPastTheirTotals(c.multi_part, c.count);
+    for (const size_t first : {0, 1, 2}) {
+      EXPECT_THAT([&] { Block(kPolyRule, data, 3, ShapeType::kLine, first); },
+                  FailsWith(ErrorCode::kArchive))
+          << c.multi_part << " " << c.count << " read first at " << first;
+    }
+  }
+}
+
 TEST(ShapeDispatcher, SkipMovesTheRunningPoint) {
   StreamOf points(
       Plain(Format::k1, ShapeCodec::kPoint, {Line({{1, 1}}), Line({{5, 0}}), Line({{3, -4}})}));
@@ -322,6 +415,20 @@ TEST(ShapeDispatcher, SkipMovesTheRunningPoint) {
   ShapeArrays third;
   line_dispatcher.DecodeShape(third);
   EXPECT_EQ(third.points.items().front(), (Point32{2, -2}));
+}
+
+TEST(ShapeDispatcher, SkipRefusesAShapeThatDecodingCouldNotHoldBeforeReadingItsPoints) {
+  StreamOf data(LinesPastTheirTotals(false, 1u << 25));
+  CShpPolyDecompDispatcher2 lines;
+  lines.SetStream(data);
+  for (const bool skips : {false, true}) {
+    data.SeekByte(0);
+    lines.Init();
+    lines.SkipShape();
+    ShapeArrays shapes;
+    EXPECT_THAT([&] { skips ? void(lines.SkipShape()) : void(lines.DecodeShape(shapes)); },
+                FailsWith(ErrorCode::kArchive));
+  }
 }
 
 }  // namespace

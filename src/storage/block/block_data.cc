@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "storage/codec/room.h"
 #include "storage/header_info.h"
 
 namespace jvx {
@@ -53,13 +54,14 @@ void CBlockDecomp::GiveBackBuffers() {
 
 void CBlockDecomp::Rebind(uint32_t block, uint32_t record_count) {
   // The room of a group goes where the next block that decodes it takes it from, rather than stay
-  // here for a group that this block may never read; but not room that no group of `record_count`
-  // records can take, which would be kept for nothing.
+  // here for a group that this block may never read; but not room beyond what a group of
+  // `record_count` records can take, which would be kept for nothing.
   for (uint32_t group = 0; group < groups_.size(); ++group) {
     DecodedGroup& room = groups_[group].values.values;
     const uint64_t most =
-        uint64_t{record_count} * std::max(header().GetGroupRecordLength(group), 1U) + 4;
-    if (room.data.capacity() > most || room.offsets.capacity() > uint64_t{record_count} + 1) {
+        uint64_t{record_count} * std::max(header().GetGroupRecordLength(group), 1U);
+    if (ExceedsNeed(room.data.capacity(), most) ||
+        ExceedsNeed(room.offsets.capacity(), uint64_t{record_count} + 1)) {
       room = {};
     }
   }

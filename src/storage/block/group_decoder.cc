@@ -35,6 +35,8 @@ void GroupDecoder::DecodeValues(uint32_t block, uint32_t group, uint32_t record_
   SeekGroup(block, group);
   dispatcher->SetStream(stream_);
   dispatcher->Init();
+  // A block without room of its own takes the spare, whatever its size: DecodeGroup fits it to the
+  // group.
   if (values.data.capacity() == 0 && values.offsets.capacity() == 0) {
     std::swap(values, spare_groups_[group]);
   }

@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
+#include "storage/codec/room.h"
+
 namespace jvx {
-
-namespace {
-
-// Lets go of the room of `items` where it is more than `most` items.
-template <typename T>
-void FitRoom(std::vector<T>& items, uint64_t most) {
-  if (items.capacity() > most) items = std::vector<T>();
-  items.clear();
-}
-
-}  // namespace
 
 DecodedGroup CDecompDispatcher::DecodeGroup(const GroupLayout& layout) {
   DecodedGroup group;
@@ -25,8 +16,10 @@ void CDecompDispatcher::DecodeGroup(const GroupLayout& layout, DecodedGroup& gro
   const uint64_t count = CheckedArrayLength<uint32_t>(layout.record_count);
   if (!layout.variable) {
     const uint64_t length = CheckedArrayLength<uint8_t>(count * layout.record_length);
-    FitRoom(group.offsets, 0);
-    FitRoom(group.data, length);
+    group.offsets.clear();
+    group.data.clear();
+    FitTo(group.offsets, 0);
+    FitTo(group.data, length);
     group.record_length = layout.record_length;
     group.data.resize(length);  // zeroed, as DecodeFixed wants its slots
     DecodeFixed(group.data.data(), count, layout.record_length);
@@ -35,12 +28,14 @@ void CDecompDispatcher::DecodeGroup(const GroupLayout& layout, DecodedGroup& gro
 
   // A variable group whose header gives its records no length takes one byte for the longest.
   group.record_length = std::max(layout.record_length, 1U);
-  FitRoom(group.offsets, count + 1);
+  group.offsets.clear();
+  FitTo(group.offsets, count + 1);
   group.offsets.resize(count + 1);
   variable_bytes_.Clear();
   DecodeVariable(variable_bytes_, std::span(group.offsets).subspan(1),
                  std::min<size_t>(group.record_length, kMaxValueBytes));
-  FitRoom(group.data, uint64_t{variable_bytes_.size()} + 4);
+  group.data.clear();
+  FitTo(group.data, variable_bytes_.size());
   group.data.assign(variable_bytes_.items().begin(), variable_bytes_.items().end());
 }
 

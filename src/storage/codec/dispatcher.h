@@ -91,8 +91,8 @@ class CDecompDispatcher {
   // The next `record_count` values, between Init and Done. Throws CArchiveException for a value
   // longer than the record length, and for a group beyond kMaxDecodedBytes.
   DecodedGroup DecodeGroup(const GroupLayout& layout);
-  // The same into `group`, whose room serves again where it is no more than the group takes: the
-  // records at the record length, and in a variable group the bytes of its values and 4 more.
+  // The same into `group`, whose room serves again where it does not exceed what the group takes
+  // (FitTo): the records at the record length, or in a variable group the bytes of its values.
   // After a throw `group` holds nothing of use.
   void DecodeGroup(const GroupLayout& layout, DecodedGroup& group);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,17 @@ class DecodedArray {
   void Clear() { size_ = 0; }
   // Drops the items from `size` on; their room stays.
   void Shrink(size_t size) { size_ = std::min(size_, size); }
+  // Moves the items into room for exactly `capacity` of them, which must be at least their count;
+  // none at all for 0.
+  void Refit(size_t capacity) {
+    assert(capacity >= size_);
+    if (capacity == capacity_) return;
+    std::unique_ptr<T[], FreeRoom> storage;
+    if (capacity > 0) storage.reset(static_cast<T*>(::operator new(capacity * sizeof(T))));
+    std::copy_n(storage_.get(), size_, storage.get());
+    storage_ = std::move(storage);
+    capacity_ = capacity;
+  }
 
   // Room for `count` more items, which Commit then adds. It may move the earlier ones, and leaves
   // the room as it finds it: new room is not initialized.

@@ -40,6 +40,8 @@ class NumLenDecompressor {
   using Value = Word;
 
   void Init(CCompStream& stream, RuleGeneration generation);
+  // Goes back to the value that the first one after Init builds on.
+  void Reset() { current_ = 0; }
 
   [[gnu::always_inline]] Word Next(BitReader& bits) {
     if (!rule_.repeat || !bits.ReadBit()) {

@@ -1,6 +1,7 @@
 // Separated data: the values of another coding, each at a byte offset that a table in front gives,
-// so that any record can be decoded without those before it. Going to a record resets nothing in
-// that coding, whose rules must therefore make the values independent.
+// so that any record can be decoded without those before it. A shape picked by its index is read
+// from the state that the first shape starts from, so that it reads alike whichever was read before
+// it; the values of other codings must be independent by their rules.
 
 #pragma once
 
@@ -75,6 +76,7 @@ class CSepShapeDecompDispatcher : public CSeparatedDataDecompDisp {
   // Appends the shape and returns its extent. Empty for a null shape.
   std::optional<Extent32> DecodeShapeAt(uint32_t index, ShapeArrays& shapes) {
     PickRecord(index);
+    shapes_.Restart();
     return shapes_.DecodeShape(shapes);
   }
 

@@ -2,7 +2,36 @@
 
 #include <algorithm>
 
+#include "storage/codec/limits.h"
+
 namespace jvx {
+namespace {
+
+using ShapeBudget = CShpLineDecompDisp::ShapeBudget;
+
+// A shape's part count, checked against the header and against the room that decoding it would
+// take, and taken from `budget` where one is given, before its parts are read.
+[[gnu::always_inline]] inline void CheckPartCount(uint32_t parts, const ShapeHeader& header,
+                                                  ShapeBudget* budget) {
+  ThrowArchiveBadIndexIfFalse(parts <= header.max_parts);
+  CheckedArrayLength<uint32_t>(parts);
+  if (!budget) return;
+  ThrowArchiveBadIndexIfFalse(parts <= budget->parts);
+  budget->parts -= parts;
+}
+
+// The same for its point count, before its points are read. A shape charged to a budget has
+// points.
+[[gnu::always_inline]] inline void CheckPointCount(uint64_t points, const ShapeHeader& header,
+                                                   ShapeBudget* budget) {
+  ThrowArchiveBadIndexIfFalse(points <= header.max_points);
+  CheckedArrayLength<Point32>(points);
+  if (!budget) return;
+  ThrowArchiveBadIndexIfFalse(points > 0 && points <= budget->points);
+  budget->points -= points;
+}
+
+}  // namespace
 
 BitReader& CShapeDecompDispatcher::bits() const {
   ThrowIMExceptionIfFalse(ready_);
@@ -59,25 +88,33 @@ void CShpLineDecompDisp::Decode(SDecodedValue&) { ThrowNotSupportedException(); 
 
 void CShpLineDecompDisp::Skip() { SkipShape(); }
 
+void CShpLineDecompDisp::Restart() {
+  running_point_ = header_.origin;
+  coordinates_.Reset();
+  part_counts_.Reset();
+  part_sizes_.Reset();
+}
+
 // Returns the shape's number of points.
 [[gnu::always_inline]] inline uint32_t CShpLineDecompDisp::ReadParts(BitReader& bits,
-                                                                     ShapeArrays& shapes) {
+                                                                     ShapeArrays& shapes,
+                                                                     ShapeBudget* budget) {
   const uint32_t part_count = header_.single_part ? 1 : part_counts_.Next(bits);
-  ThrowArchiveBadIndexIfFalse(part_count <= header_.max_parts);
+  CheckPartCount(part_count, header_, budget);
   uint32_t* const part_ends = shapes.part_starts.Extend(part_count);
   uint64_t point_count = 0;
   for (uint32_t i = 0; i < part_count; ++i) {
     point_count += part_sizes_.Next(bits);
     part_ends[i] = static_cast<uint32_t>(shapes.points.size() + point_count);
   }
-  ThrowArchiveBadIndexIfFalse(point_count <= header_.max_points);
+  CheckPointCount(point_count, header_, budget);
   return static_cast<uint32_t>(point_count);
 }
 
-std::optional<Extent32> CShpLineDecompDisp::DecodeShape(ShapeArrays& shapes) {
+std::optional<Extent32> CShpLineDecompDisp::DecodeShape(ShapeArrays& shapes, ShapeBudget* budget) {
   LocalBitReader local(bits());
   if (ReadIsNull(local)) return std::nullopt;
-  const uint32_t point_count = ReadParts(local, shapes);
+  const uint32_t point_count = ReadParts(local, shapes, budget);
   Point32* const points = shapes.points.Extend(point_count);
 
   // A first point is stored even for a shape that has none.
@@ -96,14 +133,14 @@ std::optional<Extent32> CShpLineDecompDisp::DecodeShape(ShapeArrays& shapes) {
   return WithEndsRaised(box);
 }
 
-std::optional<CShpLineDecompDisp::ShapeSize> CShpLineDecompDisp::SkipShape() {
+std::optional<CShpLineDecompDisp::ShapeSize> CShpLineDecompDisp::SkipShape(ShapeBudget* budget) {
   LocalBitReader local(bits());
   if (ReadIsNull(local)) return std::nullopt;
   const uint32_t part_count = header_.single_part ? 1 : part_counts_.Next(local);
-  ThrowArchiveBadIndexIfFalse(part_count <= header_.max_parts);
+  CheckPartCount(part_count, header_, budget);
   uint64_t point_count = 0;
   for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes_.Next(local);
-  ThrowArchiveBadIndexIfFalse(point_count <= header_.max_points);
+  CheckPointCount(point_count, header_, budget);
 
   const bool reads_first = !header_.repeat_first || !local.ReadBit();
   // Each point is a difference from the one before, so only a shape whose last point the next
@@ -122,20 +159,10 @@ std::optional<CShpLineDecompDisp::ShapeSize> CShpLineDecompDisp::SkipShape() {
   return ShapeSize{static_cast<uint32_t>(point_count), part_count};
 }
 
-[[gnu::always_inline]] inline void CShpLineDecompDisp::Charge(const std::optional<ShapeSize>& size,
-                                                              ShapeBudget& budget) {
-  const uint64_t points = size ? size->points : 0;
-  const uint64_t parts = size ? size->parts : 0;
-  ThrowArchiveBadIndexIfFalse((!size || points > 0) && points <= budget.points &&
-                              parts <= budget.parts);
-  budget.points -= points;
-  budget.parts -= parts;
-}
-
 void CShpLineDecompDisp::SkipShapes(std::span<std::optional<ShapeSize>> sizes,
                                     ShapeBudget& budget) {
   if (header_.keep_origin) {
-    for (std::optional<ShapeSize>& size : sizes) Charge(size = SkipShape(), budget);
+    for (std::optional<ShapeSize>& size : sizes) size = SkipShape(&budget);
     return;
   }
 
@@ -165,37 +192,38 @@ void CShpLineDecompDisp::SkipPolys(std::span<std::optional<ShapeSize>> sizes, Sh
   CNumLenDecompressor::InRegisters part_counts(part_counts_);
   CNumLenDecompressor::InRegisters part_sizes(part_sizes_);
   const ShapeHeader header = header_;
+  ShapeBudget left = budget;
   Point32 point = running_point_;
   for (std::optional<ShapeSize>& size : sizes) {
     if (!kSingleParts && header.has_null && (header.all_null || local.ReadBit())) {
       size.reset();
-    } else {
-      const uint32_t part_count = kSingleParts || header.single_part ? 1 : part_counts.Next(local);
-      ThrowArchiveBadIndexIfFalse(part_count <= header.max_parts);
-      uint64_t point_count = 0;
-      if (kSingleParts) {
-        point_count = part_sizes.Next(local);
-      } else {
-        for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes.Next(local);
-      }
-      ThrowArchiveBadIndexIfFalse(point_count <= header.max_points);
-      // A first point is stored even for a shape that has none.
-      const uint64_t read =
-          point_count - (point_count > 0) + (!header.repeat_first || !local.ReadBit());
-      for (uint64_t i = 0; i < read; ++i) {
-        constexpr bool kPlain = kForm != CoordinateForm::kAny;
-        constexpr bool kBare = kForm == CoordinateForm::kBare;
-        point.x = WrappingAdd(point.x, coordinates.Next<kPlain, kBare>(local));
-        point.y = WrappingAdd(point.y, coordinates.Next<kPlain, kBare>(local));
-      }
-      size = ShapeSize{static_cast<uint32_t>(point_count), part_count};
+      continue;
     }
-    Charge(size, budget);
+    const uint32_t part_count = kSingleParts || header.single_part ? 1 : part_counts.Next(local);
+    CheckPartCount(part_count, header, &left);
+    uint64_t point_count = 0;
+    if (kSingleParts) {
+      point_count = part_sizes.Next(local);
+    } else {
+      for (uint32_t i = 0; i < part_count; ++i) point_count += part_sizes.Next(local);
+    }
+    CheckPointCount(point_count, header, &left);
+    // A first point is stored even for a shape that has none.
+    const uint64_t read =
+        point_count - (point_count > 0) + (!header.repeat_first || !local.ReadBit());
+    for (uint64_t i = 0; i < read; ++i) {
+      constexpr bool kPlain = kForm != CoordinateForm::kAny;
+      constexpr bool kBare = kForm == CoordinateForm::kBare;
+      point.x = WrappingAdd(point.x, coordinates.Next<kPlain, kBare>(local));
+      point.y = WrappingAdd(point.y, coordinates.Next<kPlain, kBare>(local));
+    }
+    size = ShapeSize{static_cast<uint32_t>(point_count), part_count};
   }
   coordinates.Save();
   part_counts.Save();
   part_sizes.Save();
   running_point_ = point;
+  budget = left;
   home = local;
 }
 

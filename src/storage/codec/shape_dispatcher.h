@@ -104,7 +104,7 @@ struct ShapeArrays {
 };
 
 // Lines and polygons. A shape with more parts or points than its header allows throws
-// CArchiveException.
+// CArchiveException, before its parts or its points are read.
 class CShpLineDecompDisp : public CShapeDecompDispatcher {
  public:
   explicit CShpLineDecompDisp(PolyCoding coding) : coding_(coding) {}
@@ -115,33 +115,36 @@ class CShpLineDecompDisp : public CShapeDecompDispatcher {
   // Such a shape is no plain value: throws CNotSupportedException.
   void Decode(SDecodedValue& value) final;
   void Skip() final;
+  // Lets the next shape start from where the first one does, whatever came before: for a shape
+  // that is read on its own.
+  void Restart();
 
+  // What the block's totals leave for the shapes still to come. A shape read against a budget is
+  // taken from it as soon as its counts are read: one that is not null and has no points, or that
+  // goes beyond the budget, throws CArchiveException before its parts or points are read.
+  struct ShapeBudget {
+    uint64_t points = 0;
+    uint64_t parts = 0;
+  };
   // Appends the next shape and returns its extent. Empty for a null shape.
-  std::optional<Extent32> DecodeShape(ShapeArrays& shapes);
+  std::optional<Extent32> DecodeShape(ShapeArrays& shapes, ShapeBudget* budget = nullptr);
   // Passes over the next shape as DecodeShape reads it, and fails where it would, but keeps
   // nothing of it. Empty for a null shape.
   struct ShapeSize {
     uint32_t points = 0;
     uint32_t parts = 0;
   };
-  std::optional<ShapeSize> SkipShape();
-  // What the block's totals leave for the shapes still to come.
-  struct ShapeBudget {
-    uint64_t points = 0;
-    uint64_t parts = 0;
-  };
+  std::optional<ShapeSize> SkipShape(ShapeBudget* budget = nullptr);
   // Passes over as many shapes as `sizes` holds, as SkipShape does one after the other, and gives
-  // each one's size, empty for a null shape; `budget` is less by them. A shape that is not null
-  // and has no points, or that goes beyond the budget, throws CArchiveException once it is read.
+  // each one's size, empty for a null shape.
   void SkipShapes(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget);
 
  private:
-  uint32_t ReadParts(BitReader& bits, ShapeArrays& shapes);
+  uint32_t ReadParts(BitReader& bits, ShapeArrays& shapes, ShapeBudget* budget);
   // What the coordinates' rule leaves to do (NumLenDecompressor::InRegisters).
   enum class CoordinateForm : uint8_t { kAny, kPlain, kBare };
   template <CoordinateForm kForm, bool kSingleParts>
   void SkipPolys(std::span<std::optional<ShapeSize>> sizes, ShapeBudget& budget);
-  static void Charge(const std::optional<ShapeSize>& size, ShapeBudget& budget);
 
   PolyCoding coding_;
   CNumLenDecompressor part_counts_;

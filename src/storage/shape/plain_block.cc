@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "storage/codec/room.h"
+
 namespace jvx {
 namespace {
 
@@ -25,12 +27,13 @@ void ShapeDecoderSpares::GiveBack(std::unique_ptr<CShpLineDecompDisp> lines) {
 }
 
 void CBlockShape32Impl::LoadFor(uint32_t record_count, CCompStream& stream, uint32_t position) {
-  ClearKeepingRoom();
-  if (record_count == 0) return Clear();
+  Clear();
+  if (record_count == 0) return;
   try {
     record_count_ = record_count;
     asked_first_ = std::min(position, record_count - 1);
     LoadShapes(stream);
+    FitRoomToShapes();
   } catch (...) {
     Clear();
     throw;
@@ -38,49 +41,35 @@ void CBlockShape32Impl::LoadFor(uint32_t record_count, CCompStream& stream, uint
 }
 
 void CBlockShape32Impl::Clear() {
-  ClearKeepingRoom();
-  records_ = std::vector<Record>();
-  shapes_ = ShapeArrays(ShapeArrays::Unset{});
-}
-
-void CBlockShape32Impl::ClearKeepingRoom() {
   holds_points_ = false;
   record_count_ = 0;
   asked_first_ = 0;
   stream_ = nullptr;
   group_address_ = 0;
   passed_over_ = 0;
-  records_.clear();
-  shapes_.points.Clear();
-  shapes_.part_starts.Clear();
+  passed_over_room_ = {};
+  records_ = std::vector<Record>();
+  shapes_ = ShapeArrays(ShapeArrays::Unset{});
 }
 
-// A cached block holds the room that its own shapes take, as a block read afresh does: room of
-// any other size, lent by the block that came before, is let go rather than kept or grown (growing
-// doubles it).
-void CBlockShape32Impl::FitRoom(uint64_t records, uint64_t points, uint64_t part_starts) {
-  if (shapes_.points.capacity() != points || shapes_.part_starts.capacity() != part_starts) {
-    shapes_ = ShapeArrays(ShapeArrays::Unset{});
-  }
-  if (records_.capacity() != records) records_ = {};
-}
-
+// Only as much as the totals bear out is reserved; beyond it the arrays grow as the shapes are
+// read.
 void CBlockShape32Impl::StartRecords(uint64_t point_count, uint64_t part_count) {
-  const uint64_t records = std::min(CheckedArrayLength<Record>(record_count_), kMaxReserved);
-  const uint64_t points = std::min(point_count, kMaxReserved);
-  const uint64_t parts = std::min(part_count, kMaxReserved);
-  FitRoom(records, points, parts + 1);
-  records_.reserve(records);
-  shapes_.Reserve(points, parts);
+  records_.reserve(std::min(CheckedArrayLength<Record>(record_count_), kMaxReserved));
+  shapes_.Reserve(std::min(point_count, kMaxReserved), std::min(part_count, kMaxReserved));
+}
+
+void CBlockShape32Impl::FitRoomToShapes() {
+  FitTo(records_, records_.size());
+  FitTo(shapes_.points, shapes_.points.size() + passed_over_room_.points);
+  FitTo(shapes_.part_starts, shapes_.part_starts.size() + passed_over_room_.parts);
 }
 
 void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generation) {
   CShpPointDecompDisp dispatcher(generation);
   dispatcher.SetStream(stream);
   dispatcher.Init();
-  if (dispatcher.IsAllNull()) {
-    FitRoom(0, 0, 0);
-  } else {
+  if (!dispatcher.IsAllNull()) {
     holds_points_ = true;
     StartRecords(record_count_, record_count_);
     for (uint32_t i = 0; i < record_count_; ++i) {
@@ -102,9 +91,7 @@ void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
   std::unique_ptr<CShpLineDecompDisp> dispatcher = TakeLines(coding);
   dispatcher->SetStream(stream);
   dispatcher->Init();
-  if (dispatcher->IsAllNull()) {
-    FitRoom(0, 0, 0);
-  } else {
+  if (!dispatcher->IsAllNull()) {
     ThrowArchiveBadIndexIfFalse(dispatcher->GetTotalPoints() > 0 && dispatcher->GetMaxPoints() > 0);
     DecodePolys(*dispatcher);
   }
@@ -113,15 +100,16 @@ void CBlockShape32Impl::LoadPolys(CCompStream& stream, PolyCoding coding) {
 }
 
 // A shape passed over fails where its decoding would (CShpLineDecompDisp::SkipShape), and is
-// checked against the totals as a decoded one is, so the load fails where decoding all would.
+// charged to the totals as a decoded one is, before its points are read; so the load fails where,
+// and as soon as, decoding all would.
 void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher) {
   const uint64_t total_points = dispatcher.GetTotalPoints();
   const uint64_t total_parts =
       dispatcher.IsSinglePart() ? record_count_ : dispatcher.GetTotalParts();
   // The room is what the totals give, as for a block read from its first shape. Shapes are passed
   // over only where that room is all reserved at once: the shapes passed over fit the totals when
-  // they are decoded, so they never move those handed out. A shape kept here that goes beyond them
-  // may move the arrays, but fails the load before anything is handed out.
+  // they are decoded, so they never move those handed out. A shape kept here may move the arrays
+  // as they grow, but nothing is handed out before the load ends.
   StartRecords(total_points, total_parts);
   const bool passes_over =
       asked_first_ > 0 && total_points <= kMaxReserved && total_parts <= kMaxReserved;
@@ -129,13 +117,7 @@ void CBlockShape32Impl::DecodePolys(CShpLineDecompDisp& dispatcher) {
   const uint32_t kept = passes_over ? asked_first_ : 0;
   PassOver(dispatcher, kept, budget);
   for (uint32_t i = kept; i < (passes_over ? kept + 1 : record_count_); ++i) {
-    Record& record = records_.emplace_back();
-    const std::optional<ShapeSize> size = KeepShape(dispatcher, record);
-    if (!size) continue;
-    ThrowArchiveBadIndexIfFalse(size->points > 0 && size->points <= budget.points &&
-                                size->parts <= budget.parts);
-    budget.points -= size->points;
-    budget.parts -= size->parts;
+    KeepShape(dispatcher, records_.emplace_back(), &budget);
   }
   PassOver(dispatcher, record_count_, budget);
 }
@@ -150,16 +132,19 @@ void CBlockShape32Impl::PassOver(CShpLineDecompDisp& dispatcher, uint32_t end,
     dispatcher.SkipShapes(std::span(sizes).first(count), budget);
     for (const std::optional<ShapeSize>& size : std::span(sizes).first(count)) {
       records_.emplace_back().passed_over = size.has_value();
-      passed_over_ += size.has_value();
+      if (!size) continue;
+      ++passed_over_;
+      passed_over_room_.points += size->points;
+      passed_over_room_.parts += size->parts;
     }
   }
 }
 
 std::optional<CBlockShape32Impl::ShapeSize> CBlockShape32Impl::KeepShape(
-    CShpLineDecompDisp& dispatcher, Record& record) {
+    CShpLineDecompDisp& dispatcher, Record& record, CShpLineDecompDisp::ShapeBudget* budget) {
   const uint32_t first_part = shapes_.part_count();
   const size_t first_point = shapes_.points.size();
-  const std::optional<Extent32> extent = dispatcher.DecodeShape(shapes_);
+  const std::optional<Extent32> extent = dispatcher.DecodeShape(shapes_, budget);
   if (!extent) return std::nullopt;
   record = {coding_ == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
             shapes_.part_count() - first_part};
@@ -185,7 +170,7 @@ void CBlockShape32Impl::DecodePassedOver() {
         continue;
       }
       Record decoded;
-      const std::optional<ShapeSize> size = KeepShape(*dispatcher, decoded);
+      const std::optional<ShapeSize> size = KeepShape(*dispatcher, decoded, nullptr);
       ThrowArchiveBadIndexIfFalse(size && size->points > 0);
       record = decoded;
       --passed_over_;

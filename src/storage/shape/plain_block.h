@@ -78,7 +78,6 @@ class CBlockShape32Impl : public CBlockShape32I {
   std::optional<Extent32> GetExtent(uint32_t index) final;
   size_t GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents) final;
   void Clear() final;
-  void ClearKeepingRoom() final;
   void ShareDecoders(ShapeDecoderSpares& spares) final { spares_ = &spares; }
 
  protected:
@@ -99,17 +98,17 @@ class CBlockShape32Impl : public CBlockShape32I {
   using ShapeSize = CShpLineDecompDisp::ShapeSize;
 
   virtual void LoadShapes(CCompStream& stream) = 0;
-  // Lets go of the room kept from the block loaded before where it is far more than this one needs
-  // for `records`, `points` and `part_starts`, as this block would keep it idle while it is cached.
-  void FitRoom(uint64_t records, uint64_t points, uint64_t part_starts);
   void StartRecords(uint64_t point_count, uint64_t part_count);
+  // Lets go of the room that the loaded shapes, and those passed over, do not take.
+  void FitRoomToShapes();
   void DecodePolys(CShpLineDecompDisp& dispatcher);
   // Reads past the shapes up to `end`, charging them to `budget`, and marks them passed over.
   void PassOver(CShpLineDecompDisp& dispatcher, uint32_t end,
                 CShpLineDecompDisp::ShapeBudget& budget);
-  // Decodes the next shape into the arrays and `record`. Empty, and `record` untouched, for a null
-  // shape.
-  std::optional<ShapeSize> KeepShape(CShpLineDecompDisp& dispatcher, Record& record);
+  // Decodes the next shape into the arrays and `record`, charging it to `budget` where one is
+  // given. Empty, and `record` untouched, for a null shape.
+  std::optional<ShapeSize> KeepShape(CShpLineDecompDisp& dispatcher, Record& record,
+                                     CShpLineDecompDisp::ShapeBudget* budget);
   void DecodePassedOver();
   // Null for a null shape. Throws as GetShape does.
   const Record* ReadyRecord(uint32_t index);
@@ -123,12 +122,14 @@ class CBlockShape32Impl : public CBlockShape32I {
   // Where the shapes passed over are read from.
   CCompStream* stream_ = nullptr;
   PolyCoding coding_ = PolyCoding::kLine;
-  uint64_t group_address_ = 0;   // in bits
-  uint32_t passed_over_ = 0;     // the records passed over, not yet decoded
-  std::vector<Record> records_;  // none when all are null
+  uint64_t group_address_ = 0;                        // in bits
+  uint32_t passed_over_ = 0;                          // the records passed over, not yet decoded
+  CShpLineDecompDisp::ShapeBudget passed_over_room_;  // what they take once decoded
+  std::vector<Record> records_;                       // none when all are null
   // Shapes are views into these, so where some are passed over they have room for all of them
-  // and never move.
-  ShapeArrays shapes_{ShapeArrays::Unset{}};  // set up by StartRecords or DecodePolys
+  // and never move. Once loaded, the block keeps room for its own shapes only, however
+  // far the room grew or was reserved as they were read (FitRoomToShapes).
+  ShapeArrays shapes_{ShapeArrays::Unset{}};  // set up by StartRecords
   ShapeDecoderSpares* spares_ = nullptr;
   ShapePool<CShape32BlockImpl, kPooledViews> views_;
 };

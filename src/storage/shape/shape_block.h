@@ -45,9 +45,8 @@ class CBlockShape32I {
   // they are known once GetExtent(first) is: answers how many, at least one where `extents` is not
   // empty. Throws only where GetExtent(first) would.
   virtual size_t GetExtents(uint32_t first, std::span<std::optional<Extent32>> extents);
+  // Lets go of the shapes and of their room.
   virtual void Clear() = 0;
-  // The same, but a block may keep the room that its shapes took, for the next Load.
-  virtual void ClearKeepingRoom() { Clear(); }
 };
 
 // For a shape field that has no shape data: whatever is asked for is null.

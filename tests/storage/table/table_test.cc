@@ -782,6 +782,44 @@ TEST_F(Tables, HoldNoMoreRoomForABlocksTextsAndShapesThanTheyTakeWhicheverRecord
   }
 }
 
+TEST_F(Tables, HoldTheRoomOfABlocksShapesAlonePastWhatIsReservedAtOnce) {
+  // A stored count is believed only so far before the data bears it out, and past that the arrays
+  // grow as the shapes are read. A cached block of 70,000 points, as lines or as points, keeps
+  // the room that they take, as one of 63,000 does, whose room is reserved at once.
+  const auto held_per_point = [&](kit::FieldType type, int32_t points) {
+    kit::Table model = {.format = Format::k2, .fields = {{"SHAPE", type}}};
+    if (type == kPoint) {
+      for (int32_t i = 0; i < points; ++i) model.rows.push_back({kit::Point{i, i % 7}});
+    } else {
+      for (int32_t line = 0; line < 7; ++line) {
+        std::vector<kit::Point> along;
+        for (int32_t k = 0; k < points / 7; ++k) along.push_back({line + k, k % 5});
+        model.rows.push_back({kit::Line(along)});
+      }
+    }
+    model.blocks = {static_cast<uint32_t>(model.rows.size())};
+    const auto table = Open(model);
+    const auto read = [](CSMBlockSetI& blocks) {
+      const auto records = blocks.GetBlock(0)->OpenRecordSet({{0}});
+      EXPECT_TRUE(records->GetRecord(1)->GetValue(0));
+    };
+    // What the table keeps for all its blocks, such as its read buffer, is there before.
+    read(*table->CreateBlockSet(1));
+    const int64_t before = kit::AllocatedBytes();
+    const auto blocks = table->CreateBlockSet(1);
+    read(*blocks);
+    return static_cast<double>(kit::AllocatedBytes() - before) / points;
+  };
+  for (const kit::FieldType type : {kPolyline, kPoint}) {
+    const double reserved = held_per_point(type, 63'000);
+    const double grown = held_per_point(type, 70'000);
+    if (kit::kCountsAllocations) {
+      EXPECT_GT(reserved, 0);
+      EXPECT_LT(grown, reserved * 1.1) << (type == kPoint ? "points" : "lines");
+    }
+  }
+}
+
 TEST_F(Tables, TakeInAColdBlockWithoutAllocatingOnceTheCacheIsFull) {
   // The block that gives way lends its object and its room, shapes and texts included; what the
   // block read before it must not show through.
