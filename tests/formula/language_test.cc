@@ -164,6 +164,32 @@ TEST(FormulaEvaluator, FailsForOperandsThatMakeNoSense) {
   }
 }
 
+// The digits are read with wrap-around, so the conditions refuse a number that has no value of
+// their 64-bit integers; the least one is written with a minus.
+TEST(FormulaEvaluator, KnowsWhetherItsIntegersFitSixtyFourBits) {
+  struct Engine : CFormulaParser {
+    using CFormulaParser::IntegersFit;
+  };
+  const std::pair<const char*, bool> cases[] = {
+      {"9223372036854775807 + 0009223372036854775807", true},
+      {"-9223372036854775808 < -(9223372036854775808) * - 9223372036854775807", true},
+      {"9223372036854775808.0 + 99999999999999999999999.5", true},
+      {"9223372036854775808", false},
+      {"-9223372036854775809", false},
+      {"9223372036854775808 * -1", false},
+      {"0 - 9223372036854775808", false},
+      {"~9223372036854775808", false},
+      {"-(9223372036854775808 + 0)", false},
+      {"ROUND(1.5, 18446744073709551617)", false},
+      {"x IN (1, 18446744073709551724)", false},
+  };
+  for (const auto& [text, fit] : cases) {
+    Engine engine;
+    ASSERT_TRUE(engine.Load(FromUtf8(text), Comparisons::kAllowed)) << text;
+    EXPECT_EQ(engine.IntegersFit(), fit) << text;
+  }
+}
+
 TEST(FormulaEvaluator, KeepsItsProgramUntilAnotherLoads) {
   CFormulaParser parser;
   ASSERT_TRUE(parser.Load(u"1 + 2", Comparisons::kAllowed));

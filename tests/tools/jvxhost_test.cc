@@ -1399,4 +1399,39 @@ TEST(Jvxhost, RoutesWaitForAClosedStreetUpToTheLastSecondOfItsClosure) {
   }
 }
 
+// A number past what the clause's 64-bit integers hold is refused rather than wrapped into another,
+// and digits past the range of doubles keep the value.
+TEST(Jvxhost, RefusesAnIntegerPastSixtyFourBitsAndRoundsToAnyDigits) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path());
+  const std::string town = folder.path().string();
+  const auto rows = [&](const std::string& where, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments = {"rows", town, "streets", "--where", where, "--json"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return Jvxhost(arguments);
+  };
+  const Outcome all = rows("KPH > -9223372036854775808");
+  ASSERT_EQ(all.status, 0) << testing::PrintToString(all.errors);
+  const size_t streets = Features(all).size();
+  ASSERT_GT(streets, 0u);
+  for (const char* where : {"ROUND(KPH, 400) = KPH", "ROUND(LENGTH, 309) > 0",
+                            "ROUND(LENGTH, -400) = 0", "TRUNCATE(LENGTH, 400) > 0"}) {
+    const Outcome outcome = rows(where);
+    EXPECT_EQ(outcome.status, 0) << where << testing::PrintToString(outcome.errors);
+    EXPECT_THAT(Features(outcome), SizeIs(streets)) << where;
+  }
+  const std::vector<std::string> box = {"--box", "-100000", "-100000", "100000", "100000"};
+  for (const char* where : {"KPH = 18446744073709551724", "KPH > 9223372036854775808",
+                            "LENGTH < 9223372036854775808"}) {
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, box}) {
+      const Outcome outcome = rows(where, more);
+      EXPECT_EQ(outcome.status, 1) << where;
+      EXPECT_THAT(outcome.out, IsEmpty()) << where;
+      EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " + town +
+                                              "/streets: The where clause is not valid: " + where +
+                                              " (0x80040207)"));
+    }
+  }
+}
+
 }  // namespace

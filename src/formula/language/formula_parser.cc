@@ -6,6 +6,7 @@
 #include "base/exception.h"
 #include "base/text/number_text.h"
 #include "formula/language/compiler.h"
+#include "formula/language/literals.h"
 #include "formula/language/operators.h"
 
 namespace jvx::QFormulaParser {
@@ -98,6 +99,17 @@ Operand& CFormulaParser::OperandFor(const CToken& token) {
   operand.depends_on_field = token.IsField();
   if (token.role == TokenRole::kOperand && !token.IsName()) operand.Borrow(ConstantValue(token));
   return operand;
+}
+
+// A unary minus follows its operand directly in the program.
+bool CFormulaParser::IntegersFit() const {
+  for (size_t at = 0; at < program_.size(); ++at) {
+    const CToken& token = program_[at];
+    if (token.code != TokenCode::kConstant || token.kind != OperandKind::kInteger) continue;
+    const bool negated = at + 1 < program_.size() && program_[at + 1].code == TokenCode::kNegate;
+    if (!FitsInteger(token.text, negated)) return false;
+  }
+  return true;
 }
 
 uint64_t CFormulaParser::Evaluate() {

@@ -96,6 +96,10 @@ class CFormulaParser {
   // Null when the program does not come down to one value.
   const Operand* result() const { return result_; }
 
+  // False when an integer constant of the loaded program lies past the signed 64-bit range, where
+  // it would be read as another number. A minus taken of 9223372036854775808 gives the least one.
+  bool IntegersFit() const;
+
   // The result of one step, from its operands as they are.
   COperandValue RunStep(const Step& step);
 

@@ -97,6 +97,17 @@ std::optional<CToken> ReadNumber(std::u16string_view& rest) {
                      TakeFront(rest, end));
 }
 
+bool FitsInteger(std::u16string_view digits, bool negated) {
+  constexpr uint64_t kLeastMagnitude = uint64_t{1} << 63;
+  uint64_t value = 0;
+  for (const char16_t digit : digits) {
+    const uint64_t units = digit - u'0';
+    if (value > (kLeastMagnitude - units) / 10) return false;
+    value = value * 10 + units;
+  }
+  return value < kLeastMagnitude || negated;
+}
+
 std::optional<CToken> ReadString(std::u16string_view& rest) {
   const std::optional<std::u16string> text = ReadQuoted(rest, u'\'', u"\\'");
   if (!text) return std::nullopt;

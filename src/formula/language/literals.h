@@ -12,6 +12,10 @@ namespace jvx::QFormulaParser {
 
 // ASCII digits with at most one point; no sign and no exponent.
 std::optional<CToken> ReadNumber(std::u16string_view& rest);
+// Whether the digits of an integer constant name a value of the signed 64-bit integers that the
+// language computes with. They are read with wrap-around, so a larger number would stand for
+// another one. 9223372036854775808 fits only when `negated`, as the least integer.
+bool FitsInteger(std::u16string_view digits, bool negated);
 // 'text', in which '' and \' stand for a quote.
 std::optional<CToken> ReadString(std::u16string_view& rest);
 // date 'Y-M-D' or date 'Y-M-D h:m:s', from the year 1900 on.

@@ -44,12 +44,19 @@ std::u16string_view Substring(std::u16string_view text, size_t start, size_t len
 
 double RoundHalfAway(double x) { return x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5); }
 
+// Keeps `digits` digits after the point, or cuts -`digits` before it. When the value times
+// 10^digits leaves the range of doubles, the value has no digit that fine and stays as it is; when
+// 10^-digits does, no double reaches that place and the value comes to 0.
 double CutToDigits(FunctionId function, double x, int32_t digits) {
   const auto cut = [function](double y) {
     return function == kRound ? RoundHalfAway(y) : std::trunc(y);
   };
   const double factor = RaiseToIntPower(10, std::abs(std::max(digits, -INT32_MAX)));
-  return digits >= 0 ? cut(x * factor) / factor : cut(x / factor) * factor;
+  if (digits >= 0) {
+    const double scaled = x * factor;
+    return std::isfinite(scaled) ? cut(scaled) / factor : x;
+  }
+  return std::isfinite(factor) ? cut(x / factor) * factor : x * 0.0;
 }
 
 int64_t Remainder(int64_t dividend, int64_t divisor) {

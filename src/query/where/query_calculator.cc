@@ -30,7 +30,7 @@ bool CQueryCalculator::TakesStandIn(const Step& step) const {
 }
 
 Selection CQueryCalculator::Calculate(std::u16string_view condition) {
-  ThrowNotSupportedIfFalse(Load(condition, Comparisons::kAllowed));
+  ThrowNotSupportedIfFalse(Load(condition, Comparisons::kAllowed) && IntegersFit());
   Evaluate();
   return TakeStoredOperand(*result()).Finish(table_);
 }

@@ -54,7 +54,9 @@ bool IsSortable(const COperandValue& value) {
 }  // namespace
 
 bool CRecTest::Load(std::u16string_view condition, LetterCase letter_case) {
-  if (loaded_ || !CFormulaParser::Load(condition, Comparisons::kAllowed)) return false;
+  if (loaded_ || !CFormulaParser::Load(condition, Comparisons::kAllowed) || !IntegersFit()) {
+    return false;
+  }
   letter_case_ = letter_case;
   loaded_ = true;
   return true;

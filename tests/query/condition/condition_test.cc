@@ -156,6 +156,39 @@ TEST_F(Condition, RefusesWhatAFieldDoesNotSupport) {
                         uR"(S BETWEEN "a..b" AND "c")", u"=", u"S = \"" + Text(256, u'a') + u"\""});
 }
 
+// The texts of = and <> on strings, and every list and range as a whole (its values joined by one
+// unit, a range's bounds by two), hold at most 255 UTF-16 units; any other value 260.
+TEST_F(Condition, LimitsTheTextsOfItsValuesInUtf16Units) {
+  const auto quoted = [](const Text& value) { return u"\"" + value + u"\""; };
+  const auto padded = [](std::u16string_view value, size_t units) {
+    return Text(units - value.size(), u' ') + Text(value);
+  };
+  const Text smiles = Repeat(u"😀", 127);
+  const std::pair<Text, std::optional<bool>> cases[] = {
+      {u"S = " + quoted(Text(255, u'a')), false},
+      {u"S = " + quoted(Text(256, u'a')), std::nullopt},
+      {u"S LIKE " + quoted(Text(256, u'a')), std::nullopt},
+      {u"S <> " + quoted(Text(255, u'a')), true},
+      {u"S <> " + quoted(Text(256, u'a')), std::nullopt},
+      {u"S = " + quoted(smiles + u"a"), false},
+      {u"S = " + quoted(smiles + u"😀"), std::nullopt},
+      {u"X = " + quoted(padded(u"3120", 260)), true},
+      {u"S > " + quoted(Text(260, u'a')), true},
+      {u"S CONTAIN " + quoted(Text(260, u'a')), false},
+      {u"S IN (" + quoted(Text(253, u'a')) + u", \"b\")", false},
+      {u"S IN (" + quoted(Text(254, u'a')) + u", \"b\")", std::nullopt},
+      {u"X IN (" + quoted(padded(u"3120", 255)) + u")", true},
+      {u"X IN (" + quoted(padded(u"3120", 256)) + u")", std::nullopt},
+      {u"D IN (" + quoted(padded(u"1/31/2004", 255)) + u")", true},
+      {u"D IN (" + quoted(padded(u"1/31/2004", 256)) + u")", std::nullopt},
+      {u"Y BETWEEN " + quoted(padded(u"2", 252)) + u" AND \"3\"", true},
+      {u"Y BETWEEN " + quoted(padded(u"2", 253)) + u" AND \"3\"", std::nullopt},
+      {u"D NOT_BETWEEN " + quoted(padded(u"1/1/2004", 245)) + u" AND \"1/2/2004\"", true},
+      {u"D NOT_BETWEEN " + quoted(padded(u"1/1/2004", 246)) + u" AND \"1/2/2004\"", std::nullopt},
+  };
+  for (const auto& [text, answer] : cases) Expect(answer, {text});
+}
+
 TEST_F(Condition, AnUnreadableValueMakesNegationsAndRangesTrue) {
   record_.values[0] = TextValue(Text(256, u'a'));
   record_.values[2] = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error_matchers.h"
+#include "base/text/conversion.h"
 #include "query/browse/id_list_browser.h"
 #include "query/index/stored_queries.h"
 #include "query/queried_table.h"
@@ -288,6 +289,73 @@ TEST(Query, ReadsFunctionArgumentsAlikeWithAndWithoutIndexes) {
   for (const kit::Table& people : {kPeople, InFormat1(kPeople)}) {
     expect(QueriedTable(people));
     expect(QueriedTable(people, kIndexes));
+  }
+}
+
+// The digits of an integer would wrap around past 64 bits and compare as another number, so such a
+// condition is not valid, whether the indexes or the record test would decide it. A real compares
+// by its value.
+TEST(Query, RefusesAnIntegerPastSixtyFourBits) {
+  const std::vector<Case> valid = {
+      {"N > -9223372036854775808", {0, 1, 2, 4}},
+      {"-(9223372036854775808) < N", {0, 1, 2, 4}},
+      {"N < 9223372036854775807", {0, 1, 2, 4}},
+      {"N IN (-9223372036854775808, 00000000000000000000000007)", {1}},
+      {"P < 9223372036854775808.0", {0, 1, 2, 4}},
+      {"N <> 18446744073709551619.0", {0, 1, 2, 4}},
+  };
+  const char* const refused[] = {
+      "N = 18446744073709551619",  // 2^64 + 3
+      "N IN (18446744073709551623)",
+      "N <> 18446744073709551619",
+      "N > 9223372036854775808",
+      "N < -9223372036854775809",
+      "9223372036854775808 * -1 < N",
+      "P < 9223372036854775808",
+      "ROUND(P, 18446744073709551617) = 10.5",
+      "UPPER(NAME) = 'SMITH' and N < 9223372036854775808",
+  };
+  for (const kit::Table& people : {kPeople, InFormat1(kPeople)}) {
+    for (const bool indexed : {false, true}) {
+      QueriedTable table(people, indexed ? kIndexes : std::vector<kit::Index>{});
+      ExpectRows(table, valid);
+      for (const char* condition : refused) {
+        EXPECT_THAT([&] { table.Query(condition); }, FailsWith(ErrorCode::kNotSupported))
+            << condition;
+        // Where the indexes fail, the record test decides within a selection.
+        EXPECT_THAT(
+            [&] {
+              table->GetQueryProcessor()->QueryWithin(
+                  FromUtf8(condition), Scanning::kAllowed,
+                  BrowseRecordIds({0, 1}, *table->GetIdCracker()));
+            },
+            FailsWith(ErrorCode::kNotSupported))
+            << condition;
+      }
+    }
+  }
+}
+
+// Where 10^k leaves the range of doubles, ROUND and TRUNCATE keep the value for a large k and give
+// 0 for a very negative one, as does a value that 10^k carries past that range.
+TEST(Query, RoundsToDigitsPastTheRangeOfReals) {
+  const std::vector<Case> cases = {
+      {"ROUND(P, 309) = P", {0, 1, 2, 4}},
+      {"ROUND(P, 308) = P", {0, 1, 2, 4}},
+      {"TRUNCATE(P, 400) > 0", {0, 1, 2, 4}},
+      {"ROUND(N, 2147483647) = N", {0, 1, 2, 4}},
+      {"ROUND(P, -400) = 0 and TRUNCATE(N, -2147483648) = 0", {0, 1, 2, 3, 4}},
+      {"ROUND(P * POWER(10.0, 300), 10) = P * POWER(10.0, 300)", {0, 1, 2, 3, 4}},
+      {"P = ROUND(2.5, 400)", {1}},
+      {"P = TRUNCATE(0.3, 330)", {2}},
+      {"N = ROUND(7, 400) or N = TRUNCATE(-7.5, -309)", {1, 4}},
+      {"N = ROUND(POWER(10.0, 300), 10) / POWER(10.0, 300) + 2", {0}},
+  };
+  for (const kit::Table& people : {kPeople, InFormat1(kPeople)}) {
+    QueriedTable plain(people);
+    ExpectRows(plain, cases);
+    QueriedTable indexed(people, kIndexes);
+    ExpectRows(indexed, cases);
   }
 }
 
