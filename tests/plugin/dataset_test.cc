@@ -604,6 +604,40 @@ TEST_P(EachFormat, ABoxFindsTheShapesThatReachTheTopOfTheGrid) {
   }
 }
 
+TEST_P(EachFormat, AnExtentThatReachesTheLargestCoordinateKeepsItsEnds) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Drawn {
+    kit::FieldType type;
+    std::vector<kit::Row> rows;
+  };
+  const Drawn drawn[] = {
+      {kPoint, {{kit::Point{1, 1}}, {kit::Point{kMax, 0}}, {kit::Point{0, kMax}}}},
+      {kPolyline,
+       {{kit::Line({{1, 1}, {2, 2}})},
+        {kit::Line({{0, 0}, {kMax, 5}})},
+        {kit::Line({{kMax - 9, kMax - 9}, {kMax, kMax}})}}},
+  };
+  for (const Drawn& table : drawn) {
+    SCOPED_TRACE(static_cast<int>(table.type));
+    Write("edge.jvx",
+          {.format = GetParam(),
+           .fields = {{.name = "SHAPE", .type = table.type, .shape = Scaled(GetParam(), 1)}},
+           .rows = table.rows});
+    const auto class_ = Open()->OpenClass(u"edge");
+    EXPECT_EQ(Ask(Ask(class_.get(), &IGeoDataset::GetExtent), &IEnvelope::GetBounds),
+              (EnvelopeBounds{0, 0, kMax, kMax}));
+    const std::vector<uint32_t> all = ObjectIds(*class_);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_THAT(ObjectIds(*class_, {.box = EnvelopeBounds{0, 0, 10, 10}}),
+                testing::Contains(all[0]));
+    EXPECT_EQ(ObjectIds(*class_, {.box = EnvelopeBounds{-1e12, -1e12, 1e12, 1e12}}), all);
+    for (host::Cursor cursor(*class_, {}); cursor.Next();) {
+      EXPECT_THAT(ObjectIds(*class_, {.box = cursor.shape().bounds()}),
+                  testing::Contains(cursor.object_id()));
+    }
+  }
+}
+
 TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEnvelope) {
   // The last record misses the stored rectangle too, and is passed by.
   Write("p.jvx", {.fields = {{"SHAPE", kPoint}},
