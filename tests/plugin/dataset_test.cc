@@ -315,6 +315,34 @@ TEST_F(DatasetTest, ATableThatRunsOutOfMemoryWhileItOpensSaysSoAndNotThatItHasNo
   }
 }
 
+TEST_F(DatasetTest, ANameThatLeadsOutOfTheWorkspaceNamesNoDataset) {
+  kit::TempFolder other;
+  const kit::Table table = {.fields = {{"N", kInteger}}, .rows = {{1}}};
+  std::filesystem::create_directory(folder_ / "sub");
+  Write("sub/t.jvx", table);
+  kit::WriteTable(other / "t.jvx", table);
+  const std::u16string outside =
+      kit::WindowsPath(other.path()).substr(kit::WindowsPath(other.path()).find(u'\\'));
+  const auto workspace = Open();
+  for (const std::u16string& name : std::vector<std::u16string>{
+           u"sub/t", u"sub\\t.jvx", u"..\\" + FromUtf8(other.path().filename().string()) + u"\\t",
+           u"Z:" + outside + u"\\t", outside + u"\\t"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    EXPECT_EQ(
+        RESULT_OF(Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset, Bstr(name).get())),
+        E_FAIL);
+    // The name of a metadata path ends at its first colon, and "Z" is a name of the folder.
+    if (name.starts_with(u"Z:")) continue;
+    EXPECT_EQ(RESULT_OF(Ask(workspace->helper().As<IPlugInMetadataPath>(),
+                            &IPlugInMetadataPath::GetMetadataPath, Bstr(name).get())),
+              E_FAIL);
+  }
+  Write("t.jvx", table);
+  EXPECT_EQ(RESULT_OF(Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset,
+                          Bstr(u"t.jvx").get())),
+            S_OK);
+}
+
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
@@ -905,10 +933,9 @@ TEST_F(DatasetTest, ListsAnIndexOfAFieldThatTheClassDoesNotShowWithoutFields) {
 TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {
   const auto files = Files(u"roads");
   const std::pair<LPCOLESTR, HRESULT> kCases[] = {
-      {nullptr, E_POINTER},    {u"", E_POINTER},
-      {u"a\\b", E_INVALIDARG}, {u"a/b", E_INVALIDARG},
-      {u"..", E_INVALIDARG},   {u".", E_INVALIDARG},
-      {u".jvx", E_INVALIDARG}, {u"railroads", kErrorFileAccess},
+      {nullptr, E_POINTER},    {u"", E_POINTER},       {u"a\\b", E_INVALIDARG},
+      {u"a/b", E_INVALIDARG},  {u"..", E_INVALIDARG},  {u".", E_INVALIDARG},
+      {u".jvx", E_INVALIDARG}, {u"c:d", E_INVALIDARG}, {u"railroads", kErrorFileAccess},
   };
   const std::vector<std::string> before = Files();
   for (const auto& [name, result] : kCases) {

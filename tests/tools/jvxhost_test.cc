@@ -911,4 +911,22 @@ TEST(Jvxhost, RoutesThroughTheExampleTownByTheHourOfDeparture) {
   EXPECT_EQ(trip("2026-04-20T23:00:00"), night);
 }
 
+// A dataset's name names a table of the folder, and only of the folder.
+TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path() / "town");
+  fs::create_directory(folder.path() / "town" / "roads");
+  fs::copy_file(folder.path() / "town" / "streets.jvx",
+                folder.path() / "town" / "roads" / "streets.jvx");
+  const std::string town = (folder.path() / "town").string();
+  for (const std::string name : {"roads/streets", "roads\\streets", "../town/streets"}) {
+    const Outcome outcome = Jvxhost({"rows", town, name});
+    EXPECT_EQ(outcome.status, 1) << name;
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost: cannot read the rows of " + town + "/" + name +
+                            ": file or path not found (" + name + ") (0x80004005)"));
+  }
+  EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);
+}
+
 }  // namespace

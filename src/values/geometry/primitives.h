@@ -33,9 +33,8 @@ struct Extent32 {
 // The end that lies one past `largest`. Past the largest coordinate there is no end in 32 bits, so
 // that end is held at the coordinate itself, where an inclusive test still finds it.
 constexpr int32_t EndPast(int64_t largest) {
-  return largest >= std::numeric_limits<int32_t>::max()
-             ? std::numeric_limits<int32_t>::max()
-             : static_cast<int32_t>(largest + 1);
+  return largest >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                        : static_cast<int32_t>(largest + 1);
 }
 
 // An end as a file keeps it: one past the largest coordinate, in 32 bits that wrap, so that past
