@@ -24,6 +24,7 @@
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "platform/com/error_info.h"
+#include "platform/file.h"
 #include "platform/file_spy.h"
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
@@ -875,6 +876,28 @@ class DatasetFilesTest : public DatasetTest {
     return ObjectIds(*Open()->OpenClass(name), {.where = where}).size();
   }
 };
+
+TEST_F(DatasetFilesTest, SizesTheFilesThatCanBeRead) {
+  namespace fs = std::filesystem;
+  const auto dataset = Files(u"roads").As<IPlugInFileSystemDataset>();
+  const auto size = [&] { return Ask(dataset, &IPlugInFileSystemDataset::GetFileSize); };
+  const uintmax_t table = fs::file_size(folder_ / "roads.jvx");
+  const uintmax_t described = table + fs::file_size(folder_ / "roads.idi");
+  // Neither the index folder nor the metadata counts.
+  EXPECT_EQ(size(), described + fs::file_size(folder_ / "roads.prj"));
+  {
+    // Held alone by another handle, the projection file cannot be read, and counts nothing.
+    const FileHandle held = CreateFileW(
+        In(u"roads.prj"), {.access = FileAccess::kReadWrite, .share = FileAccess::kNone});
+    ASSERT_TRUE(held);
+    EXPECT_EQ(size(), described);
+  }
+  // A folder in a file's place counts nothing either.
+  fs::remove(folder_ / "roads.prj");
+  fs::create_directory(folder_ / "roads.prj");
+  folder_.Write("roads.prj/inside", "1234");
+  EXPECT_EQ(size(), described);
+}
 
 TEST_F(DatasetFilesTest, RenameMovesTheFileSetAndTheNamesInDescriptions) {
   const size_t indexed = RowCount(u"roads", u"KEY = 1147");
