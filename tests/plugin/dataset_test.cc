@@ -667,6 +667,47 @@ TEST_P(EachFormat, AnExtentThatReachesTheLargestCoordinateKeepsItsEnds) {
   }
 }
 
+// Indexes that belong to another table's rows give rows that the query does not ask for; the
+// rows themselves show it, and the query fails as damaged data does rather than hand them out.
+TEST_P(EachFormat, AnIndexThatDoesNotFitItsRowsFailsTheQuery) {
+  namespace fs = std::filesystem;
+  const auto drawn = [&](bool reversed) {
+    kit::Table table = {
+        .format = GetParam(),
+        .fields = {{"N", kInteger},
+                   {.name = "SHAPE", .type = kPoint, .shape = Scaled(GetParam(), 1)}},
+        .block_size = 4};
+    for (int32_t i = 0; i < 20; ++i) {
+      const int32_t n = reversed ? 19 - i : i;
+      table.rows.push_back({n, kit::Point{10 * n, 0}});
+    }
+    return table;
+  };
+  kit::WriteTable(folder_ / "t.jvx", drawn(false), {{"N"}});
+  const kit::TempFolder other;
+  kit::WriteTable(other / "t.jvx", drawn(true), {{"N"}});
+  const auto table = Open()->OpenClass(u"t");
+  const std::vector<uint32_t> all = ObjectIds(*table);
+  ASSERT_EQ(all.size(), 20);
+  EXPECT_EQ(ObjectIds(*table, {.where = u"N = 3"}), std::vector{all[3]});
+  EXPECT_EQ(ObjectIds(*table, {.box = EnvelopeBounds{0, -1, 35, 1}}),
+            (std::vector{all[0], all[1], all[2], all[3]}));
+
+  fs::copy(other / "t.idx", folder_ / "t.idx",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(other / "t.jvi", folder_ / "t.jvi", fs::copy_options::overwrite_existing);
+  const auto mismatched = Open()->OpenClass(u"t");
+  if (GetParam() == kit::Format::k2) {
+    EXPECT_EQ(RESULT_OF(ObjectIds(*mismatched, {.where = u"N = 3"})), E_FAIL);
+  } else {
+    // This format-1 index names blocks, whose rows are tested as they are read.
+    EXPECT_THAT(ObjectIds(*mismatched, {.where = u"N = 3"}), testing::Each(all[3]));
+  }
+  EXPECT_EQ(RESULT_OF(ObjectIds(*mismatched, {.box = EnvelopeBounds{0, -1, 35, 1}})), E_FAIL);
+  // Without an index the rows are read as they are.
+  EXPECT_EQ(ObjectIds(*mismatched, {.where = u"N + 0 = 3"}), std::vector{all[3]});
+}
+
 TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEnvelope) {
   // The last record misses the stored rectangle too, and is passed by.
   Write("p.jvx", {.fields = {{"SHAPE", kPoint}},

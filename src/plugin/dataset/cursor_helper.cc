@@ -348,11 +348,16 @@ bool JVXCursorHelper::Advance() {
         return false;
       }
       position_ = *position;
-      const std::optional<bool> known = record_test_needed_ ? KnownToMeet() : std::optional(true);
-      if (known == false) continue;
+      // Every record is tested, also those of a block that the spatial index puts inside.
+      const std::optional<bool> known = spatial_filter_ ? KnownToMeet() : std::optional(true);
+      if (known == false) {
+        if (block_inside_) ThrowArchiveException();
+        continue;
+      }
       record_ = &record_set_->BorrowRecord(position_);
       shape_value_read_ = false;
       if (known || PassesRecordTest()) return true;
+      if (block_inside_) ThrowArchiveException();
     }
   } catch (...) {
     record_ = nullptr;
@@ -407,8 +412,8 @@ bool JVXCursorHelper::NextBlock() {
     if (spatial_filter_) {
       const std::optional<BlockExtent> extent =
           spatial_index_->GetBlockExtent(browsed_->GetBlockID());
-      record_test_needed_ =
-          !extent || extent->state != ExtentState::kKnown || !Inside(extent->box, query_rectangle_);
+      block_inside_ =
+          extent && extent->state == ExtentState::kKnown && Inside(extent->box, query_rectangle_);
     }
     return true;
   }
