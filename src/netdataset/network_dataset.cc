@@ -22,18 +22,12 @@
 #include "network/turn/source.h"
 #include "platform/file_system.h"
 #include "plugin/dataset/file_set.h"
+#include "plugin/file_names.h"
 #include "plugin/workspace/factory.h"
 #include "plugin/workspace/helper.h"
 
 namespace jvx {
 namespace {
-
-// A name for a dataset of the same folder: no folder of its own, nothing that climbs out.
-bool IsPlainName(std::u16string_view name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
-  return name.find_first_of(u"\\/:") == std::u16string_view::npos &&
-         name.find(u"..") == std::u16string_view::npos;
-}
 
 template <typename Interface>
 HRESULT QueryInto(IUnknown* object, Interface** out) {
@@ -146,7 +140,7 @@ HRESULT JVXNetworkDataset::CanCopy(VARIANT_BOOL* out) { return HandOut(out, true
 HRESULT JVXNetworkDataset::Copy(LPCOLESTR new_name, IWorkspace* target, IDataset** out) {
   if (out) *out = nullptr;
   if (TextOf(new_name).empty() || !target || !out) return E_POINTER;
-  if (!IsPlainName(new_name)) return E_INVALIDARG;
+  if (!IsNameWithinFolder(new_name)) return E_INVALIDARG;
   return Guard([&]() -> HRESULT {
     WorkspaceType type{};
     ThrowIfFailed(target->GetWorkspaceType(&type));
@@ -303,7 +297,7 @@ HRESULT JVXNetworkDataset::CanRename(VARIANT_BOOL* out) {
 
 HRESULT JVXNetworkDataset::Rename(LPCOLESTR new_name) {
   if (TextOf(new_name).empty()) return E_POINTER;
-  if (!IsPlainName(new_name)) return E_INVALIDARG;
+  if (!IsNameWithinFolder(new_name)) return E_INVALIDARG;
   return Guard([&] {
     const FileSystemPath old_path(path_);
     FileSystemPath new_path(old_path.GetPath(), new_name);

@@ -12,9 +12,6 @@ struct SourceTableName {
   std::u16string folder;
   std::u16string table;  // relative to `folder`; may name a subfolder
   std::u16string base;   // the file name without folder and extension
-
-  // What the host's table workspace opens.
-  std::u16string HostName() const { return table + u":" + base; }
 };
 
 // An href inside the description's folder is named relative to it; any other by its own folder.

@@ -29,12 +29,15 @@ FileSystemPath LocateDatasetFile(std::u16string_view folder, std::u16string_view
   return appended.Exists() || !path.SetExtension(extension).Exists() ? appended : path;
 }
 
+bool IsNameWithinFolder(std::u16string_view name) {
+  // A colon makes a drive of what stands before it.
+  return name != u"." && name != u".." && name.find_first_of(u"\\/:") == name.npos;
+}
+
 std::u16string_view CheckNewName(LPCOLESTR name) {
   const std::u16string_view text = TextOf(name);
   if (text.empty()) ThrowComError(E_POINTER);
-  if (text == u"." || text == u".." || text.find_first_of(u"\\/") != text.npos) {
-    ThrowComError(E_INVALIDARG);
-  }
+  if (!IsNameWithinFolder(text)) ThrowComError(E_INVALIDARG);
   return text;
 }
 

@@ -44,6 +44,10 @@ bool IsDatasetFileName(std::u16string_view name);
 FileSystemPath LocateDatasetFile(std::u16string_view folder, std::u16string_view name,
                                  std::u16string_view extension);
 
+// Whether `name` names an entry of a folder itself: no separator of either kind, no drive, and not
+// the folder or its parent.
+bool IsNameWithinFolder(std::u16string_view name);
+
 // For a name that the host chooses for a new file or folder. Throws ComError: E_POINTER when it is
 // null or empty, E_INVALIDARG when it is more or other than one name within a folder.
 std::u16string_view CheckNewName(LPCOLESTR name);

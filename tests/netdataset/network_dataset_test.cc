@@ -229,6 +229,16 @@ TEST_F(SampleNetworkTest, EverySampleOpensWithLengthAndItsSources) {
   }
 }
 
+TEST_F(SampleNetworkTest, GivesEachLevelTheTableOfItsDataFolder) {
+  // The upper levels' tables lie in the description's data folder, below the workspace.
+  const auto classes = Open("levels-three").As<IFeatureClassContainer>();
+  ASSERT_EQ(Ask(classes, &IFeatureClassContainer::GetClassCount), 4);
+  for (int32_t i = 0; i < 4; ++i) {
+    const auto table = Ask(classes, &IFeatureClassContainer::GetClass, i).As<IDataset>();
+    EXPECT_FALSE(Ask(table, &IDataset::GetName).empty());
+  }
+}
+
 TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamedFiles) {
   const auto dataset = OpenCopy("levels-three").As<IDataset>();
   ASSERT_EQ(dataset->Rename(u"city"), S_OK);

@@ -24,6 +24,7 @@
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
 #include "platform/com/error_info.h"
+#include "platform/file.h"
 #include "platform/file_spy.h"
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
@@ -315,6 +316,34 @@ TEST_F(DatasetTest, ATableThatRunsOutOfMemoryWhileItOpensSaysSoAndNotThatItHasNo
   }
 }
 
+TEST_F(DatasetTest, ANameThatLeadsOutOfTheWorkspaceNamesNoDataset) {
+  kit::TempFolder other;
+  const kit::Table table = {.fields = {{"N", kInteger}}, .rows = {{1}}};
+  std::filesystem::create_directory(folder_ / "sub");
+  Write("sub/t.jvx", table);
+  kit::WriteTable(other / "t.jvx", table);
+  const std::u16string outside =
+      kit::WindowsPath(other.path()).substr(kit::WindowsPath(other.path()).find(u'\\'));
+  const auto workspace = Open();
+  for (const std::u16string& name : std::vector<std::u16string>{
+           u"sub/t", u"sub\\t.jvx", u"..\\" + FromUtf8(other.path().filename().string()) + u"\\t",
+           u"Z:" + outside + u"\\t", outside + u"\\t"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    EXPECT_EQ(
+        RESULT_OF(Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset, Bstr(name).get())),
+        E_FAIL);
+    // The name of a metadata path ends at its first colon, and "Z" is a name of the folder.
+    if (name.starts_with(u"Z:")) continue;
+    EXPECT_EQ(RESULT_OF(Ask(workspace->helper().As<IPlugInMetadataPath>(),
+                            &IPlugInMetadataPath::GetMetadataPath, Bstr(name).get())),
+              E_FAIL);
+  }
+  Write("t.jvx", table);
+  EXPECT_EQ(RESULT_OF(Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset,
+                          Bstr(u"t.jvx").get())),
+            S_OK);
+}
+
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {
   struct Case {
     std::vector<std::pair<std::string, std::string>> files;
@@ -604,6 +633,81 @@ TEST_P(EachFormat, ABoxFindsTheShapesThatReachTheTopOfTheGrid) {
   }
 }
 
+TEST_P(EachFormat, AnExtentThatReachesTheLargestCoordinateKeepsItsEnds) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Drawn {
+    kit::FieldType type;
+    std::vector<kit::Row> rows;
+  };
+  const Drawn drawn[] = {
+      {kPoint, {{kit::Point{1, 1}}, {kit::Point{kMax, 0}}, {kit::Point{0, kMax}}}},
+      {kPolyline,
+       {{kit::Line({{1, 1}, {2, 2}})},
+        {kit::Line({{0, 0}, {kMax, 5}})},
+        {kit::Line({{kMax - 9, kMax - 9}, {kMax, kMax}})}}},
+  };
+  for (const Drawn& table : drawn) {
+    SCOPED_TRACE(static_cast<int>(table.type));
+    Write("edge.jvx",
+          {.format = GetParam(),
+           .fields = {{.name = "SHAPE", .type = table.type, .shape = Scaled(GetParam(), 1)}},
+           .rows = table.rows});
+    const auto class_ = Open()->OpenClass(u"edge");
+    EXPECT_EQ(Ask(Ask(class_.get(), &IGeoDataset::GetExtent), &IEnvelope::GetBounds),
+              (EnvelopeBounds{0, 0, kMax, kMax}));
+    const std::vector<uint32_t> all = ObjectIds(*class_);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_THAT(ObjectIds(*class_, {.box = EnvelopeBounds{0, 0, 10, 10}}),
+                testing::Contains(all[0]));
+    EXPECT_EQ(ObjectIds(*class_, {.box = EnvelopeBounds{-1e12, -1e12, 1e12, 1e12}}), all);
+    for (host::Cursor cursor(*class_, {}); cursor.Next();) {
+      EXPECT_THAT(ObjectIds(*class_, {.box = cursor.shape().bounds()}),
+                  testing::Contains(cursor.object_id()));
+    }
+  }
+}
+
+// Indexes that belong to another table's rows give rows that the query does not ask for; the
+// rows themselves show it, and the query fails as damaged data does rather than hand them out.
+TEST_P(EachFormat, AnIndexThatDoesNotFitItsRowsFailsTheQuery) {
+  namespace fs = std::filesystem;
+  const auto drawn = [&](bool reversed) {
+    kit::Table table = {
+        .format = GetParam(),
+        .fields = {{"N", kInteger},
+                   {.name = "SHAPE", .type = kPoint, .shape = Scaled(GetParam(), 1)}},
+        .block_size = 4};
+    for (int32_t i = 0; i < 20; ++i) {
+      const int32_t n = reversed ? 19 - i : i;
+      table.rows.push_back({n, kit::Point{10 * n, 0}});
+    }
+    return table;
+  };
+  kit::WriteTable(folder_ / "t.jvx", drawn(false), {{"N"}});
+  const kit::TempFolder other;
+  kit::WriteTable(other / "t.jvx", drawn(true), {{"N"}});
+  const auto table = Open()->OpenClass(u"t");
+  const std::vector<uint32_t> all = ObjectIds(*table);
+  ASSERT_EQ(all.size(), 20);
+  EXPECT_EQ(ObjectIds(*table, {.where = u"N = 3"}), std::vector{all[3]});
+  EXPECT_EQ(ObjectIds(*table, {.box = EnvelopeBounds{0, -1, 35, 1}}),
+            (std::vector{all[0], all[1], all[2], all[3]}));
+
+  fs::copy(other / "t.idx", folder_ / "t.idx",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::copy(other / "t.jvi", folder_ / "t.jvi", fs::copy_options::overwrite_existing);
+  const auto mismatched = Open()->OpenClass(u"t");
+  if (GetParam() == kit::Format::k2) {
+    EXPECT_EQ(RESULT_OF(ObjectIds(*mismatched, {.where = u"N = 3"})), E_FAIL);
+  } else {
+    // This format-1 index names blocks, whose rows are tested as they are read.
+    EXPECT_THAT(ObjectIds(*mismatched, {.where = u"N = 3"}), testing::Each(all[3]));
+  }
+  EXPECT_EQ(RESULT_OF(ObjectIds(*mismatched, {.box = EnvelopeBounds{0, -1, 35, 1}})), E_FAIL);
+  // Without an index the rows are read as they are.
+  EXPECT_EQ(ObjectIds(*mismatched, {.where = u"N + 0 = 3"}), std::vector{all[3]});
+}
+
 TEST_F(DatasetTest, WithStrictSearchTheCursorStillStandsOnARecordThatMissesTheEnvelope) {
   // The last record misses the stored rectangle too, and is passed by.
   Write("p.jvx", {.fields = {{"SHAPE", kPoint}},
@@ -814,6 +918,28 @@ class DatasetFilesTest : public DatasetTest {
   }
 };
 
+TEST_F(DatasetFilesTest, SizesTheFilesThatCanBeRead) {
+  namespace fs = std::filesystem;
+  const auto dataset = Files(u"roads").As<IPlugInFileSystemDataset>();
+  const auto size = [&] { return Ask(dataset, &IPlugInFileSystemDataset::GetFileSize); };
+  const uintmax_t table = fs::file_size(folder_ / "roads.jvx");
+  const uintmax_t described = table + fs::file_size(folder_ / "roads.idi");
+  // Neither the index folder nor the metadata counts.
+  EXPECT_EQ(size(), described + fs::file_size(folder_ / "roads.prj"));
+  {
+    // Held alone by another handle, the projection file cannot be read, and counts nothing.
+    const FileHandle held = CreateFileW(
+        In(u"roads.prj"), {.access = FileAccess::kReadWrite, .share = FileAccess::kNone});
+    ASSERT_TRUE(held);
+    EXPECT_EQ(size(), described);
+  }
+  // A folder in a file's place counts nothing either.
+  fs::remove(folder_ / "roads.prj");
+  fs::create_directory(folder_ / "roads.prj");
+  folder_.Write("roads.prj/inside", "1234");
+  EXPECT_EQ(size(), described);
+}
+
 TEST_F(DatasetFilesTest, RenameMovesTheFileSetAndTheNamesInDescriptions) {
   const size_t indexed = RowCount(u"roads", u"KEY = 1147");
   ASSERT_GT(indexed, 0u);
@@ -871,10 +997,9 @@ TEST_F(DatasetTest, ListsAnIndexOfAFieldThatTheClassDoesNotShowWithoutFields) {
 TEST_F(DatasetFilesTest, RenameRefusesANameThatIsNotNewOrNotOne) {
   const auto files = Files(u"roads");
   const std::pair<LPCOLESTR, HRESULT> kCases[] = {
-      {nullptr, E_POINTER},    {u"", E_POINTER},
-      {u"a\\b", E_INVALIDARG}, {u"a/b", E_INVALIDARG},
-      {u"..", E_INVALIDARG},   {u".", E_INVALIDARG},
-      {u".jvx", E_INVALIDARG}, {u"railroads", kErrorFileAccess},
+      {nullptr, E_POINTER},    {u"", E_POINTER},       {u"a\\b", E_INVALIDARG},
+      {u"a/b", E_INVALIDARG},  {u"..", E_INVALIDARG},  {u".", E_INVALIDARG},
+      {u".jvx", E_INVALIDARG}, {u"c:d", E_INVALIDARG}, {u"railroads", kErrorFileAccess},
   };
   const std::vector<std::string> before = Files();
   for (const auto& [name, result] : kCases) {

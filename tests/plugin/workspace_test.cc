@@ -2,7 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "base/exception.h"
+#include "base/text/conversion.h"
 #include "com/host_objects.h"
 #include "com/module_state.h"
 #include "com/result_of.h"
@@ -320,6 +323,16 @@ TEST_F(WorkspaceTest, ServesOneNetworkForEachDescription) {
   EXPECT_EQ(RESULT_OF(at(3)), E_INVALIDARG);
   EXPECT_EQ(RESULT_OF(at(1, DatasetType::kTable)), kErrorDatasetTypeNotServed);
   EXPECT_EQ(RESULT_OF(workspace->OpenNetwork(u"town")), kErrorNetworkNotFound);
+  // A description outside the folder is none of its networks.
+  std::filesystem::create_directory(folder_ / "sub");
+  Touch({"sub/city.rs"});
+  const std::u16string parent_step =
+      u"..\\" + FromUtf8(folder_.path().filename().string()) + u"\\city";
+  for (const std::u16string& name : {std::u16string(u"sub/city"), std::u16string(u"sub\\city.rs"),
+                                     parent_step, u"Z:" + path_.substr(2) + u"\\city"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    EXPECT_EQ(RESULT_OF(workspace->OpenNetwork(name)), kErrorNetworkNotFound);
+  }
   EXPECT_EQ(RESULT_OF(workspace->OpenNetwork(u"")), E_POINTER);
   const auto types = Ask(container, &IDatasetContainer2::GetDatasetTypes);
   EXPECT_EQ(Ask(types, &IDatasetTypeList::GetType, 0), DatasetType::kNetworkDataset);

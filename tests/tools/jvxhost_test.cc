@@ -1434,4 +1434,51 @@ TEST(Jvxhost, RefusesAnIntegerPastSixtyFourBitsAndRoundsToAnyDigits) {
   }
 }
 
+// A dataset's name names a table of the folder, and only of the folder.
+TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path() / "town");
+  fs::create_directory(folder.path() / "town" / "roads");
+  fs::copy_file(folder.path() / "town" / "streets.jvx",
+                folder.path() / "town" / "roads" / "streets.jvx");
+  const std::string town = (folder.path() / "town").string();
+  for (const std::string name : {"roads/streets", "roads\\streets", "../town/streets"}) {
+    const Outcome outcome = Jvxhost({"rows", town, name});
+    EXPECT_EQ(outcome.status, 1) << name;
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost: cannot read the rows of " + town + "/" + name +
+                            ": file or path not found (" + name + ") (0x80004005)"));
+  }
+  EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);
+}
+
+// Lines that reach the largest coordinate keep the table's extent and are found by a box.
+TEST(Jvxhost, ATableThatReachesTheLargestCoordinateShowsItsExtentAndRows) {
+  constexpr int32_t kMax = 2147483647;
+  for (const kit::Format format : {kit::Format::k1, kit::Format::k2}) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "edge.jvx",
+                    {.format = format,
+                     .fields = {{.name = "SHAPE",
+                                 .type = kit::FieldType::kPolyline,
+                                 .shape = {.scale = format == kit::Format::k1 ? 1.1e6 : 1.0}}},
+                     .rows = {{kit::Line({{1, 1}, {2, 2}})},
+                              {kit::Line({{0, 0}, {kMax, 5}})},
+                              {kit::Line({{kMax - 9, kMax - 9}, {kMax, kMax}})}}});
+    const Outcome described = Jvxhost({"describe", folder.path().string(), "edge"});
+    ASSERT_EQ(described.status, 0);
+    EXPECT_THAT(described.out, HasSubstr(" 0 0 2147483647 2147483647  (xmin ymin xmax ymax)"));
+    const auto rows = [&](std::initializer_list<const char*> box) {
+      std::vector<std::string> arguments = {
+          "rows", folder.path().string(), "edge", "--fields", "ObjectID", "--box"};
+      arguments.insert(arguments.end(), box.begin(), box.end());
+      const Outcome outcome = Jvxhost(arguments);
+      EXPECT_EQ(outcome.status, 0);
+      return outcome.out;
+    };
+    EXPECT_EQ(rows({"0", "0", "10", "10"}), "ObjectID\n       0\n       1\n");
+    EXPECT_EQ(rows({"-1e12", "-1e12", "1e12", "1e12"}), "ObjectID\n       0\n       1\n       2\n");
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "plugin/dataset/cursor_helper.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -321,9 +322,13 @@ inline std::optional<bool> JVXCursorHelper::KnownToMeet() const {
 }
 
 inline bool JVXCursorHelper::Meets(const Extent32& extent) const {
-  // The extent's ends lie one past the shape. Touching the rectangle, and its ends, counts.
-  return extent.x_min <= query_rectangle_.x_end && extent.x_end > query_rectangle_.x_min &&
-         extent.y_min <= query_rectangle_.y_end && extent.y_end > query_rectangle_.y_min;
+  // The extent's ends lie one past the shape, but for one held at the largest coordinate, which
+  // the shape reaches. Touching the rectangle, and its ends, counts.
+  const auto reaches = [](int32_t end, int32_t from) {
+    return end > from || end == std::numeric_limits<int32_t>::max();
+  };
+  return extent.x_min <= query_rectangle_.x_end && reaches(extent.x_end, query_rectangle_.x_min) &&
+         extent.y_min <= query_rectangle_.y_end && reaches(extent.y_end, query_rectangle_.y_min);
 }
 
 bool JVXCursorHelper::Advance() {
@@ -343,11 +348,16 @@ bool JVXCursorHelper::Advance() {
         return false;
       }
       position_ = *position;
-      const std::optional<bool> known = record_test_needed_ ? KnownToMeet() : std::optional(true);
-      if (known == false) continue;
+      // Every record is tested, also those of a block that the spatial index puts inside.
+      const std::optional<bool> known = spatial_filter_ ? KnownToMeet() : std::optional(true);
+      if (known == false) {
+        if (block_inside_) ThrowArchiveException();
+        continue;
+      }
       record_ = &record_set_->BorrowRecord(position_);
       shape_value_read_ = false;
       if (known || PassesRecordTest()) return true;
+      if (block_inside_) ThrowArchiveException();
     }
   } catch (...) {
     record_ = nullptr;
@@ -402,8 +412,8 @@ bool JVXCursorHelper::NextBlock() {
     if (spatial_filter_) {
       const std::optional<BlockExtent> extent =
           spatial_index_->GetBlockExtent(browsed_->GetBlockID());
-      record_test_needed_ =
-          !extent || extent->state != ExtentState::kKnown || !Inside(extent->box, query_rectangle_);
+      block_inside_ =
+          extent && extent->state == ExtentState::kKnown && Inside(extent->box, query_rectangle_);
     }
     return true;
   }

@@ -142,7 +142,9 @@ class JVXCursorHelper final
   bool broken_ = false;  // the walk failed, and ends at the next advance
 
   bool spatial_filter_ = false;
-  bool record_test_needed_ = false;
+  // The spatial index puts the current block inside the rectangle, so that each of its records
+  // must meet it; one that does not shows a damaged index.
+  bool block_inside_ = false;
   bool strict_ = false;
   Counted<CSMSpIndexI> spatial_index_;
   Extent32 query_rectangle_;

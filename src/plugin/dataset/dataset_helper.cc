@@ -1,5 +1,6 @@
 #include "plugin/dataset/dataset_helper.h"
 
+#include "base/exception.h"
 #include "base/text/compare.h"
 #include "base/text/format.h"
 #include "com/host_objects.h"
@@ -55,6 +56,8 @@ void JVXDatasetHelper::OpenDatasetFile() {
   if (deleted_) throw ComError(E_UNEXPECTED, u"The dataset has been deleted.");
   if (database_) return;
   FailWith(E_FAIL, [&] {
+    // A dataset of the workspace lies in its folder: a name that leads elsewhere names none.
+    if (!IsNameWithinFolder(name_)) throw CFileException(FileCause::kFileNotFound, 0, name_);
     const Counted<CSMFactoryI> factory = CreateTableFactory();
     factory->SetExpectedSignature(kFormat1Signature);
     factory->SetUnitFactor(kUnitFactor);

@@ -8,6 +8,7 @@
 #include "host/api/workspace.h"
 #include "host/core/files.h"
 #include "host/core/services.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/dataset/file_set.h"
@@ -112,11 +113,16 @@ HRESULT JVXDatasetHelper::GetFilePath(BSTR* out) { return HandOut(out, path_.tex
 
 HRESULT JVXDatasetHelper::GetFileSize(uint32_t* out) {
   return Answer(out, [&] {
+    // A file counts as far as it can be read: one that cannot be opened for shared reading, as
+    // one that another handle holds alone, counts nothing.
     uint32_t total = 0;
     for (const std::u16string_view extension : kSizedExtensions) {
-      const std::optional<FileInfo> file =
-          FindFirstFileW(FileSystemPath(path_).SetExtension(extension).text());
-      if (file && !file->is_folder()) total += static_cast<uint32_t>(file->size);
+      const FileHandle file =
+          CreateFileW(FileSystemPath(path_).SetExtension(extension).text(),
+                      {.access = FileAccess::kRead, .share = FileAccess::kRead});
+      if (!file) continue;
+      const std::optional<uint64_t> size = SetFilePointer(file, 0, SeekOrigin::kEnd);
+      if (size) total += static_cast<uint32_t>(*size);
     }
     return total;
   });

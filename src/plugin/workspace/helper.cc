@@ -1,6 +1,8 @@
 #include "plugin/workspace/helper.h"
 
+#include "base/exception.h"
 #include "com/host_objects.h"
+#include "com/unknown.h"
 #include "host/api/errors.h"
 #include "platform/com/error_info.h"
 #include "plugin/file_names.h"
@@ -95,8 +97,12 @@ HRESULT JVXWorkspaceHelper::OpenDataset(LPCOLESTR name, IPlugInDatasetHelper** o
 
 HRESULT JVXWorkspaceHelper::GetMetadataPath(LPCOLESTR dataset, BSTR* out) {
   return Answer(out, [&] {
-    const std::u16string_view name = TextOf(dataset);
-    std::u16string path = FileSystemPath(folder(), name.substr(0, name.find(u':'))).text();
+    const std::u16string_view whole = TextOf(dataset);
+    const std::u16string_view name = whole.substr(0, whole.find(u':'));
+    if (!IsNameWithinFolder(name)) {
+      throw ComError(E_FAIL, DescribeException(CFileException(FileCause::kFileNotFound, 0, name)));
+    }
+    std::u16string path = FileSystemPath(folder(), name).text();
     if (!HasExtension(path, kTableExtension)) path += kTableExtension;
     path += kMetadataExtension;
     return path;

@@ -39,7 +39,9 @@ ComPtr<IDataset> NetworkContainer::OpenNetwork(std::u16string_view name) {
   if (ComPtr<IDataset> open = network_names_.Find(name)) return open;
 
   const FileSystemPath path = LocateDatasetFile(folder(), name, kNetworkExtension);
-  if (!path.Exists()) ThrowChainedError(kErrorNetworkNotFound, IWorkspaceExtension::kIid);
+  if (!IsNameWithinFolder(name) || !path.Exists()) {
+    ThrowChainedError(kErrorNetworkNotFound, IWorkspaceExtension::kIid);
+  }
 
   const DirectoryCursor files = ListByExtension(folder(), kNetworkExtension);
   const auto found = std::ranges::find_if(files, [&](const std::u16string& file) {

@@ -35,15 +35,20 @@ Extent32 ReadBox(CCompStream& stream) {
           ReadInt32FromStream(stream)};
 }
 
+// A format-1 entry stores the ends one past the largest coordinates.
+Extent32 ReadBoxWithEnds(CCompStream& stream) {
+  const Extent32 box = ReadBox(stream);
+  return {box.x_min, box.y_min, StoredEndPast(static_cast<uint32_t>(box.x_end)),
+          StoredEndPast(static_cast<uint32_t>(box.y_end))};
+}
+
 // An entry stores the largest coordinates themselves.
 BlockExtent ReadEntry(CCompStream& stream) {
   const uint32_t kind = ReadVarLengthBits(stream, kHeaderVarintWidth);
   if (kind == static_cast<uint32_t>(ExtentState::kEmpty)) return {ExtentState::kEmpty};
   if (kind != static_cast<uint32_t>(ExtentState::kKnown)) return {ExtentState::kUnbounded};
-  Extent32 box = ReadBox(stream);
-  if (box.x_end < INT32_MAX) ++box.x_end;
-  if (box.y_end < INT32_MAX) ++box.y_end;
-  return {ExtentState::kKnown, box};
+  const Extent32 box = ReadBox(stream);
+  return {ExtentState::kKnown, {box.x_min, box.y_min, EndPast(box.x_end), EndPast(box.y_end)}};
 }
 
 }  // namespace
@@ -84,7 +89,7 @@ std::vector<BlockExtent> CSMSpatialIndexImpl::ReadExtents(CCompStream& stream) c
   stream.SeekByte(0);
   stream.RequireRoomFor(block_count_, kBoxBits);
   std::vector<BlockExtent> extents(block_count_);
-  for (BlockExtent& extent : extents) extent = {ExtentState::kKnown, ReadBox(stream)};
+  for (BlockExtent& extent : extents) extent = {ExtentState::kKnown, ReadBoxWithEnds(stream)};
   return extents;
 }
 

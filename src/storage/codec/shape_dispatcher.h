@@ -20,10 +20,7 @@ constexpr int32_t WrappingAdd(int32_t coordinate, uint32_t difference) {
 
 // Moves both ends out by one. An end at the largest coordinate stays there.
 constexpr Extent32 WithEndsRaised(const Extent32& extent) {
-  const auto raised = [](int32_t end) {
-    return end == std::numeric_limits<int32_t>::max() ? end : end + 1;
-  };
-  return {extent.x_min, extent.y_min, raised(extent.x_end), raised(extent.y_end)};
+  return {extent.x_min, extent.y_min, EndPast(extent.x_end), EndPast(extent.y_end)};
 }
 
 class CShapeDecompDispatcher : public CDecompDispatcher {

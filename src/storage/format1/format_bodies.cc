@@ -66,7 +66,8 @@ ShapeParams ReadShapeParams(CCompStream& stream) {
   if (const auto type = ReadOptionalNumber(stream)) params.shape_type = ShapeType{*type};
   params.scale = ReadDoubleFromStream(stream);
   const auto coordinate = [&] { return static_cast<int32_t>(ReadNumber(stream)); };
-  params.extent = {coordinate(), coordinate(), coordinate(), coordinate()};
+  const auto end = [&] { return StoredEndPast(ReadNumber(stream)); };
+  params.extent = {coordinate(), coordinate(), end(), end()};
   return params;
 }
 

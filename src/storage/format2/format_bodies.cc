@@ -100,7 +100,7 @@ Body<ShapeParams> ReadShapeParams(CCompStream& stream) {
   params.scale = ReadDoubleFromStream(stream);
   params.origin = {ReadDoubleFromStream(stream), ReadDoubleFromStream(stream)};
   params.extent = {ReadInt32FromStream(stream), ReadInt32FromStream(stream),
-                   Step(ReadInt32FromStream(stream), 1), Step(ReadInt32FromStream(stream), 1)};
+                   EndPast(ReadInt32FromStream(stream)), EndPast(ReadInt32FromStream(stream))};
   return {place, params};
 }
 

@@ -30,6 +30,19 @@ struct Extent32 {
   bool operator==(const Extent32&) const = default;
 };
 
+// The end that lies one past `largest`. Past the largest coordinate there is no end in 32 bits, so
+// that end is held at the coordinate itself, where an inclusive test still finds it.
+constexpr int32_t EndPast(int64_t largest) {
+  return largest >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                        : static_cast<int32_t>(largest + 1);
+}
+
+// An end as a file keeps it: one past the largest coordinate, in 32 bits that wrap, so that past
+// the largest coordinate of all it reads as the smallest.
+constexpr int32_t StoredEndPast(uint32_t stored) {
+  return EndPast(static_cast<int32_t>(stored - 1));
+}
+
 struct PointF64 {
   double x = 0;
   double y = 0;
@@ -88,10 +101,7 @@ struct CoordinateScale {
         std::minmax({cell(rect.left, origin.x), cell(rect.right, origin.x)});
     const auto [y_min, y_max] =
         std::minmax({cell(rect.bottom, origin.y), cell(rect.top, origin.y)});
-    const auto end = [](int32_t last) {
-      return last == std::numeric_limits<int32_t>::max() ? last : last + 1;
-    };
-    return Extent32{x_min, y_min, end(x_max), end(y_max)};
+    return Extent32{x_min, y_min, EndPast(x_max), EndPast(y_max)};
   }
 };
 

@@ -38,6 +38,7 @@ using kit::KeyWidth;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
+using testing::IsSubsetOf;
 using Ids = std::vector<uint32_t>;
 
 Counted<CSMLLDatabaseI> OpenTable(std::u16string_view path) {
@@ -314,7 +315,8 @@ TEST_F(Indexes, AnIndexKeepsItsTableOpenAndNoLonger) {
   }
 }
 
-// Damage can change what an index says, but a cut one must never give a wrong answer.
+// Damage can change what an index says, but a cut one must never give a wrong answer, and other
+// damage can lose rows but gives none that fails the condition: the walk fails instead.
 TEST_F(Indexes, SurviveDamage) {
   using kit::IndexKind;
   const std::pair<Format, kit::Index> kCases[] = {
@@ -340,7 +342,13 @@ TEST_F(Indexes, SurviveDamage) {
     for (int round = 0; round < 100; ++round) {
       std::string damaged = bytes;
       damaged[random() % damaged.size()] = static_cast<char>(random());
-      EXPECT_NO_THROW(rows_with(damaged));
+      std::vector<uint32_t> rows;
+      try {
+        rows = rows_with(damaged);
+      } catch (const CArchiveException&) {
+        continue;
+      }
+      EXPECT_THAT(rows, IsSubsetOf({1u, 3u, 4u}));
     }
   }
 }
