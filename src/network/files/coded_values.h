@@ -36,7 +36,8 @@ template <typename Decompressor>
 std::vector<uint32_t> DecodeNumbers(CCompStream& stream, uint32_t count) {
   Decompressor decompressor;
   StartDecoding(stream, decompressor);
-  // Runs can give many numbers for a few bits, so only a plain coding bounds the count.
+  // Runs can give many numbers for a few bits; a plain coding bounds the count by the bits left,
+  // unless its numbers cost none.
   if constexpr (requires { decompressor.LeastBitsEach(); }) {
     stream.RequireRoomFor(count, decompressor.LeastBitsEach());
   }

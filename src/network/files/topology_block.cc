@@ -113,8 +113,8 @@ void CBlockReader::LoadTurns() {
     stream_->SeekByte(turns_address_);
     CNumLenDecompressor ids;
     StartDecoding(*stream_, ids);
-    // A pair costs at least two bits, unless its coding spends none on an id: then the ids follow
-    // from one another, and pairs sorted by distinct edges of the level are no more than its edges.
+    // A pair costs at least two bits, unless its coding spends none on an id. Then each id is the
+    // one before plus a fixed step, and sorted pairs of the level's edges are no more than those.
     if (const uint32_t least_bits = ids.LeastBitsEach(); least_bits > 0) {
       stream_->RequireRoomFor(turn_count_, 2 * least_bits);
     } else {

@@ -1,5 +1,5 @@
-// Routes by the hierarchy on a network whose upper levels map their edges down by junction only,
-// through damaged copies of its level maps.
+// Damaged copies of a table and of a network, read and routed as a person does: each fails by its
+// damage, and only memory running out says so.
 
 #include <gmock/gmock.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/example_town.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
 #include "tools/program.h"
@@ -32,31 +33,50 @@ struct Damage {
   uint8_t byte;  // in place of the one there
 };
 
-// A route through upper roads of both levels above, on the sample with one byte changed.
+void Change(const fs::path& file, const Damage& damage) {
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bytes.at(damage.offset) = static_cast<char>(damage.byte);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A route through upper roads of both levels above, on the sample whose upper levels map their
+// edges down by junction only, with one byte changed.
 Outcome RouteOnCopy(std::optional<Damage> damage) {
   const kit::TempFolder folder;
   fs::copy(kit::SamplesFolder() / "networks/levels-junction-maps-only", folder.path());
-  if (damage) {
-    const fs::path file = folder / damage->file;
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    std::string bytes;
-    {
-      std::ifstream in(file, std::ios::binary);
-      bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    bytes.at(damage->offset) = static_cast<char>(damage->byte);
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  }
+  if (damage) Change(folder / damage->file, *damage);
   return tools_test::RunProgram(
       JVXHOST, {"route", folder.path().string(), "town", "--from", "87:0.68", "--to", "115:0.83",
                 "--cost", "Length", "--uturns", "never", "--hierarchy"});
 }
 
-void ExpectFailsWithoutSayingOutOfMemory(const Outcome& outcome) {
+// One line that names what failed and does not say that memory ran out.
+void ExpectFailsWithoutSayingOutOfMemory(const Outcome& outcome,
+                                         const std::string& failure = "jvxhost: cannot route on ") {
   EXPECT_EQ(outcome.status, 1) << outcome.out;
   EXPECT_THAT(outcome.errors,
-              ElementsAre(AllOf(StartsWith("jvxhost: cannot route on "),
-                                Not(HasSubstr("out of memory")), Not(HasSubstr("0x8007000E")))));
+              ElementsAre(AllOf(StartsWith(failure), Not(HasSubstr("out of memory")),
+                                Not(HasSubstr("0x8007000E")))));
+}
+
+// Entries of a table of words that run past the total of units that the table states, in a
+// block's rules, or in the entries that the stream's buffer holds whole.
+TEST(DamagedTown, ATableOfWordsBeyondItsStatedSizeFailsAsDamage) {
+  for (const Damage& damage : {Damage{"streets.jvx", 44, 0xFF}, Damage{"streets.jvx", 394, 0xFF},
+                               Damage{"streets.jvx", 702, 0x00}}) {
+    SCOPED_TRACE(damage.offset);
+    const kit::TempFolder folder;
+    kit::WriteExampleTown(folder.path());
+    Change(folder / damage.file, damage);
+    const Outcome outcome =
+        tools_test::RunProgram(JVXHOST, {"rows", folder.path().string(), "streets"});
+    ExpectFailsWithoutSayingOutOfMemory(outcome, "jvxhost: cannot read the rows of ");
+  }
 }
 
 TEST(DamagedHierarchy, IntactRoutesThroughTheLevelsAbove) {
