@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,13 +33,9 @@ struct Damage {
 
 void Change(const fs::path& file, const Damage& damage) {
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-  std::string bytes;
-  {
-    std::ifstream in(file, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string bytes = kit::ReadFile(file);
   bytes.at(damage.offset) = static_cast<char>(damage.byte);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  kit::WriteFile(file, bytes);
 }
 
 // A route through upper roads of both levels above, on the sample whose upper levels map their
