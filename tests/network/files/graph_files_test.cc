@@ -3,10 +3,12 @@
 
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/error_matchers.h"
 #include "kit/allocation_count.h"
+#include "kit/codec/data_table.h"
 #include "kit/network/files/level_maps.h"
 #include "network/files/level_folder.h"
 
@@ -249,6 +251,20 @@ TEST(InterLevelMap, MirrorsAnEdgeThatRunsAgainstTheUpperOne) {
   for (const DirectedEdge unmapped : {0u, 8u, 78u, 82u, 0xFFFFFFFFu}) {
     EXPECT_FALSE(map.Map(unmapped));
   }
+}
+
+// A record count in the header that the file's bits cannot hold: each record ends with a raw bit.
+TEST(InterLevelMap, RefusesABlockOfMoreRecordsThanTheFileCanHold) {
+  std::string bytes = kit::Encode(kit::InterLevelMapFile{
+      .records = {{3, 8, 20, 70, false}, {5, 9, 0, 25}}, .records_per_block = 1 << 22});
+  constexpr size_t kRecordCountAt = 4;
+  bytes.replace(kRecordCountAt, 4, kit::LittleEndian(1 << 22, 4));
+  LevelFolder level;
+  level.folder.Write("streets.imc", bytes);
+  const CInterLevelMapManager map(level.Open());
+  const int64_t before = kit::AllocatedBytes();
+  EXPECT_THAT([&] { map.Map(6); }, FailsWith(ErrorCode::kArchive));
+  EXPECT_LT(kit::AllocatedBytes() - before, 1 << 20);
 }
 
 TEST(InterLevelMap, MayBeEmptyButNotUnsortedOrUnscaled) {
