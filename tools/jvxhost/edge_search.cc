@@ -342,7 +342,11 @@ bool EdgeSearch::MapsDown(INetworkEdge2& edge, uint32_t level) {
   if (level >= maps_down_.size()) maps_down_.resize(level + 1);
   if (!maps_down_[level]) {
     int32_t parts = 0;
-    maps_down_[level] = SUCCEEDED(edge.GetLowerPartCount(&parts)) && parts > 0;
+    const HRESULT counted = edge.GetLowerPartCount(&parts);
+    // An edge of a level without maps down has no parts to give, and says so with E_UNEXPECTED;
+    // that level is left out. Any other failure, memory or damage, fails the route.
+    if (counted != E_UNEXPECTED) ThrowIfFailed(counted);
+    maps_down_[level] = SUCCEEDED(counted) && parts > 0;
   }
   return *maps_down_[level];
 }

@@ -170,7 +170,7 @@ class EdgeSearch {
   // A whole edge of the top level.
   bool IsTopEdge(INetworkEdge2& edge, double from, double to);
   // A route can only be told as streets on a level whose edges know those below them, which a
-  // network need not store. The first edge of each level tells.
+  // network need not store. The first edge of each level tells; throws ComError when it cannot.
   bool MapsDown(INetworkEdge2& edge, uint32_t level);
   // Whether a route that arrived on `level` with `reached` spent may go on to an edge of `next`.
   bool MayTake(uint32_t level, double reached, uint32_t next, bool near_goal) const;

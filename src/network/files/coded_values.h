@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage/codec/limits.h"
+#include "storage/codec/num_len.h"
 #include "storage/codec/run_length.h"
 
 namespace jvx {
@@ -35,6 +36,11 @@ template <typename Decompressor>
 std::vector<uint32_t> DecodeNumbers(CCompStream& stream, uint32_t count) {
   Decompressor decompressor;
   StartDecoding(stream, decompressor);
+  // Runs can give many numbers for a few bits; a plain coding bounds the count by the bits left,
+  // unless its numbers cost none.
+  if constexpr (requires { decompressor.LeastBitsEach(); }) {
+    stream.RequireRoomFor(count, decompressor.LeastBitsEach());
+  }
   std::vector<uint32_t> numbers = MakeDecodedArray<uint32_t>(count);
   LocalBitReader bits(stream.bits());
   for (uint32_t& number : numbers) number = decompressor.Next(bits);

@@ -10,6 +10,8 @@ namespace {
 
 // A stretch that reaches no further into a part does not touch it.
 constexpr double kBorderTolerance = 0.00001;
+// The raw bit that ends each entry.
+constexpr uint64_t kLeastEntryBits = 1;
 
 // Where `position` lies in `part`, as a percentage of that. A part without length gives its end.
 double PositionWithin(Stretch part, double position) {
@@ -35,6 +37,7 @@ CEdgeMapBlockIm::CEdgeMapBlockIm(CCompStream& stream, EdgeId first_edge, uint32_
   stream.SeekByte(entries_address);
   CNumLenDecompressor ids, positions;
   StartDecoding(stream, ids, positions);
+  stream.RequireRoomFor(entry_count, kLeastEntryBits);
   entries_ = MakeDecodedArray<Entry>(entry_count);
   LocalBitReader bits(stream.bits());
   for (Entry& entry : entries_) {

@@ -5,11 +5,18 @@
 #include "network/files/coded_values.h"
 
 namespace jvx {
+namespace {
+
+// The raw bit that ends each record.
+constexpr uint64_t kLeastRecordBits = 1;
+
+}  // namespace
 
 CInterMapReader::CInterMapReader(CCompStream& stream, uint32_t record_count, uint32_t scale)
     : scale_(scale) {
   CNumLenDecompressor lower_ids, upper_ids, positions;
   StartDecoding(stream, lower_ids, upper_ids, positions);
+  stream.RequireRoomFor(record_count, kLeastRecordBits);
   records_ = MakeDecodedArray<Record>(record_count);
   std::vector<EdgeId> edges(record_count);
 

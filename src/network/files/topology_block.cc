@@ -10,11 +10,13 @@ namespace jvx {
 namespace {
 
 constexpr uint32_t kCountGroupBits = 5;
+// The raw bit that ends each edge record.
+constexpr uint64_t kLeastEdgeBits = 1;
 
 }  // namespace
 
 CBlockReader::CBlockReader(CStreamHolder stream, uint32_t junction_count, uint32_t edge_count)
-    : stream_(std::move(stream)) {
+    : stream_(std::move(stream)), level_edges_(edge_count) {
   const uint32_t stars_address = ReadUInt32FromStream(*stream_);
   const uint32_t edges_address = ReadUInt32FromStream(*stream_);
   turns_address_ = ReadUInt32FromStream(*stream_);
@@ -37,6 +39,7 @@ void CBlockReader::DecodeEdges(uint32_t count, uint32_t level_junctions, uint32_
   CNumLenDecompressor junctions, distances, ids;
   WordRuns directions;
   StartDecoding(*stream_, junctions, distances, ids, directions);
+  stream_->RequireRoomFor(count, kLeastEdgeBits);
   edges_ = MakeDecodedArray<Edge>(count);
 
   LocalBitReader bits(stream_->bits());
@@ -110,6 +113,13 @@ void CBlockReader::LoadTurns() {
     stream_->SeekByte(turns_address_);
     CNumLenDecompressor ids;
     StartDecoding(*stream_, ids);
+    // A pair costs at least two bits, unless its coding spends none on an id. Then each id is the
+    // one before plus a fixed step, and sorted pairs of the level's edges are no more than those.
+    if (const uint32_t least_bits = ids.LeastBitsEach(); least_bits > 0) {
+      stream_->RequireRoomFor(turn_count_, 2 * least_bits);
+    } else {
+      ThrowArchiveBadIndexIfFalse(turn_count_ <= level_edges_);
+    }
     std::vector<EdgeId> sources = MakeDecodedArray<EdgeId>(turn_count_);
     turn_targets_.resize(turn_count_);
     LocalBitReader bits(stream_->bits());

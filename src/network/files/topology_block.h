@@ -125,6 +125,7 @@ class CBlockReader final : public CCacheableObject {
   std::optional<CBSearch> edge_ids_;
 
   CStreamHolder stream_;
+  uint32_t level_edges_ = 0;
   uint32_t turns_address_ = 0;
   uint32_t turn_count_ = 0;
 };

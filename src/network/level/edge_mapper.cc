@@ -33,7 +33,7 @@ void CULEdgeMapperVrt::MapEdgePart(DirectedEdge edge, Stretch stretch, CEdgesCol
   // Every round passes a lower edge, and a sound chain has none of them twice.
   const uint32_t lower_edges = lower_.GetElementCount(ElementKind::kEdge) / 2;
   for (uint32_t round = 0; round < lower_edges; ++round) {
-    const Counted<CStarCursorI> star = OpenLowerStar(current);
+    const Counted<CStarCursorI> star = lower_.GetStarCursor({.junction = current});
     bool moved = false;
     while (star->Next()) {
       const std::optional<MappedEdge> above = lower_.MapToOtherLevel(star->GetDirectedEdge());
@@ -50,14 +50,6 @@ void CULEdgeMapperVrt::MapEdgePart(DirectedEdge edge, Stretch stretch, CEdgesCol
     if (!moved) break;
   }
   ThrowNotSupportedException();
-}
-
-Counted<CStarCursorI> CULEdgeMapperVrt::OpenLowerStar(JunctionId junction) const {
-  try {
-    return lower_.GetStarCursor({.junction = junction});
-  } catch (const CException&) {
-    ThrowMemoryException();
-  }
 }
 
 }  // namespace jvx

@@ -12,13 +12,12 @@ class CULEdgeMapperVrt : public CULEdgeMapperI {
   // Both levels must outlive the mapper.
   CULEdgeMapperVrt(CNetworkLevelI& upper, CNetworkLevelI& lower) : upper_(upper), lower_(lower) {}
 
-  // Throws kNotSupported when those edges break off or run in a circle, and kOutOfMemory when a
-  // star on the way cannot be opened.
+  // Throws kNotSupported when those edges break off or run in a circle. A star on the way that
+  // cannot be opened fails the mapping as it failed: a damaged level by its damage, and only
+  // memory running out as kOutOfMemory.
   void MapEdgePart(DirectedEdge edge, Stretch stretch, CEdgesCollection& parts) override;
 
  private:
-  Counted<CStarCursorI> OpenLowerStar(JunctionId junction) const;
-
   CNetworkLevelI& upper_;
   CNetworkLevelI& lower_;
 };

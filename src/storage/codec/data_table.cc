@@ -52,8 +52,8 @@ uint32_t CSimpleDataTable::ReadUnitStrings(CCompStream& stream) {
   for (; i < count; ++i) {
     length += ReadLengthChange(bits);
     units_left -= length;
-    // The stated total sizes the table's buffer.
-    ThrowMemoryExceptionIfFalse(length >= 0 && units_left >= 0);
+    // Entries beyond the stated total are damage, not a want of memory.
+    ThrowArchiveBadIndexIfFalse(length >= 0 && units_left >= 0);
     AddLiteral(stream, bits, proven, CheckedMultiply<uint64_t>(8 * length, unit_size));
   }
   return unit_size;
@@ -96,8 +96,8 @@ uint32_t CSimpleDataTable::AddBufferedUnitStrings(BitReader& bits, uint32_t coun
     const auto distance = static_cast<int64_t>(group);
     const int64_t next_length = length + ((head & 1) != 0 ? -distance : distance);
     const int64_t next_units_left = units_left - next_length;
-    // The stated total sizes the table's buffer.
-    ThrowMemoryExceptionIfFalse(next_length >= 0 && next_units_left >= 0);
+    // Entries beyond the stated total are damage, not a want of memory.
+    ThrowArchiveBadIndexIfFalse(next_length >= 0 && next_units_left >= 0);
     const uint64_t start = bit + kHeadBits;
     const uint64_t byte_count = static_cast<uint64_t>(next_length) * unit_size;
     if (byte_count > view.limit() || !view.Holds(start + 8 * byte_count)) break;

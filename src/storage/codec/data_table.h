@@ -25,7 +25,7 @@ class CSimpleDataTable {
   // throw CNotSupportedException.
   void ReadAnyLayout(CCompStream& stream);
   // Generation 2: strings of units, whose size in bytes is returned. Strings beyond their stated
-  // total, or of a length below zero, throw CMemoryException.
+  // total, or of a length below zero, throw CArchiveException.
   uint32_t ReadUnitStrings(CCompStream& stream);
 
   // The lists of frequent words, which spell their longer entries with the codes of earlier ones.

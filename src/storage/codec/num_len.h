@@ -83,6 +83,9 @@ class NumLenDecompressor {
     }
   }
   bool IsNull(Word value) const { return rule_.null_marker == value; }
+  // The fewest bits that a value can take, for holding a stated count against the stream: 0 only
+  // where the tree is one leaf and the rule has no repeat bit.
+  uint32_t LeastBitsEach() const { return rule_.repeat || tree_.SymbolCount() > 1 ? 1 : 0; }
 
   // The decoding state, copied for a loop that reads other codings' values in between and keeps
   // this one's in registers.

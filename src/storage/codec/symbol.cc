@@ -50,8 +50,8 @@ ByteString CSymbolDecompressor::Next(BitReader& home) {
     if (piece.size == 0) break;
     std::memcpy(text + length, &piece.bytes, sizeof piece.bytes);
     length += piece.size;
-    // The rule's maximum sizes the value's buffer, so a longer value is one that does not fit it.
-    ThrowMemoryExceptionIfFalse(length <= max_length_);
+    // The rule's maximum sizes the value's buffer; a longer value is damage, not a want of memory.
+    ThrowArchiveBadIndexIfFalse(length <= max_length_);
   }
   text_.Commit(length);
   return text_.items();

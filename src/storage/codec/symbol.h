@@ -10,7 +10,7 @@
 namespace jvx {
 
 // Symbol coding: a value is a run of prefix codes up to a terminator, each for one byte or for a
-// table entry of up to eight. A value beyond the rule's maximum throws CMemoryException.
+// table entry of up to eight. A value beyond the rule's maximum throws CArchiveException.
 class CSymbolDecompressor {
  public:
   using Value = ByteString;

@@ -3,9 +3,12 @@
 
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "base/error_matchers.h"
+#include "kit/allocation_count.h"
+#include "kit/codec/data_table.h"
 #include "kit/network/files/level_maps.h"
 #include "network/files/level_folder.h"
 
@@ -176,6 +179,46 @@ TEST(Topology, RefusesInconsistentData) {
   }
 }
 
+// Pairs (1, 2) and (3, 4), whose ids cost bits, or follow from one another in no bits at all: a
+// stated count that the rest of the file, or then the level's four edges, cannot hold fails at
+// once, before it sizes anything.
+TEST(Topology, RefusesMoreForbiddenTurnsThanTheBlockCanHold) {
+  const kit::NumLenRule some_bits = {};
+  const kit::NumLenRule no_bits = {.delta = true};
+  const struct {
+    const char* name;
+    kit::NumLenRule rule;
+    uint32_t stated;
+  } cases[] = {
+      {"some bits, as many as there are", some_bits, 2},
+      {"some bits, beyond the file", some_bits, 1 << 24},
+      {"no bits, as many as there are", no_bits, 2},
+      {"no bits, beyond the level's edges", no_bits, 5},
+      {"no bits, many", no_bits, 1 << 24},
+  };
+  for (const auto& [name, rule, stated] : cases) {
+    SCOPED_TRACE(name);
+    kit::TopologyFile file = kit::LayOut({.junction_count = 5,
+                                          .edges = {{0, 1}, {1, 2}, {1, 3}, {3, 4}},
+                                          .forbidden = {{1, 1, 2}, {1, 3, 4}}});
+    file.rule = rule;
+    file.blocks[0].stated_forbidden = stated;
+    LevelFolder level;
+    level.Write(".tpc", file);
+    const CTopoManager topology(level.Open());
+    CBlockReader& block = topology.GetBlockOf(1);
+    if (stated == 2) {
+      EXPECT_EQ(block.GetTurnWeight(2, block.BeginTurnCheck(1, kForward)), -1);
+      EXPECT_EQ(block.GetTurnWeight(3, block.BeginTurnCheck(1, kForward)), 0);
+      EXPECT_EQ(block.GetTurnWeight(3, block.BeginTurnCheck(4, kBackward)), -1);
+      continue;
+    }
+    const int64_t before = kit::AllocatedBytes();
+    EXPECT_THAT([&] { block.BeginTurnCheck(1, kForward); }, FailsWith(ErrorCode::kArchive));
+    EXPECT_EQ(kit::AllocatedBytes(), before);
+  }
+}
+
 TEST(JunctionExits, SpanBlocksAndNeverReadAMissingBit) {
   kit::ExitsFile file = {std::vector<bool>(200006)};
   file.exits[9] = file.exits[199999] = file.exits[200005] = true;
@@ -208,6 +251,20 @@ TEST(InterLevelMap, MirrorsAnEdgeThatRunsAgainstTheUpperOne) {
   for (const DirectedEdge unmapped : {0u, 8u, 78u, 82u, 0xFFFFFFFFu}) {
     EXPECT_FALSE(map.Map(unmapped));
   }
+}
+
+// A record count in the header that the file's bits cannot hold: each record ends with a raw bit.
+TEST(InterLevelMap, RefusesABlockOfMoreRecordsThanTheFileCanHold) {
+  std::string bytes = kit::Encode(kit::InterLevelMapFile{
+      .records = {{3, 8, 20, 70, false}, {5, 9, 0, 25}}, .records_per_block = 1 << 22});
+  constexpr size_t kRecordCountAt = 4;
+  bytes.replace(kRecordCountAt, 4, kit::LittleEndian(1 << 22, 4));
+  LevelFolder level;
+  level.folder.Write("streets.imc", bytes);
+  const CInterLevelMapManager map(level.Open());
+  const int64_t before = kit::AllocatedBytes();
+  EXPECT_THAT([&] { map.Map(6); }, FailsWith(ErrorCode::kArchive));
+  EXPECT_LT(kit::AllocatedBytes() - before, 1 << 20);
 }
 
 TEST(InterLevelMap, MayBeEmptyButNotUnsortedOrUnscaled) {

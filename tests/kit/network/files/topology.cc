@@ -36,7 +36,7 @@ void WriteBlock(BitWriter& out, const TopologyFile& file, const TopologyFile::Bl
   AddressTable sections(out, 3);
   out.Varint(5, block.first_entries.size()).Varint(5, block.first_junction);
   out.Varint(5, block.records.size()).Varint(5, block.entry_count);
-  out.Varint(5, block.forbidden.size());
+  out.Varint(5, block.stated_forbidden.value_or(static_cast<uint32_t>(block.forbidden.size())));
 
   sections.Mark();
   MakeNumberRunEncoder(Format::k1, block.first_entries, file.rule)->WriteAll(out);

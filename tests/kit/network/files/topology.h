@@ -59,6 +59,7 @@ struct TopologyFile {
     uint32_t entry_count = 0;
     std::vector<Record> records = {};
     std::vector<std::pair<uint32_t, uint32_t>> forbidden = {};
+    std::optional<uint32_t> stated_forbidden = {};  // in place of the count of `forbidden`
   };
 
   uint32_t edge_count = 0;
