@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ Outcome RouteOnCopy(std::optional<Damage> damage) {
   if (damage) Change(folder / damage->file, *damage);
   return tools_test::RunProgram(
       JVXHOST, {"route", folder.path().string(), "town", "--from", "87:0.68", "--to", "115:0.83",
-                "--cost", "Length", "--uturns", "never", "--hierarchy"});
+                "--cost", "Length", "--uturns", "never", "--hierarchy", "--json"});
 }
 
 // One line that names what failed and does not say that memory ran out.
@@ -75,8 +76,9 @@ TEST(DamagedTown, ATableOfWordsBeyondItsStatedSizeFailsAsDamage) {
 
 TEST(DamagedHierarchy, IntactRoutesThroughTheLevelsAbove) {
   const Outcome outcome = RouteOnCopy(std::nullopt);
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_THAT(outcome.out, HasSubstr("total 1446.416049"));
+  ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+  // Level 0 alone gives 1446.4165.
+  EXPECT_NEAR(nlohmann::json::parse(outcome.out)["total"].get<double>(), 1446.416049, 1e-6);
 }
 
 // Junction maps that lead the walk along the level below to a junction that is none of it: the
