@@ -146,7 +146,7 @@ HRESULT JVXNetworkForwardStar::QueryPositionWindow(INetworkElement* edge,
                                                    INetworkAttribute* attribute, double position,
                                                    VARIANT amount, double* from, double* to) {
   if (!edge || !attribute) return ChainedAs(kEx, E_INVALIDARG);
-  // An edge that is not one, or not bound, is the forward star's failure.
+  // An element that is no edge, or an edge that is not bound, fails as the forward star's.
   IJVXNetworkEdge* binding = nullptr;
   if (const HRESULT bound = FindBoundElement(edge, binding); FAILED(bound)) {
     return ChainedAs(kStar, bound);
