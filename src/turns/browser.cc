@@ -347,8 +347,11 @@ class CCTSimpleBrowserIm final : public CCTBrowserI, public CountedObject {
   std::optional<DirectedEdge> GetFirstEdge() override { return Full().GetFirstEdge(); }
   std::optional<StretchF> GetEdgePart() override {
     if (has_full_ || level_ != 0) return Full().GetEdgePart();
-    // Rows of level 0 carry no positions, so the part is the same for every first edge.
-    if (file_->ReadComplexTurn(level_, row_)->GetCount() == 0) return std::nullopt;
+    // Rows of level 0 carry no positions, so the part is the whole edge, or none where the row
+    // starts without an edge.
+    const Counted<CComplexTurnI> turn = file_->ReadComplexTurn(level_, row_);
+    if (turn->GetCount() == 0) return std::nullopt;
+    if (EntryOf(*turn, 0) == kNoEdge) return StretchF{0, 0};
     return StretchF{};
   }
   void GetEndEdgeParts(CEdgePosCollection& parts) override { Full().GetEndEdgeParts(parts); }

@@ -52,6 +52,12 @@ bool IsOptional(const std::string& name) {
          name == "kinds.jvx";
 }
 
+// A table that a damaged file leaves out, as none, so that the open goes on: the junctions and
+// the turns. The shield types are not one, as a field of level 0 reads them too.
+bool OpensWithoutIt(const std::string& name) {
+  return name == "junctions.jvx" || name == "turns.jvx";
+}
+
 // A block of the exits or of the inter-level map that cannot be read leaves its junctions or
 // edges without a way up.
 bool IsLevelMap(const std::string& name) {
@@ -211,8 +217,12 @@ TEST_F(DamagedNetwork, EachFileCutAtEachLengthGivesTheWholeAnswerOrFails) {
     for (const size_t length : lengths) {
       SCOPED_TRACE(name + " cut at " + std::to_string(length));
       kit::WriteFile(path, bytes.substr(0, length));
+      const Answer answer = Read();
+      if (OpensWithoutIt(name)) {
+        EXPECT_EQ(answer.result, S_OK);
+      }
       ExpectFailureOrTheWholeAnswer(
-          Read(), IsOptional(name) ? std::vector{name} : std::vector<std::string>{},
+          answer, IsOptional(name) ? std::vector{name} : std::vector<std::string>{},
           IsLevelMap(name));
       if (HasFailure()) return;
     }

@@ -670,20 +670,40 @@ TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
 }
 
 // A failure names the interface that the host called: the restriction operations of the Ex table
-// are its own, and an element that is not bound is the forward star's.
+// are its own, and an element that is not bound is the forward star's. The adjacency query names
+// the Ex table, but for an exterior edge that is no edge, which it reports without error
+// information.
 TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
-  const auto network = Draw("A---B");
-  const Walk walk(*network);
+  const auto network = Draw("A---B", {.restrictions = {{"Closed", {}}}});
+  const Walk walk(*network, drawn());
   const auto setup = walk.star.As<INetworkForwardStarSetup>();
   const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
   const auto unbound = NewElement<INetworkEdge2>(*walk.query, NetworkElementType::kEdge);
+  const auto unbound_junction =
+      NewElement<INetworkJunction>(*walk.query, NetworkElementType::kJunction);
+  const auto ab = walk.Street("AB");
+  const auto ba = walk.Street("BA");
+  const auto a = walk.EndOf(*ba);
+  const auto b = walk.EndOf(*ab);
+  // A restriction that the host has made a number fails the test of every element.
+  const Walk restricted(*network);
+  const auto closed = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
+  ASSERT_EQ(restricted.star->AddRestrictionAttribute(closed.get()), S_OK);
+  ASSERT_EQ(closed->PutDataType(NetworkAttributeDataType::kDouble), S_OK);
+  const auto query = [&](const Walk& on, INetworkElement* junction, INetworkElement* arriving,
+                         INetworkElement* exterior) {
+    return on.star->QueryAdjacencies(junction, arriving, exterior, on.adjacencies.get());
+  };
   ComPtr<INetworkAttribute> attribute;
   VARIANT_BOOL open = VARIANT_TRUE;
+  double from = 0;
+  double to = 0;
+  constexpr std::optional<GUID> kUnchained;
   const struct {
     const char* call;
     std::function<HRESULT()> make;
     HRESULT result;
-    GUID iid;
+    std::optional<GUID> iid;
   } kCases[] = {
       {"Setup::AddRestrictionAttribute(cost)",
        [&] { return setup->AddRestrictionAttribute(length.get()); }, kErrorUsageTypeNotAllowed,
@@ -731,14 +751,67 @@ TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
                                              Variant(1.0));
        },
        E_INVALIDARG, INetworkForwardStarEx::kIid},
+      {"Ex::QueryPositionWindow(null)",
+       [&] {
+         return walk.star->QueryPositionWindow(nullptr, length.get(), 0.5, Variant(1.0), &from,
+                                               &to);
+       },
+       E_INVALIDARG, INetworkForwardStarEx::kIid},
+      {"Ex::QueryPositionWindow(unbound)",
+       [&] {
+         return walk.star->QueryPositionWindow(unbound.get(), length.get(), 0.5, Variant(1.0),
+                                               &from, &to);
+       },
+       kErrorElementNotBound, INetworkForwardStar::kIid},
+      {"Ex::QueryPositionWindow(junction)",
+       [&] {
+         return walk.star->QueryPositionWindow(a.get(), length.get(), 0.5, Variant(1.0), &from,
+                                               &to);
+       },
+       E_NOINTERFACE, INetworkForwardStar::kIid},
+      {"QueryAdjacencies(null)", [&] { return query(walk, nullptr, nullptr, nullptr); },
+       E_INVALIDARG, INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(unbound)",
+       [&] { return query(walk, unbound_junction.get(), nullptr, nullptr); }, kErrorElementNotBound,
+       INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(edge as junction)",
+       [&] { return query(walk, ab.get(), nullptr, nullptr); }, E_NOINTERFACE,
+       INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(junction as arriving)",
+       [&] { return query(walk, b.get(), a.get(), nullptr); }, E_NOINTERFACE,
+       INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(unbound arriving)",
+       [&] { return query(walk, b.get(), unbound.get(), nullptr); }, kErrorElementNotBound,
+       INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(arriving elsewhere)",
+       [&] { return query(walk, a.get(), ab.get(), nullptr); }, kErrorEdgeNotAtJunctionForward,
+       INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(junction as exterior)",
+       [&] { return query(walk, b.get(), ab.get(), a.get()); }, E_NOINTERFACE, kUnchained},
+      {"QueryAdjacencies(unbound exterior)",
+       [&] { return query(walk, b.get(), ab.get(), unbound.get()); }, kErrorElementNotBound,
+       INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(restriction as a number)",
+       [&] { return query(restricted, b.get(), ab.get(), nullptr); }, E_UNEXPECTED,
+       INetworkForwardStarEx::kIid},
+      {"QueryAdjacencies(restriction as a number, no arriving edge)",
+       [&] { return query(restricted, a.get(), nullptr, nullptr); }, E_UNEXPECTED,
+       INetworkForwardStarEx::kIid},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.call);
     SetErrorInfo(nullptr);
     EXPECT_EQ(c.make(), c.result);
     ComPtr<IErrorInfo> info;
-    ASSERT_EQ(GetErrorInfo(info.Put()), S_OK);
-    EXPECT_EQ(Ask(info, &IErrorInfo::GetGUID), c.iid);
+    if (!c.iid) {
+      EXPECT_EQ(GetErrorInfo(info.Put()), S_FALSE);
+      continue;
+    }
+    if (GetErrorInfo(info.Put()) != S_OK) {
+      ADD_FAILURE() << "no error information";
+      continue;
+    }
+    EXPECT_EQ(Ask(info, &IErrorInfo::GetGUID), *c.iid);
   }
 }
 

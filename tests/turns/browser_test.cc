@@ -153,6 +153,27 @@ TEST(Browser, LooksThroughManyCandidatesForAPosition) {
   EXPECT_EQ(browser->StepPosition(50), kNoMatch);
 }
 
+// A simple browser gives the part that the full browser over its row gives, before and after it
+// has read the row, on level 0 too, whose rows hold no positions.
+TEST(Browser, ASimpleBrowserGivesThePartOfTheFullOne) {
+  const TurnsFixture turns({.levels = {{.rows = {{true, {1, 2}}, {true, {kit::kNoEdge, 2}}}},
+                                       {.rows = {{true, {{kit::kNoEdge}, {3, 0, 40}}, 1},
+                                                 {false, {{3, 20, 60}, {4}}, 0}}}}});
+  const struct {
+    uint32_t level;
+    uint32_t row;
+    StretchF part;
+  } kRows[] = {{0, 0, {0, 100}}, {0, 1, {0, 0}}, {1, 0, {0, 0}}, {1, 1, {20, 60}}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(testing::Message() << "level " << row.level << " row " << row.row);
+    EXPECT_EQ(MakeBrowser(turns.file(), row.level, row.row, 1)->GetEdgePart(), row.part);
+    const Counted<CCTBrowserI> simple = MakeSimpleBrowser(turns.file(), row.level, row.row, 1, 2);
+    EXPECT_EQ(simple->GetEdgePart(), row.part);
+    simple->GetFirstEdge();
+    EXPECT_EQ(simple->GetEdgePart(), row.part);
+  }
+}
+
 // A block hands out the first of its row objects that nobody holds, so the object that it gives
 // shows which rows the browsers still hold.
 TEST(Browser, LetGoOfTheirRowsUnlessSomebodyElseHoldsThem) {

@@ -145,9 +145,13 @@ HRESULT JVXNetworkForwardStar::QueryAdjustmentSegments(uint32_t eid, EdgeDirecti
 HRESULT JVXNetworkForwardStar::QueryPositionWindow(INetworkElement* edge,
                                                    INetworkAttribute* attribute, double position,
                                                    VARIANT amount, double* from, double* to) {
-  if (!edge || !attribute) return E_INVALIDARG;
+  if (!edge || !attribute) return ChainedAs(kEx, E_INVALIDARG);
+  // An element that is no edge, or an edge that is not bound, fails as the forward star's.
+  IJVXNetworkEdge* binding = nullptr;
+  if (const HRESULT bound = FindBoundElement(edge, binding); FAILED(bound)) {
+    return ChainedAs(kStar, bound);
+  }
   return AtBoundary(kEx, [&] {
-    auto& binding = CheckElementEIDSet<IJVXNetworkEdge>(edge);
     if (!IsFraction(position)) return E_INVALIDARG;
     if (amount.vt == VT_EMPTY || amount.vt == VT_NULL) return E_INVALIDARG;
     if (!from || !to) return E_POINTER;
@@ -156,8 +160,8 @@ HRESULT JVXNetworkForwardStar::QueryPositionWindow(INetworkElement* edge,
     }
     Variant value;
     if (FAILED(VariantChangeType(&value, &amount, VT_R8))) return E_INVALIDARG;
-    return binding.GetPositionWindow(Ask(attribute, &INetworkAttribute::GetID), position,
-                                     value.dblVal, from, to);
+    return binding->GetPositionWindow(Ask(attribute, &INetworkAttribute::GetID), position,
+                                      value.dblVal, from, to);
   });
 }
 

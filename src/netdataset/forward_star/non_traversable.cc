@@ -13,23 +13,22 @@
 
 namespace jvx {
 
-HRESULT JVXNetworkForwardStar::ElementBound(INetworkElement* element) const {
-  return Guard([&] {
-    CheckElementEIDSet<IJVXNetworkElement>(element);
-    return S_OK;
-  });
-}
-
 // An element that is not bound is reported as the forward star's own failure.
 HRESULT JVXNetworkForwardStar::GetIsTraversable(INetworkElement* element, VARIANT_BOOL* out) {
   if (!element || !out) return E_INVALIDARG;
-  if (const HRESULT bound = ElementBound(element); FAILED(bound)) return ChainedAs(kStar, bound);
+  IJVXNetworkElement* binding = nullptr;
+  if (const HRESULT bound = FindBoundElement(element, binding); FAILED(bound)) {
+    return ChainedAs(kStar, bound);
+  }
   return ChainedAs(kSetup, Traversable(*element, out));
 }
 HRESULT JVXNetworkForwardStar::PutIsTraversable(INetworkElement* element,
                                                 VARIANT_BOOL traversable) {
   if (!element) return E_INVALIDARG;
-  if (const HRESULT bound = ElementBound(element); FAILED(bound)) return ChainedAs(kStar, bound);
+  IJVXNetworkElement* binding = nullptr;
+  if (const HRESULT bound = FindBoundElement(element, binding); FAILED(bound)) {
+    return ChainedAs(kStar, bound);
+  }
   return ChainedAs(kSetup, MarkTraversable(*element, traversable));
 }
 

@@ -177,11 +177,14 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
                                                 INetworkElement* arriving_element,
                                                 INetworkElement* exterior_element,
                                                 INetworkForwardStarAdjacencies* adjacencies) {
+  // A failure is chained, but for what the elements answer about themselves (the answer's
+  // interface, the junction's record, an edge's turn participation) and an exterior edge that is
+  // not an edge or does not end a turn, which are returned as they are.
   if (!junction_element || !adjacencies) return ChainedAs(kEx, E_INVALIDARG);
-  const auto junction = BindingOf<IJVXNetworkJunction>(junction_element);
-  if (!junction) return ChainedAs(kEx, E_NOINTERFACE);
-  VARIANT_BOOL set = VARIANT_FALSE;
-  if (FAILED(junction->IsEIDSet(&set)) || !set) return ChainedAs(kEx, kErrorElementNotBound);
+  IJVXNetworkJunction* junction = nullptr;
+  if (const HRESULT bound = FindBoundElement(junction_element, junction); FAILED(bound)) {
+    return ChainedAs(kEx, bound);
+  }
   void* found = nullptr;
   if (const HRESULT asked =
           adjacencies->QueryInterface(IJVXNetworkForwardStarAdjacencies::kBorrowIid, &found);
@@ -192,9 +195,10 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
 
   ArrivalRecord arriving;
   if (arriving_element) {
-    const auto edge = BindingOf<IJVXNetworkEdge>(arriving_element);
-    if (!edge) return ChainedAs(kEx, E_NOINTERFACE);
-    if (FAILED(edge->IsEIDSet(&set)) || !set) return ChainedAs(kEx, kErrorElementNotBound);
+    IJVXNetworkEdge* edge = nullptr;
+    if (const HRESULT bound = FindBoundElement(arriving_element, edge); FAILED(bound)) {
+      return ChainedAs(kEx, bound);
+    }
     VARIANT_BOOL at_end = VARIANT_FALSE;
     if (const HRESULT tested =
             edge->TestJunctionEnd(junction, static_cast<uint16_t>(forward_), &at_end);
@@ -220,9 +224,10 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
   if (exterior_element && exterior_element == arriving_element) {
     exterior = arriving;
   } else if (exterior_element) {
-    const auto edge = BindingOf<IJVXNetworkEdge>(exterior_element);
-    if (!edge) return E_NOINTERFACE;
-    if (FAILED(edge->IsEIDSet(&set)) || !set) return ChainedAs(kEx, kErrorElementNotBound);
+    IJVXNetworkEdge* edge = nullptr;
+    if (const HRESULT bound = FindBoundElement(exterior_element, edge); FAILED(bound)) {
+      return bound == E_NOINTERFACE ? bound : ChainedAs(kEx, bound);
+    }
     exterior.valid = SUCCEEDED(edge->GetEdgePart(&exterior.source_id, &exterior.part));
     int32_t kind = 0;
     if (const HRESULT asked = edge->GetTurnParticipationType(&kind); FAILED(asked)) return asked;
@@ -231,9 +236,9 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
 
   if (const HRESULT started = result.Restart(record, arriving, exterior, context_);
       FAILED(started)) {
-    return started;
+    return ChainedAs(kEx, started);
   }
-  return Guard([&] {
+  return AtBoundary(kEx, [&] {
     FollowRestrictionTypes();
     const bool junctions_open = AreJunctionsOpen();
     const uint32_t eid = junctions_->GetJunctionEID(record);

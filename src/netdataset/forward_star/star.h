@@ -181,19 +181,24 @@ class JVXNetworkForwardStar final
   // Any value but VARIANT_FALSE, as the test of the arriving edge takes it too.
   bool forward() const { return forward_ != VARIANT_FALSE; }
 
-  // The element's binding; throws E_INVALIDARG for none, 0x8004227B for one not bound.
+  // Finds the element's binding: E_INVALIDARG for no element, E_NOINTERFACE for an element of
+  // another kind, 0x8004227B for one not bound. `binding` is set unless the element is null.
+  template <typename Binding>
+  static HRESULT FindBoundElement(INetworkElement* element, Binding*& binding) {
+    if (!element) return E_INVALIDARG;
+    binding = BindingOf<Binding>(element);
+    if (!binding) return E_NOINTERFACE;
+    VARIANT_BOOL set = VARIANT_FALSE;
+    if (const HRESULT asked = binding->IsEIDSet(&set); FAILED(asked)) return asked;
+    return set ? S_OK : kErrorElementNotBound;
+  }
+  // FindBoundElement that throws what it finds wrong.
   template <typename Binding>
   static Binding& CheckElementEIDSet(INetworkElement* element) {
-    if (!element) ThrowComError(E_INVALIDARG);
-    const auto binding = BindingOf<Binding>(element);
-    if (!binding) ThrowComError(E_NOINTERFACE);
-    VARIANT_BOOL set = VARIANT_FALSE;
-    ThrowIfFailed(binding->IsEIDSet(&set));
-    if (!set) ThrowComError(kErrorElementNotBound);
+    Binding* binding = nullptr;
+    ThrowIfFailed(FindBoundElement(element, binding));
     return *binding;
   }
-  // CheckElementEIDSet as a result: S_OK for a bound element.
-  HRESULT ElementBound(INetworkElement* element) const;
 
   // non_traversable.cc
   HRESULT Traversable(INetworkElement& element, VARIANT_BOOL* out);
@@ -203,7 +208,10 @@ class JVXNetworkForwardStar final
   }
 
   // adjustments.cc
-  // The attribute's id and the value as a double; throws ComError for what the Part refuses.
+  // The attribute's id and the value as a double. Throws ComError for a null attribute, an empty
+  // value or an unknown kind, an attribute that the dataset does not know, a kind other than
+  // replace for an attribute that is not a cost, and a value that is not a boolean for a
+  // restriction, is one for any other attribute, or is not a number.
   std::pair<uint32_t, double> ValidateAdjustment(INetworkAttribute* attribute, AdjustmentKind kind,
                                                  const VARIANT& value) const;
 
