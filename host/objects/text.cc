@@ -34,7 +34,10 @@ std::string DescribeFailure(const ComError& error) {
   const std::string message = ToUtf8(error.description().empty() ? published : error.description());
   std::array<char, 16> code = {};
   std::snprintf(code.data(), code.size(), " (0x%08X)", static_cast<uint32_t>(error.result()));
-  return (message.empty() ? "The operation failed." : message) + code.data();
+  if (!message.empty()) return message + code.data();
+  // Memory that ran out may have left no room for the error's description.
+  return (error.result() == E_OUTOFMEMORY ? "out of memory" : "The operation failed.") +
+         std::string(code.data());
 }
 
 }  // namespace host

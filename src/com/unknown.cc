@@ -53,7 +53,9 @@ class ErrorInfoImpl final : public TearOff<ISupportErrorInfo> {
 };
 
 std::u16string Describe(const std::exception& exception, const CIMExceptionImpl& error) {
-  const std::string_view meaning = exception.what();
+  // The standard library's own word for it is the name of its type.
+  const std::string_view meaning =
+      error.code() == ErrorCode::kOutOfMemory ? "out of memory" : exception.what();
   std::u16string text(error.second_text());
   if (text.empty()) text.assign(meaning.begin(), meaning.end());
   if (!error.first_text().empty()) text.append(u" (").append(error.first_text()).append(u")");

@@ -99,6 +99,7 @@ ComPtr<INetworkEdge2> EdgeSearch::NewEdge() const {
 ComPtr<INetworkAttribute> EdgeSearch::Attribute(const std::u16string& name) const {
   ComPtr<INetworkAttribute> attribute;
   const HRESULT found = network_->GetAttributeByName(Bstr(name).get(), attribute.Put());
+  if (found == E_OUTOFMEMORY) ThrowComError(found);  // not a name that the network lacks
   if (FAILED(found) || !attribute) {
     throw ComError(FAILED(found) ? found : E_INVALIDARG,
                    u"The network has no attribute \"" + name + u"\".");

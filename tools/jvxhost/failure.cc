@@ -1,6 +1,7 @@
 #include "tools/jvxhost/failure.h"
 
 #include <algorithm>
+#include <new>
 
 #include "host/objects/text.h"
 #include "platform/path.h"
@@ -61,7 +62,9 @@ std::string FailureLine(std::string_view action, std::string_view subject,
   if (const auto* com_error = dynamic_cast<const ComError*>(&error)) {
     return FailureLine(action, subject, *com_error, folder);
   }
-  return std::string(action) + " " + std::string(subject) + ": " + error.what();
+  const bool out_of_memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+  return std::string(action) + " " + std::string(subject) + ": " +
+         (out_of_memory ? "out of memory" : error.what());
 }
 
 }  // namespace jvxhost

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -400,7 +402,9 @@ int CheckOutput(int status) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory that runs out outside the commands' own reports, as the command line is set up or while a
+// failure is worded, ends in a line that needs none.
+int main(int argc, char** argv) try {
   std::ios::sync_with_stdio(false);
   const jvxhost::StandardOutput output;
   CLI::App app("Reads the JVX tables of a folder through the stand-in host.", "jvxhost");
@@ -440,4 +444,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     return Fail("cannot start", "jvxhost", error);
   }
+} catch (const std::bad_alloc&) {
+  std::fputs("jvxhost: out of memory\n", stderr);
+  return kFailure;
 }

@@ -178,13 +178,16 @@ RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
 void PrintRoute(host::Workspace& workspace, const RouteRequest& request, std::ostream& out) {
   const RouteResult route = FindRoute(workspace, request);
   if (request.json) {
-    Json streets = Json::array();
+    // Put together by hand: the library's arrays and objects take memory to be destroyed, and
+    // end the program when there is none. Its numbers alone take none.
+    std::string answer = "{\"total\":" + (route.total ? Json(*route.total) : Json(nullptr)).dump() +
+                         ",\"streets\":[";
     for (const RouteStreet& street : route.streets) {
-      streets.push_back({{"id", street.id}, {"from", street.from}, {"to", street.to}});
+      answer += (&street == route.streets.data() ? "" : ",");
+      answer += "{\"id\":" + Json(street.id).dump() + ",\"from\":" + Json(street.from).dump() +
+                ",\"to\":" + Json(street.to).dump() + "}";
     }
-    const Json answer = {{"total", route.total ? Json(*route.total) : Json(nullptr)},
-                         {"streets", std::move(streets)}};
-    out << answer.dump() << '\n';
+    out << answer << "]}\n";
     out.flush();
     return;
   }

@@ -50,7 +50,9 @@ class CDomXmlParse {
 
 // Keeps the XML library started while it lives, so that no parser pays for starting it; the
 // library stops when the last of these and the last parser are gone. The module holds one while it
-// is loaded. When the start fails, this holds nothing and the next parser tries again.
+// is loaded. When the start fails, this holds nothing and the next parser tries again; but after a
+// start that failed halfway, where memory ran out for one of the few blocks that the library takes
+// past the memory that it is given, every parser fails as that start did.
 class XmlLibrary {
  public:
   XmlLibrary() noexcept;
@@ -61,7 +63,8 @@ class XmlLibrary {
   std::shared_ptr<const void> started_;
 };
 
-// Throws ErrorCode::kXml when the XML library cannot be started.
+// Throws std::bad_alloc when memory runs out, and ErrorCode::kXml when the XML library cannot be
+// started otherwise.
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateDomXmlParser();
 
 // Null when there is none.
