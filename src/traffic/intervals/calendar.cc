@@ -93,7 +93,7 @@ std::optional<TDSeconds> MidnightOf(int32_t year, int32_t month, int32_t day) {
 std::optional<double> DateOf(int32_t year, int32_t month, int32_t day) {
   const std::optional<TDSeconds> midnight = MidnightOf(year, month, day);
   if (!midnight) return std::nullopt;
-  return static_cast<double>(*midnight / kTDSecondsPerDay);
+  return static_cast<double>(*midnight) / kTDSecondsPerDay;  // whole days: exact
 }
 
 TDInterval GetYearSpan(int32_t year) {

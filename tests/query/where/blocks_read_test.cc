@@ -14,7 +14,6 @@ namespace {
 
 using enum kit::FieldType;
 using testing::ElementsAre;
-using testing::IsEmpty;
 
 std::set<uint32_t> fetched;
 std::optional<uint32_t> unreadable;
