@@ -1033,6 +1033,27 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
       // What only a reading of the description tells is not guessed at.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
        "."},
+      // A reference is read as XML means it: not in a comment, and with its escapes.
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "<net:Network ", "<!-- href=\"old.jvx\" --><net:Network ");
+         fs::remove(town / "streets.tpc");
+       },
+       ": The file {}/streets.tpc, which town.rs names, is missing."},
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "href=\"streets.jvx\"", "href=\"streets&amp;.jvx\"");
+         fs::copy(town / "streets.jvx", town / "streets&amp;.jvx");
+       },
+       ": The file {}/streets&.jvx, which town.rs names, is missing."},
+      // A Url with blanks around its '=' names the feed, which is not to blame.
+      {[&](const fs::path& town) {
+         kit::WriteFile(town / "window.csv", "45299,45300\n");
+         kit::WriteFile(town / "speeds.csv", "");
+         const std::u16string url = kit::WindowsPath(town);
+         kit::WriteFile(town / "town.rtt",
+                        "<RealtimeTraffic Url = \"" + std::string(url.begin(), url.end()) + "\"/>");
+         replace(town / "town.rs", "streets.NAME", "streets.NOFIELD");
+       },
+       "."},
   };
   int case_number = 0;
   for (const auto& [damage, said] : kDamages) {
@@ -1085,6 +1106,11 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
   }
   fs::permissions(town / "places.jvi", fs::perms::none);
   fs::permissions(town / "roads" / "streets.tpc", fs::perms::none);
+  const fs::path weighed = root / "weighed";
+  kit::WriteExampleTownNetwork(weighed);
+  for (const auto& entry : fs::directory_iterator(weighed)) fs::permissions(entry.path(), everyone);
+  fs::permissions(weighed, everyone);
+  fs::permissions(weighed / "streets.wt2", fs::perms::none);
   fs::permissions(closed, fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
@@ -1108,6 +1134,10 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
            (town / "roads/streets.tpc").string() +
            ", which town.rs names, cannot be read. "
            "(0x80004005)"},
+      {{"route", weighed.string(), "town", "--from", "0", "--to", "43"},
+       "cannot route on " + (weighed / "town").string() + ": The network town of " +
+           weighed.string() + " does not open: The file " + (weighed / "streets.wt2").string() +
+           " cannot be read. (0x80004005)"},
   };
   for (const auto& [arguments, message] : kCases) {
     const Outcome outcome = AsAnotherUser(arguments, static_cast<bool>(refused));
