@@ -1199,22 +1199,30 @@ TEST(Jvxhost, NamesTheTablesThatTheListLeavesOut) {
                           "jvxhost: left out dangling.jvx, which does not open as a table"));
 }
 
-// A name that is no UTF-8 is shown so that the shell's $'...' types it back.
+// A name that is no UTF-8, or holds a backslash or a control character, is shown so that the
+// shell's $'...' types it back, and no byte of it breaks the line or works on the terminal.
 TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
-  const kit::TempFolder folder;
-  const std::string name = "x\xFF\xFE";
-  kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
-  const std::string path = folder.path().native() + "/";
-  ASSERT_EQ(std::rename((path + "t.jvx").c_str(), (path + name + ".jvx").c_str()), 0);
-  const Outcome listing = Jvxhost({"list", folder.path().string()});
-  EXPECT_EQ(listing.status, 0);
-  EXPECT_THAT(Lines(listing.out), ElementsAre(testing::_, StartsWith("x\\xFF\\xFE.jvx ")));
-  for (const std::string& dataset : {name, name + ".jvx"}) {
-    const Outcome rows = Jvxhost({"rows", folder.path().string(), dataset, "--json"});
-    EXPECT_EQ(rows.status, 0) << testing::PrintToString(rows.errors);
-    const std::vector<json> features = Features(rows);
-    ASSERT_THAT(features, SizeIs(1));
-    EXPECT_EQ(features[0]["id"], 0);
+  const std::pair<std::string, std::string> kNames[] = {
+      {"x\xFF\xFE", "x\\xFF\\xFE"},
+      {"a\\b", "a\\x5Cb"},
+      {"new\nline", "new\\x0Aline"},
+      {"red\x1B[31m", "red\\x1B[31m"},
+  };
+  for (const auto& [name, shown] : kNames) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+    const std::string path = folder.path().native() + "/";
+    ASSERT_EQ(std::rename((path + "t.jvx").c_str(), (path + name + ".jvx").c_str()), 0);
+    const Outcome listing = Jvxhost({"list", folder.path().string()});
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_THAT(Lines(listing.out), ElementsAre(testing::_, StartsWith(shown + ".jvx "))) << shown;
+    for (const std::string& dataset : {name, name + ".jvx"}) {
+      const Outcome rows = Jvxhost({"rows", folder.path().string(), dataset, "--json"});
+      EXPECT_EQ(rows.status, 0) << shown << testing::PrintToString(rows.errors);
+      const std::vector<json> features = Features(rows);
+      ASSERT_THAT(features, SizeIs(1)) << shown;
+      EXPECT_EQ(features[0]["id"], 0);
+    }
   }
 }
 

@@ -55,12 +55,10 @@ struct Arguments {
   bool hierarchy = false;
 };
 
-// A dataset's name as the host spells it. A name that is no UTF-8 names the file of those bytes, as
-// the shell's $'...' gives them, which is how the list shows it.
-std::u16string HostName(const std::string& text) {
-  const std::u16string name = host::FromUtf8(text);
-  return host::ToUtf8(name) == text ? name : ToWindowsName(text);
-}
+// A dataset's name as the host spells it: the file of those bytes, as the shell's $'...' gives
+// them, which is how the list shows it, with a backslash as one of its bytes, as in the folder's
+// path, and not the host's separator.
+std::u16string HostName(const std::string& text) { return ToWindowsName(text); }
 
 // Decimal only, and the whole text: CLI11 would also take "010" as eight and "-1" as a large count.
 template <typename Number>
