@@ -271,7 +271,8 @@ const std::vector<Command>& Commands() {
        "The datasets of a folder as the host lists them: names, kinds and sizes. A damaged table "
        "may be listed and fail only when it is read; a .jvx that the host leaves out (empty, cut "
        "short, a folder, a link to nothing) is named on standard error. A name "
-       "shows each byte that is no UTF-8 as \\xFF, to be typed back as $'\\xFF'. A folder or a "
+       "shows each byte that is no UTF-8, a backslash or a control character as \\xFF, to be typed "
+       "back as $'\\xFF'. A folder or a "
        "table that cannot be read, or a table's path past the host's limit of " +
            std::to_string(jvxhost::kLongestPath) + " units, is a failure",
        "cannot list the datasets of", false, AddFolder,
