@@ -1345,6 +1345,12 @@ TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
        speeds + ", line 2: the speed 1e+39" + kNoFloat},
       {"speeds.csv:1,45299,45300,1e-300\n", speeds + ", line 1: the speed 1e-300" + kNoFloat},
       {"speeds.csv:1,45299,45300,-4\n", speeds + ", line 1: the speed -4" + kNoFloat},
+      {"speeds.csv:1,45299,45300,4\n1,45300.5,45300.5,4\n",
+       speeds + ", line 2: \"from\" 45300.5 is not before \"to\" 45300.5, so the speed holds at "
+                "no time. (0x80070057)"},
+      {"speeds.csv:1,45300,45299,4\n",
+       speeds + ", line 1: \"from\" 45300 is not before \"to\" 45299, so the speed holds at no "
+                "time. (0x80070057)"},
   };
   for (const auto& [file, message] : kCases) {
     fs::remove_all(feed);
