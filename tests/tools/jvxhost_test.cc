@@ -278,6 +278,25 @@ TEST(Jvxhost, SaysThatAFolderOrATableCannotBeRead) {
   fs::permissions(closed, fs::perms::owner_all);
 }
 
+// A text's control characters show as blanks, so that a row stays on its line and a terminal
+// escape in the data does not work on the terminal; --json keeps them.
+TEST(Jvxhost, ShowsTheControlCharactersOfATextAsBlanks) {
+  const kit::TempFolder folder;
+  const std::string text =
+      "a\x1B[2Jb\nc\x07"
+      "d\x7F";
+  kit::WriteTable(folder / "t.jvx",
+                  {.fields = {{"NAME", kit::FieldType::kText}}, .rows = {{text}}});
+  const Outcome rows = Jvxhost({"rows", folder.path().string(), "t"});
+  EXPECT_EQ(rows.status, 0);
+  EXPECT_THAT(Lines(rows.out),
+              ElementsAre(testing::_, testing::MatchesRegex(" *0  a \\[2Jb c d ")));
+  const std::vector<json> features =
+      Features(Jvxhost({"rows", folder.path().string(), "t", "--json"}));
+  ASSERT_THAT(features, SizeIs(1));
+  EXPECT_EQ(features[0]["properties"]["NAME"], text);
+}
+
 TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
   using enum kit::FieldType;
   const kit::TempFolder folder;
