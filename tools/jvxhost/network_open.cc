@@ -54,27 +54,6 @@ std::optional<std::string> ReadStart(const FileSystemPath& file) {
   return text;
 }
 
-// One character in UTF-8.
-std::string Utf8(char32_t character) {
-  std::string bytes;
-  if (character < 0x80) {
-    bytes += static_cast<char>(character);
-  } else if (character < 0x800) {
-    bytes += static_cast<char>(0xC0 | (character >> 6));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (character >> 12));
-    bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | (character >> 18));
-    bytes += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-    bytes += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (character & 0x3F));
-  }
-  return bytes;
-}
-
 // XML's own escapes in an attribute's value: the five named ones and character references. None
 // for another entity, which only the document's type definition could give.
 std::optional<std::string> Unescaped(std::string_view value) {
@@ -105,7 +84,11 @@ std::optional<std::string> Unescaped(std::string_view value) {
         (code >= 0xD800 && code <= 0xDFFF)) {
       return std::nullopt;
     }
-    text += Utf8(code);
+    const std::u16string character =
+        code < 0x10000 ? std::u16string(1, static_cast<char16_t>(code))
+                       : std::u16string{static_cast<char16_t>(0xD7C0 + (code >> 10)),
+                                        static_cast<char16_t>(0xDC00 | (code & 0x3FF))};
+    text += host::ToUtf8(character);
   }
 }
 
