@@ -137,6 +137,18 @@ class FeedFile {
     return speed;
   }
 
+  // Throws E_INVALIDARG where the time at `start` is not before the one at `end`: the record
+  // holds from the one up to the other, so it would hold at no time at all.
+  double StartOf(const Record& record, size_t start, size_t end) const {
+    const double from = record.numbers[start];
+    const double to = record.numbers[end];
+    if (!(from < to)) {
+      throw Error(record.line, u"\"from\" " + Shortest(from) + u" is not before \"to\" " +
+                                   Shortest(to) + u", so the speed holds at no time.");
+    }
+    return from;
+  }
+
   // Throws E_INVALIDARG for a unit code that the host does not know.
   int32_t UnitOf(const Record& record) const {
     const int32_t code = IntegerOf(record, 0, u"the code");
@@ -246,7 +258,8 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
     std::vector<Speed> read;
     for (const Record& record : speeds_file.Read(*speeds)) {
       const std::vector<double>& numbers = record.numbers;
-      read.push_back({speeds_file.IntegerOf(record, 0, u"the key"), numbers[1], numbers[2],
+      read.push_back({speeds_file.IntegerOf(record, 0, u"the key"),
+                      speeds_file.StartOf(record, 1, 2), numbers[2],
                       speeds_file.SpeedOf(record, 3)});
     }
 

@@ -2,7 +2,7 @@
 //
 // A feed folder holds plain CSV files, one record a line, numbers with a full stop, and no header
 // line:
-//   speeds.csv   key,from,to,speed     a speed of a feed key, valid in [from, to)
+//   speeds.csv   key,from,to,speed     a speed of a feed key, valid in [from, to), from before to
 //   window.csv   start,end             the time window, as OLE dates in UTC; one record
 //   unit.csv     code                  the host's code of the speed unit, one record; 0 without the
 //                                      file

@@ -278,6 +278,25 @@ TEST(Jvxhost, SaysThatAFolderOrATableCannotBeRead) {
   fs::permissions(closed, fs::perms::owner_all);
 }
 
+// A text's control characters show as blanks, so that a row stays on its line and a terminal
+// escape in the data does not work on the terminal; --json keeps them.
+TEST(Jvxhost, ShowsTheControlCharactersOfATextAsBlanks) {
+  const kit::TempFolder folder;
+  const std::string text =
+      "a\x1B[2Jb\nc\x07"
+      "d\x7F";
+  kit::WriteTable(folder / "t.jvx",
+                  {.fields = {{"NAME", kit::FieldType::kText}}, .rows = {{text}}});
+  const Outcome rows = Jvxhost({"rows", folder.path().string(), "t"});
+  EXPECT_EQ(rows.status, 0);
+  EXPECT_THAT(Lines(rows.out),
+              ElementsAre(testing::_, testing::MatchesRegex(" *0  a \\[2Jb c d ")));
+  const std::vector<json> features =
+      Features(Jvxhost({"rows", folder.path().string(), "t", "--json"}));
+  ASSERT_THAT(features, SizeIs(1));
+  EXPECT_EQ(features[0]["properties"]["NAME"], text);
+}
+
 TEST(Jvxhost, ShowsTheRowsBeforeATableBreaksOffAndFails) {
   using enum kit::FieldType;
   const kit::TempFolder folder;
@@ -1033,6 +1052,27 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
       // What only a reading of the description tells is not guessed at.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
        "."},
+      // A reference is read as XML means it: not in a comment, and with its escapes.
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "<net:Network ", "<!-- href=\"old.jvx\" --><net:Network ");
+         fs::remove(town / "streets.tpc");
+       },
+       ": The file {}/streets.tpc, which town.rs names, is missing."},
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "href=\"streets.jvx\"", "href=\"streets&amp;.jvx\"");
+         fs::copy(town / "streets.jvx", town / "streets&amp;.jvx");
+       },
+       ": The file {}/streets&.jvx, which town.rs names, is missing."},
+      // A Url with blanks around its '=' names the feed, which is not to blame.
+      {[&](const fs::path& town) {
+         kit::WriteFile(town / "window.csv", "45299,45300\n");
+         kit::WriteFile(town / "speeds.csv", "");
+         const std::u16string url = kit::WindowsPath(town);
+         kit::WriteFile(town / "town.rtt",
+                        "<RealtimeTraffic Url = \"" + std::string(url.begin(), url.end()) + "\"/>");
+         replace(town / "town.rs", "streets.NAME", "streets.NOFIELD");
+       },
+       "."},
   };
   int case_number = 0;
   for (const auto& [damage, said] : kDamages) {
@@ -1085,6 +1125,11 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
   }
   fs::permissions(town / "places.jvi", fs::perms::none);
   fs::permissions(town / "roads" / "streets.tpc", fs::perms::none);
+  const fs::path weighed = root / "weighed";
+  kit::WriteExampleTownNetwork(weighed);
+  for (const auto& entry : fs::directory_iterator(weighed)) fs::permissions(entry.path(), everyone);
+  fs::permissions(weighed, everyone);
+  fs::permissions(weighed / "streets.wt2", fs::perms::none);
   fs::permissions(closed, fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
@@ -1108,6 +1153,10 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
            (town / "roads/streets.tpc").string() +
            ", which town.rs names, cannot be read. "
            "(0x80004005)"},
+      {{"route", weighed.string(), "town", "--from", "0", "--to", "43"},
+       "cannot route on " + (weighed / "town").string() + ": The network town of " +
+           weighed.string() + " does not open: The file " + (weighed / "streets.wt2").string() +
+           " cannot be read. (0x80004005)"},
   };
   for (const auto& [arguments, message] : kCases) {
     const Outcome outcome = AsAnotherUser(arguments, static_cast<bool>(refused));
@@ -1169,22 +1218,30 @@ TEST(Jvxhost, NamesTheTablesThatTheListLeavesOut) {
                           "jvxhost: left out dangling.jvx, which does not open as a table"));
 }
 
-// A name that is no UTF-8 is shown so that the shell's $'...' types it back.
+// A name that is no UTF-8, or holds a backslash or a control character, is shown so that the
+// shell's $'...' types it back, and no byte of it breaks the line or works on the terminal.
 TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
-  const kit::TempFolder folder;
-  const std::string name = "x\xFF\xFE";
-  kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
-  const std::string path = folder.path().native() + "/";
-  ASSERT_EQ(std::rename((path + "t.jvx").c_str(), (path + name + ".jvx").c_str()), 0);
-  const Outcome listing = Jvxhost({"list", folder.path().string()});
-  EXPECT_EQ(listing.status, 0);
-  EXPECT_THAT(Lines(listing.out), ElementsAre(testing::_, StartsWith("x\\xFF\\xFE.jvx ")));
-  for (const std::string& dataset : {name, name + ".jvx"}) {
-    const Outcome rows = Jvxhost({"rows", folder.path().string(), dataset, "--json"});
-    EXPECT_EQ(rows.status, 0) << testing::PrintToString(rows.errors);
-    const std::vector<json> features = Features(rows);
-    ASSERT_THAT(features, SizeIs(1));
-    EXPECT_EQ(features[0]["id"], 0);
+  const std::pair<std::string, std::string> kNames[] = {
+      {"x\xFF\xFE", "x\\xFF\\xFE"},
+      {"a\\b", "a\\x5Cb"},
+      {"new\nline", "new\\x0Aline"},
+      {"red\x1B[31m", "red\\x1B[31m"},
+  };
+  for (const auto& [name, shown] : kNames) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "t.jvx", {.fields = {{"N", kit::FieldType::kInteger}}, .rows = {{7}}});
+    const std::string path = folder.path().native() + "/";
+    ASSERT_EQ(std::rename((path + "t.jvx").c_str(), (path + name + ".jvx").c_str()), 0);
+    const Outcome listing = Jvxhost({"list", folder.path().string()});
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_THAT(Lines(listing.out), ElementsAre(testing::_, StartsWith(shown + ".jvx "))) << shown;
+    for (const std::string& dataset : {name, name + ".jvx"}) {
+      const Outcome rows = Jvxhost({"rows", folder.path().string(), dataset, "--json"});
+      EXPECT_EQ(rows.status, 0) << shown << testing::PrintToString(rows.errors);
+      const std::vector<json> features = Features(rows);
+      ASSERT_THAT(features, SizeIs(1)) << shown;
+      EXPECT_EQ(features[0]["id"], 0);
+    }
   }
 }
 
@@ -1307,6 +1364,12 @@ TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
        speeds + ", line 2: the speed 1e+39" + kNoFloat},
       {"speeds.csv:1,45299,45300,1e-300\n", speeds + ", line 1: the speed 1e-300" + kNoFloat},
       {"speeds.csv:1,45299,45300,-4\n", speeds + ", line 1: the speed -4" + kNoFloat},
+      {"speeds.csv:1,45299,45300,4\n1,45300.5,45300.5,4\n",
+       speeds + ", line 2: \"from\" 45300.5 is not before \"to\" 45300.5, so the speed holds at "
+                "no time. (0x80070057)"},
+      {"speeds.csv:1,45300,45299,4\n",
+       speeds + ", line 1: \"from\" 45300 is not before \"to\" 45299, so the speed holds at no "
+                "time. (0x80070057)"},
   };
   for (const auto& [file, message] : kCases) {
     fs::remove_all(feed);

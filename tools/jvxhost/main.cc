@@ -57,12 +57,10 @@ struct Arguments {
   bool hierarchy = false;
 };
 
-// A dataset's name as the host spells it. A name that is no UTF-8 names the file of those bytes, as
-// the shell's $'...' gives them, which is how the list shows it.
-std::u16string HostName(const std::string& text) {
-  const std::u16string name = host::FromUtf8(text);
-  return host::ToUtf8(name) == text ? name : ToWindowsName(text);
-}
+// A dataset's name as the host spells it: the file of those bytes, as the shell's $'...' gives
+// them, which is how the list shows it, with a backslash as one of its bytes, as in the folder's
+// path, and not the host's separator.
+std::u16string HostName(const std::string& text) { return ToWindowsName(text); }
 
 // Decimal only, and the whole text: CLI11 would also take "010" as eight and "-1" as a large count.
 template <typename Number>
@@ -275,7 +273,8 @@ const std::vector<Command>& Commands() {
        "The datasets of a folder as the host lists them: names, kinds and sizes. A damaged table "
        "may be listed and fail only when it is read; a .jvx that the host leaves out (empty, cut "
        "short, a folder, a link to nothing) is named on standard error. A name "
-       "shows each byte that is no UTF-8 as \\xFF, to be typed back as $'\\xFF'. A folder or a "
+       "shows each byte that is no UTF-8, a backslash or a control character as \\xFF, to be typed "
+       "back as $'\\xFF'. A folder or a "
        "table that cannot be read, or a table's path past the host's limit of " +
            std::to_string(jvxhost::kLongestPath) + " units, is a failure",
        "cannot list the datasets of", false, AddFolder,

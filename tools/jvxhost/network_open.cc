@@ -1,5 +1,7 @@
 #include "tools/jvxhost/network_open.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,18 +54,91 @@ std::optional<std::string> ReadStart(const FileSystemPath& file) {
   return text;
 }
 
-// The values of the description's href attributes, as written.
-std::vector<std::string> References(std::string_view text) {
-  std::vector<std::string> references;
-  for (size_t at = text.find("href="); at != std::string_view::npos;
-       at = text.find("href=", at + 1)) {
-    const size_t open = at + 5;
-    if (open >= text.size() || (text[open] != '"' && text[open] != '\'')) continue;
-    const size_t close = text.find(text[open], open + 1);
-    if (close == std::string_view::npos) break;
-    references.emplace_back(text.substr(open + 1, close - open - 1));
+// XML's own escapes in an attribute's value: the five named ones and character references. None
+// for another entity, which only the document's type definition could give.
+std::optional<std::string> Unescaped(std::string_view value) {
+  static constexpr std::pair<std::string_view, char> kNamed[] = {
+      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+  std::string text;
+  for (size_t at = 0;;) {
+    const size_t escape = value.find('&', at);
+    text += value.substr(at, escape - at);
+    if (escape == std::string_view::npos) return text;
+    const size_t end = value.find(';', escape);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view name = value.substr(escape + 1, end - escape - 1);
+    at = end + 1;
+    const auto named = std::find_if(std::begin(kNamed), std::end(kNamed),
+                                    [&](const auto& entry) { return entry.first == name; });
+    if (named != std::end(kNamed)) {
+      text += named->second;
+      continue;
+    }
+    const bool hex = name.starts_with("#x");
+    const std::string_view digits = name.substr(std::min<size_t>(hex ? 2 : 1, name.size()));
+    uint32_t code = 0;
+    const auto [stop, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+    if (!name.starts_with('#') || digits.empty() || error != std::errc() ||
+        stop != digits.data() + digits.size() || code == 0 || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    const std::u16string character =
+        code < 0x10000 ? std::u16string(1, static_cast<char16_t>(code))
+                       : std::u16string{static_cast<char16_t>(0xD7C0 + (code >> 10)),
+                                        static_cast<char16_t>(0xDC00 | (code & 0x3FF))};
+    text += host::ToUtf8(character);
   }
-  return references;
+}
+
+// The values of the attributes so named in the elements of an XML text, as the document means
+// them; none for a value that uses an entity of the document's type definition. Comments,
+// processing instructions, CDATA sections and the type definition hold no attributes.
+std::vector<std::optional<std::string>> AttributeValues(std::string_view text,
+                                                        std::string_view attribute) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  constexpr size_t kEnd = std::string_view::npos;
+  std::vector<std::optional<std::string>> values;
+  size_t at = text.find('<');
+  const auto skip_past = [&](std::string_view end) {
+    const size_t found = text.find(end, at);
+    at = found == kEnd ? kEnd : found + end.size();
+  };
+  while (at != kEnd) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<!--")) {
+      skip_past("-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      skip_past("]]>");
+    } else if (rest.starts_with("<?")) {
+      skip_past("?>");
+    } else if (rest.starts_with("<!")) {
+      // A type definition's internal subset lies within brackets.
+      if (const size_t close = text.find_first_of("[>", at); close != kEnd && text[close] == '[') {
+        skip_past("]");
+      }
+      if (at != kEnd) skip_past(">");
+    } else {
+      // An element's tag: its name, then pairs of name="value" up to '>' or "/>".
+      at = text.find_first_of(" \t\r\n>", at);
+      for (;;) {
+        at = at == kEnd ? kEnd : text.find_first_not_of(kBlanks, at);
+        if (at == kEnd || text[at] == '>' || text[at] == '/') break;
+        const size_t equals = text.find('=', at);
+        const size_t open = equals == kEnd ? kEnd : text.find_first_not_of(kBlanks, equals + 1);
+        if (open == kEnd || (text[open] != '"' && text[open] != '\'')) return values;
+        const size_t close = text.find(text[open], open + 1);
+        if (close == kEnd) return values;
+        std::string_view name = text.substr(at, equals - at);
+        name = name.substr(0, name.find_last_not_of(kBlanks) + 1);
+        if (name == attribute) values.push_back(Unescaped(text.substr(open + 1, close - open - 1)));
+        at = close + 1;
+      }
+    }
+    at = at == kEnd ? kEnd : text.find('<', at);
+  }
+  return values;
 }
 
 bool IsRelative(std::u16string_view reference) {
@@ -85,21 +160,26 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
   start.remove_prefix(std::min(start.find_first_not_of(" \t\r\n"), start.size()));
   if (!start.starts_with('<')) return u"The description " + description.text() + u" is no XML.";
 
-  for (const std::string& reference : References(*text)) {
-    const std::u16string relative = host::FromUtf8(reference);
+  for (const std::optional<std::string>& reference : AttributeValues(*text, "href")) {
+    if (!reference) continue;
+    const std::u16string relative = host::FromUtf8(*reference);
     if (!IsRelative(relative)) continue;
     const FileSystemPath file(folder, relative);
     if (std::u16string cause = Unreadable(file, description_name); !cause.empty()) return cause;
     if (!host::SameName(FileSystemPath(relative).GetExtension(), kTopologyExtension)) continue;
-    bool weighed = false;
     std::u16string weights;
     for (const std::u16string_view extension : kWeightsExtensions) {
       FileSystemPath sibling = file;
       sibling.SetExtension(extension);
-      weighed = weighed || sibling.IsFile();
+      // The level reads the first form that is there.
+      if (sibling.IsFile()) {
+        weights.clear();
+        if (std::u16string cause = Unreadable(sibling, {}); !cause.empty()) return cause;
+        break;
+      }
       weights += (weights.empty() ? u"" : u" nor ") + sibling.text();
     }
-    if (!weighed) {
+    if (!weights.empty()) {
       return u"The level " + file.text() + u" has no weights: neither " + weights + u" is there.";
     }
   }
@@ -107,7 +187,7 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
   if (!traffic.IsFile()) return {};
   if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
   const std::optional<std::string> feed = ReadStart(traffic);
-  if (feed && feed->find("Url=") == std::string::npos) {
+  if (feed && AttributeValues(*feed, "Url").empty()) {
     return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
   }
   return {};

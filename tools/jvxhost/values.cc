@@ -38,9 +38,10 @@ std::string CellText(const VARIANT& value) {
   if (json.is_number_float()) return FormatNumber(json.get<double>());
   if (!json.is_string()) return json.dump();
 
+  // A control character would break the row's line, or work on the terminal, as an escape does.
   std::string text = json.get<std::string>();
   for (char& byte : text) {
-    if (byte == '\n' || byte == '\r' || byte == '\t') byte = ' ';
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) byte = ' ';
   }
   return text;
 }

@@ -16,7 +16,8 @@ using Json = nlohmann::ordered_json;
 Json ValueJson(const VARIANT& value);
 
 // The same as a table shows it: nothing for a null, a date with a blank before its time, and a
-// text with its line breaks and tabs as blanks, so that the row stays on its line.
+// text with its control characters (line breaks, tabs, escapes) as blanks, so that the row stays
+// on its line and the terminal shows it as it is.
 std::string CellText(const VARIANT& value);
 
 }  // namespace jvxhost
