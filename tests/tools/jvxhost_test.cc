@@ -1505,12 +1505,19 @@ TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
   fs::copy_file(folder.path() / "town" / "streets.jvx",
                 folder.path() / "town" / "roads" / "streets.jvx");
   const std::string town = (folder.path() / "town").string();
-  for (const std::string name : {"roads/streets", "roads\\streets", "../town/streets"}) {
+  // A backslash is a character of a POSIX name, so the last is a file of the folder that is not
+  // there; the library refuses the others as names that leave the folder.
+  const std::pair<std::string, std::string> kCases[] = {
+      {"roads/streets", "roads/streets"},
+      {"../town/streets", "../town/streets"},
+      {"roads\\streets", town + "/roads\\streets.jvx"},
+  };
+  for (const auto& [name, not_found] : kCases) {
     const Outcome outcome = Jvxhost({"rows", town, name});
     EXPECT_EQ(outcome.status, 1) << name;
     EXPECT_THAT(outcome.errors,
                 ElementsAre("jvxhost: cannot read the rows of " + town + "/" + name +
-                            ": file or path not found (" + name + ") (0x80004005)"));
+                            ": file or path not found (" + not_found + ") (0x80004005)"));
   }
   EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);
 }
