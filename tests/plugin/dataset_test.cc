@@ -667,9 +667,10 @@ TEST_P(EachFormat, AnExtentThatReachesTheLargestCoordinateKeepsItsEnds) {
   }
 }
 
-// Indexes that belong to another table's rows give rows that the query does not ask for; the
-// rows themselves show it, and the query fails as damaged data does rather than hand them out.
-TEST_P(EachFormat, AnIndexThatDoesNotFitItsRowsFailsTheQuery) {
+// A spatial index that belongs to another table's rows puts blocks inside a box that their rows
+// miss; the rows themselves show it, and the query fails as damaged data does rather than hand
+// them out.
+TEST_P(EachFormat, ASpatialIndexThatDoesNotFitItsRowsFailsTheQuery) {
   namespace fs = std::filesystem;
   const auto drawn = [&](bool reversed) {
     kit::Table table = {
@@ -697,12 +698,6 @@ TEST_P(EachFormat, AnIndexThatDoesNotFitItsRowsFailsTheQuery) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::copy(other / "t.jvi", folder_ / "t.jvi", fs::copy_options::overwrite_existing);
   const auto mismatched = Open()->OpenClass(u"t");
-  if (GetParam() == kit::Format::k2) {
-    EXPECT_EQ(RESULT_OF(ObjectIds(*mismatched, {.where = u"N = 3"})), E_FAIL);
-  } else {
-    // This format-1 index names blocks, whose rows are tested as they are read.
-    EXPECT_THAT(ObjectIds(*mismatched, {.where = u"N = 3"}), testing::Each(all[3]));
-  }
   EXPECT_EQ(RESULT_OF(ObjectIds(*mismatched, {.box = EnvelopeBounds{0, -1, 35, 1}})), E_FAIL);
   // Without an index the rows are read as they are.
   EXPECT_EQ(ObjectIds(*mismatched, {.where = u"N + 0 = 3"}), std::vector{all[3]});

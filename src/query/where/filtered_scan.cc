@@ -47,13 +47,6 @@ struct Scan {
     }
   }
 
-  // A candidate that fails the test. Where the candidates are given as the answer, such a one
-  // shows a damaged index, and the walk fails rather than pass it by.
-  void Refused() const {
-    if (candidates == Candidates::kTheAnswer) ThrowArchiveException();
-  }
-
-  Candidates candidates = Candidates::kToTest;
   CRecTest test = {};
   std::vector<uint32_t> fields = {};
   Counted<CSMBlockSetI> blocks = {};
@@ -109,17 +102,11 @@ class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
   uint32_t FindMatch() {
     if (!positions_ && !run_tested_) TestRun();
     if (!passes_.empty()) {
-      while (next_ < record_count_ && !passes_[next_]) {
-        scan_.Refused();
-        ++next_;
-      }
+      while (next_ < record_count_ && !passes_[next_]) ++next_;
       return next_ < record_count_ ? next_++ : kExhausted;
     }
     uint32_t position = NextCandidate();
-    while (position != kExhausted && !Passes(position)) {
-      scan_.Refused();
-      position = NextCandidate();
-    }
+    while (position != kExhausted && !Passes(position)) position = NextCandidate();
     return position;
   }
   // Tests a whole block at once where the condition allows it. A failure leaves the records to be
@@ -148,10 +135,8 @@ class CSMFltrBrowsedBlock final : public CSMBrowsedBlockI,
 
 class CSMFltrBlockIDBrowser final : public CSMBlockIDBrowserI, public CountedObject {
  public:
-  CSMFltrBlockIDBrowser(Counted<CSMBlockIDBrowserI> candidates, Candidates kind)
-      : candidates_(std::move(candidates)) {
-    scan_.candidates = kind;
-  }
+  explicit CSMFltrBlockIDBrowser(Counted<CSMBlockIDBrowserI> candidates)
+      : candidates_(std::move(candidates)) {}
 
   void Init(CSMLLDatabaseI& table, std::u16string_view condition, CRecTest::LetterCase letter_case,
             const CSMQueryParamsI* params) {
@@ -208,8 +193,8 @@ Counted<CSMBlockIDBrowserI> MakeFilteredBrowser(Counted<CSMBlockIDBrowserI> cand
                                                 CSMLLDatabaseI& table,
                                                 std::u16string_view condition,
                                                 CRecTest::LetterCase letter_case,
-                                                const CSMQueryParamsI* params, Candidates kind) {
-  auto browser = MakeCounted<CSMFltrBlockIDBrowser>(std::move(candidates), kind);
+                                                const CSMQueryParamsI* params) {
+  auto browser = MakeCounted<CSMFltrBlockIDBrowser>(std::move(candidates));
   browser->Init(table, condition, letter_case, params);
   return browser;
 }

@@ -69,12 +69,9 @@ Selection CSMQueryProcessorImpl::AskIndexes(std::u16string_view condition) {
 
 Selection CSMQueryProcessorImpl::Refine(Selection answer, std::u16string_view condition,
                                         Scanning scanning, const CSMQueryParamsI* params) {
-  if (scanning == Scanning::kRefused) return answer;
-  // Where records may be read, an exact answer is checked as it is walked: an index gives no
-  // record that fails the condition, unless it is damaged.
+  if (answer.exact || scanning == Scanning::kRefused) return answer;
   return {MakeFilteredBrowser(std::move(answer.browser), table_.table(), condition,
-                              LetterCaseOf(table_), params,
-                              answer.exact ? Candidates::kTheAnswer : Candidates::kToTest),
+                              LetterCaseOf(table_), params),
           true};
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 using enum kit::FieldType;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 std::set<uint32_t> fetched;
 std::optional<uint32_t> unreadable;
@@ -122,9 +123,8 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, BlocksRead,
                          testing::Values(kit::Format::k1, kit::Format::k2));
 
 TEST_P(BlocksRead, AreThoseThatTheIndexesName) {
-  // An exact answer is checked against the rows that it names, and so reads their blocks.
   EXPECT_THAT(Rows(Query(u"N = 123")), ElementsAre(123));
-  EXPECT_THAT(fetched, ElementsAre(12));
+  EXPECT_EQ(fetched, GetParam() == kit::Format::k1 ? std::set{12u} : std::set<uint32_t>());
 
   EXPECT_THAT(Rows(Query(u"(NAME = 'n77' or N = 401) and ABS(ODD) = 1")), ElementsAre(77, 401));
   EXPECT_THAT(fetched, ElementsAre(7, 40));
@@ -132,7 +132,7 @@ TEST_P(BlocksRead, AreThoseThatTheIndexesName) {
   EXPECT_THAT(fetched, ElementsAre(12, 40));
 
   EXPECT_THAT(Rows(Query(u"ObjectID = 5")), ElementsAre(5));
-  EXPECT_THAT(fetched, ElementsAre(0));
+  EXPECT_THAT(fetched, IsEmpty());
   EXPECT_THAT(Rows(Query(u"ObjectID between 2 and 5 and ODD = 1")), ElementsAre(3, 5));
   EXPECT_THAT(fetched, ElementsAre(0));
 }
