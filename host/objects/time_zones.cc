@@ -1,6 +1,8 @@
 // The time-zone service over ICU's zone database. Zones are found by their Windows names, or by
 // their ICU ids. Each year from 1970 to 2037 has a rule of its own, made from the changes of offset
-// that ICU gives inside that year; the rule of 2037 stands for every other year.
+// that ICU gives inside that year; the rule of 2037 stands for every other year. A rule has one
+// daylight offset, so a year whose changes carry two converts part of the year wrongly: Lord Howe's
+// 1985, +11:30 until 3 March and +11:00 from October, is an hour off from 1 January to 3 March.
 
 #include "host/api/time_zones.h"
 

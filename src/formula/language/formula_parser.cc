@@ -101,13 +101,18 @@ Operand& CFormulaParser::OperandFor(const CToken& token) {
   return operand;
 }
 
-// A unary minus follows its operand directly in the program.
+// A unary minus follows its operand directly in the program. Only an odd run of them leaves a
+// negative value: --9223372036854775808 is 2^63 again, which the integers do not hold.
 bool CFormulaParser::IntegersFit() const {
   for (size_t at = 0; at < program_.size(); ++at) {
     const CToken& token = program_[at];
     if (token.code != TokenCode::kConstant || token.kind != OperandKind::kInteger) continue;
-    const bool negated = at + 1 < program_.size() && program_[at + 1].code == TokenCode::kNegate;
-    if (!FitsInteger(token.text, negated)) return false;
+    size_t minuses = 0;
+    while (at + minuses + 1 < program_.size() &&
+           program_[at + minuses + 1].code == TokenCode::kNegate) {
+      ++minuses;
+    }
+    if (!FitsInteger(token.text, minuses % 2 == 1)) return false;
   }
   return true;
 }

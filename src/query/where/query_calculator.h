@@ -23,8 +23,7 @@ class CQueryCalculator final : private QFormulaParser::CFormulaParser {
       : table_(table), indexes_(indexes), letter_case_(letter_case) {}
 
   // Throws CNotSupportedException for a bad condition, as one with an integer past the 64-bit
-  // range. One that the indexes merely cannot decide
-  // gives an answer that is not exact.
+  // range. One that the indexes merely cannot decide gives an answer that is not exact.
   Selection Calculate(std::u16string_view condition);
 
  private:

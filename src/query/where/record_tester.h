@@ -30,8 +30,7 @@ class CRecTest : private QFormulaParser::CFormulaParser {
   using LetterCase = QFormulaParser::LetterCase;
 
   // False for a syntax error, an integer past the 64-bit range, and when the test is loaded
-  // already. `letter_case` rules the
-  // comparisons of texts, but not `like`.
+  // already. `letter_case` rules the comparisons of texts, but not `like`.
   bool Load(std::u16string_view condition, LetterCase letter_case);
   // Copies the values of the parameters. False too when one is missing, a shape or void.
   bool LoadWithParams(std::u16string_view condition, LetterCase letter_case,

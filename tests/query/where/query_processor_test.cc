@@ -298,6 +298,7 @@ TEST(Query, ReadsFunctionArgumentsAlikeWithAndWithoutIndexes) {
 TEST(Query, RefusesAnIntegerPastSixtyFourBits) {
   const std::vector<Case> valid = {
       {"N > -9223372036854775808", {0, 1, 2, 4}},
+      {"N > ---9223372036854775808", {0, 1, 2, 4}},
       {"-(9223372036854775808) < N", {0, 1, 2, 4}},
       {"N < 9223372036854775807", {0, 1, 2, 4}},
       {"N IN (-9223372036854775808, 00000000000000000000000007)", {1}},
@@ -311,6 +312,7 @@ TEST(Query, RefusesAnIntegerPastSixtyFourBits) {
       "N > 9223372036854775808",
       "N < -9223372036854775809",
       "9223372036854775808 * -1 < N",
+      "N > --9223372036854775808",
       "P < 9223372036854775808",
       "ROUND(P, 18446744073709551617) = 10.5",
       "UPPER(NAME) = 'SMITH' and N < 9223372036854775808",
