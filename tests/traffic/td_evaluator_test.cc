@@ -11,6 +11,7 @@
 #include "network/weights/evaluator.h"
 #include "network/weights/manager.h"
 #include "traffic/evaluator_factories.h"
+#include "traffic/intervals/calendar.h"
 #include "traffic/timed_fakes.h"
 
 namespace jvx {
@@ -114,6 +115,45 @@ TEST_F(DailySpeeds, UtcQueriesAreEvaluatedAtLocalTime) {
       evaluator.Evaluate(10, {QueryTimeKind::kLocal, At(2024, 5, 2, 6) + 0.5 / 24}).no_value);
   EXPECT_THROW(CTDEvaluator(reader_, 0, u"Closure", weights, nullptr, ElementKind::kEdge),
                CException);
+}
+
+// A zone that is `minutes` ahead of UTC all year.
+class FixedZone final : public CTimeZoneConverterI, public CountedObject {
+ public:
+  explicit FixedZone(int minutes) : shift_(minutes / 1440.0) {}
+  double LocalToUtc(uint32_t, ElementKind, double time) override { return time - shift_; }
+  double UtcToLocal(uint32_t, ElementKind, double time) override { return time + shift_; }
+  uint32_t GetZoneIndex(uint32_t, ElementKind) override { return 1; }
+  bool HasZoneNames() const override { return false; }
+  std::optional<std::u16string_view> GetZoneName(uint32_t) const override { return {}; }
+  void SetTimeConverter(Counted<CTimeConverterI>) override {}
+  Counted<CTimeConverterI> GetTimeConverter() override { return nullptr; }
+
+ private:
+  double shift_;
+};
+
+// Whatever local time the zone gives, the validity comes back around the query's own time, and
+// the value is the one that holds at that local time: also in half-hour zones, and before 30
+// December 1899, where a date's time of day counts away from its day.
+TEST_F(DailySpeeds, ValidityOfAUtcQueryHoldsTheQueryInEveryZone) {
+  NoWeights weights;
+  for (const int minutes : {330, -210, 60, 0}) {
+    CTDEvaluator evaluator(reader_, 0, u"Speed", weights, MakeCounted<FixedZone>(minutes),
+                           ElementKind::kEdge);
+    for (const double day : {At(2024, 3, 4, 0), At(1899, 1, 1, 0), At(1899, 12, 29, 0)}) {
+      for (TDSeconds second = 0; second < 2 * kTDSecondsPerDay; second += 900) {
+        const TDSeconds query = SecondsOf(day) + second;
+        SCOPED_TRACE(testing::Message() << minutes << " min, " << OleTimeOf(query));
+        const TimedValue value = evaluator.Evaluate(10, {QueryTimeKind::kUtc, OleTimeOf(query)});
+        const double local = OleTimeOf(query) + minutes / 1440.0;
+        const int32_t minute = TDCalendarDateFromTime(local).minute_of_day;
+        EXPECT_EQ(value.no_value, minute < 7 * 60 || minute >= 9 * 60);
+        EXPECT_LE(SecondsOf(value.valid_from), query);
+        EXPECT_GE(SecondsOf(value.valid_to), query);
+      }
+    }
+  }
 }
 
 TEST(TimeDependentTable, NeedsItsRuleFields) {

@@ -477,6 +477,37 @@ TEST(TimeLookup, WeeksOfTheMonthLessDailyHoursHoldAsAnOracleInWholeSecondsSays) 
   }
 }
 
+// The last Sunday of the month, to 00:00 of the Monday after it, alone and as an exclusion from
+// all day, around the months whose last day is a Sunday: the interval runs a second into the next
+// month, and that second still holds it.
+TEST(TimeLookup, AnIntervalOfAWeekOfTheMonthHoldsWhereItRunsIntoTheNextMonth) {
+  const TimeRule last_sunday = {.kind = RuleKind::kWeekFromEnd, .week = 1, .weekday = 1};
+  const TDRecord sundays = {RuleCode(last_sunday), RuleCode(last_sunday), 1};
+  TimeRule excluded = last_sunday;
+  excluded.flag = true;
+  const std::vector<TDRecord> all_but_sundays = {Record(kit::Daily(0, 0)),
+                                                 {RuleCode(last_sunday), RuleCode(excluded), 1}};
+  const auto on_last_sunday = [](TDSeconds time) {
+    const TDCalendarDate date = TDCalendarDateAt(time);
+    return date.weekday == 1 && date.day > DaysInMonth(date.year, date.month) - kDaysPerWeek;
+  };
+  const auto holds = [on_last_sunday](TDSeconds t) {
+    return on_last_sunday(t) || (t == DayStart(t) && on_last_sunday(t - 1));
+  };
+  const SecondsOracle inside(holds);
+  const SecondsOracle outside([holds](TDSeconds t) { return !holds(t); }, true);
+  // 31 December 2023 and 31 March 2024 are Sundays.
+  for (const double end : {At(2023, 12, 31), At(2024, 3, 31)}) {
+    for (TDSeconds day = SecondsOf(end) - kTDSecondsPerDay;
+         day <= SecondsOf(end) + kTDSecondsPerDay; day += kTDSecondsPerDay) {
+      for (const TDSeconds time : {day - 1, day, day + 1}) {
+        ExpectAsTheOracle({sundays}, inside, time);
+        ExpectAsTheOracle(all_but_sundays, outside, time);
+      }
+    }
+  }
+}
+
 // Counts the intervals that a compound set asks of its operand.
 class CountingSet final : public CTDIntervalSetI {
  public:

@@ -154,7 +154,21 @@ std::optional<TDSeconds> CTDRevWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year,
 bool CTDWeekOfMonthDayOfWeekSet::InitAt(const TDCalendarDate& date) {
   if (date.month < 1) return false;
   year_ = date.year;
-  return StartMonth(date.month);
+  if (!StartMonth(date.month)) return false;
+  // The interval of the month before may run into this month and still hold the date, if only by
+  // the second at its end.
+  if (start_ <= date.time) return true;
+  const int32_t year = year_;
+  const int32_t month = month_;
+  const TDSeconds start = start_;
+  if (StartMonth(month - 1)) {
+    const std::optional<TDInterval> before = GetCurrent();
+    if (before && before->Contains(date.time)) return true;
+  }
+  year_ = year;
+  month_ = month;
+  start_ = start;
+  return true;
 }
 
 bool CTDWeekOfMonthDayOfWeekSet::StartMonth(int32_t month) {

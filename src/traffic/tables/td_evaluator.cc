@@ -71,10 +71,14 @@ TimedValue CTDEvaluator::Evaluate(uint32_t element, TDQueryTime when) {
   if (!found) return result;
 
   // The bounds move by the zone's offset in whole seconds, so that they stay whole seconds; an
-  // offset beyond any time line moves them as it stands.
+  // offset beyond any time line moves them as it stands. The offset is taken between the seconds
+  // of the two times, not between the dates: before 30 December 1899 the time of day counts away
+  // from the day, and the difference of two dates is no span of time.
   const double offset = when.time - local;
-  const bool whole = std::abs(offset) < kMaxOffsetDays;
-  const TDSeconds shift = whole ? std::llround(offset * double{kTDSecondsPerDay}) : 0;
+  const TDSeconds seconds_apart = SecondsOf(when.time) - SecondsOf(local);
+  const bool whole = std::abs(offset) < kMaxOffsetDays &&
+                     std::abs(seconds_apart) < kMaxOffsetDays * double{kTDSecondsPerDay};
+  const TDSeconds shift = whole ? seconds_apart : 0;
   const auto shifted = [&](TDSeconds bound) {
     const double time = OleTimeOf(bound);
     if (!IsBounded(time)) return time;
