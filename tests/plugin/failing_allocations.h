@@ -2,8 +2,8 @@
 // the allocations of every thread while a FailingAllocations lives, and throws std::bad_alloc for
 // the one it names (a nothrow new answers null); the allocations of C code and of ICU are not
 // counted. Under the thread sanitizer, whose operator new cannot be replaced, only the calls of
-// the program's own code are counted, and only in a program that jvx_failing_allocations
-// (tests/plugin/CMakeLists.txt) links for it; in any other none fails.
+// the program's own code are counted: they are wrapped at the link of every program that links
+// this (tests/plugin/CMakeLists.txt).
 
 #pragma once
 
