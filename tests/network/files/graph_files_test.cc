@@ -219,6 +219,20 @@ TEST(Topology, RefusesMoreForbiddenTurnsThanTheBlockCanHold) {
   }
 }
 
+// Each edge record ends with a raw bit, so a stated count beyond the bits that the file has left
+// fails at once as damage, even where the level's edges are many enough for it.
+TEST(Topology, RefusesMoreEdgeRecordsThanTheBlockCanHold) {
+  kit::TopologyFile file = kit::LayOut({.junction_count = 3, .edges = {{0, 1}, {1, 2}}});
+  file.edge_count = 1 << 26;
+  file.blocks[0].stated_records = 1 << 22;
+  LevelFolder level;
+  level.Write(".tpc", file);
+  const CTopoManager topology(level.Open());
+  const int64_t before = kit::AllocatedBytes();
+  EXPECT_THAT([&] { topology.GetBlockOf(1); }, FailsWith(ErrorCode::kArchive));
+  EXPECT_LT(kit::AllocatedBytes() - before, 1 << 20);
+}
+
 TEST(JunctionExits, SpanBlocksAndNeverReadAMissingBit) {
   kit::ExitsFile file = {std::vector<bool>(200006)};
   file.exits[9] = file.exits[199999] = file.exits[200005] = true;
