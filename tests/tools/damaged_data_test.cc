@@ -104,4 +104,13 @@ TEST(DamagedHierarchy, ALevelThatCannotTellItsLowerPartsFailsTheRoute) {
   }
 }
 
+// An inter-level map whose scale, or a position, puts a street beyond the end of the road above
+// it: the route fails, rather than leave that street part of the way along for the next one.
+TEST(DamagedHierarchy, AStreetMappedBeyondItsRoadFailsTheRoute) {
+  for (const Damage& damage : {Damage{"streets.imc", 16, 0x00}, Damage{"streets.imc", 100, 0xFF}}) {
+    SCOPED_TRACE(testing::Message() << damage.file << " at " << damage.offset);
+    ExpectFailsWithoutSayingOutOfMemory(RouteOnCopy(damage));
+  }
+}
+
 }  // namespace

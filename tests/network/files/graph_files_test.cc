@@ -281,6 +281,34 @@ TEST(InterLevelMap, RefusesABlockOfMoreRecordsThanTheFileCanHold) {
   EXPECT_LT(kit::AllocatedBytes() - before, 1 << 20);
 }
 
+// A lower edge lies on its upper edge in the upper edge's order: the whole edge and a point at its
+// end are parts, one that runs past the end or turns round is damage, which a route that followed
+// it would leave its streets by.
+TEST(InterLevelMap, RefusesAPartBeyondItsUpperEdge) {
+  using Record = kit::InterLevelMapFile::Record;
+  const struct {
+    Record record;
+    bool sound;
+  } cases[] = {
+      {{3, 8, 0, 100}, true},
+      {{3, 8, 100, 100, false}, true},
+      {{3, 8, 20, 100.01}, false},
+      {{3, 8, 70, 20}, false},
+  };
+  for (const auto& [record, sound] : cases) {
+    SCOPED_TRACE(testing::Message() << record.start << " to " << record.end);
+    LevelFolder level;
+    level.Write(".imc", kit::InterLevelMapFile{.records = {record}, .scale = 100});
+    const CInterLevelMapManager map(level.Open());
+    if (sound) {
+      EXPECT_EQ(map.Map(6), (MappedEdge{record.same_way ? 16u : 17u,
+                                        record.same_way ? Stretch{0, 100} : Stretch{0, 0}}));
+    } else {
+      EXPECT_THAT([&] { map.Map(6); }, FailsWith(ErrorCode::kArchive));
+    }
+  }
+}
+
 TEST(InterLevelMap, MayBeEmptyButNotUnsortedOrUnscaled) {
   LevelFolder level;
   level.Write(".imc", kit::InterLevelMapFile{});
