@@ -91,11 +91,23 @@ TEST(DamagedHierarchy, AStarThatTheEdgeMapperCannotOpenFailsTheRouteByItsDamage)
   }
 }
 
-// Level maps that cannot be read for the first edge of a level above: the route fails, rather
-// than go on as if that level never mapped its edges down.
+// Level maps that cannot be read for the first edge of a level above, or that lead the walk
+// along the level below off that edge's streets (which the mapping answers with the code of a level
+// without maps, and says why): the route fails, rather than go on as if that level never mapped
+// its edges down.
 TEST(DamagedHierarchy, ALevelThatCannotTellItsLowerPartsFailsTheRoute) {
   for (const Damage& damage : {Damage{"level2.ulc", 88, 0x00}, Damage{"level2.ulc", 93, 0xFF},
-                               Damage{"level3.ulc", 20, 0xFF}}) {
+                               Damage{"level3.ulc", 20, 0xFF}, Damage{"level2.ulc", 79, 0x00},
+                               Damage{"level3.ulc", 24, 0x00}, Damage{"level2.imc", 192, 0x00}}) {
+    SCOPED_TRACE(testing::Message() << damage.file << " at " << damage.offset);
+    ExpectFailsWithoutSayingOutOfMemory(RouteOnCopy(damage));
+  }
+}
+
+// An inter-level map whose scale, or a position, puts a street beyond the end of the road above
+// it: the route fails, rather than leave that street part of the way along for the next one.
+TEST(DamagedHierarchy, AStreetMappedBeyondItsRoadFailsTheRoute) {
+  for (const Damage& damage : {Damage{"streets.imc", 16, 0x00}, Damage{"streets.imc", 100, 0xFF}}) {
     SCOPED_TRACE(testing::Message() << damage.file << " at " << damage.offset);
     ExpectFailsWithoutSayingOutOfMemory(RouteOnCopy(damage));
   }

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "host/objects/text.h"
 #include "platform/com/calls.h"
+#include "platform/com/error_info.h"
 #include "platform/com/variant.h"
 #include "tools/jvxhost/formatting.h"
 
@@ -343,10 +346,19 @@ bool EdgeSearch::MapsDown(INetworkEdge2& edge, uint32_t level) {
   if (level >= maps_down_.size()) maps_down_.resize(level + 1);
   if (!maps_down_[level]) {
     int32_t parts = 0;
+    // Left over from a failure that was answered, error information would read as this call's.
+    SetErrorInfo(nullptr);
     const HRESULT counted = edge.GetLowerPartCount(&parts);
-    // An edge of a level without maps down has no parts to give, and says so with E_UNEXPECTED;
-    // that level is left out. Any other failure, memory or damage, fails the route.
-    if (counted != E_UNEXPECTED) ThrowIfFailed(counted);
+    // An edge of a level without maps down has no parts to give, and says so with E_UNEXPECTED
+    // alone; that level is left out. A mapping that fails, as a walk along damaged maps does, says
+    // why with the same code: that, and any other failure, memory or damage, fails the route.
+    if (counted == E_UNEXPECTED) {
+      if (std::u16string why = TakeErrorDescription(); !why.empty()) {
+        throw ComError(counted, std::move(why));
+      }
+    } else {
+      ThrowIfFailed(counted);
+    }
     maps_down_[level] = SUCCEEDED(counted) && parts > 0;
   }
   return *maps_down_[level];

@@ -9,6 +9,8 @@ namespace {
 
 // The raw bit that ends each record.
 constexpr uint64_t kLeastRecordBits = 1;
+// The end of an upper edge, in percent.
+constexpr uint64_t kWholeEdge = 100;
 
 }  // namespace
 
@@ -27,6 +29,10 @@ CInterMapReader::CInterMapReader(CCompStream& stream, uint32_t record_count, uin
     ThrowArchiveBadIndexIfFalse(upper < kMaxEdgeCount);
     records_[i].start = positions.Next(bits);
     records_[i].end = positions.Next(bits);
+    // A lower edge lies on its upper edge, in the order of the upper edge. A part beyond it would
+    // lead a route that follows the map off its streets.
+    ThrowArchiveBadIndexIfFalse(records_[i].start <= records_[i].end &&
+                                records_[i].end <= kWholeEdge * scale);
     const bool same_way = bits.ReadBit();
     records_[i].along_even = MakeDirectedEdge(upper, !same_way);
   }

@@ -219,6 +219,20 @@ TEST(Topology, RefusesMoreForbiddenTurnsThanTheBlockCanHold) {
   }
 }
 
+// Each edge record ends with a raw bit, so a stated count beyond the bits that the file has left
+// fails at once as damage, even where the level's edges are many enough for it.
+TEST(Topology, RefusesMoreEdgeRecordsThanTheBlockCanHold) {
+  kit::TopologyFile file = kit::LayOut({.junction_count = 3, .edges = {{0, 1}, {1, 2}}});
+  file.edge_count = 1 << 26;
+  file.blocks[0].stated_records = 1 << 22;
+  LevelFolder level;
+  level.Write(".tpc", file);
+  const CTopoManager topology(level.Open());
+  const int64_t before = kit::AllocatedBytes();
+  EXPECT_THAT([&] { topology.GetBlockOf(1); }, FailsWith(ErrorCode::kArchive));
+  EXPECT_LT(kit::AllocatedBytes() - before, 1 << 20);
+}
+
 TEST(JunctionExits, SpanBlocksAndNeverReadAMissingBit) {
   kit::ExitsFile file = {std::vector<bool>(200006)};
   file.exits[9] = file.exits[199999] = file.exits[200005] = true;
@@ -265,6 +279,34 @@ TEST(InterLevelMap, RefusesABlockOfMoreRecordsThanTheFileCanHold) {
   const int64_t before = kit::AllocatedBytes();
   EXPECT_THAT([&] { map.Map(6); }, FailsWith(ErrorCode::kArchive));
   EXPECT_LT(kit::AllocatedBytes() - before, 1 << 20);
+}
+
+// A lower edge lies on its upper edge in the upper edge's order: the whole edge and a point at its
+// end are parts, one that runs past the end or turns round is damage, which a route that followed
+// it would leave its streets by.
+TEST(InterLevelMap, RefusesAPartBeyondItsUpperEdge) {
+  using Record = kit::InterLevelMapFile::Record;
+  const struct {
+    Record record;
+    bool sound;
+  } cases[] = {
+      {{3, 8, 0, 100}, true},
+      {{3, 8, 100, 100, false}, true},
+      {{3, 8, 20, 100.01}, false},
+      {{3, 8, 70, 20}, false},
+  };
+  for (const auto& [record, sound] : cases) {
+    SCOPED_TRACE(testing::Message() << record.start << " to " << record.end);
+    LevelFolder level;
+    level.Write(".imc", kit::InterLevelMapFile{.records = {record}, .scale = 100});
+    const CInterLevelMapManager map(level.Open());
+    if (sound) {
+      EXPECT_EQ(map.Map(6), (MappedEdge{record.same_way ? 16u : 17u,
+                                        record.same_way ? Stretch{0, 100} : Stretch{0, 0}}));
+    } else {
+      EXPECT_THAT([&] { map.Map(6); }, FailsWith(ErrorCode::kArchive));
+    }
+  }
 }
 
 TEST(InterLevelMap, MayBeEmptyButNotUnsortedOrUnscaled) {

@@ -35,7 +35,8 @@ void WriteRecords(BitWriter& out, const TopologyFile& file, const TopologyFile::
 void WriteBlock(BitWriter& out, const TopologyFile& file, const TopologyFile::Block& block) {
   AddressTable sections(out, 3);
   out.Varint(5, block.first_entries.size()).Varint(5, block.first_junction);
-  out.Varint(5, block.records.size()).Varint(5, block.entry_count);
+  out.Varint(5, block.stated_records.value_or(static_cast<uint32_t>(block.records.size())));
+  out.Varint(5, block.entry_count);
   out.Varint(5, block.stated_forbidden.value_or(static_cast<uint32_t>(block.forbidden.size())));
 
   sections.Mark();

@@ -60,6 +60,7 @@ struct TopologyFile {
     std::vector<Record> records = {};
     std::vector<std::pair<uint32_t, uint32_t>> forbidden = {};
     std::optional<uint32_t> stated_forbidden = {};  // in place of the count of `forbidden`
+    std::optional<uint32_t> stated_records = {};    // in place of the count of `records`
   };
 
   uint32_t edge_count = 0;
