@@ -48,9 +48,8 @@ void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 #else
 // The thread sanitizer brings an operator new of its own, and takes no other: the program's calls
-// of each form of new are wrapped at the link (jvx_failing_allocations in
-// tests/plugin/CMakeLists.txt) to come here first, and what the sanitizer allocates its delete
-// frees. The names are the linker's.
+// of each form of new are wrapped at the link (tests/plugin/CMakeLists.txt) to come here first,
+// and what the sanitizer allocates its delete frees. The names are the linker's.
 extern "C" {
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 void* __real__Znwm(std::size_t size);
