@@ -671,10 +671,11 @@ TEST_F(ForwardStarTest, BarriersNarrowOrDropAnEdge) {
 
 // A failure names the interface that the host called: the restriction operations of the Ex table
 // are its own, and an element that is not bound is the forward star's. The adjacency query names
-// the Ex table, but for an exterior edge that is no edge, which it reports without error
-// information.
+// the Ex table, but for an exterior edge that is no edge or does not end a turn, which it reports
+// without error information. BC lies inside the turn ABCD.
 TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
-  const auto network = Draw("A---B", {.restrictions = {{"Closed", {}}}});
+  const auto network =
+      Draw("A---B---C---D", {.prohibited_turns = {"ABCD"}, .restrictions = {{"Closed", {}}}});
   const Walk walk(*network, drawn());
   const auto setup = walk.star.As<INetworkForwardStarSetup>();
   const auto length = Ask(network, &INetworkDataset::GetAttributeByName, u"Length");
@@ -685,6 +686,8 @@ TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
   const auto ba = walk.Street("BA");
   const auto a = walk.EndOf(*ba);
   const auto b = walk.EndOf(*ab);
+  const auto bc = walk.Street("BC");
+  const auto c = walk.EndOf(*bc);
   // A restriction that the host has made a number fails the test of every element.
   const Walk restricted(*network);
   const auto closed = Ask(network, &INetworkDataset::GetAttributeByName, u"Closed");
@@ -788,6 +791,11 @@ TEST_F(ForwardStarTest, AFailureNamesTheInterfaceThatTheHostCalled) {
        INetworkForwardStarEx::kIid},
       {"QueryAdjacencies(junction as exterior)",
        [&] { return query(walk, b.get(), ab.get(), a.get()); }, E_NOINTERFACE, kUnchained},
+      {"QueryAdjacencies(exterior inside a turn)",
+       [&] { return query(walk, c.get(), bc.get(), walk.Street("BC").get()); }, E_INVALIDARG,
+       kUnchained},
+      {"QueryAdjacencies(arriving edge as exterior, inside a turn)",
+       [&] { return query(walk, c.get(), bc.get(), bc.get()); }, E_INVALIDARG, kUnchained},
       {"QueryAdjacencies(unbound exterior)",
        [&] { return query(walk, b.get(), ab.get(), unbound.get()); }, kErrorElementNotBound,
        INetworkForwardStarEx::kIid},

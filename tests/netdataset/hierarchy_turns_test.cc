@@ -124,8 +124,7 @@ class HierarchyTurnsTest : public ::testing::Test {
     const auto junction = Ask(query_, &INetworkQuery::CreateNetworkElement,
                               static_cast<int32_t>(NetworkElementType::kJunction));
     EXPECT_EQ(arriving_->QueryJunctions(nullptr, junction.get()), S_OK);
-    EXPECT_EQ(star_->QueryAdjacencies(junction.get(), arriving_.get(), arriving_.get(),
-                                      adjacencies_.get()),
+    EXPECT_EQ(star_->QueryAdjacencies(junction.get(), arriving_.get(), nullptr, adjacencies_.get()),
               S_OK);
     return Offered();
   }
@@ -136,8 +135,7 @@ class HierarchyTurnsTest : public ::testing::Test {
     const auto junction = Ask(query_, &INetworkQuery::CreateNetworkElement,
                               static_cast<int32_t>(NetworkElementType::kJunction));
     EXPECT_EQ(arriving_->QueryJunctions(junction.get(), nullptr), S_OK);
-    EXPECT_EQ(star_->QueryAdjacencies(junction.get(), arriving_.get(), arriving_.get(),
-                                      adjacencies_.get()),
+    EXPECT_EQ(star_->QueryAdjacencies(junction.get(), arriving_.get(), nullptr, adjacencies_.get()),
               S_OK);
     EXPECT_EQ(star_->PutIsForwardTraversal(VARIANT_TRUE), S_OK);
     return Offered();

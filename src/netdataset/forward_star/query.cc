@@ -194,6 +194,7 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
   auto& result = *static_cast<IJVXNetworkForwardStarAdjacencies*>(found);
 
   ArrivalRecord arriving;
+  auto arriving_kind = TurnParticipation::kNone;
   if (arriving_element) {
     IJVXNetworkEdge* edge = nullptr;
     if (const HRESULT bound = FindBoundElement(arriving_element, edge); FAILED(bound)) {
@@ -211,7 +212,8 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
     }
     int32_t kind = 0;
     if (const HRESULT asked = edge->GetTurnParticipationType(&kind); FAILED(asked)) return asked;
-    if (!exterior_element && static_cast<TurnParticipation>(kind) == TurnParticipation::kExterior) {
+    arriving_kind = static_cast<TurnParticipation>(kind);
+    if (!exterior_element && arriving_kind == TurnParticipation::kExterior) {
       exterior_element = arriving_element;
     }
     arriving.valid = SUCCEEDED(edge->GetEdgePart(&arriving.source_id, &arriving.part));
@@ -220,7 +222,10 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
   MacroJunction record;
   if (const HRESULT read = junction->GetElementRecord(&record); FAILED(read)) return read;
 
+  // The exterior edge is where a turn may have begun: the arriving edge itself counts only where
+  // it is one.
   ArrivalRecord exterior;
+  auto exterior_kind = arriving_kind;
   if (exterior_element && exterior_element == arriving_element) {
     exterior = arriving;
   } else if (exterior_element) {
@@ -231,8 +236,9 @@ HRESULT JVXNetworkForwardStar::QueryAdjacencies(INetworkElement* junction_elemen
     exterior.valid = SUCCEEDED(edge->GetEdgePart(&exterior.source_id, &exterior.part));
     int32_t kind = 0;
     if (const HRESULT asked = edge->GetTurnParticipationType(&kind); FAILED(asked)) return asked;
-    if (static_cast<TurnParticipation>(kind) != TurnParticipation::kExterior) return E_INVALIDARG;
+    exterior_kind = static_cast<TurnParticipation>(kind);
   }
+  if (exterior_element && exterior_kind != TurnParticipation::kExterior) return E_INVALIDARG;
 
   if (const HRESULT started = result.Restart(record, arriving, exterior, context_);
       FAILED(started)) {
