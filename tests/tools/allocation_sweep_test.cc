@@ -120,6 +120,13 @@ TEST_P(AllocationSweep, TheRowsOfAnIndexedTableGiveThemOrSayOutOfMemory) {
                    GetParam());
 }
 
+// Its features are written while memory may run out at each of their coordinates.
+TEST_P(AllocationSweep, TheFeaturesOfPolygonsGiveThemOrSayOutOfMemory) {
+  SweepAllocations({"rows", (kit::SamplesFolder() / "tables").string(), "f1_polygon_multipart",
+                    "--json", "--limit", "3"},
+                   GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Shard, AllocationSweep, testing::Range<uint64_t>(0, kShards));
 
 }  // namespace

@@ -108,17 +108,16 @@ TEST(Values, KeepTheirTypeAndEveryDigit) {
 TEST(GeometryJson, KeepsEachKindWithEveryPointInOrder) {
   const Point a = {-1.5, 2.0000000000000004}, b = {3, -4}, c = {5e-7, 6};
 
-  EXPECT_EQ(GeometryJson(*Import(Record(ShapeRecordType::kPoint, a))).dump(),
+  EXPECT_EQ(GeometryJson(*Import(Record(ShapeRecordType::kPoint, a))),
             R"({"type":"Point","coordinates":[-1.5,2.0000000000000004]})");
   EXPECT_EQ(
-      GeometryJson(*Import(Record(ShapeRecordType::kMultipoint, EnvelopeBounds{}, 3, c, a, c)))
-          .dump(),
+      GeometryJson(*Import(Record(ShapeRecordType::kMultipoint, EnvelopeBounds{}, 3, c, a, c))),
       R"({"type":"MultiPoint","coordinates":[[5e-07,6.0],[-1.5,2.0000000000000004],)"
       R"([5e-07,6.0]]})");
-  EXPECT_EQ(GeometryJson(*Rings(ShapeRecordType::kPolyline, {{a, b}, {b, c, a}})).dump(),
+  EXPECT_EQ(GeometryJson(*Rings(ShapeRecordType::kPolyline, {{a, b}, {b, c, a}})),
             R"({"type":"MultiLineString","coordinates":[[[-1.5,2.0000000000000004],[3.0,-4.0]],)"
             R"([[3.0,-4.0],[5e-07,6.0],[-1.5,2.0000000000000004]]]})");
-  EXPECT_EQ(GeometryJson(*MakeCom<host::Geometry>()), nullptr);
+  EXPECT_EQ(GeometryJson(*MakeCom<host::Geometry>()), "null");
 }
 
 Ring Reversed(Ring ring) {
@@ -157,7 +156,7 @@ TEST(GeometryJson, StartsAPolygonAtEachRingThatWindsAsTheFirst) {
       expected.push_back(Json::array());
       for (const Ring& ring : polygon) expected.back().push_back(Coordinates(ring));
     }
-    const Json geometry = GeometryJson(*Rings(ShapeRecordType::kPolygon, rings));
+    const Json geometry = Json::parse(GeometryJson(*Rings(ShapeRecordType::kPolygon, rings)));
     EXPECT_EQ(geometry["type"], "MultiPolygon");
     EXPECT_EQ(geometry["coordinates"], expected) << geometry.dump();
   }
