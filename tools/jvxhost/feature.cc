@@ -10,7 +10,7 @@ namespace jvxhost {
 namespace {
 
 void WritePoint(JsonWriter& json, const host::Point& point) {
-  json.BeginArray().Value(point.x).Value(point.y).EndArray();
+  json.BeginArray().Double(point.x).Double(point.y).EndArray();
 }
 
 void WritePoints(JsonWriter& json, std::span<const host::Point> points) {

@@ -23,6 +23,8 @@ class JsonWriter {
   JsonWriter& Key(std::string_view name);
   // A number, a text, true, false or null, as the library writes it.
   JsonWriter& Value(const Json& scalar);
+  // The same for a double, which a coordinate spares the making of a value.
+  JsonWriter& Double(double number);
 
   const std::string& text() const { return text_; }
 
