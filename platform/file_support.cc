@@ -89,19 +89,30 @@ std::optional<std::string> AdmitPath(FileOperation operation, std::u16string_vie
   return Admit(operation, path) ? ToPosixPath(path) : std::nullopt;
 }
 
-std::optional<std::vector<std::string>> NamesInFolder(const std::string& posix_path) {
+namespace {
+
+// Reads the folder to its end, handing each name but "." and ".." to `names` where there is one.
+bool ReadFolder(const std::string& posix_path, std::vector<std::string>* names) {
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(posix_path.c_str()), closedir);
-  if (!folder) return std::nullopt;
-  std::vector<std::string> names;
+  if (!folder) return false;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(folder.get());
     if (!entry) break;
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (names && name != "." && name != "..") names->emplace_back(name);
   }
-  if (errno != 0) return std::nullopt;
+  return errno == 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> NamesInFolder(const std::string& posix_path) {
+  std::vector<std::string> names;
+  if (!ReadFolder(posix_path, &names)) return std::nullopt;
   return names;
 }
+
+bool FolderReads(const std::string& posix_path) { return ReadFolder(posix_path, nullptr); }
 
 }  // namespace platform_internal

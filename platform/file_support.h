@@ -27,6 +27,8 @@ std::optional<std::string> AdmitPath(FileOperation operation, std::u16string_vie
 
 // Unsorted, without "." and "..". Sets errno when it fails.
 std::optional<std::vector<std::string>> NamesInFolder(const std::string& posix_path);
+// True when NamesInFolder would answer, without keeping a name. Sets errno when it fails.
+bool FolderReads(const std::string& posix_path);
 
 // By the mode alone, so that the answer is the same for the superuser.
 inline bool IsReadOnly(const struct stat& status) { return (status.st_mode & 0222) == 0; }

@@ -97,6 +97,9 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
   return (errno == EINVAL || errno == ENOSYS) && rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Sets the last error for a folder whose names could not be read; false.
+bool FailToList() { return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailWithErrno(); }
+
 bool CopyContent(const FileHandle& from, const FileHandle& to) {
   std::vector<uint8_t> buffer(64 * 1024);
   for (;;) {
@@ -132,7 +135,7 @@ std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path) {
   if (!folder) return std::nullopt;
   const auto names = platform_internal::NamesInFolder(*folder);
   if (!names) {
-    errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailWithErrno();
+    FailToList();
     return std::nullopt;
   }
 
@@ -148,6 +151,12 @@ std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path) {
     if (auto info = Describe(*folder + '/' + name)) entries.push_back(std::move(*info));
   }
   return entries;
+}
+
+bool CanListFolder(std::u16string_view path) {
+  const auto folder = AdmitPath(FileOperation::kList, path);
+  if (!folder) return false;
+  return platform_internal::FolderReads(*folder) || FailToList();
 }
 
 bool PathFileExistsW(std::u16string_view path) { return FindFirstFileW(path).has_value(); }

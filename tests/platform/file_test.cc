@@ -234,6 +234,8 @@ TEST_F(PlatformFiles, FoldersAreMadeListedAndRemoved) {
   EXPECT_TRUE(CreateDirectoryW(Path("B")));
   EXPECT_EQ(ErrorOfCall(CreateDirectoryW(Path("b"))), ERROR_ALREADY_EXISTS);
   EXPECT_EQ(ErrorOfCall(ListFolder(Path("c"))), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(ErrorOfCall(CanListFolder(Path("c"))), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(CanListFolder(Path("b")));
   folder_.Write("B/x", "");
   folder_.Write("a", "");
   std::filesystem::create_directory_symlink(folder_ / "B", folder_ / "c");

@@ -63,7 +63,9 @@ std::string Fault(const Outcome& run, const Outcome& intact) {
   const std::string& line = run.errors.front();
   // The plain failures with which registration, and a network's open while its descriptions
   // load, answer whatever stops them; every other failure here is memory running out.
-  const bool plain_failure = line.ends_with("(0x80004005)") || line.ends_with("(0x80040201)");
+  const bool plain_failure = (line.starts_with("jvxhost: cannot load ") &&
+                              (line.ends_with("(0x80004005)") || line.ends_with("(0x80040201)"))) ||
+                             line.ends_with(" does not open. (0x80004005)");
   if (!plain_failure && !line.ends_with("out of memory") &&
       !line.ends_with("out of memory (0x8007000E)")) {
     return line;
@@ -117,6 +119,13 @@ TEST_P(AllocationSweep, ARouteOverLevelsWithTurnsGivesItsAnswerOrSaysOutOfMemory
 TEST_P(AllocationSweep, TheRowsOfAnIndexedTableGiveThemOrSayOutOfMemory) {
   SweepAllocations({"rows", (kit::SamplesFolder() / "tables").string(), "f2_index_numlen",
                     "--where", "KEY > 1000"},
+                   GetParam());
+}
+
+// Its features are written while memory may run out at each of their coordinates.
+TEST_P(AllocationSweep, TheFeaturesOfPolygonsGiveThemOrSayOutOfMemory) {
+  SweepAllocations({"rows", (kit::SamplesFolder() / "tables").string(), "f1_polygon_multipart",
+                    "--json", "--limit", "3"},
                    GetParam());
 }
 

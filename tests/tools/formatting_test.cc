@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/feature.h"
+#include "tools/jvxhost/json_writer.h"
 #include "tools/jvxhost/text_table.h"
 #include "tools/jvxhost/values.h"
 
@@ -105,20 +107,55 @@ TEST(Values, KeepTheirTypeAndEveryDigit) {
   EXPECT_EQ(ValueJson(Variant::Date(0.5)).dump(), R"("1899-12-30T12:00:00")");
 }
 
+// What the writer puts together is what the library would dump of the same values.
+TEST(JsonWriter, WritesWhatTheLibraryDumps) {
+  const Json kScalars[] = {"",
+                           "plain text",
+                           "a \"quote\" and a \\",
+                           "tab\tand line\n",
+                           "\x7f\x01",
+                           "é and 漢",
+                           "cut \xC3",
+                           -7,
+                           uint64_t{18446744073709551615u},
+                           5.0,
+                           5e-7,
+                           0.1 + 0.2,
+                           -0.0,
+                           1e300,
+                           std::numeric_limits<double>::infinity(),
+                           true,
+                           false,
+                           nullptr};
+  JsonWriter writer;
+  Json expected = Json::object();
+  writer.BeginObject();
+  for (const Json& scalar : kScalars) {
+    // Names that need escaping too.
+    const std::string name = scalar.dump(-1, ' ', false, Json::error_handler_t::replace) +
+                             std::to_string(&scalar - kScalars);
+    writer.Key(name).BeginArray().Value(scalar).BeginObject().EndObject().EndArray();
+    expected[name] = Json::array({scalar, Json::object()});
+  }
+  writer.Key("doubles").BeginArray().Double(-2.0000000000000004).Double(6).EndArray();
+  expected["doubles"] = {-2.0000000000000004, 6.0};
+  writer.EndObject();
+  EXPECT_EQ(writer.text(), expected.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 TEST(GeometryJson, KeepsEachKindWithEveryPointInOrder) {
   const Point a = {-1.5, 2.0000000000000004}, b = {3, -4}, c = {5e-7, 6};
 
-  EXPECT_EQ(GeometryJson(*Import(Record(ShapeRecordType::kPoint, a))).dump(),
+  EXPECT_EQ(GeometryJson(*Import(Record(ShapeRecordType::kPoint, a))),
             R"({"type":"Point","coordinates":[-1.5,2.0000000000000004]})");
   EXPECT_EQ(
-      GeometryJson(*Import(Record(ShapeRecordType::kMultipoint, EnvelopeBounds{}, 3, c, a, c)))
-          .dump(),
+      GeometryJson(*Import(Record(ShapeRecordType::kMultipoint, EnvelopeBounds{}, 3, c, a, c))),
       R"({"type":"MultiPoint","coordinates":[[5e-07,6.0],[-1.5,2.0000000000000004],)"
       R"([5e-07,6.0]]})");
-  EXPECT_EQ(GeometryJson(*Rings(ShapeRecordType::kPolyline, {{a, b}, {b, c, a}})).dump(),
+  EXPECT_EQ(GeometryJson(*Rings(ShapeRecordType::kPolyline, {{a, b}, {b, c, a}})),
             R"({"type":"MultiLineString","coordinates":[[[-1.5,2.0000000000000004],[3.0,-4.0]],)"
             R"([[3.0,-4.0],[5e-07,6.0],[-1.5,2.0000000000000004]]]})");
-  EXPECT_EQ(GeometryJson(*MakeCom<host::Geometry>()), nullptr);
+  EXPECT_EQ(GeometryJson(*MakeCom<host::Geometry>()), "null");
 }
 
 Ring Reversed(Ring ring) {
@@ -157,7 +194,7 @@ TEST(GeometryJson, StartsAPolygonAtEachRingThatWindsAsTheFirst) {
       expected.push_back(Json::array());
       for (const Ring& ring : polygon) expected.back().push_back(Coordinates(ring));
     }
-    const Json geometry = GeometryJson(*Rings(ShapeRecordType::kPolygon, rings));
+    const Json geometry = Json::parse(GeometryJson(*Rings(ShapeRecordType::kPolygon, rings)));
     EXPECT_EQ(geometry["type"], "MultiPolygon");
     EXPECT_EQ(geometry["coordinates"], expected) << geometry.dump();
   }

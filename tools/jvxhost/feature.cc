@@ -1,18 +1,22 @@
 #include "tools/jvxhost/feature.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "host/objects/text.h"
+#include "tools/jvxhost/json_writer.h"
 
 namespace jvxhost {
 namespace {
 
-Json PointJson(const host::Point& point) { return Json::array({point.x, point.y}); }
+void WritePoint(JsonWriter& json, const host::Point& point) {
+  json.BeginArray().Double(point.x).Double(point.y).EndArray();
+}
 
-Json PointsJson(std::span<const host::Point> points) {
-  Json coordinates = Json::array();
-  for (const host::Point& point : points) coordinates.push_back(PointJson(point));
-  return coordinates;
+void WritePoints(JsonWriter& json, std::span<const host::Point> points) {
+  json.BeginArray();
+  for (const host::Point& point : points) WritePoint(json, point);
+  json.EndArray();
 }
 
 // -1, 0 or 1: the sign of the ring's area, positive when it winds counter-clockwise. Measured from
@@ -29,66 +33,91 @@ int Winding(std::span<const host::Point> ring) {
 
 // A ring as the right-hand rule of GeoJSON winds it: an exterior counter-clockwise, a hole
 // clockwise. A ring without an area stays as stored.
-Json RingJson(std::span<const host::Point> ring, int winding, bool exterior) {
-  Json coordinates = PointsJson(ring);
-  if (winding == (exterior ? -1 : 1)) {
-    std::reverse(coordinates.begin(), coordinates.end());
-  }
-  return coordinates;
+void WriteRing(JsonWriter& json, std::span<const host::Point> ring, int winding, bool exterior) {
+  if (winding != (exterior ? -1 : 1)) return WritePoints(json, ring);
+  json.BeginArray();
+  std::for_each(ring.rbegin(), ring.rend(),
+                [&](const host::Point& point) { WritePoint(json, point); });
+  json.EndArray();
 }
 
-Json PolygonsJson(const host::Geometry& shape) {
-  Json polygons = Json::array();
+void WritePolygons(JsonWriter& json, const host::Geometry& shape) {
+  json.BeginArray();
   const int outer = Winding(shape.part(0));
   for (size_t i = 0; i < shape.part_count(); ++i) {
     const int winding = Winding(shape.part(i));
     const bool exterior = i == 0 || winding == outer;
-    if (exterior) polygons.push_back(Json::array());
-    polygons.back().push_back(RingJson(shape.part(i), winding, exterior));
+    if (exterior && i > 0) json.EndArray();
+    if (exterior) json.BeginArray();
+    WriteRing(json, shape.part(i), winding, exterior);
   }
-  return polygons;
+  if (shape.part_count() > 0) json.EndArray();
+  json.EndArray();
 }
 
-Json GeometryObject(const char* type, Json coordinates) {
-  return {{"type", type}, {"coordinates", std::move(coordinates)}};
+void WriteGeometry(JsonWriter& json, const host::Geometry& shape) {
+  if (shape.type() == GeometryType::kNone) {
+    json.Value(nullptr);
+    return;
+  }
+  json.BeginObject().Key("type");
+  switch (shape.type()) {
+    case GeometryType::kNone:
+      break;
+    case GeometryType::kPoint:
+      json.Value("Point").Key("coordinates");
+      WritePoint(json, shape.points()[0]);
+      break;
+    case GeometryType::kMultipoint:
+      json.Value("MultiPoint").Key("coordinates");
+      WritePoints(json, shape.points());
+      break;
+    case GeometryType::kPolyline:
+      json.Value("MultiLineString").Key("coordinates").BeginArray();
+      for (size_t i = 0; i < shape.part_count(); ++i) WritePoints(json, shape.part(i));
+      json.EndArray();
+      break;
+    case GeometryType::kPolygon:
+      json.Value("MultiPolygon").Key("coordinates");
+      WritePolygons(json, shape);
+      break;
+  }
+  json.EndObject();
 }
 
 }  // namespace
 
-Json GeometryJson(const host::Geometry& shape) {
-  switch (shape.type()) {
-    case GeometryType::kNone:
-      return nullptr;
-    case GeometryType::kPoint:
-      return GeometryObject("Point", PointJson(shape.points()[0]));
-    case GeometryType::kMultipoint:
-      return GeometryObject("MultiPoint", PointsJson(shape.points()));
-    case GeometryType::kPolyline: {
-      Json lines = Json::array();
-      for (size_t i = 0; i < shape.part_count(); ++i) lines.push_back(PointsJson(shape.part(i)));
-      return GeometryObject("MultiLineString", std::move(lines));
-    }
-    case GeometryType::kPolygon:
-      return GeometryObject("MultiPolygon", PolygonsJson(shape));
-  }
-  return nullptr;
+std::string GeometryJson(const host::Geometry& shape) {
+  JsonWriter json;
+  WriteGeometry(json, shape);
+  return json.text();
 }
 
 std::string FeatureLine(const host::Cursor& cursor) {
-  Json properties = Json::object();
+  JsonWriter json;
+  json.BeginObject().Key("type").Value("Feature").Key("id").Value(cursor.object_id());
+  json.Key("properties").BeginObject();
   bool has_shape = false;
+  // A field asked for twice is one property, where it was first asked for.
+  std::vector<std::string> names;
   for (const host::FieldInfo& field : cursor.fields()) {
     if (field.type == HostFieldType::kGeometry) {
       has_shape = true;
-    } else if (field.type != HostFieldType::kObjectId) {
-      properties[host::ToUtf8(field.name)] = ValueJson(cursor.value(field));
+      continue;
     }
+    if (field.type == HostFieldType::kObjectId) continue;
+    std::string name = host::ToUtf8(field.name);
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    json.Key(name).Value(ValueJson(cursor.value(field)));
+    names.push_back(std::move(name));
   }
-  const Json feature = {{"type", "Feature"},
-                        {"id", cursor.object_id()},
-                        {"properties", std::move(properties)},
-                        {"geometry", has_shape ? GeometryJson(cursor.shape()) : nullptr}};
-  return feature.dump(-1, ' ', false, Json::error_handler_t::replace);
+  json.EndObject().Key("geometry");
+  if (has_shape) {
+    WriteGeometry(json, cursor.shape());
+  } else {
+    json.Value(nullptr);
+  }
+  return json.EndObject().text();
 }
 
 }  // namespace jvxhost

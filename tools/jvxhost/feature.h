@@ -9,7 +9,6 @@
 
 #include "host/objects/cursor.h"
 #include "host/objects/geometry.h"
-#include "tools/jvxhost/values.h"
 
 namespace jvxhost {
 
@@ -18,7 +17,7 @@ namespace jvxhost {
 // polygon, and the others are its holes; each is written as RFC 7946 winds it (an exterior
 // counter-clockwise, a hole clockwise), from its first point on, so a ring stored the other way
 // comes reversed.
-Json GeometryJson(const host::Geometry& shape);
+std::string GeometryJson(const host::Geometry& shape);
 
 // The cursor's current row. The object id is the feature's id, and the other fields that were asked
 // for are its properties. Its geometry is null unless the shape field was asked for.

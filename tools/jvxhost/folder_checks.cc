@@ -106,12 +106,12 @@ void CheckFolderListing(std::u16string_view folder) {
 }
 
 void CheckFolderOpen(std::u16string_view folder) {
-  if (ListFolder(folder) || GetLastError() != ERROR_ACCESS_DENIED) return;
+  if (CanListFolder(folder) || GetLastError() != ERROR_ACCESS_DENIED) return;
   throw ComError(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), u"The folder cannot be read.");
 }
 
 void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset) {
-  if (!ListFolder(folder)) {
+  if (!CanListFolder(folder)) {
     throw ComError(HRESULT_FROM_WIN32(GetLastError()), u"The folder cannot be read.");
   }
   const FileSystemPath table = TablePath(folder, dataset);

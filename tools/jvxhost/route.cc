@@ -6,6 +6,7 @@
 #include "platform/com/calls.h"
 #include "tools/jvxhost/edge_search.h"
 #include "tools/jvxhost/formatting.h"
+#include "tools/jvxhost/json_writer.h"
 #include "tools/jvxhost/network_open.h"
 #include "tools/jvxhost/text_table.h"
 #include "tools/jvxhost/values.h"
@@ -178,16 +179,14 @@ RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
 void PrintRoute(host::Workspace& workspace, const RouteRequest& request, std::ostream& out) {
   const RouteResult route = FindRoute(workspace, request);
   if (request.json) {
-    // Put together by hand: the library's arrays and objects take memory to be destroyed, and
-    // end the program when there is none. Its numbers alone take none.
-    std::string answer = "{\"total\":" + (route.total ? Json(*route.total) : Json(nullptr)).dump() +
-                         ",\"streets\":[";
+    JsonWriter json;
+    json.BeginObject().Key("total").Value(route.total ? Json(*route.total) : Json(nullptr));
+    json.Key("streets").BeginArray();
     for (const RouteStreet& street : route.streets) {
-      answer += (&street == route.streets.data() ? "" : ",");
-      answer += "{\"id\":" + Json(street.id).dump() + ",\"from\":" + Json(street.from).dump() +
-                ",\"to\":" + Json(street.to).dump() + "}";
+      json.BeginObject().Key("id").Value(street.id).Key("from").Value(street.from);
+      json.Key("to").Value(street.to).EndObject();
     }
-    out << answer << "]}\n";
+    out << json.EndArray().EndObject().text() << '\n';
     out.flush();
     return;
   }
