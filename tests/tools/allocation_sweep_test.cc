@@ -22,6 +22,10 @@
 #define JVX_SANITIZED 1
 #endif
 
+// The sanitizers bring an operator new of their own, which no library put before the program can
+// replace: there the sweep is not built.
+#ifndef JVX_SANITIZED
+
 namespace tools_test {
 namespace {
 
@@ -84,9 +88,6 @@ constexpr uint64_t kShards = 8;
 
 // Every n up to the intact run's count that is `shard` modulo kShards.
 void SweepAllocations(const std::vector<std::string>& arguments, uint64_t shard) {
-#ifdef JVX_SANITIZED
-  GTEST_SKIP() << "the sanitizer's operator new cannot be replaced";
-#endif
   const kit::TempFolder scratch;
   const std::string count_file = (scratch / "count").string();
   const Outcome intact = RunFailing(arguments, 0, count_file);
@@ -133,3 +134,5 @@ INSTANTIATE_TEST_SUITE_P(Shard, AllocationSweep, testing::Range<uint64_t>(0, kSh
 
 }  // namespace
 }  // namespace tools_test
+
+#endif  // JVX_SANITIZED

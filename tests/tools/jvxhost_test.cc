@@ -887,16 +887,33 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(hourly_without_feed, "TrafficTime", "2024-01-08T12:00:00"), direct);
 }
 
-// What is wrong with a live feed is said with the file, and the line where one is at fault.
-TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
+// A drawn network A---B---C whose live feed is the folder `feed`, which each case writes anew.
+struct FedNetwork {
+  FedNetwork() {
+    const std::u16string url = kit::WindowsPath(feed);
+    kit::WriteNetwork(folder.path(), network,
+                      {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  }
+  // From the middle of AB to the middle of BC by the live speeds, at noon of a Monday.
+  Outcome Route() const {
+    return Jvxhost(RouteBetween(folder.path(), network.model(), "AB", "BC",
+                                {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
+  }
+  // What a failed route says.
+  std::string Failure(const std::string& message) const {
+    return "jvxhost: cannot route on " + folder.path().string() + "/town: " + message;
+  }
+
   const kit::TempFolder scratch;
   const fs::path feed = scratch / "feed";
   const kit::TempFolder folder;
-  const kit::Network network(kit::DrawNetwork("A---B---C"));
-  const std::u16string url = kit::WindowsPath(feed);
-  kit::WriteNetwork(folder.path(), network,
-                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
-  const kit::NetworkModel& model = network.model();
+  const kit::Network network{kit::DrawNetwork("A---B---C")};
+};
+
+// What is wrong with a live feed is said with the file, and the line where one is at fault.
+TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
+  const FedNetwork fed;
+  const fs::path& feed = fed.feed;
   const std::string speeds = (feed / "speeds.csv").string();
   const std::string window = (feed / "window.csv").string();
   const std::string unit = (feed / "unit.csv").string();
@@ -937,12 +954,9 @@ TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
     fs::remove_all(feed);
     if (!wrong.files.empty()) fs::create_directory(feed);
     for (const auto& [name, text] : wrong.files) kit::WriteFile(feed / name, text);
-    const Outcome outcome =
-        Jvxhost(RouteBetween(folder.path(), model, "AB", "BC",
-                             {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
+    const Outcome outcome = fed.Route();
     EXPECT_EQ(outcome.status, 1) << wrong.message;
-    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
-                                            "/town: " + wrong.message));
+    EXPECT_THAT(outcome.errors, ElementsAre(fed.Failure(wrong.message)));
   }
 }
 
@@ -1334,18 +1348,8 @@ TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
 // does not know would read the speeds as miles an hour, and a speed that no float holds would be
 // dropped or read as 0 without a word.
 TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
-  const kit::TempFolder scratch;
-  const fs::path feed = scratch / "feed";
-  const kit::TempFolder folder;
-  const kit::Network network(kit::DrawNetwork("A---B---C"));
-  const std::u16string url = kit::WindowsPath(feed);
-  kit::WriteNetwork(folder.path(), network,
-                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
-  const kit::NetworkModel& model = network.model();
-  const auto route = [&] {
-    return Jvxhost(RouteBetween(folder.path(), model, "AB", "BC",
-                                {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
-  };
+  const FedNetwork fed;
+  const fs::path& feed = fed.feed;
   const std::string speeds = (feed / "speeds.csv").string();
   const std::string unit = (feed / "unit.csv").string();
   const std::string kUnknownUnit =
@@ -1382,23 +1386,22 @@ TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
     } else {
       kit::WriteFile(feed / file.substr(0, colon), file.substr(colon + 1));
     }
-    const Outcome outcome = route();
+    const Outcome outcome = fed.Route();
     EXPECT_EQ(outcome.status, 1) << file;
-    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
-                                            "/town: " + message));
+    EXPECT_THAT(outcome.errors, ElementsAre(fed.Failure(message)));
   }
   // A speed of 0 gives its time no live speed, and a whole float is taken.
   for (const char* taken : {"1,45299,45300,0\n", "1,45299,45300,3.4e38\n"}) {
     kit::WriteFile(feed / "speeds.csv", taken);
     fs::remove(feed / "unit.csv");
-    EXPECT_EQ(route().status, 0) << taken;
+    EXPECT_EQ(fed.Route().status, 0) << taken;
   }
 
   // An empty Url would have the root folder read as the feed.
   const kit::TempFolder unnamed;
-  kit::WriteNetwork(unnamed.path(), network);
+  kit::WriteNetwork(unnamed.path(), fed.network);
   kit::WriteFile(unnamed / "town.rtt", "<RealtimeTraffic Url=\" \"/>\n");
-  EXPECT_THAT(Jvxhost(RouteBetween(unnamed.path(), model, "AB", "BC",
+  EXPECT_THAT(Jvxhost(RouteBetween(unnamed.path(), fed.network.model(), "AB", "BC",
                                    {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}))
                   .errors,
               ElementsAre("jvxhost: cannot route on " + unnamed.path().string() +
