@@ -187,7 +187,9 @@ std::optional<TDInterval> CTDWeekOfMonthDayOfWeekSet::GetCurrent() const {
 
 bool CTDWeekOfYearSet::InitAt(const TDCalendarDate& date) {
   if (date.year < 1) return false;
-  const int32_t year = date.year - (from_ > to_ && date.week_of_year < to_ ? 1 : 0);
+  // In a range that passes the new year, the weeks up to `to`, and `to` itself, belong to the
+  // interval that starts in the year before.
+  const int32_t year = date.year - (from_ > to_ && date.week_of_year <= to_ ? 1 : 0);
   const std::optional<WeekStart> start = WeekOfYearStart(GetYearSpan(year).start, from_, true);
   if (!start) return false;
   start_ = start->start;
@@ -202,8 +204,7 @@ std::optional<TDInterval> CTDWeekOfYearSet::GetCurrent() const {
   const std::optional<WeekStart> last_week =
       WeekOfYearStart(from_ > to_ ? span.start : start_, to_, false);
   if (!last_week) return std::nullopt;
-  return TDInterval{std::max(start_, span.start),
-                    std::min(last_week->start + kTDSecondsPerWeek - 1, span.end)};
+  return TDInterval{start_, std::min(last_week->start + kTDSecondsPerWeek - 1, span.end)};
 }
 
 bool CTDWeekOfYearSet::StepYear(int32_t direction) {

@@ -113,8 +113,9 @@ class CTDRevWeekOfMonthDayOfWeekSet final : public CTDWeekOfMonthDayOfWeekSet {
   std::optional<TDSeconds> DayInMonth(int32_t year, int32_t month) const override;
 };
 
-// Weeks of the year, 1 to 53, which start on Sunday and are cut at the ends of the year. A range
-// that passes into the next year holds from 1 January of that year.
+// Weeks of the year, 1 to 53, which start on Sunday. A range is cut at the ends of its year, but
+// one whose `to` comes before its `from` holds from its `from` week of one year, through weeks 53
+// (and 54) of that year, to the end of its `to` week of the next.
 class CTDWeekOfYearSet final : public CTDPrimitiveIntervalSetBase {
  private:
   bool InitAt(const TDCalendarDate& date) override;
