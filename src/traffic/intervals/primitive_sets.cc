@@ -151,24 +151,27 @@ std::optional<TDSeconds> CTDRevWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year,
   return LastWeekdayInMonthDate(year, month, from_, to_);
 }
 
+// A month's interval may lie partly or wholly in the month before or after: one counted from the
+// end, or by a week past the month's last, starts there, and one may run on into the next month.
+// So the months beside the date's decide too: the set starts from the first of the three that
+// holds the date, else from the last that starts before it, else from the first, and a single step
+// then reaches the interval that either direction answers first.
 bool CTDWeekOfMonthDayOfWeekSet::InitAt(const TDCalendarDate& date) {
   if (date.month < 1) return false;
-  year_ = date.year;
-  if (!StartMonth(date.month)) return false;
-  // The interval of the month before may run into this month and still hold the date, if only by
-  // the second at its end.
-  if (start_ <= date.time) return true;
-  const int32_t year = year_;
-  const int32_t month = month_;
-  const TDSeconds start = start_;
-  if (StartMonth(month - 1)) {
-    const std::optional<TDInterval> before = GetCurrent();
-    if (before && before->Contains(date.time)) return true;
+  bool placed = false;
+  for (const int32_t month : {date.month - 1, date.month, date.month + 1}) {
+    const YearMonth at = Normalized(date.year, month);
+    const std::optional<TDSeconds> start = DayInMonth(at.year, at.month);
+    if (!start) continue;
+    // The months' intervals start in their order.
+    if (placed && *start > date.time) break;
+    year_ = at.year;
+    month_ = at.month;
+    start_ = *start;
+    placed = true;
+    if (GetCurrent()->Contains(date.time)) break;
   }
-  year_ = year;
-  month_ = month;
-  start_ = start;
-  return true;
+  return placed;
 }
 
 bool CTDWeekOfMonthDayOfWeekSet::StartMonth(int32_t month) {

@@ -85,7 +85,8 @@ std::optional<TDSeconds> LastWeekdayInMonthDate(int32_t year, int32_t month, int
                                                 int32_t weekday);
 
 // Each month, `days` days from a weekday of a week of the month (1 to 6), counted from the first
-// week or from the last. The interval ends at midnight after its last day.
+// week or from the last. The interval ends at midnight after its last day. A week past the month's
+// last weekday lies in the month after (or, from the end, before) it.
 class CTDWeekOfMonthDayOfWeekSet : public CTDPrimitiveIntervalSetBase {
  public:
   void Init(int32_t week, int32_t weekday, int32_t days) {
