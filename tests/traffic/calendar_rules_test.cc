@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kit/network/files/time_tables.h"
@@ -97,6 +98,41 @@ TEST(CalendarRules, WeeksOfTheYearHoldAsAnOracleInWholeSecondsSays) {
         }
       }
       if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Monday to Friday of each week in a range of weeks, those that pass the new year among them: the
+// weekdays of weeks 53 and 1 that the new year cuts hold too. A range within one year is cut at its
+// ends, so that the weekdays of a week that the new year cuts come in two pieces.
+TEST(CalendarRules, WeekdaysInWeeksOfTheYearHoldAsAnOracleInWholeSecondsSays) {
+  const WeeksOfTheYear weeks;
+  for (const auto& range : {std::pair{52, 2}, std::pair{53, 1}, std::pair{40, 10}, std::pair{1, 53},
+                            std::pair{2, 52}}) {
+    const int32_t from = range.first;
+    const int32_t to = range.second;
+    SCOPED_TRACE(testing::Message() << "weekdays of weeks " << from << " to " << to);
+    const TDRecord record = {
+        RuleCode(
+            {.kind = RuleKind::kWeekOfYear, .week = uint32_t(from), .weekday = 2, .flag = true}),
+        RuleCode({.kind = RuleKind::kWeekOfYear, .week = uint32_t(to), .weekday = 6}), 1};
+    const SecondsOracle oracle(
+        [&weeks, from, to](TDSeconds t) {
+          const int32_t week = weeks.At(t);
+          const int32_t weekday =
+              WeekdayOf(chrono::sys_days(kDayZero + chrono::days(DayStart(t) / kTDSecondsPerDay)));
+          return (from <= to ? from <= week && week <= to : week >= from || week <= to) &&
+                 weekday >= 2 && weekday <= 6;
+        },
+        [&weeks, from](TDSeconds t) { return weeks.At(t) == from && weeks.At(t - 1) != from; },
+        kMidnights);
+    for (const int32_t year : {2023, 2024, 2028}) {
+      for (const int32_t week : {from, from + 1, to, to + 1}) {
+        const TDSeconds bound = SecondsAt(StartOfWeek(year, week));
+        for (int32_t day = 0; day < 7; ++day)
+          ExpectAsTheOracle({record}, oracle, bound + day * kTDSecondsPerDay);
+        ExpectAsTheOracle({record}, oracle, bound - 1);
+      }
     }
   }
 }
