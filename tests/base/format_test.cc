@@ -162,6 +162,13 @@ TEST_F(Formatting, ParsesToTheLimits) {
   EXPECT_EQ(TryParseDouble(std::u16string(2048, u'0')), std::nullopt);
   EXPECT_EQ(TextToInt64(u" -4٢x"), -42);
   EXPECT_EQ(TextToInt64(u"18446744073709551617"), 1);
+  EXPECT_EQ(TextToInt64Clamped(u" -4٢x"), -42);
+  EXPECT_EQ(TextToInt64Clamped(u"9223372036854775807"), INT64_MAX);
+  EXPECT_EQ(TextToInt64Clamped(u"9223372036854775808"), INT64_MAX);
+  EXPECT_EQ(TextToInt64Clamped(u"18446744073709551617"), INT64_MAX);
+  EXPECT_EQ(TextToInt64Clamped(u"-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(TextToInt64Clamped(u"-9223372036854775809"), INT64_MIN);
+  EXPECT_EQ(TextToInt64Clamped(u"-99999999999999999999999"), INT64_MIN);
 }
 
 TEST_F(Formatting, WritesDates) {

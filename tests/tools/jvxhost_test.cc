@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iomanip>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -1409,29 +1410,56 @@ TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
                           "empty. (0x80070057)"));
 }
 
-// A closure holds through the last second of its rule, and ends at the second that an exclusion
-// ends: a route that reaches the closed street waits for the second it opens, or goes round when
-// that is sooner. Each street is 400 m at 36 km/h, 40 s: from the start of AB to the middle of BX
-// takes 60 s, and the way round by C and D 80 s more.
-TEST(Jvxhost, RoutesWaitForAClosedStreetUpToTheLastSecondOfItsClosure) {
-  kit::NetworkModel model = kit::DrawNetwork(R"(
+// A drawn network whose street AB "TimedClosure" closes: each street is 400 m at 36 km/h, 40 s.
+// From the start of AB to the middle of BX takes 60 s, and the way round by C and D 80 s more.
+class ClosedStreet {
+ public:
+  ClosedStreet() {
+    for (kit::Street& street : model_.streets) {
+      street.speed = 36;
+      street.length = 400;
+    }
+  }
+
+  // A folder with AB closed at those times.
+  std::unique_ptr<kit::TempFolder> ClosedAt(std::vector<kit::TimeSpan> closures) {
+    auto folder = std::make_unique<kit::TempFolder>();
+    model_.street("AB").closures = std::move(closures);
+    kit::WriteNetwork(folder->path(), kit::Network(model_));
+    return folder;
+  }
+
+  // A position on a street, as --from takes it: "0" is its start.
+  std::string At(std::string_view street, std::string_view position) const {
+    return std::to_string(model_.StreetNumber(street)) + ":" + std::string(position);
+  }
+
+  // The seconds from `from` to the middle of BX, leaving at `at`.
+  double Route(const kit::TempFolder& folder, const std::string& from, const std::string& at) {
+    const Outcome outcome =
+        Jvxhost({"route", folder.path().string(), "town", "--from", from, "--to", At("BX", "0.5"),
+                 "--cost", "Time", "--restrict", "TimedClosure", "--at", at, "--json"});
+    EXPECT_EQ(outcome.status, 0) << at << testing::PrintToString(outcome.errors);
+    return outcome.status == 0 ? json::parse(outcome.out)["total"].get<double>() : -1;
+  }
+
+ private:
+  kit::NetworkModel model_ = kit::DrawNetwork(R"(
     W---A---B---X
         |   |
         C---D     )");
-  for (kit::Street& street : model.streets) {
-    street.speed = 36;
-    street.length = 400;
-  }
-  const kit::TempFolder mornings;  // closed from 07:00 to 09:00
-  model.street("AB").closures = {kit::Daily(7, 9)};
-  kit::WriteNetwork(mornings.path(), kit::Network(model));
-  const kit::TempFolder nights;  // closed all day but from 02:00 to 04:00
-  model.street("AB").closures = {kit::Daily(0, 0), {{.hour = 2}, {.hour = 4, .flag = true}}};
-  kit::WriteNetwork(nights.path(), kit::Network(model));
+};
 
-  const std::string from_a = std::to_string(model.StreetNumber("AB")) + ":0";
+// A closure holds through the last second of its rule, and ends at the second that an exclusion
+// ends: a route that reaches the closed street waits for the second it opens, or goes round when
+// that is sooner.
+TEST(Jvxhost, RoutesWaitForAClosedStreetUpToTheLastSecondOfItsClosure) {
+  ClosedStreet town;
+  const auto mornings = town.ClosedAt({kit::Daily(7, 9)});
+  const auto nights = town.ClosedAt({kit::Daily(0, 0), {{.hour = 2}, {.hour = 4, .flag = true}}});
+  const std::string from_a = town.At("AB", "0");
   // 20 s before A, on WA.
-  const std::string before_a = std::to_string(model.StreetNumber("AW")) + ":0.5";
+  const std::string before_a = town.At("AW", "0.5");
   struct Case {
     const kit::TempFolder* folder;
     std::string from;
@@ -1439,29 +1467,58 @@ TEST(Jvxhost, RoutesWaitForAClosedStreetUpToTheLastSecondOfItsClosure) {
     double total;
   };
   std::vector<Case> cases = {
-      {&mornings, from_a, "2024-03-04T06:59:59", 60},
-      {&mornings, from_a, "2024-03-04T07:00:00", 140},
-      {&mornings, from_a, "2024-03-04T08:59:59", 61},
-      {&mornings, from_a, "2024-03-04T09:00:00", 60},
-      {&mornings, before_a, "2024-03-04T08:59:38", 82},
-      {&mornings, before_a, "2024-03-04T08:59:39", 81},
-      {&mornings, before_a, "2024-03-04T08:59:40", 80},
+      {mornings.get(), from_a, "2024-03-04T06:59:59", 60},
+      {mornings.get(), from_a, "2024-03-04T07:00:00", 140},
+      {mornings.get(), from_a, "2024-03-04T08:59:59", 61},
+      {mornings.get(), from_a, "2024-03-04T09:00:00", 60},
+      {mornings.get(), before_a, "2024-03-04T08:59:38", 82},
+      {mornings.get(), before_a, "2024-03-04T08:59:39", 81},
+      {mornings.get(), before_a, "2024-03-04T08:59:40", 80},
   };
   for (int day = 1; day <= 10; ++day) {
     const std::string date = (day < 10 ? "2024-03-0" : "2024-03-") + std::to_string(day);
     for (const auto& [time, total] : {std::pair{"01:59:59", 61.0}, std::pair{"02:00:00", 60.0},
                                       std::pair{"03:59:59", 60.0}, std::pair{"04:00:00", 140.0}}) {
-      cases.push_back({&nights, from_a, date + "T" + time, total});
+      cases.push_back({nights.get(), from_a, date + "T" + time, total});
     }
   }
+  for (const Case& c : cases)
+    EXPECT_NEAR(town.Route(*c.folder, c.from, c.at), c.total, 1e-6) << c.from << " at " << c.at;
+}
+
+// Weeks 52 to 2 of the year close AB from the Sunday of week 52 through weeks 53 and 1 to the last
+// second of week 2 of the next year. The fifth Friday from the end of June and July, as one span,
+// closes it from that of June to midnight after that of August, which falls in July: from 2 June
+// to 29 July 2023. The routes start 20 s before A.
+TEST(Jvxhost, RoutesGoRoundAStreetClosedAcrossTheNewYearOrInAWeekOfTheNextMonth) {
+  ClosedStreet town;
+  const auto winter = town.ClosedAt({{{.kind = kit::RuleKind::kWeekOfYear, .week = 52},
+                                      {.kind = kit::RuleKind::kWeekOfYear, .week = 2}}});
+  const kit::TimeRule fifth_friday_from_the_end = {
+      .kind = kit::RuleKind::kWeekFromEnd, .month = 6, .week = 5, .weekday = 6};
+  kit::TimeRule to_july = fifth_friday_from_the_end;
+  to_july.month = 7;
+  const auto summer = town.ClosedAt({{fifth_friday_from_the_end, to_july}});
+  struct Case {
+    const kit::TempFolder* folder;
+    const char* at;
+    double total;
+  };
+  const Case cases[] = {
+      {winter.get(), "2023-12-23T23:59:39", 80},  {winter.get(), "2023-12-23T23:59:40", 160},
+      {winter.get(), "2023-12-27T12:00:00", 160}, {winter.get(), "2023-12-31T12:00:00", 160},
+      {winter.get(), "2024-01-03T12:00:00", 160}, {winter.get(), "2024-01-10T12:00:00", 160},
+      {winter.get(), "2024-01-13T23:59:39", 81},  {winter.get(), "2024-01-13T23:59:40", 80},
+      {winter.get(), "2024-06-15T12:00:00", 80},  {winter.get(), "2024-12-21T23:59:40", 160},
+      {winter.get(), "2025-01-11T23:59:39", 81},  {winter.get(), "2025-01-11T23:59:40", 80},
+      {summer.get(), "2023-06-01T23:59:39", 80},  {summer.get(), "2023-06-01T23:59:40", 160},
+      {summer.get(), "2023-06-30T12:00:00", 160}, {summer.get(), "2023-07-28T12:00:00", 160},
+      {summer.get(), "2023-07-28T23:59:40", 81},  {summer.get(), "2023-07-28T23:59:41", 80},
+  };
+  const std::string before_a = town.At("AW", "0.5");
   for (const Case& c : cases) {
-    const Outcome outcome =
-        Jvxhost({"route", c.folder->path().string(), "town", "--from", c.from, "--to",
-                 std::to_string(model.StreetNumber("BX")) + ":0.5", "--cost", "Time", "--restrict",
-                 "TimedClosure", "--at", c.at, "--json"});
-    ASSERT_EQ(outcome.status, 0) << c.at << testing::PrintToString(outcome.errors);
-    EXPECT_NEAR(json::parse(outcome.out)["total"].get<double>(), c.total, 1e-6)
-        << c.from << " at " << c.at;
+    EXPECT_NEAR(town.Route(*c.folder, before_a, c.at), c.total, 1e-6)
+        << (c.folder == winter.get() ? "winter" : "summer") << ", at " << c.at;
   }
 }
 

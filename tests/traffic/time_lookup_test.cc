@@ -3,17 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <limits>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/ole_date.h"
 #include "kit/network/files/time_tables.h"
+#include "traffic/seconds_oracle.h"
 
 namespace jvx {
 namespace {
@@ -35,25 +32,6 @@ std::optional<TDLookupResult> Lookup(const std::vector<TDRecord>& records, doubl
 }
 
 constexpr double kOpen = std::numeric_limits<double>::max();
-
-}  // namespace
-
-std::string TimeText(TDSeconds time) {
-  if (std::abs(time) >= kTDEndOfTime) return time < 0 ? "-end" : "end";
-  const TDCalendarDate date = TDCalendarDateAt(time);
-  const TDSeconds second = time - DayStart(time);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
-                static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
-                static_cast<int>(second % 60));
-  return text;
-}
-
-void PrintTo(const TDInterval& interval, std::ostream* out) {
-  *out << "[" << TimeText(interval.start) << ", " << TimeText(interval.end) << "]";
-}
-
-namespace {
 
 // The ends of an interval as OLE dates.
 struct Ends {
@@ -310,104 +288,11 @@ TEST(TimeLookup, NightOnWeekdaysDoesNotHoldAtNoon) {
   EXPECT_EQ(night->value, 1);
 }
 
-// What holds at each second, worked out without the sets from a test of one second. What holds
-// may change only at a whole hour or one second after it, and does within kReach of any time. An
-// interval that holds is cut where one of the included intervals ends and the next begins: all day
-// is a day at a time.
-class SecondsOracle {
- public:
-  explicit SecondsOracle(std::function<bool(TDSeconds)> holds, bool cut_at_midnight = false)
-      : holds_(std::move(holds)), cut_at_midnight_(cut_at_midnight) {}
-
-  bool Holds(TDSeconds time) const { return holds_(time); }
-
-  // The interval around `time`, or the first one after (or before) it.
-  std::optional<TDInterval> First(TDSeconds time, bool forward) const {
-    if (Holds(time)) return Around(time);
-    const std::optional<TDSeconds> change = forward ? NextChange(time) : LastChange(time);
-    if (!change) return std::nullopt;
-    return Around(forward ? *change : *change - 1);
-  }
-
-  // As a lookup gives it: the interval around `time`, or the gap between the ends of the two
-  // intervals around it.
-  TDInterval Validity(TDSeconds time) const {
-    if (Holds(time)) return Around(time);
-    const std::optional<TDSeconds> last = LastChange(time);
-    const std::optional<TDSeconds> next = NextChange(time);
-    return {last ? *last - 1 : -kTDEndOfTime, next.value_or(kTDEndOfTime)};
-  }
-
- private:
-  static constexpr TDSeconds kHour = 3600;
-  static constexpr TDSeconds kReach = 70 * kTDSecondsPerDay;
-
-  bool ChangesAt(TDSeconds time) const {
-    const bool holds = Holds(time);
-    return holds != Holds(time - 1) || (holds && cut_at_midnight_ && time == DayStart(time));
-  }
-
-  // The first second after `time` that differs from the one before it.
-  std::optional<TDSeconds> NextChange(TDSeconds time) const {
-    for (TDSeconds hour = time / kHour * kHour; hour <= time + kReach; hour += kHour) {
-      for (const TDSeconds candidate : {hour, hour + 1}) {
-        if (candidate > time && ChangesAt(candidate)) return candidate;
-      }
-    }
-    return std::nullopt;
-  }
-
-  // The last second up to `time` that differs from the one before it.
-  std::optional<TDSeconds> LastChange(TDSeconds time) const {
-    for (TDSeconds hour = time / kHour * kHour; hour >= time - kReach; hour -= kHour) {
-      for (const TDSeconds candidate : {hour + 1, hour}) {
-        if (candidate <= time && ChangesAt(candidate)) return candidate;
-      }
-    }
-    return std::nullopt;
-  }
-
-  TDInterval Around(TDSeconds time) const {
-    const std::optional<TDSeconds> last = LastChange(time);
-    const std::optional<TDSeconds> next = NextChange(time);
-    return {last.value_or(-kTDEndOfTime), next ? *next - 1 : kTDEndOfTime};
-  }
-
-  std::function<bool(TDSeconds)> holds_;
-  bool cut_at_midnight_;
-};
-
 // The seconds of the day in the hours `from` to `to`, passing midnight when `to` is earlier.
 bool InHours(TDSeconds time, uint32_t from, uint32_t to) {
   const TDSeconds second = time - DayStart(time);
   const TDSeconds start = from * TDSeconds{3600}, end = to * TDSeconds{3600};
   return from < to ? start <= second && second < end : start <= second || second < end;
-}
-
-// Checks the lookup, and walks of the combined set in both directions, against the oracle.
-void ExpectAsTheOracle(const std::vector<TDRecord>& records, const SecondsOracle& oracle,
-                       TDSeconds time) {
-  SCOPED_TRACE("at " + TimeText(time));
-  const std::optional<TDLookupResult> found = Lookup(records, OleTimeOf(time));
-  ASSERT_TRUE(found);
-  EXPECT_EQ(found->value.has_value(), oracle.Holds(time));
-  EXPECT_EQ(found->validity, oracle.Validity(time));
-  for (const bool forward : {true, false}) {
-    TDIntervalSetBuilder builder;
-    for (const TDRecord& record : records) {
-      ASSERT_TRUE(builder.Add(*DecodeTimeRule(record.start), *DecodeTimeRule(record.stop)));
-    }
-    CTDIntervalSetI& combined = builder.Result();
-    ASSERT_TRUE(combined.Reset(TDCalendarDateAt(time)));
-    TDSeconds from = time;
-    for (int step = 0; step < 3; ++step) {
-      const std::optional<TDInterval> expected = oracle.First(from, forward);
-      if (!expected) break;
-      const std::optional<TDInterval> walked = forward ? combined.Next() : combined.Previous();
-      ASSERT_EQ(walked, expected) << (forward ? "forward" : "back") << ", step " << step;
-      from = forward ? expected->end + 1 : expected->start - 1;
-    }
-  }
 }
 
 // Every pair of whole hours, as one daily interval and as a daily exclusion from all day, asked
@@ -422,7 +307,7 @@ TEST(TimeLookup, DailyHoursHoldAsAnOracleInWholeSecondsSays) {
       kit::TimeSpan excluded = hours;
       excluded.stop.flag = true;
       const SecondsOracle inside([=](TDSeconds t) { return InHours(t, from, to); });
-      const SecondsOracle outside([=](TDSeconds t) { return !InHours(t, from, to); }, true);
+      const SecondsOracle outside([=](TDSeconds t) { return !InHours(t, from, to); }, StartsADay);
       for (int day = 1; day <= 10; ++day) {
         const TDSeconds midnight = SecondsOf(At(2024, 3, day));
         for (const uint32_t hour : {from, to}) {
@@ -495,7 +380,7 @@ TEST(TimeLookup, AnIntervalOfAWeekOfTheMonthHoldsWhereItRunsIntoTheNextMonth) {
     return on_last_sunday(t) || (t == DayStart(t) && on_last_sunday(t - 1));
   };
   const SecondsOracle inside(holds);
-  const SecondsOracle outside([holds](TDSeconds t) { return !holds(t); }, true);
+  const SecondsOracle outside([holds](TDSeconds t) { return !holds(t); }, StartsADay);
   // 31 December 2023 and 31 March 2024 are Sundays.
   for (const double end : {At(2023, 12, 31), At(2024, 3, 31)}) {
     for (TDSeconds day = SecondsOf(end) - kTDSecondsPerDay;

@@ -201,6 +201,10 @@ TEST(GroupRanges, FindTheFirstGroupThatHoldsAValue) {
       {Groups({u"*", u"1"}), Int32Value(2), nullopt},
       {Groups({u"-5..9999999999"}), Int32Value(2000000000), 0},
       {Groups({u"1..4000000000"}), UInt32Value(3000000000), 0},
+      // Past 64 bits too.
+      {Groups({u"0..9223372036854775808"}), Int32Value(5), 0},
+      {Groups({u"-9223372036854775809..0"}), Int32Value(-5), 0},
+      {Groups({u"1..18446744073709551617"}), UInt32Value(4000000000), 0},
       {Groups({u"0.5..1,5"}), Float64Value(1.25), nullopt},
       {Groups({u"0.5..1,5"}), Float64Value(0.5), 0},
   };

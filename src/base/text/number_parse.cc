@@ -117,17 +117,42 @@ double ParseDoubleAnySeparator(std::u16string_view text) { return ParseWhole(tex
 
 double TextToDouble(std::u16string_view text) { return Parse(text, {}).value; }
 
-int64_t TextToInt64(std::u16string_view text) {
+namespace {
+
+struct IntegerText {
+  bool negative = false;
+  uint64_t magnitude = 0;  // wrapped around where it is past the range
+  bool past_range = false;
+};
+
+IntegerText ReadInteger(std::u16string_view text) {
   text = TrimLeft(text);
-  const bool negative = TakeSign(text, {});
-  uint64_t value = 0;
+  IntegerText integer = {.negative = TakeSign(text, {})};
   for (size_t i = 0; i < text.size(); i += CharUnitsAt(text, i)) {
     const UChar32 character =
         CharUnitsAt(text, i) == 2 ? U16_GET_SUPPLEMENTARY(text[i], text[i + 1]) : text[i];
     if (!u_isdigit(character)) break;
-    value = value * 10 + u_charDigitValue(character);
+    const uint64_t digit = static_cast<uint64_t>(u_charDigitValue(character));
+    integer.past_range |= integer.magnitude > (UINT64_MAX - digit) / 10;
+    integer.magnitude = integer.magnitude * 10 + digit;
   }
-  return static_cast<int64_t>(negative ? 0 - value : value);
+  return integer;
+}
+
+}  // namespace
+
+int64_t TextToInt64(std::u16string_view text) {
+  const IntegerText integer = ReadInteger(text);
+  return static_cast<int64_t>(integer.negative ? 0 - integer.magnitude : integer.magnitude);
+}
+
+int64_t TextToInt64Clamped(std::u16string_view text) {
+  const IntegerText integer = ReadInteger(text);
+  const uint64_t largest = uint64_t{INT64_MAX} + integer.negative;
+  if (integer.past_range || integer.magnitude > largest) {
+    return integer.negative ? INT64_MIN : INT64_MAX;
+  }
+  return static_cast<int64_t>(integer.negative ? 0 - integer.magnitude : integer.magnitude);
 }
 
 }  // namespace jvx

@@ -59,6 +59,8 @@ double TextToDouble(std::u16string_view text);
 // The integer that starts the text, in the digits of any script. Wraps around; 0 when there is
 // none.
 int64_t TextToInt64(std::u16string_view text);
+// The same, but stops at the ends of the range.
+int64_t TextToInt64Clamped(std::u16string_view text);
 // As the C library's _wtol: white space, a sign and ASCII digits. Stops at the ends of the range;
 // 0 when there are no digits.
 int32_t TextToInt32(std::u16string_view text);

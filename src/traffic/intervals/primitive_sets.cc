@@ -151,24 +151,27 @@ std::optional<TDSeconds> CTDRevWeekOfMonthDayOfWeekSet::DayInMonth(int32_t year,
   return LastWeekdayInMonthDate(year, month, from_, to_);
 }
 
+// A month's interval may lie partly or wholly in the month before or after: one counted from the
+// end, or by a week past the month's last, starts there, and one may run on into the next month.
+// So the months beside the date's decide too: the set starts from the first of the three that
+// holds the date, else from the last that starts before it, else from the first, and a single step
+// then reaches the interval that either direction answers first.
 bool CTDWeekOfMonthDayOfWeekSet::InitAt(const TDCalendarDate& date) {
   if (date.month < 1) return false;
-  year_ = date.year;
-  if (!StartMonth(date.month)) return false;
-  // The interval of the month before may run into this month and still hold the date, if only by
-  // the second at its end.
-  if (start_ <= date.time) return true;
-  const int32_t year = year_;
-  const int32_t month = month_;
-  const TDSeconds start = start_;
-  if (StartMonth(month - 1)) {
-    const std::optional<TDInterval> before = GetCurrent();
-    if (before && before->Contains(date.time)) return true;
+  bool placed = false;
+  for (const int32_t month : {date.month - 1, date.month, date.month + 1}) {
+    const YearMonth at = Normalized(date.year, month);
+    const std::optional<TDSeconds> start = DayInMonth(at.year, at.month);
+    if (!start) continue;
+    // The months' intervals start in their order.
+    if (placed && *start > date.time) break;
+    year_ = at.year;
+    month_ = at.month;
+    start_ = *start;
+    placed = true;
+    if (GetCurrent()->Contains(date.time)) break;
   }
-  year_ = year;
-  month_ = month;
-  start_ = start;
-  return true;
+  return placed;
 }
 
 bool CTDWeekOfMonthDayOfWeekSet::StartMonth(int32_t month) {
@@ -187,7 +190,9 @@ std::optional<TDInterval> CTDWeekOfMonthDayOfWeekSet::GetCurrent() const {
 
 bool CTDWeekOfYearSet::InitAt(const TDCalendarDate& date) {
   if (date.year < 1) return false;
-  const int32_t year = date.year - (from_ > to_ && date.week_of_year < to_ ? 1 : 0);
+  // In a range that passes the new year, the weeks up to `to`, and `to` itself, belong to the
+  // interval that starts in the year before.
+  const int32_t year = date.year - (from_ > to_ && date.week_of_year <= to_ ? 1 : 0);
   const std::optional<WeekStart> start = WeekOfYearStart(GetYearSpan(year).start, from_, true);
   if (!start) return false;
   start_ = start->start;
@@ -202,8 +207,7 @@ std::optional<TDInterval> CTDWeekOfYearSet::GetCurrent() const {
   const std::optional<WeekStart> last_week =
       WeekOfYearStart(from_ > to_ ? span.start : start_, to_, false);
   if (!last_week) return std::nullopt;
-  return TDInterval{std::max(start_, span.start),
-                    std::min(last_week->start + kTDSecondsPerWeek - 1, span.end)};
+  return TDInterval{start_, std::min(last_week->start + kTDSecondsPerWeek - 1, span.end)};
 }
 
 bool CTDWeekOfYearSet::StepYear(int32_t direction) {

@@ -85,7 +85,8 @@ std::optional<TDSeconds> LastWeekdayInMonthDate(int32_t year, int32_t month, int
                                                 int32_t weekday);
 
 // Each month, `days` days from a weekday of a week of the month (1 to 6), counted from the first
-// week or from the last. The interval ends at midnight after its last day.
+// week or from the last. The interval ends at midnight after its last day. A week past the month's
+// last weekday lies in the month after (or, from the end, before) it.
 class CTDWeekOfMonthDayOfWeekSet : public CTDPrimitiveIntervalSetBase {
  public:
   void Init(int32_t week, int32_t weekday, int32_t days) {
@@ -113,8 +114,9 @@ class CTDRevWeekOfMonthDayOfWeekSet final : public CTDWeekOfMonthDayOfWeekSet {
   std::optional<TDSeconds> DayInMonth(int32_t year, int32_t month) const override;
 };
 
-// Weeks of the year, 1 to 53, which start on Sunday and are cut at the ends of the year. A range
-// that passes into the next year holds from 1 January of that year.
+// Weeks of the year, 1 to 53, which start on Sunday. A range is cut at the ends of its year, but
+// one whose `to` comes before its `from` holds from its `from` week of one year, through weeks 53
+// (and 54) of that year, to the end of its `to` week of the next.
 class CTDWeekOfYearSet final : public CTDPrimitiveIntervalSetBase {
  private:
   bool InitAt(const TDCalendarDate& date) override;

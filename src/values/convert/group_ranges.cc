@@ -17,8 +17,8 @@ constexpr std::u16string_view kRangeMark = u"..";
 template <typename Bound>
 Bound ParseBound(std::u16string_view text) {
   if constexpr (std::integral<Bound>) {
-    // A bound that is too large means "no limit". A negative unsigned one wraps, as in strtoul.
-    return static_cast<Bound>(std::clamp<int64_t>(TextToInt64(TrimLeft(text)),
+    // A bound past the range means "no limit". A negative unsigned one wraps, as in strtoul.
+    return static_cast<Bound>(std::clamp<int64_t>(TextToInt64Clamped(text),
                                                   std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<Bound>::max()));
   } else if constexpr (std::floating_point<Bound>) {
