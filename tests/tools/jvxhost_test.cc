@@ -1144,6 +1144,16 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
   for (const auto& entry : fs::directory_iterator(weighed)) fs::permissions(entry.path(), everyone);
   fs::permissions(weighed, everyone);
   fs::permissions(weighed / "streets.wt2", fs::perms::none);
+  // A folder that may be read but not searched shows names that lead nowhere.
+  const fs::path searchless = root / "searchless";
+  const fs::path searchless_roads = root / "searchless_roads";
+  kit::WriteExampleTown(searchless);
+  kit::WriteExampleTownNetwork(searchless_roads);
+  for (const fs::path& folder : {searchless, searchless_roads}) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      fs::permissions(entry.path(), everyone);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read);
+  }
   fs::permissions(closed, fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
@@ -1154,6 +1164,15 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
        "cannot read the rows of " + closed.string() +
            "/streets: The folder cannot be read. "
            "(0x80070005)"},
+      {{"list", searchless.string()},
+       "cannot list the datasets of " + searchless.string() +
+           ": The folder cannot be read. (0x80070005)"},
+      {{"rows", searchless.string(), "streets"},
+       "cannot read the rows of " + (searchless / "streets").string() +
+           ": The folder cannot be read. (0x80070005)"},
+      {{"route", searchless_roads.string(), "town", "--from", "0", "--to", "43"},
+       "cannot route on " + (searchless_roads / "town").string() +
+           ": The folder cannot be read. (0x80070005)"},
       {{"route", (closed / "roads").string(), "town", "--from", "0", "--to", "43"},
        "cannot open the folder " + (closed / "roads").string() +
            ": The folder cannot be read. (0x80070005)"},
