@@ -207,6 +207,27 @@ TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
   }
 }
 
+// Only the files that a network reads must fit the limit. Beside a table the ".jvx.prj" is looked
+// for before the ".prj", and where its path would pass the limit it is simply not there.
+TEST(Jvxhost, RoutesWhereOnlyTheLongerProjectionPathPassesTheHostsLimit) {
+  const kit::TempFolder root;
+  const std::vector<std::string> route = {"town", "--from", "0", "--to", "43"};
+  const auto run = [&](const fs::path& folder) {
+    std::vector<std::string> arguments = {"route", folder.string()};
+    arguments.insert(arguments.end(), route.begin(), route.end());
+    return Jvxhost(arguments);
+  };
+  kit::WriteExampleTownNetwork(root / "short");
+  const Outcome expected = run(root / "short");
+  ASSERT_EQ(expected.status, 0);
+  // "Z:", the folder and "\junctions.jvx" take 259 units; "\streets.jvx.prj" would take 261.
+  const fs::path folder = root / std::string(243 - root.path().string().size() - 1, 'a');
+  kit::WriteExampleTownNetwork(folder);
+  const Outcome outcome = run(folder);
+  EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+  EXPECT_EQ(outcome.out, expected.out);
+}
+
 // A network whose description, or a table beside it, lies past the limit is said to, where the
 // library fails without saying why.
 TEST(Jvxhost, SaysThatANetworksFilesArePastTheHostsLimit) {
