@@ -555,6 +555,22 @@ TEST(Jvxhost, DescribesANetworkBySourcesAndAttributes) {
                     testing::ContainsRegex("\n  OneWay +restriction +boolean +yes\n")));
 }
 
+// A network is named as the library opens it, by its description with the extension set to ".rs",
+// so that describe takes every name that route takes; a table's own extension names the table.
+TEST(Jvxhost, DescribesANetworkByEveryNameThatRoutesOnIt) {
+  const std::string folder = (kit::SamplesFolder() / "networks/smallest").string();
+  for (const std::string name : {"town", "Town", "town.rs", "TOWN.RS"}) {
+    const Outcome described = Jvxhost({"describe", folder, name});
+    EXPECT_EQ(described.status, 0) << name << testing::PrintToString(described.errors);
+    EXPECT_THAT(described.out, StartsWith(name.substr(0, 4) + ": JVX Network Dataset\n")) << name;
+    const Outcome routed = Jvxhost(
+        {"route", folder, name, "--from", "11:0.62", "--to", "20:0.54", "--cost", "Length"});
+    EXPECT_EQ(routed.status, 0) << name << testing::PrintToString(routed.errors);
+  }
+  const Outcome table = Jvxhost({"describe", folder, "STREETS.JVX"});
+  EXPECT_THAT(table.out, StartsWith("STREETS.JVX: JVX Feature Dataset"));
+}
+
 TEST(Jvxhost, RoutesEverySampleNetworkToItsExpectedTotal) {
   size_t routes = 0;
   for (const auto& entry : fs::directory_iterator(kit::SamplesFolder() / "networks")) {

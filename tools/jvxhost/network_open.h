@@ -11,9 +11,16 @@
 #include <string_view>
 
 #include "host/api/network_dataset.h"
+#include "host/core/file_system_path.h"
 #include "host/objects/workspace.h"
 
 namespace jvxhost {
+
+// The description by which the library opens the network of that name, as it finds a dataset's
+// file: the name in the folder where it ends in ".rs", else with ".rs" appended where that is
+// there, else with its extension set to ".rs" where that is there. So "town", "Town" and "town.rs"
+// are one network.
+FileSystemPath NetworkDescription(std::u16string_view folder, std::u16string_view name);
 
 // Throws ComError with the library's code when the network does not open.
 ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name);
