@@ -252,6 +252,15 @@ TEST(Jvxhost, SaysThatANetworksFilesArePastTheHostsLimit) {
           << command;
     }
   }
+  // A level in a folder of the network's own, with the tables beside the description.
+  const fs::path folder = root / std::string(240 - root.path().string().size() - 1, 'l');
+  fs::copy(kit::SamplesFolder() / "networks/levels-three", folder, fs::copy_options::recursive);
+  const std::string level = (folder / "town.rsx/streets.tpc").string();
+  const Outcome outcome = Jvxhost({"route", folder.string(), "town", "--from", "0", "--to", "3"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, ElementsAre(HasSubstr(": The path " + level +
+                                                    " is 263 units long as a Windows path, "
+                                                    "past the host's limit of 259. (0x800700CE)")));
 }
 
 // A folder or a table that cannot be read is neither listed as empty nor read as "file error". The

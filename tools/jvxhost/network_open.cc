@@ -13,6 +13,7 @@
 #include "platform/com/error_info.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
+#include "tools/jvxhost/folder_checks.h"
 
 namespace jvxhost {
 namespace {
@@ -165,6 +166,8 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
     const std::u16string relative = host::FromUtf8(*reference);
     if (!IsRelative(relative)) continue;
     const FileSystemPath file(folder, relative);
+    // The host cannot even look for a file past its limit.
+    CheckLength(file);
     if (std::u16string cause = Unreadable(file, description_name); !cause.empty()) return cause;
     if (!host::SameName(FileSystemPath(relative).GetExtension(), kTopologyExtension)) continue;
     std::u16string weights;

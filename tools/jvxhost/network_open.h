@@ -1,7 +1,8 @@
 // Opening a network of the program's folder. Of a network that does not open, the library says
 // only that the operation failed. This names the network and its folder instead, and the file to
 // blame where the folder shows it without reading the description as a network would: a file that
-// the description names and that is missing or cannot be read, a level without its weights or
+// the description names and that lies past the host's limit (which throws as CheckLength does), is
+// missing or cannot be read, a level without its weights or
 // with weights that cannot be read, a description that is no XML at all, or a live-traffic file
 // beside it that gives no feed folder. The names are the description's attributes as XML reads
 // them, with its escapes and without its comments.
