@@ -22,8 +22,7 @@ using host::ToUtf8;
 // Rows are handed on in batches, so that a reader at the other end of a pipe sees them soon.
 constexpr uint64_t kRowsPerFlush = 256;
 constexpr size_t kKeyWidth = 19;
-// The files of datasets that are tables, which the library names by their own extension.
-constexpr std::u16string_view kTableExtension = u".jvx";
+// A table's file of time-dependent data, which the library names by its own extension too.
 constexpr std::u16string_view kTimedDataExtension = u".rdc";
 
 // The words of the sample descriptions, which a script may rely on.

@@ -28,7 +28,6 @@ void CheckLength(const FileSystemPath& path) {
 
 namespace {
 
-constexpr std::u16string_view kTableExtension = u".jvx";
 constexpr std::u16string_view kSpatialIndexExtension = u".jvi";
 // A network's description, as XML or as a profile.
 constexpr std::u16string_view kNetworkExtensions[] = {u".rs", u".rni"};

@@ -20,6 +20,8 @@ namespace jvxhost {
 
 // The most units that a path of the host may hold, its terminator aside.
 inline constexpr size_t kLongestPath = MAX_PATH - 1;
+// The extension of a table's file.
+inline constexpr std::u16string_view kTableExtension = u".jvx";
 
 // Throws ComError when the Windows path is past the limit, naming it and its length.
 void CheckLength(const FileSystemPath& path);
