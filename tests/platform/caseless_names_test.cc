@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
 #include "kit/allocation_count.h"
+#include "kit/rolling_threads.h"
 #include "kit/temp_folder.h"
 
 namespace {
@@ -123,6 +125,30 @@ TEST(CaselessNames, HoldTheBytesTheySayWithinTheirBound) {
   CaselessNames small = folders[0].Cache(static_cast<size_t>(held) / 2);
   EXPECT_TRUE(small.Spelling(folders[0].path(), caseless));
   EXPECT_EQ(small.BytesHeld(), 0);
+}
+
+// Threads that look names up in turn in more folders than the cache holds all get their answers.
+TEST(CaselessNames, AnswerEveryThreadWhileListingsArePushedOut) {
+  WholeSecondFolder folders[3];
+  for (WholeSecondFolder& folder : folders) {
+    for (int i = 0; i < 40; ++i) folder.AddSettingTimesBack(("Name" + std::to_string(i)).c_str());
+    folder.SetClock(2000 * kSecond);
+  }
+  CaselessNames probe = folders[0].Cache();
+  ASSERT_TRUE(probe.Spelling(folders[0].path(), u"NAME0"));
+  CaselessNames cache = folders[0].Cache(probe.BytesHeld() * 2);
+  std::atomic<int> wrong = 0;
+  kit::RunOnRollingThreads(48, 4, [&](int run) {
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "Name" + std::to_string((run + i) % 40);
+      const std::u16string caseless = u"NAME" + std::u16string(name.begin() + 4, name.end());
+      const WholeSecondFolder& folder = folders[(run + i) % 3];
+      if (cache.Spelling(folder.path(), caseless) != name) ++wrong;
+      if (cache.Spelling(folder.path(), u"NONE") != std::nullopt) ++wrong;
+    }
+  });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(cache.BytesHeld(), probe.BytesHeld() * 2);
 }
 
 }  // namespace
