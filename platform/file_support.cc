@@ -1,6 +1,7 @@
 #include "platform/file_support.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -95,6 +96,9 @@ namespace {
 bool ReadFolder(const std::string& posix_path, std::vector<std::string>* names) {
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(posix_path.c_str()), closedir);
   if (!folder) return false;
+  // Of a folder that may be read but not searched, the names show and nothing of their files
+  // does: to the caller it is a folder that cannot be listed.
+  if (faccessat(dirfd(folder.get()), ".", X_OK, AT_EACCESS) != 0) return false;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(folder.get());

@@ -25,7 +25,8 @@ bool Admit(FileOperation operation, std::u16string_view path);
 // The same, answering with the POSIX path.
 std::optional<std::string> AdmitPath(FileOperation operation, std::u16string_view path);
 
-// Unsorted, without "." and "..". Sets errno when it fails.
+// Unsorted, without "." and "..". Fails for a folder that may be read but not searched, whose
+// names lead to nothing. Sets errno when it fails.
 std::optional<std::vector<std::string>> NamesInFolder(const std::string& posix_path);
 // True when NamesInFolder would answer, without keeping a name. Sets errno when it fails.
 bool FolderReads(const std::string& posix_path);

@@ -145,8 +145,12 @@ TEST_F(DatasetSystem, FindsTheTextByTheFileNamesExtensionAlone) {
   const std::u16string dataset = kit::WindowsPath(folder_ / "v1.2/roads");
   EXPECT_EQ(FindPrjFilePath(dataset), path);
   EXPECT_THAT([&] { FindPrjFilePath(dataset, path.size()); }, FailsWith(ErrorCode::kUnspecified));
-  EXPECT_THAT([] { FindPrjFilePath(std::u16string(253, u'a')); },
-              FailsWith(ErrorCode::kOutOfMemory));
+  // No path of the host holds the ".jvx.prj" of a name so long: it is not there.
+  const std::string near_limit(MAX_PATH - 1 - kit::WindowsPath(folder_.path()).size() - 5, 'a');
+  const std::u16string short_text = folder_.Write(near_limit + ".prj", "");
+  ASSERT_EQ(short_text.size(), MAX_PATH - 1);
+  EXPECT_EQ(FindPrjFilePath(kit::WindowsPath(folder_ / near_limit)), short_text);
+  EXPECT_EQ(FindPrjFilePath(std::u16string(253, u'a')), std::nullopt);
 }
 
 TEST_F(DatasetSystem, LimitsTheTextAndReadsZerosAsBlanks) {

@@ -208,6 +208,27 @@ TEST(Jvxhost, SaysThatATablePathIsPastTheHostsLimit) {
   }
 }
 
+// Only the files that a network reads must fit the limit. Beside a table the ".jvx.prj" is looked
+// for before the ".prj", and where its path would pass the limit it is simply not there.
+TEST(Jvxhost, RoutesWhereOnlyTheLongerProjectionPathPassesTheHostsLimit) {
+  const kit::TempFolder root;
+  const std::vector<std::string> route = {"town", "--from", "0", "--to", "43"};
+  const auto run = [&](const fs::path& folder) {
+    std::vector<std::string> arguments = {"route", folder.string()};
+    arguments.insert(arguments.end(), route.begin(), route.end());
+    return Jvxhost(arguments);
+  };
+  kit::WriteExampleTownNetwork(root / "short");
+  const Outcome expected = run(root / "short");
+  ASSERT_EQ(expected.status, 0);
+  // "Z:", the folder and "\junctions.jvx" take 259 units; "\streets.jvx.prj" would take 261.
+  const fs::path folder = root / std::string(243 - root.path().string().size() - 1, 'a');
+  kit::WriteExampleTownNetwork(folder);
+  const Outcome outcome = run(folder);
+  EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+  EXPECT_EQ(outcome.out, expected.out);
+}
+
 // A network whose description, or a table beside it, lies past the limit is said to, where the
 // library fails without saying why.
 TEST(Jvxhost, SaysThatANetworksFilesArePastTheHostsLimit) {
@@ -232,6 +253,15 @@ TEST(Jvxhost, SaysThatANetworksFilesArePastTheHostsLimit) {
           << command;
     }
   }
+  // A level in a folder of the network's own, with the tables beside the description.
+  const fs::path folder = root / std::string(240 - root.path().string().size() - 1, 'l');
+  fs::copy(kit::SamplesFolder() / "networks/levels-three", folder, fs::copy_options::recursive);
+  const std::string level = (folder / "town.rsx/streets.tpc").string();
+  const Outcome outcome = Jvxhost({"route", folder.string(), "town", "--from", "0", "--to", "3"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, ElementsAre(HasSubstr(": The path " + level +
+                                                    " is 263 units long as a Windows path, "
+                                                    "past the host's limit of 259. (0x800700CE)")));
 }
 
 // A folder or a table that cannot be read is neither listed as empty nor read as "file error". The
@@ -533,6 +563,22 @@ TEST(Jvxhost, DescribesANetworkBySourcesAndAttributes) {
                     testing::ContainsRegex("\n  JVX Turn Source +1024  turns\n"),
                     testing::ContainsRegex("\n  Length +cost +float +meters +no\n"),
                     testing::ContainsRegex("\n  OneWay +restriction +boolean +yes\n")));
+}
+
+// A network is named as the library opens it, by its description with the extension set to ".rs",
+// so that describe takes every name that route takes; a table's own extension names the table.
+TEST(Jvxhost, DescribesANetworkByEveryNameThatRoutesOnIt) {
+  const std::string folder = (kit::SamplesFolder() / "networks/smallest").string();
+  for (const std::string name : {"town", "Town", "town.rs", "TOWN.RS"}) {
+    const Outcome described = Jvxhost({"describe", folder, name});
+    EXPECT_EQ(described.status, 0) << name << testing::PrintToString(described.errors);
+    EXPECT_THAT(described.out, StartsWith(name.substr(0, 4) + ": JVX Network Dataset\n")) << name;
+    const Outcome routed = Jvxhost(
+        {"route", folder, name, "--from", "11:0.62", "--to", "20:0.54", "--cost", "Length"});
+    EXPECT_EQ(routed.status, 0) << name << testing::PrintToString(routed.errors);
+  }
+  const Outcome table = Jvxhost({"describe", folder, "STREETS.JVX"});
+  EXPECT_THAT(table.out, StartsWith("STREETS.JVX: JVX Feature Dataset"));
 }
 
 TEST(Jvxhost, RoutesEverySampleNetworkToItsExpectedTotal) {
@@ -1145,6 +1191,16 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
   for (const auto& entry : fs::directory_iterator(weighed)) fs::permissions(entry.path(), everyone);
   fs::permissions(weighed, everyone);
   fs::permissions(weighed / "streets.wt2", fs::perms::none);
+  // A folder that may be read but not searched shows names that lead nowhere.
+  const fs::path searchless = root / "searchless";
+  const fs::path searchless_roads = root / "searchless_roads";
+  kit::WriteExampleTown(searchless);
+  kit::WriteExampleTownNetwork(searchless_roads);
+  for (const fs::path& folder : {searchless, searchless_roads}) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      fs::permissions(entry.path(), everyone);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read);
+  }
   fs::permissions(closed, fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
@@ -1155,6 +1211,15 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
        "cannot read the rows of " + closed.string() +
            "/streets: The folder cannot be read. "
            "(0x80070005)"},
+      {{"list", searchless.string()},
+       "cannot list the datasets of " + searchless.string() +
+           ": The folder cannot be read. (0x80070005)"},
+      {{"rows", searchless.string(), "streets"},
+       "cannot read the rows of " + (searchless / "streets").string() +
+           ": The folder cannot be read. (0x80070005)"},
+      {{"route", searchless_roads.string(), "town", "--from", "0", "--to", "43"},
+       "cannot route on " + (searchless_roads / "town").string() +
+           ": The folder cannot be read. (0x80070005)"},
       {{"route", (closed / "roads").string(), "town", "--from", "0", "--to", "43"},
        "cannot open the folder " + (closed / "roads").string() +
            ": The folder cannot be read. (0x80070005)"},

@@ -22,6 +22,8 @@ using host::ToUtf8;
 // Rows are handed on in batches, so that a reader at the other end of a pipe sees them soon.
 constexpr uint64_t kRowsPerFlush = 256;
 constexpr size_t kKeyWidth = 19;
+// A table's file of time-dependent data, which the library names by its own extension too.
+constexpr std::u16string_view kTimedDataExtension = u".rdc";
 
 // The words of the sample descriptions, which a script may rely on.
 std::string TypeName(HostFieldType type) {
@@ -162,18 +164,23 @@ std::string DataTypeName(NetworkAttributeDataType type) {
   return "type " + std::to_string(static_cast<int32_t>(type));
 }
 
-bool IsNetwork(const host::Workspace& workspace, std::u16string_view name) {
-  const std::vector<host::DatasetSummary> networks =
-      workspace.ListDatasets(DatasetType::kNetworkDataset);
-  return std::any_of(networks.begin(), networks.end(), [&](const host::DatasetSummary& network) {
-    return network.type == DatasetType::kNetworkDataset && network.name == name;
-  });
+// A name is a network's where the library would open one by it, but for a name that ends in the
+// extension of a table's file, which the library keeps for the table.
+bool IsNetwork(host::Workspace& workspace, std::u16string_view name) {
+  const FileSystemPath named(name);
+  const std::u16string_view extension = named.GetExtension();
+  if (host::SameName(extension, kTableExtension) ||
+      host::SameName(extension, kTimedDataExtension)) {
+    return false;
+  }
+  return NetworkDescription(Ask(&workspace, &IWorkspace::GetPath), name).IsFile();
 }
 
 // Its sources of elements and its attributes, as a solver would choose among them.
 void DescribeNetwork(host::Workspace& workspace, std::u16string_view name, std::ostream& out) {
   const ComPtr<INetworkDataset> network = OpenNetwork(workspace, name);
-  out << ToUtf8(name) << ": " << ToUtf8(workspace.KindText(DatasetType::kNetworkDataset)) << "\n\n";
+  out << ToUtf8(Ask(network.As<IDataset>(), &IDataset::GetName)) << ": "
+      << ToUtf8(workspace.KindText(DatasetType::kNetworkDataset)) << "\n\n";
   PrintProperty(out, "turns", Ask(network, &INetworkDataset::GetSupportsTurns) ? "yes" : "no");
   out << '\n';
 

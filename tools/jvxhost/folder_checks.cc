@@ -16,12 +16,6 @@
 #include "platform/path.h"
 
 namespace jvxhost {
-namespace {
-
-constexpr std::u16string_view kTableExtension = u".jvx";
-constexpr std::u16string_view kSpatialIndexExtension = u".jvi";
-// A network's description, as XML or as a profile.
-constexpr std::u16string_view kNetworkExtensions[] = {u".rs", u".rni"};
 
 void CheckLength(const FileSystemPath& path) {
   const size_t length = path.text().size();
@@ -31,6 +25,12 @@ void CheckLength(const FileSystemPath& path) {
                      u" units long as a Windows path, past the host's limit of " +
                      host::FromUtf8(std::to_string(kLongestPath)) + u".");
 }
+
+namespace {
+
+constexpr std::u16string_view kSpatialIndexExtension = u".jvi";
+// A network's description, as XML or as a profile.
+constexpr std::u16string_view kNetworkExtensions[] = {u".rs", u".rni"};
 
 // Only a refusal is said here: a table that opens for anything else is the library's to read.
 void CheckReadable(const FileSystemPath& table) {

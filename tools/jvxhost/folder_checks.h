@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/file_system_path.h"
 #include "platform/com/com_error.h"
 #include "platform/path.h"
 
@@ -19,6 +20,11 @@ namespace jvxhost {
 
 // The most units that a path of the host may hold, its terminator aside.
 inline constexpr size_t kLongestPath = MAX_PATH - 1;
+// The extension of a table's file.
+inline constexpr std::u16string_view kTableExtension = u".jvx";
+
+// Throws ComError when the Windows path is past the limit, naming it and its length.
+void CheckLength(const FileSystemPath& path);
 
 // The names in the folder that a table's file would have (".jvx"), folders and links to nothing
 // among them, as the host spells them.

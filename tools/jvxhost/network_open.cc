@@ -13,6 +13,7 @@
 #include "platform/com/error_info.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
+#include "tools/jvxhost/folder_checks.h"
 
 namespace jvxhost {
 namespace {
@@ -148,9 +149,9 @@ bool IsRelative(std::u16string_view reference) {
 
 // The first file that the folder shows to be wrong, in the order in which the open reads them.
 std::u16string FindCause(const std::u16string& folder, std::u16string_view name) {
-  const std::u16string base(name);
-  const FileSystemPath description(folder, base + std::u16string(kDescriptionExtension));
+  const FileSystemPath description = NetworkDescription(folder, name);
   if (!description.IsFile()) return {};
+  const std::u16string base(description.GetBaseName());
   const std::u16string description_name = description.text().substr(folder.size() + 1);
   if (std::u16string cause = Unreadable(description, {}); !cause.empty()) return cause;
   const std::optional<std::string> text = ReadStart(description);
@@ -165,6 +166,8 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
     const std::u16string relative = host::FromUtf8(*reference);
     if (!IsRelative(relative)) continue;
     const FileSystemPath file(folder, relative);
+    // The host cannot even look for a file past its limit.
+    CheckLength(file);
     if (std::u16string cause = Unreadable(file, description_name); !cause.empty()) return cause;
     if (!host::SameName(FileSystemPath(relative).GetExtension(), kTopologyExtension)) continue;
     std::u16string weights;
@@ -195,6 +198,15 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
 
 }  // namespace
 
+FileSystemPath NetworkDescription(std::u16string_view folder, std::u16string_view name) {
+  const FileSystemPath named(folder, name);
+  if (host::SameName(named.GetExtension(), kDescriptionExtension)) return named;
+  const FileSystemPath appended(named.text() + std::u16string(kDescriptionExtension));
+  if (appended.Exists()) return appended;
+  FileSystemPath replaced = named;
+  return replaced.SetExtension(kDescriptionExtension).Exists() ? replaced : appended;
+}
+
 ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name) {
   ComPtr<IDataset> network;
   try {
@@ -205,11 +217,11 @@ ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_v
     const std::u16string said =
         error.description().empty() ? TakeErrorDescription() : error.description();
     const std::u16string folder = Ask(&workspace, &IWorkspace::GetPath);
-    const auto described = [&](std::u16string_view extension) {
-      return FileSystemPath(folder, std::u16string(name) + std::u16string(extension)).IsFile();
-    };
+    const bool described =
+        NetworkDescription(folder, name).IsFile() ||
+        FileSystemPath(folder, std::u16string(name) + std::u16string(kProfileExtension)).IsFile();
     // What the library or the host's feed did say stands as it is.
-    if (!said.empty() || (!described(kDescriptionExtension) && !described(kProfileExtension))) {
+    if (!said.empty() || !described) {
       throw ComError(error.result(), said);
     }
     const std::u16string cause = FindCause(folder, name);

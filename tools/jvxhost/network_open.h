@@ -1,7 +1,8 @@
 // Opening a network of the program's folder. Of a network that does not open, the library says
 // only that the operation failed. This names the network and its folder instead, and the file to
 // blame where the folder shows it without reading the description as a network would: a file that
-// the description names and that is missing or cannot be read, a level without its weights or
+// the description names and that lies past the host's limit (which throws as CheckLength does), is
+// missing or cannot be read, a level without its weights or
 // with weights that cannot be read, a description that is no XML at all, or a live-traffic file
 // beside it that gives no feed folder. The names are the description's attributes as XML reads
 // them, with its escapes and without its comments.
@@ -11,9 +12,16 @@
 #include <string_view>
 
 #include "host/api/network_dataset.h"
+#include "host/core/file_system_path.h"
 #include "host/objects/workspace.h"
 
 namespace jvxhost {
+
+// The description by which the library opens the network of that name, as it finds a dataset's
+// file: the name in the folder where it ends in ".rs", else with ".rs" appended where that is
+// there, else with its extension set to ".rs" where that is there. So "town", "Town" and "town.rs"
+// are one network.
+FileSystemPath NetworkDescription(std::u16string_view folder, std::u16string_view name);
 
 // Throws ComError with the library's code when the network does not open.
 ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name);

@@ -18,12 +18,11 @@ constexpr size_t kRefusedFileSize = 11 * 1024;
 
 std::optional<std::u16string> FindFileBeside(std::u16string_view dataset_path,
                                              std::u16string_view extension) {
-  ThrowMemoryExceptionIfFalse(dataset_path.size() < kPathBufferSize);
   dataset_path.remove_suffix(FindPathExtension(dataset_path).size());
   std::u16string path(dataset_path);
   path += extension;
-  ThrowMemoryExceptionIfFalse(path.size() < kPathBufferSize);
-  if (!PathFileExistsW(path)) return std::nullopt;
+  // A path that the host's buffers cannot hold names no file that it could have made.
+  if (path.size() >= kPathBufferSize || !PathFileExistsW(path)) return std::nullopt;
   return path;
 }
 

@@ -11,13 +11,13 @@
 
 namespace jvx {
 
-// The dataset's path with another extension; empty when no such file exists. Throws
-// CMemoryException when either path is longer than MAX_PATH.
+// The dataset's path with another extension; empty when no such file exists, as for a path of
+// MAX_PATH units or more: ".jvx.prj" beside a table near the limit is no reason to fail.
 std::optional<std::u16string> FindFileBeside(std::u16string_view dataset_path,
                                              std::u16string_view extension);
 
-// The file with the extension ".jvx.prj", else the one with ".prj". Throws as FindFileBeside does,
-// and CException when the path found has `size` units or more.
+// The file with the extension ".jvx.prj", else the one with ".prj". Throws CException when the
+// path found has `size` units or more.
 std::optional<std::u16string> FindPrjFilePath(std::u16string_view dataset_path,
                                               size_t size = kPathBufferSize);
 
