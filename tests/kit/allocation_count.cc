@@ -8,7 +8,14 @@
 namespace {
 thread_local uint64_t allocations = 0;
 thread_local int64_t allocated_bytes = 0;
+}  // namespace
 
+uint64_t kit::AllocationCount() { return allocations; }
+int64_t kit::AllocatedBytes() { return allocated_bytes; }
+
+#ifndef JVX_KIT_THREAD_SANITIZER
+
+namespace {
 void* Counted(void* memory) {
   if (memory) allocated_bytes += static_cast<int64_t>(malloc_usable_size(memory));
   return memory;
@@ -18,11 +25,6 @@ void Free(void* memory) {
   std::free(memory);
 }
 }  // namespace
-
-uint64_t kit::AllocationCount() { return allocations; }
-int64_t kit::AllocatedBytes() { return allocated_bytes; }
-
-#ifndef JVX_KIT_THREAD_SANITIZER
 
 void* operator new(std::size_t size) {
   ++allocations;
