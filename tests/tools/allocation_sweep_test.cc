@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/example_town.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
 #include "tools/program.h"
@@ -128,6 +129,14 @@ TEST_P(AllocationSweep, TheFeaturesOfPolygonsGiveThemOrSayOutOfMemory) {
   SweepAllocations({"rows", (kit::SamplesFolder() / "tables").string(), "f1_polygon_multipart",
                     "--json", "--limit", "3"},
                    GetParam());
+}
+
+// Every table of the folder opens for the listing, and a table is left out only where it does not
+// open for a fault of its own.
+TEST_P(AllocationSweep, TheListingOfAFolderGivesItOrSaysOutOfMemory) {
+  const kit::TempFolder town;
+  kit::WriteExampleTown(town.path());
+  SweepAllocations({"list", town.path().string()}, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, AllocationSweep, testing::Range<uint64_t>(0, kShards));
