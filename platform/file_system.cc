@@ -153,6 +153,19 @@ std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path) {
   return entries;
 }
 
+std::optional<std::vector<std::u16string>> ListFolderNames(std::u16string_view path) {
+  const auto folder = AdmitPath(FileOperation::kList, path);
+  if (!folder) return std::nullopt;
+  const auto names = platform_internal::NamesInFolder(*folder);
+  if (!names) {
+    FailToList();
+    return std::nullopt;
+  }
+  std::vector<std::u16string> windows_names;
+  for (const std::string& name : *names) windows_names.push_back(ToWindowsName(name));
+  return windows_names;
+}
+
 bool CanListFolder(std::u16string_view path) {
   const auto folder = AdmitPath(FileOperation::kList, path);
   if (!folder) return false;

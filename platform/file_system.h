@@ -50,6 +50,9 @@ class FileStatusQuery {
 
 // What a folder holds, without "." and "..", sorted by name without regard to case.
 std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path);
+// The names that a folder holds, without "." and "..", in the folder's own order: links to nothing
+// among them, which ListFolder passes over.
+std::optional<std::vector<std::u16string>> ListFolderNames(std::u16string_view path);
 // Whether ListFolder(path) would answer, without the cost of the listing; when not, the last error
 // is set as it sets it.
 bool CanListFolder(std::u16string_view path);

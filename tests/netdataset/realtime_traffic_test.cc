@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
+#include <string>
+
 #include "base/exception.h"
 #include "com/host_objects.h"
 #include "com/module_state.h"
@@ -14,6 +17,7 @@
 #include "network/level/level.h"
 #include "network/open_network.h"
 #include "platform/com/calls.h"
+#include "plugin/failing_allocations.h"
 #include "traffic/live/network_helpers.h"
 
 namespace jvx {
@@ -137,6 +141,37 @@ TEST_F(LiveSpeeds, ComeFromTheFeedOnceTheDatasetAsksForItsWindow) {
   EXPECT_EQ(level->EvaluateWeightAt(1, ElementKind::kEdge, weight, noon).value, 21);
   EXPECT_EQ(
       level->EvaluateWeightAt(1, ElementKind::kEdge, weight, noon + 0.5).sources & kLiveSource, 0u);
+}
+
+// Memory that runs out while the live speeds are set up fails the call that needed them, and the
+// next call sets them up: the network does not go on without them.
+TEST_F(LiveSpeeds, FailTheCallWhereMemoryRunsOutWhileTheyAreSetUpAndAreSetUpByTheNext) {
+  auto traffic = SetUpWith(WithFeed());
+  ASSERT_TRUE(traffic);
+  const auto network = OpenWith(traffic->factories[1]);
+  MoveToWindow(traffic->refresher->holder());
+  for (int64_t n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    bool has_data = false;
+    std::optional<ErrorCode> failure;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      try {
+        has_data = network->HasTimeDependentData();
+      } catch (const std::exception& exception) {
+        failure = ErrorOf(exception).code();
+      }
+      failed = allocations.has_failed();
+    }
+    EXPECT_TRUE(has_data || failure == ErrorCode::kOutOfMemory);
+    if (!failed || HasFailure()) break;
+  }
+  const auto level = network->GetLevel(0);
+  const uint32_t weight = level->FindWeight(u"BaselineTrafficSpeed").value();
+  const TimedValue along = level->EvaluateWeightAt(0, ElementKind::kEdge, weight, kWindowStart);
+  EXPECT_EQ(along.value, 42);
+  EXPECT_EQ(along.sources, kLiveSource);
 }
 
 TEST_F(LiveSpeeds, OfAnUpperEdgeComeFromTheEdgesThatItCovers) {

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kit/example_town.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
+#include "tools/drawn_routes.h"
 #include "tools/program.h"
 
 #if defined(__has_feature)
@@ -128,6 +132,32 @@ TEST_P(AllocationSweep, TheFeaturesOfPolygonsGiveThemOrSayOutOfMemory) {
   SweepAllocations({"rows", (kit::SamplesFolder() / "tables").string(), "f1_polygon_multipart",
                     "--json", "--limit", "3"},
                    GetParam());
+}
+
+// Every table of the folder opens for the listing, and a table is left out only where it does not
+// open for a fault of its own.
+TEST_P(AllocationSweep, TheListingOfAFolderGivesItOrSaysOutOfMemory) {
+  const kit::TempFolder town;
+  kit::WriteExampleTown(town.path());
+  SweepAllocations({"list", town.path().string()}, GetParam());
+}
+
+// The live speeds are set up while the network opens, and read as the route is searched. With
+// speeds by the hour, a route that lost them would still find "TrafficTime".
+TEST_P(AllocationSweep, ARouteByTheSpeedsOfALiveFeedGivesItsAnswerOrSaysOutOfMemory) {
+  const FedNetwork fed(WithHourlySpeeds(kit::DrawNetwork("A---B---C")));
+  kit::WriteFile(fed.feed / "window.csv", "45299,45300\n");
+  kit::WriteFile(fed.feed / "speeds.csv",
+                 "# key,from,to,speed\n0,45299,45300,12.5\n2,45299,45300,30\n");
+  // The intact route goes by the feed's speeds: two days later, past the window, it does not.
+  const auto total = [](const Outcome& route) {
+    EXPECT_EQ(route.status, 0) << testing::PrintToString(route.errors);
+    return route.status == 0 ? nlohmann::json::parse(route.out)["total"].get<double>() : 0.0;
+  };
+  std::vector<std::string> later = fed.RouteArguments();
+  later.back() = "2024-01-10T12:00:00";
+  EXPECT_NE(total(fed.Route()), total(RunProgram(JVXHOST, later)));
+  SweepAllocations(fed.RouteArguments(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, AllocationSweep, testing::Range<uint64_t>(0, kShards));

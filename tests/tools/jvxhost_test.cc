@@ -24,6 +24,7 @@
 #include "kit/samples.h"
 #include "kit/table/table.h"
 #include "kit/temp_folder.h"
+#include "tools/drawn_routes.h"
 #include "tools/program.h"
 
 namespace {
@@ -37,8 +38,11 @@ using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 
+using tools_test::FedNetwork;
 using tools_test::Lines;
 using tools_test::Outcome;
+using tools_test::RouteBetween;
+using tools_test::WithHourlySpeeds;
 
 Outcome Jvxhost(const std::vector<std::string>& arguments) {
   return tools_test::RunProgram(JVXHOST, arguments);
@@ -699,23 +703,6 @@ TEST(Jvxhost, RoutesByTheDefaultCostAndRefusesAnAttributeOfAnotherUsage) {
 }
 
 // The streets of a route as directed edges of the model, in the order of travel.
-// The arguments of a route, as JSON, between the middles of two streets of a drawn network that
-// the kit wrote into `folder`, with further options.
-std::vector<std::string> RouteBetween(const fs::path& folder, const kit::NetworkModel& model,
-                                      std::string_view from, std::string_view to,
-                                      std::initializer_list<std::string> options = {}) {
-  std::vector<std::string> arguments = {"route",
-                                        folder.string(),
-                                        "town",
-                                        "--from",
-                                        std::to_string(model.StreetNumber(from)) + ":0.5",
-                                        "--to",
-                                        std::to_string(model.StreetNumber(to)) + ":0.5",
-                                        "--json"};
-  arguments.insert(arguments.end(), options);
-  return arguments;
-}
-
 // The object ids of the streets that `ends` name, in turn.
 std::vector<uint32_t> StreetNumbers(const kit::NetworkModel& model,
                                     std::initializer_list<std::string_view> ends) {
@@ -924,38 +911,10 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
             StreetNumbers(model, {"AX", "AD", "DE", "CE", "CY"}));
   // A network has "TrafficTime" without a feed where it has speeds by the hour: here those it has
   // anyway, so that the route is the one by the stored speeds.
-  kit::NetworkModel hourly = model;
-  for (kit::Street& street : hourly.streets) {
-    street.hourly_speeds.assign(
-        24, street.speed.value_or(hourly.kind_speeds[static_cast<size_t>(street.kind)]));
-  }
   const kit::TempFolder hourly_without_feed;
-  kit::WriteNetwork(hourly_without_feed.path(), kit::Network(hourly));
+  kit::WriteNetwork(hourly_without_feed.path(), kit::Network(WithHourlySpeeds(model)));
   EXPECT_EQ(route(hourly_without_feed, "TrafficTime", "2024-01-08T12:00:00"), direct);
 }
-
-// A drawn network A---B---C whose live feed is the folder `feed`, which each case writes anew.
-struct FedNetwork {
-  FedNetwork() {
-    const std::u16string url = kit::WindowsPath(feed);
-    kit::WriteNetwork(folder.path(), network,
-                      {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
-  }
-  // From the middle of AB to the middle of BC by the live speeds, at noon of a Monday.
-  Outcome Route() const {
-    return Jvxhost(RouteBetween(folder.path(), network.model(), "AB", "BC",
-                                {"--cost", "TrafficTime", "--at", "2024-01-08T12:00:00"}));
-  }
-  // What a failed route says.
-  std::string Failure(const std::string& message) const {
-    return "jvxhost: cannot route on " + folder.path().string() + "/town: " + message;
-  }
-
-  const kit::TempFolder scratch;
-  const fs::path feed = scratch / "feed";
-  const kit::TempFolder folder;
-  const kit::Network network{kit::DrawNetwork("A---B---C")};
-};
 
 // What is wrong with a live feed is said with the file, and the line where one is at fault.
 TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {

@@ -58,6 +58,15 @@ std::u16string WithWholePath(std::u16string_view text, const FileSystemPath& pat
   return std::u16string(text);
 }
 
+bool IsLinkToNothing(const FileSystemPath& path) {
+  const std::optional<std::string> posix_path = ToPosixPath(path.text());
+  if (!posix_path) return false;
+  const std::filesystem::path file(*posix_path);
+  std::error_code failed;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(file, failed)) &&
+         !std::filesystem::exists(file, failed);
+}
+
 bool IsTableName(std::u16string_view name) {
   const FileSystemPath path(name);
   return host::SameName(path.GetExtension(), kTableExtension);
@@ -77,16 +86,11 @@ std::vector<std::u16string> TableFiles(std::u16string_view folder) {
   for (const FileInfo& entry : ListFolder(folder).value_or(std::vector<FileInfo>())) {
     if (IsTableName(entry.name)) tables.push_back(entry.name);
   }
-  // The platform's listing passes over a link to nothing, as a file that is not there.
-  const std::optional<std::string> posix_folder = ToPosixPath(folder);
-  if (!posix_folder) return tables;
-  std::error_code failed;
-  for (std::filesystem::directory_iterator entry(*posix_folder, failed), end;
-       !failed && entry != end; entry.increment(failed)) {
-    const std::u16string name = ToWindowsName(entry->path().filename().native());
-    if (IsTableName(name) && entry->is_symlink(failed) && !entry->exists(failed)) {
-      tables.push_back(name);
-    }
+  // The platform's listing passes over a link to nothing, as a file that is not there. (The
+  // standard library's folder iterator would end the process where memory runs out.)
+  for (const std::u16string& name :
+       ListFolderNames(folder).value_or(std::vector<std::u16string>())) {
+    if (IsTableName(name) && IsLinkToNothing(FileSystemPath(folder, name))) tables.push_back(name);
   }
   return tables;
 }

@@ -66,7 +66,11 @@ ComPtr<IUnknown> JVXWorkspaceHelper::OpenForListing(std::u16string_view name, Da
     }
     return S_OK;
   });
-  if (FAILED(result)) SetErrorInfo(nullptr);
+  // A table that does not open is left out; memory that runs out fails the listing.
+  if (FAILED(result)) {
+    ThrowIfOutOfMemory(result);
+    SetErrorInfo(nullptr);
+  }
   return listed;
 }
 

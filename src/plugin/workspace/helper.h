@@ -39,7 +39,8 @@ class JVXWorkspaceHelper final
  private:
   ComPtr<IDataset> MakeNetwork(std::u16string_view description_path, uint32_t index) override;
   ComPtr<IPlugInDatasetHelper> MakeTable(std::u16string_view name, bool for_listing);
-  // Null when the file cannot be opened or is of another type.
+  // Null when the file cannot be opened or is of another type. Throws ComError when memory runs
+  // out.
   ComPtr<IUnknown> OpenForListing(std::u16string_view name, DatasetType type);
 
   int32_t default_spatial_reference_;

@@ -2,9 +2,11 @@
 
 #include <exception>
 
+#include "base/exception.h"
 #include "base/text/compare.h"
 #include "network/level/level.h"
 #include "network/time/zones.h"
+#include "platform/com/com_error.h"
 #include "traffic/live/network_helpers.h"
 
 namespace jvx {
@@ -12,6 +14,27 @@ namespace {
 
 // Live values may change every quarter of an hour.
 constexpr uint32_t kLiveTimeStep = 900;
+
+// Memory that runs out is no fault of the feed or the network: it fails the call that needs it.
+bool IsOutOfMemory(const std::exception& failure) {
+  if (const auto* com = dynamic_cast<const ComError*>(&failure)) {
+    return com->result() == E_OUTOFMEMORY;
+  }
+  return ErrorOf(failure).code() == ErrorCode::kOutOfMemory;
+}
+
+// What `step` answers, or `otherwise` where the feed or the network fails it. Memory running out
+// is thrown.
+template <typename Result, typename Step>
+Result OrOnFailure(Result otherwise, Step&& step) {
+  try {
+    return step();
+  } catch (const std::exception& failure) {
+    if (IsOutOfMemory(failure)) throw;
+  } catch (...) {
+  }
+  return otherwise;
+}
 
 class CDynamicWeightsEval final : public CTDWeightsEvalI, public CountedObject {
  public:
@@ -21,44 +44,36 @@ class CDynamicWeightsEval final : public CTDWeightsEvalI, public CountedObject {
       : instance_(std::move(instance)), level_(level), zones_(zones) {}
 
   TimedValue Evaluate(uint32_t element, TDQueryTime when) override {
-    TimedValue answer = {.no_value = true};
+    const TimedValue none = {.no_value = true};
     TrafficFeedCache* cache = instance_->EnsureInitialized();
-    if (!cache) return answer;
+    if (!cache) return none;
     // A failure of the feed or the network leaves this one call without a value.
-    try {
+    return OrOnFailure(none, [&] {
       const bool local = when.kind == QueryTimeKind::kLocal && zones_;
       const double utc =
           local ? zones_->LocalToUtc(element, ElementKind::kEdge, when.time) : when.time;
       if (cache->IsBehindFeed()) cache->OnTrafficFeedTime();
-      if (!cache->has_feed_data()) return answer;
+      if (!cache->has_feed_data()) return none;
       const TrafficLookup found =
           cache->GetEdgeValue(EdgeKeyOf(element, level_), DirectionOf(element), utc);
-      if (found.status != TrafficLookupStatus::kValue || !(found.value > 0)) return answer;
-      answer = {.value = found.value,
-                .valid_from = found.valid_from,
-                .valid_to = found.valid_to,
-                .sources = kLiveSource};
+      if (found.status != TrafficLookupStatus::kValue || !(found.value > 0)) return none;
+      TimedValue answer = {.value = found.value,
+                           .valid_from = found.valid_from,
+                           .valid_to = found.valid_to,
+                           .sources = kLiveSource};
       if (local) answer.valid_from = ToLocal(element, answer.valid_from);
       if (local) answer.valid_to = ToLocal(element, answer.valid_to);
       return answer;
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-      return {.no_value = true};
-    }
+    });
   }
 
   uint32_t GetEdgeFlags(uint32_t element) override {
     TrafficFeedCache* cache = instance_->EnsureInitialized();
     if (!cache) return 0;
-    try {
+    return OrOnFailure(0u, [&] {
       return cache->HasDynamicValue(EdgeKeyOf(element, level_), DirectionOf(element)) ? kLiveSource
-                                                                                      : 0;
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-      return 0;
-    }
+                                                                                      : 0u;
+    });
   }
 
   void ResetCaches() override {}
@@ -94,18 +109,18 @@ TrafficFeedCache* CTrafficSpeedEvaluatorInstance::EnsureInitialized() {
   for (uint32_t level = 0; level < network_->GetLevelCount(); ++level) {
     if (!network_->BorrowLevel(level)) return nullptr;
   }
-  attempted_ = true;
-  try {
+  // Memory is tried again by the next call; any other failure leaves the attribute without live
+  // values for good.
+  cache_ = OrOnFailure(std::unique_ptr<TrafficFeedCache>(), [&] {
     TrafficHelpers helpers = {
         .keys = MakeTrafficKeyEvaluator(*network_),
         .speeds = MakeSpeedEvaluator(*network_, speed_weight_),
         .hyperedges = MakeHyperEdgeHelper(*network_),
         .extended_keys = std::make_unique<CJVXNetExtendedTrafficKeyTable>(key_table_path_)};
-    cache_ =
-        std::make_unique<TrafficFeedCache>(refresher_->holder(), std::move(helpers), cache_bytes_);
-  } catch (...) {
-    cache_.reset();
-  }
+    return std::make_unique<TrafficFeedCache>(refresher_->holder(), std::move(helpers),
+                                              cache_bytes_);
+  });
+  attempted_ = true;
   return cache_.get();
 }
 

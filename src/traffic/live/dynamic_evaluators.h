@@ -1,7 +1,8 @@
 // The evaluators of the live speed attributes of a network with a traffic feed. A factory serves
 // one attribute; the network asks it for an evaluator on each level while it opens. All of an
 // attribute's evaluators share one feed cache, which is set up at the first evaluation, once: when
-// that fails, the attribute has no live values for the life of the network.
+// that fails, the attribute has no live values for the life of the network. Memory that runs out
+// is no such failure: it fails the call, as it does in an evaluation.
 
 #pragma once
 
@@ -32,7 +33,8 @@ class CTrafficSpeedEvaluatorInstance final : public CountedObject {
   CStreetsNetDataSourceI* network() const { return network_; }
 
   // Null while the network is still opening its levels, and for good once setting up the helpers
-  // and the cache failed.
+  // and the cache failed. Memory that runs out while they are set up is thrown, and the next call
+  // tries again.
   TrafficFeedCache* EnsureInitialized();
   bool HasFailed() const { return attempted_ && !cache_; }
 
