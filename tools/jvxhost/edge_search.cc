@@ -306,7 +306,7 @@ EdgeKey EdgeSearch::ExteriorAfter(INetworkEdge2& edge, EdgeKey before) {
 uint32_t EdgeSearch::EndJunction(INetworkEdge2& edge, bool at_start) {
   ThrowIfFailed(at_start ? edge.QueryJunctions(far_.get(), nullptr)
                          : edge.QueryJunctions(nullptr, far_.get()));
-  return Ask(far_, &INetworkElement::GetOID);
+  return Ask(far_, &INetworkElement::GetEID);
 }
 
 INetworkElement* EdgeSearch::Exterior(INetworkEdge2& arriving, EdgeKey key) const {
@@ -393,8 +393,8 @@ void EdgeSearch::Aim(const std::vector<EdgeKey>& goal) {
     open.pop();
     if (radius && cost > *radius) break;
     if (!settled.insert(eid).second) continue;
+    goal_junctions_.insert(eid);
     ThrowIfFailed(star->QueryJunction(eid, junction_.get()));
-    goal_junctions_.insert(Ask(junction_, &INetworkElement::GetOID));
     ThrowIfFailed(star->QueryAdjacencies(junction_.get(), nullptr, nullptr, adjacencies.get()));
     for (uint32_t i = 0, count = Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount);
          i < count; ++i) {
@@ -451,7 +451,7 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_
   uint32_t junction = 0;
   bool near_goal = false;
   if (settings_.hierarchy) {
-    junction = Ask(junction_, &INetworkElement::GetOID);
+    junction = Ask(junction_, &INetworkElement::GetEID);
     near_goal = goal_junctions_.contains(junction);
   }
   for (uint32_t i = 0; i < count; ++i) {
