@@ -163,6 +163,8 @@ class EdgeSearch {
   // The cost of a stretch of the edge at a time, or static.
   double PartCost(INetworkEdge2& edge, double from, double to, std::optional<double> at);
   double TurnCost(int32_t index, double elapsed);
+  // "street 12", "edge 3 of the source 2" or "turn 5", by the element's object id.
+  std::u16string Naming(INetworkElement& element) const;
   // Throws ComError naming the element, its cost and the attribute.
   [[noreturn]] void RefuseCost(INetworkElement& element, double cost) const;
   EdgeKey ExteriorAfter(INetworkEdge2& edge, EdgeKey before);
