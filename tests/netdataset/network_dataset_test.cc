@@ -229,14 +229,26 @@ TEST_F(SampleNetworkTest, EverySampleOpensWithLengthAndItsSources) {
   }
 }
 
-TEST_F(SampleNetworkTest, GivesEachLevelTheTableOfItsDataFolder) {
-  // The upper levels' tables lie in the description's data folder, below the workspace.
+// The upper levels' tables lie in the description's data folder, below the workspace, and are
+// tables of the workspace of the description's folder all the same, as the streets and junctions.
+TEST_F(SampleNetworkTest, GivesEachLevelTheTableOfItsDataFolderInTheDescriptionsWorkspace) {
+  const FileSystemPath folder(kit::WindowsPath(kit::SamplesFolder() / "networks/levels-three"));
   const auto classes = Open("levels-three").As<IFeatureClassContainer>();
-  ASSERT_EQ(Ask(classes, &IFeatureClassContainer::GetClassCount), 4);
-  for (int32_t i = 0; i < 4; ++i) {
+  std::vector<std::u16string> names;
+  for (int32_t i = 0, count = Ask(classes, &IFeatureClassContainer::GetClassCount); i < count;
+       ++i) {
     const auto table = Ask(classes, &IFeatureClassContainer::GetClass, i).As<IDataset>();
-    EXPECT_FALSE(Ask(table, &IDataset::GetName).empty());
+    names.push_back(Ask(table, &IDataset::GetName));
+    const auto workspace = Ask(table, &IDataset::GetWorkspace);
+    EXPECT_TRUE(FileSystemPath(Ask(workspace, &IWorkspace::GetPath)).IsEqual(folder))
+        << ToUtf8(names.back()) << " in " << ToUtf8(Ask(workspace, &IWorkspace::GetPath));
   }
+  EXPECT_THAT(names, ElementsAre(u"streets", u"level2", u"level3", u"junctions"));
+  // The description names its data folder as it will, by a way round it too.
+  const auto roundabout =
+      OpenCopy("levels-three", "town.rsx/level2.tpc", "town.rsx/../town.rsx/level2.tpc");
+  EXPECT_EQ(Ask(roundabout.As<IFeatureClassContainer>(), &IFeatureClassContainer::GetClassCount),
+            4);
 }
 
 TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamedFiles) {
