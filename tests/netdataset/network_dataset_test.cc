@@ -44,6 +44,7 @@
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
 #include "platform/com/bstr.h"
+#include "platform/com/error_info.h"
 #include "platform/com/safe_array.h"
 #include "platform/file_interceptor.h"
 #include "platform/last_error.h"
@@ -1047,6 +1048,45 @@ TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
   EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",
                                R"(<jvx:TableDef id="roads")")),
             E_FAIL);
+}
+
+// A streets table whose database opens but whose table does not tells the host why, as a failure
+// of the dataset's interface; a file that does not open as a database fails the open with its code
+// alone.
+TEST_F(SampleNetworkTest, AStreetsTableThatDoesNotOpenSaysWhyAsTheDatasetsFailure) {
+  std::filesystem::copy(kit::SamplesFolder() / "networks/smallest", folder_.path());
+  std::filesystem::permissions(folder_ / "streets.jvx", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  const std::string intact = kit::ReadFile(folder_ / "streets.jvx");
+  const auto open = [&](const std::string& streets) {
+    kit::WriteFile(folder_ / "streets.jvx", streets);
+    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder_.path().string());
+    SetErrorInfo(nullptr);
+    ComPtr<IDataset> network;
+    const HRESULT result = workspace_->helper().As<IDatasetContainer2>()->GetDatasetByName(
+        DatasetType::kNetworkDataset, u"town", network.Put());
+    ComPtr<IErrorInfo> info;
+    GetErrorInfo(info.Put());
+    return std::pair(result, info);
+  };
+
+  // A version that the table knows nothing of, which the database leaves to the table.
+  std::string other_version = intact;
+  other_version.at(4) = 0x01;
+  const auto [result, info] = open(other_version);
+  EXPECT_EQ(result, E_FAIL);
+  ASSERT_TRUE(info);
+  GUID iid = {};
+  EXPECT_EQ(info->GetGUID(&iid), S_OK);
+  EXPECT_EQ(iid, INetworkDataset::kIid);
+  Bstr description;
+  EXPECT_EQ(info->GetDescription(description.Put()), S_OK);
+  EXPECT_EQ(description.view(), u"Failed to open jvx file (" + kit::WindowsPath(folder_.path()) +
+                                    u"\\streets.jvx). not supported");
+
+  // The signature and the version alone: no header for the database to read.
+  EXPECT_EQ(open(intact.substr(0, 8)), std::pair(E_FAIL, ComPtr<IErrorInfo>()));
+  EXPECT_EQ(open(intact).first, S_OK);
 }
 
 // Asked for several features at once, the host gets for each the one edge that asking for the

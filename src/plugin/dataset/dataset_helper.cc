@@ -83,9 +83,7 @@ const DatasetSchema& JVXDatasetHelper::EnsureDatasetOpen() {
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& exception) {
-    const std::u16string message =
-        FormatText(LoadResourceString(StringId::kOpenFailed), path_.text());
-    throw ComError(kErrorFileAccess, message + u" " + DescribeException(exception));
+    throw ComError(kErrorFileAccess, DescribeTableOpenFailure(path_.text(), exception));
   }
   // Built whole or not at all, so that a later call tries again from the start.
   DatasetSchema schema =
@@ -251,6 +249,11 @@ HRESULT JVXDatasetHelper::GetEngineObjects(Counted<CSMLLDatabaseI>* table,
     if (block_set) *block_set = schema.block_set;
     return S_OK;
   });
+}
+
+std::u16string DescribeTableOpenFailure(std::u16string_view path, const std::exception& exception) {
+  return FormatText(LoadResourceString(StringId::kOpenFailed), path) + u" " +
+         DescribeException(exception);
 }
 
 ComPtr<IPlugInDatasetHelper> OpenTableDataset(const TableDatasetRequest& request) {

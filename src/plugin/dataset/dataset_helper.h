@@ -142,4 +142,8 @@ class JVXDatasetHelper final
 // The maker of a workspace's table datasets: opened only for a listing, else with their schema.
 ComPtr<IPlugInDatasetHelper> OpenTableDataset(const TableDatasetRequest& request);
 
+// The words for the table of the file at `path` that `exception` kept from opening: the file, and
+// why.
+std::u16string DescribeTableOpenFailure(std::u16string_view path, const std::exception& exception);
+
 }  // namespace jvx
