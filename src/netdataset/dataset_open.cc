@@ -28,6 +28,7 @@
 #include "network/services/level_mapper.h"
 #include "network/time/zones.h"
 #include "network/turn/source.h"
+#include "plugin/dataset/dataset_helper.h"
 #include "projection/text/prj_file.h"
 #include "projection/text/wkt_record.h"
 #include "query/table_factory.h"
@@ -189,20 +190,37 @@ void JVXNetworkDataset::LoadNetworkDescriptions() {
 }
 
 Counted<CSMLLDatabaseI> JVXNetworkDataset::OpenStreetsTable() {
+  Counted<CSMDatabaseAccessI> database;
   try {
     const std::optional<std::u16string_view> href = description_->FindSourceHref(u"streets");
     if (!href) ThrowIMException(ErrorCode::kNotFound, u"streets");
     const Counted<CSMFactoryI> factory = CreateTableFactory();
-    const Counted<CSMDatabaseAccessI> database = factory->OpenDatabase(*href);
+    database = factory->OpenDatabase(*href);
     streets_path_ = *href;
     const std::optional<std::u16string> projection = FindPrjFilePath(*href);
     if (!projection) ThrowIMException(ErrorCode::kNotFound, *href);
     database->SetUnitFactor(ShapeCoordinateDivisor(ParseWktText(ReadPrjFileText(*projection))));
-    return database->OpenLLDatabase();
   } catch (...) {
     streets_path_.clear();
     const HRESULT result = ResultOfCurrentException();
     ThrowComError(result == E_OUTOFMEMORY ? result : E_FAIL);
+  }
+  // Of the failures of the streets, only a table that does not open from its database tells the
+  // host why, as an error of the dataset's interface; the others leave the code alone.
+  try {
+    return database->OpenLLDatabase();
+  } catch (...) {
+    const std::u16string path = std::exchange(streets_path_, {});
+    const HRESULT result = CatchComErrors([&] {
+      try {
+        throw;
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      } catch (const std::exception& exception) {
+        return ReportComError(identity(), E_FAIL, DescribeTableOpenFailure(path, exception));
+      }
+    });
+    ThrowComError(HolCoreUtil::ChainError(result, INetworkDataset::kIid));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "netdataset/source_tables.h"
 #include "plugin/workspace/dataset_makers.h"
 #include "plugin/workspace/factory.h"
+#include "plugin/workspace/subfolder_grant.h"
 
 namespace jvx {
 namespace {
@@ -44,20 +45,19 @@ ComPtr<ITable> JVXNetworkDataset::OpenSourceTable(std::u16string_view href,
                                                   int32_t spatial_reference) {
   const auto factory = ComPtr<IUnknown>(factory_.controlling_unknown()).As<IWorkspaceFactory>();
   const SourceTableName name = SplitSourcePath(href, FileSystemPath(path_).GetPath());
-  // A workspace opens only the tables of its own folder, so a table in a subfolder is opened in
-  // the workspace of that subfolder.
-  const FileSystemPath table_path(name.folder, name.table);
   const auto properties = CreateHostInstance<IPropertySet>(kPropertySetClass);
-  ThrowIfFailed(
-      properties->SetProperty(u"DATABASE", Variant(std::u16string(table_path.GetPath()))));
+  ThrowIfFailed(properties->SetProperty(u"DATABASE", Variant(name.folder)));
   if (spatial_reference >= 0) {
     ThrowIfFailed(properties->SetProperty(u"DEFAULT_SR", Variant(spatial_reference)));
   }
   ComPtr<IWorkspace> workspace;
   ThrowIfFailed(factory->Open(properties.get(), 0, workspace.Put()));
+  // A table of the data folder is one of the description's workspace, by a name that the
+  // workspace refuses a host.
+  const SubfolderTableGrant grant(factory_, name.folder, name.table);
   ComPtr<ITable> table;
-  ThrowIfFailed(workspace.As<ITableWorkspace>()->OpenTable(
-      (std::u16string(table_path.GetFile()) + u":" + name.base).c_str(), table.Put()));
+  ThrowIfFailed(workspace.As<ITableWorkspace>()->OpenTable((name.table + u":" + name.base).c_str(),
+                                                           table.Put()));
   return table;
 }
 

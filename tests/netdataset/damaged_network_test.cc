@@ -102,15 +102,16 @@ class DamagedNetwork : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_EQ(intact_.result, S_OK);
-    // Without its turns file the network routes as if no turn were stored; without its junction
-    // table its junctions have no object ids, by which a route finds the streets of upper edges.
-    for (const std::string name : {"streets2.tur", "junctions.jvx"}) {
+    // Without its turns file the network routes as if no turn were stored.
+    fallbacks_["streets2.tur"] = ReadWithout("streets2.tur", "");
+    EXPECT_NE(fallbacks_["streets2.tur"].routes, intact_.routes)
+        << "streets2.tur makes no difference";
+    // Without its table of junctions or of turns the source has no feature class, and its
+    // junctions no object ids, which a route does without. Shield types that cannot be read leave
+    // the directions of level 0 without shields, as a description without them does.
+    for (const std::string name : {"junctions.jvx", "turns.jvx"}) {
       fallbacks_[name] = ReadWithout(name, "");
-      EXPECT_NE(fallbacks_[name].routes, intact_.routes) << name << " makes no difference";
     }
-    // Without its table of turns the turn source has no feature class. Shield types that cannot
-    // be read leave the directions of level 0 without shields, as a description without them does.
-    fallbacks_["turns.jvx"] = ReadWithout("turns.jvx", "");
     std::string without_shields = kit::ReadFile(folder_ / "town.rs");
     for (const std::string_view mapping : {R"(<jvx:Param name="shield_num" value="StreetName"/>)",
                                            R"(<jvx:Param name="shield" value="Shield"/>)"}) {
@@ -119,7 +120,7 @@ class DamagedNetwork : public ::testing::Test {
       without_shields.erase(at, mapping.size());
     }
     fallbacks_["kinds.jvx"] = ReadWithout("town.rs", without_shields);
-    for (const std::string name : {"turns.jvx", "kinds.jvx"}) {
+    for (const std::string name : {"junctions.jvx", "turns.jvx", "kinds.jvx"}) {
       EXPECT_NE(fallbacks_[name].description, intact_.description) << name;
       EXPECT_EQ(fallbacks_[name].routes, intact_.routes) << name;
     }

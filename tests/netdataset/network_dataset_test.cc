@@ -44,6 +44,7 @@
 #include "network/services/junction_source.h"
 #include "network/turn/source.h"
 #include "platform/com/bstr.h"
+#include "platform/com/error_info.h"
 #include "platform/com/safe_array.h"
 #include "platform/file_interceptor.h"
 #include "platform/last_error.h"
@@ -229,14 +230,26 @@ TEST_F(SampleNetworkTest, EverySampleOpensWithLengthAndItsSources) {
   }
 }
 
-TEST_F(SampleNetworkTest, GivesEachLevelTheTableOfItsDataFolder) {
-  // The upper levels' tables lie in the description's data folder, below the workspace.
+// The upper levels' tables lie in the description's data folder, below the workspace, and are
+// tables of the workspace of the description's folder all the same, as the streets and junctions.
+TEST_F(SampleNetworkTest, GivesEachLevelTheTableOfItsDataFolderInTheDescriptionsWorkspace) {
+  const FileSystemPath folder(kit::WindowsPath(kit::SamplesFolder() / "networks/levels-three"));
   const auto classes = Open("levels-three").As<IFeatureClassContainer>();
-  ASSERT_EQ(Ask(classes, &IFeatureClassContainer::GetClassCount), 4);
-  for (int32_t i = 0; i < 4; ++i) {
+  std::vector<std::u16string> names;
+  for (int32_t i = 0, count = Ask(classes, &IFeatureClassContainer::GetClassCount); i < count;
+       ++i) {
     const auto table = Ask(classes, &IFeatureClassContainer::GetClass, i).As<IDataset>();
-    EXPECT_FALSE(Ask(table, &IDataset::GetName).empty());
+    names.push_back(Ask(table, &IDataset::GetName));
+    const auto workspace = Ask(table, &IDataset::GetWorkspace);
+    EXPECT_TRUE(FileSystemPath(Ask(workspace, &IWorkspace::GetPath)).IsEqual(folder))
+        << ToUtf8(names.back()) << " in " << ToUtf8(Ask(workspace, &IWorkspace::GetPath));
   }
+  EXPECT_THAT(names, ElementsAre(u"streets", u"level2", u"level3", u"junctions"));
+  // The description names its data folder as it will, by a way round it too.
+  const auto roundabout =
+      OpenCopy("levels-three", "town.rsx/level2.tpc", "town.rsx/../town.rsx/level2.tpc");
+  EXPECT_EQ(Ask(roundabout.As<IFeatureClassContainer>(), &IFeatureClassContainer::GetClassCount),
+            4);
 }
 
 TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamedFiles) {
@@ -1035,6 +1048,45 @@ TEST_F(SampleNetworkTest, ANetworkWithoutLengthDoesNotOpen) {
   EXPECT_EQ(RESULT_OF(OpenCopy("levels-two", R"(<jvx:TableDef id="streets")",
                                R"(<jvx:TableDef id="roads")")),
             E_FAIL);
+}
+
+// A streets table whose database opens but whose table does not tells the host why, as a failure
+// of the dataset's interface; a file that does not open as a database fails the open with its code
+// alone.
+TEST_F(SampleNetworkTest, AStreetsTableThatDoesNotOpenSaysWhyAsTheDatasetsFailure) {
+  std::filesystem::copy(kit::SamplesFolder() / "networks/smallest", folder_.path());
+  std::filesystem::permissions(folder_ / "streets.jvx", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  const std::string intact = kit::ReadFile(folder_ / "streets.jvx");
+  const auto open = [&](const std::string& streets) {
+    kit::WriteFile(folder_ / "streets.jvx", streets);
+    workspace_ = host::OpenWorkspace(factory_.As<IWorkspaceFactory>(), folder_.path().string());
+    SetErrorInfo(nullptr);
+    ComPtr<IDataset> network;
+    const HRESULT result = workspace_->helper().As<IDatasetContainer2>()->GetDatasetByName(
+        DatasetType::kNetworkDataset, u"town", network.Put());
+    ComPtr<IErrorInfo> info;
+    GetErrorInfo(info.Put());
+    return std::pair(result, info);
+  };
+
+  // A version that the table knows nothing of, which the database leaves to the table.
+  std::string other_version = intact;
+  other_version.at(4) = 0x01;
+  const auto [result, info] = open(other_version);
+  EXPECT_EQ(result, E_FAIL);
+  ASSERT_TRUE(info);
+  GUID iid = {};
+  EXPECT_EQ(info->GetGUID(&iid), S_OK);
+  EXPECT_EQ(iid, INetworkDataset::kIid);
+  Bstr description;
+  EXPECT_EQ(info->GetDescription(description.Put()), S_OK);
+  EXPECT_EQ(description.view(), u"Failed to open jvx file (" + kit::WindowsPath(folder_.path()) +
+                                    u"\\streets.jvx). not supported");
+
+  // The signature and the version alone: no header for the database to read.
+  EXPECT_EQ(open(intact.substr(0, 8)), std::pair(E_FAIL, ComPtr<IErrorInfo>()));
+  EXPECT_EQ(open(intact).first, S_OK);
 }
 
 // Asked for several features at once, the host gets for each the one edge that asking for the

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "base/ole_date.h"
 #include "base/text/conversion.h"
@@ -31,6 +32,7 @@
 #include "plugin/dataset/file_set.h"
 #include "plugin/failing_allocations.h"
 #include "plugin/seen_as_host.h"
+#include "plugin/workspace/subfolder_grant.h"
 #include "values/field_type.h"
 #include "values/named_field.h"
 
@@ -342,6 +344,38 @@ TEST_F(DatasetTest, ANameThatLeadsOutOfTheWorkspaceNamesNoDataset) {
   EXPECT_EQ(RESULT_OF(Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset,
                           Bstr(u"t.jvx").get())),
             S_OK);
+}
+
+// A grant opens the one table below the folder that it names, by the workspaces of its factory on
+// its thread, and only while it lasts.
+TEST_F(DatasetTest, AGrantOpensTheOneTableOfASubfolderThatItNames) {
+  const kit::Table table = {.fields = {{"N", kInteger}}, .rows = {{1}}};
+  std::filesystem::create_directory(folder_ / "sub");
+  Write("sub/t.jvx", table);
+  Write("sub/u.jvx", table);
+  Write("t.jvx", table);
+  const auto workspace = Open();
+  const auto open = [&](std::u16string_view name) {
+    return RESULT_OF(
+        Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset, Bstr(name).get()));
+  };
+  {
+    const SubfolderTableGrant grant(*factory_, In(u""), u"sub\\t.jvx");
+    EXPECT_EQ(open(u"sub\\t.jvx"), S_OK);
+    EXPECT_EQ(open(u"SUB/t.jvx"), S_OK);
+    EXPECT_EQ(open(u"sub\\u.jvx"), E_FAIL);
+    HRESULT elsewhere = S_OK;
+    std::thread([&] { elsewhere = open(u"sub\\t.jvx"); }).join();
+    EXPECT_EQ(elsewhere, E_FAIL);
+    const auto other = MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
+    EXPECT_EQ(
+        RESULT_OF(Ask(
+            host::OpenWorkspace(other.As<IWorkspaceFactory>(), folder_.path().string())->helper(),
+            &IPlugInWorkspaceHelper::OpenDataset, Bstr(u"sub\\t.jvx").get())),
+        E_FAIL);
+  }
+  EXPECT_EQ(open(u"sub\\t.jvx"), E_FAIL);
+  EXPECT_EQ(open(u"t.jvx"), S_OK);
 }
 
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {

@@ -104,6 +104,20 @@ TEST(DamagedHierarchy, ALevelThatCannotTellItsLowerPartsFailsTheRoute) {
   }
 }
 
+// Level maps by which the last street of a road above ends at another junction than the road, on
+// either level: the star at the road's end refuses that street as arriving there, and the route
+// says that the network is damaged, rather than pass on the star's word for a caller's mistake.
+TEST(DamagedHierarchy, AStreetThatEndsAwayFromItsRoadFailsTheRouteAsDamage) {
+  for (const Damage& damage : {Damage{"level2.ulc", 44, 0x00}, Damage{"level2.ulc", 86, 0x10},
+                               Damage{"level2.imc", 201, 0xFF}, Damage{"streets.imc", 183, 0xFF}}) {
+    SCOPED_TRACE(testing::Message() << damage.file << " at " << damage.offset);
+    const Outcome outcome = RouteOnCopy(damage);
+    ExpectFailsWithoutSayingOutOfMemory(outcome);
+    EXPECT_THAT(outcome.errors, ElementsAre(AllOf(HasSubstr(": The network's data are damaged: "),
+                                                  HasSubstr("(0x80004005)"))));
+  }
+}
+
 // An inter-level map whose scale, or a position, puts a street beyond the end of the road above
 // it: the route fails, rather than leave that street part of the way along for the next one.
 TEST(DamagedHierarchy, AStreetMappedBeyondItsRoadFailsTheRoute) {

@@ -867,6 +867,84 @@ TEST(Jvxhost, HierarchicalRouteTakesTheUpperRoadAndComesDownAtTheDestination) {
   EXPECT_NEAR(upper_total - plain_total, 400, 1e-3);
 }
 
+// The upper road ABCDE, joined at B inside it, and driven whole against the order of its streets:
+// they are told from B on, in the order of travel, also where no junctions table gives the
+// junctions object ids of their own (they then all have the same one).
+TEST(Jvxhost, HierarchicalRouteTellsTheStreetsOfAnUpperRoadFromWhereItJoinedIt) {
+  const kit::Network network(kit::DrawNetwork(R"(
+    W---A---B---C---D---E
+            |           |
+            X           Y   )",
+                                              {.upper_levels = {{"ABCDE"}}}));
+  const kit::NetworkModel& model = network.model();
+  const struct {
+    std::string_view from, to;
+    std::vector<uint32_t> streets;
+  } kTrips[] = {
+      {"BX", "EY", StreetNumbers(model, {"BX", "BC", "CD", "DE", "EY"})},
+      {"EY", "AW", StreetNumbers(model, {"EY", "DE", "CD", "BC", "AB", "AW"})},
+  };
+  for (const bool junction_table : {true, false}) {
+    const kit::TempFolder folder;
+    kit::WriteNetwork(folder.path(), network, {.junction_table = junction_table});
+    for (const auto& trip : kTrips) {
+      const std::string where = std::string(trip.from) + " to " + std::string(trip.to) +
+                                (junction_table ? " with" : " without") + " a junctions table";
+      std::vector<std::string> arguments =
+          RouteBetween(folder.path(), model, trip.from, trip.to, {"--cost", "Length"});
+      const Outcome plain = Jvxhost(arguments);
+      arguments.push_back("--hierarchy");
+      const Outcome upper = Jvxhost(arguments);
+      ASSERT_EQ(plain.status, 0) << where << testing::PrintToString(plain.errors);
+      ASSERT_EQ(upper.status, 0) << where << testing::PrintToString(upper.errors);
+      const json answer = json::parse(upper.out);
+      std::vector<uint32_t> streets;
+      for (const json& street : answer["streets"]) streets.push_back(street["id"]);
+      EXPECT_EQ(streets, trip.streets) << where << " " << answer.dump();
+      EXPECT_EQ(answer["total"], json::parse(plain.out)["total"]) << where;
+    }
+  }
+}
+
+// A network whose junctions table is left out, or cut so that it opens as none, routes through
+// its levels above as it does with the table.
+TEST(Jvxhost, HierarchicalRouteIsTheSameWithoutAJunctionsTable) {
+  const fs::path sample = kit::SamplesFolder() / "networks/levels-junction-maps-only";
+  const auto route = [](const fs::path& folder) {
+    return Jvxhost({"route", folder.string(), "town", "--from", "87:0.68", "--to", "115:0.83",
+                    "--cost", "Length", "--restrict", "", "--uturns", "never", "--json",
+                    "--hierarchy"});
+  };
+  const Outcome expected = route(sample);
+  ASSERT_EQ(expected.status, 0) << testing::PrintToString(expected.errors);
+  const std::pair<const char*, std::function<void(const fs::path&)>> kCopies[] = {
+      {"without junctions",
+       [](const fs::path& folder) {
+         for (const char* extension : {".jvx", ".jvi", ".prj"}) {
+           fs::remove(folder / ("junctions" + std::string(extension)));
+         }
+         std::string description = kit::ReadFile(folder / "town.rs");
+         const std::string line =
+             "      <jvx:TableDef id=\"junctions\" href=\"junctions.jvx\" />\n";
+         const size_t at = description.find(line);
+         ASSERT_NE(at, std::string::npos);
+         kit::WriteFile(folder / "town.rs", description.erase(at, line.size()));
+       }},
+      {"with junctions.jvx cut",
+       [](const fs::path& folder) { fs::resize_file(folder / "junctions.jvx", 100); }}};
+  for (const auto& [name, change] : kCopies) {
+    const kit::TempFolder folder;
+    fs::copy(sample, folder.path());
+    for (const auto& file : fs::directory_iterator(folder.path())) {
+      fs::permissions(file.path(), fs::perms::owner_write, fs::perm_options::add);
+    }
+    change(folder.path());
+    const Outcome outcome = route(folder.path());
+    EXPECT_EQ(outcome.status, 0) << name << testing::PrintToString(outcome.errors);
+    EXPECT_EQ(outcome.out, expected.out) << name;
+  }
+}
+
 // A live feed that slows AB to walking pace sends the route round by D and E while its window
 // lasts; without a feed the route is the one by the stored speeds.
 TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "host/api/errors.h"
 #include "host/objects/text.h"
 #include "platform/com/calls.h"
 #include "platform/com/error_info.h"
@@ -253,20 +254,20 @@ double EdgeSearch::PartCost(INetworkEdge2& edge, double from, double to, std::op
   return cost;
 }
 
-void EdgeSearch::RefuseCost(INetworkElement& element, double cost) const {
-  const auto type = Ask(&element, &INetworkElement::GetElementType);
+std::u16string EdgeSearch::Naming(INetworkElement& element) const {
   const auto oid = host::FromUtf8(std::to_string(Ask(&element, &INetworkElement::GetOID)));
-  std::u16string what;
-  if (type == NetworkElementType::kTurn) {
-    what = u"The turn " + oid;
-  } else if (Ask(&element, &INetworkElement::GetSourceID) == streets_) {
-    what = u"The street " + oid;
-  } else {
-    what = u"The edge " + oid + u" of the source " +
-           host::FromUtf8(std::to_string(Ask(&element, &INetworkElement::GetSourceID)));
+  if (Ask(&element, &INetworkElement::GetElementType) == NetworkElementType::kTurn) {
+    return u"turn " + oid;
   }
+  const auto source = Ask(&element, &INetworkElement::GetSourceID);
+  if (source == streets_) return u"street " + oid;
+  return u"edge " + oid + u" of the source " + host::FromUtf8(std::to_string(source));
+}
+
+void EdgeSearch::RefuseCost(INetworkElement& element, double cost) const {
   const std::string units = HostUnitName(units_);
-  throw ComError(E_FAIL, what + u" costs " + host::FromUtf8(FormatNumber(cost)) +
+  throw ComError(E_FAIL, u"The " + Naming(element) + u" costs " +
+                             host::FromUtf8(FormatNumber(cost)) +
                              (units.empty() ? u"" : u" " + host::FromUtf8(units)) + u" by \"" +
                              cost_name_ + u"\", where a route needs a finite cost of 0 or more.");
 }
@@ -306,7 +307,7 @@ EdgeKey EdgeSearch::ExteriorAfter(INetworkEdge2& edge, EdgeKey before) {
 uint32_t EdgeSearch::EndJunction(INetworkEdge2& edge, bool at_start) {
   ThrowIfFailed(at_start ? edge.QueryJunctions(far_.get(), nullptr)
                          : edge.QueryJunctions(nullptr, far_.get()));
-  return Ask(far_, &INetworkElement::GetOID);
+  return Ask(far_, &INetworkElement::GetEID);
 }
 
 INetworkElement* EdgeSearch::Exterior(INetworkEdge2& arriving, EdgeKey key) const {
@@ -393,8 +394,8 @@ void EdgeSearch::Aim(const std::vector<EdgeKey>& goal) {
     open.pop();
     if (radius && cost > *radius) break;
     if (!settled.insert(eid).second) continue;
+    goal_junctions_.insert(eid);
     ThrowIfFailed(star->QueryJunction(eid, junction_.get()));
-    goal_junctions_.insert(Ask(junction_, &INetworkElement::GetOID));
     ThrowIfFailed(star->QueryAdjacencies(junction_.get(), nullptr, nullptr, adjacencies.get()));
     for (uint32_t i = 0, count = Ask(adjacencies, &INetworkForwardStarAdjacencies::GetCount);
          i < count; ++i) {
@@ -451,7 +452,7 @@ void EdgeSearch::Offer(int64_t previous, double start, EdgeKey exterior, uint32_
   uint32_t junction = 0;
   bool near_goal = false;
   if (settings_.hierarchy) {
-    junction = Ask(junction_, &INetworkElement::GetOID);
+    junction = Ask(junction_, &INetworkElement::GetEID);
     near_goal = goal_junctions_.contains(junction);
   }
   for (uint32_t i = 0; i < count; ++i) {
@@ -502,8 +503,19 @@ void EdgeSearch::Expand(size_t index) {
     for (const ComPtr<INetworkEdge2>& part : parts) exterior = ExteriorAfter(*part, exterior);
     arriving = parts.back().get();
   }
-  ThrowIfFailed(star_->QueryAdjacencies(junction_.get(), arriving, Exterior(*arriving, exterior),
-                                        adjacencies_.get()));
+  const HRESULT queried = star_->QueryAdjacencies(
+      junction_.get(), arriving, Exterior(*arriving, exterior), adjacencies_.get());
+  // The network itself gave the arriving edge as one that ends at the junction: the edge, or the
+  // last of the streets that it stands for. A star that will not take it there finds the network
+  // at odds with itself, which only damaged data are.
+  if (queried == kErrorEdgeNotAtJunctionForward) {
+    throw ComError(E_FAIL,
+                   u"The network's data are damaged: " +
+                       (parts.empty() ? u"the " + Naming(*edge_) + u" does not end"
+                                      : u"the streets of the " + Naming(*edge_) + u" do not end") +
+                       u" at the junction at its end.");
+  }
+  ThrowIfFailed(queried);
   Offer(static_cast<int64_t>(index), step.end, exterior, step.level);
 }
 

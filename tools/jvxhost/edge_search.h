@@ -59,7 +59,7 @@ struct Step {
   bool seed = false;  // on the street of the origin, from the origin on
   bool settled = false;
   uint32_t level = 0;  // the edge source
-  uint32_t entry = 0;  // the junction at which an edge of a level above was joined, by object id
+  uint32_t entry = 0;  // the EID of the junction at which an edge of a level above was joined
   int64_t previous = -1;
 };
 
@@ -132,10 +132,12 @@ class EdgeSearch {
   static std::pair<double, double> Span(INetworkEdge2& edge);
   // The cost of a stretch of the edge, reached `elapsed` after the departure; infinite for none.
   double Cost(INetworkEdge2& edge, double from, double to, double elapsed);
-  // The object id of the junction at one end of an edge, which is the same on every level.
+  // The EID of the junction at one end of an edge, which names the junction by its top level and so
+  // is the same on every level. Its object id would not do: a network without a junctions table
+  // gives every junction the same one.
   uint32_t EndJunction(INetworkEdge2& edge, bool at_start);
   // The streets of an edge of a level above in the order of travel, from the junction at which the
-  // search joined it, by object id, or from the first one.
+  // search joined it, by EID, or from the first one.
   std::vector<ComPtr<INetworkEdge2>> LowerParts(INetworkEdge2& edge, std::optional<uint32_t> entry);
 
  private:
@@ -161,6 +163,8 @@ class EdgeSearch {
   // The cost of a stretch of the edge at a time, or static.
   double PartCost(INetworkEdge2& edge, double from, double to, std::optional<double> at);
   double TurnCost(int32_t index, double elapsed);
+  // "street 12", "edge 3 of the source 2" or "turn 5", by the element's object id.
+  std::u16string Naming(INetworkElement& element) const;
   // Throws ComError naming the element, its cost and the attribute.
   [[noreturn]] void RefuseCost(INetworkElement& element, double cost) const;
   EdgeKey ExteriorAfter(INetworkEdge2& edge, EdgeKey before);
@@ -224,8 +228,8 @@ class EdgeSearch {
   uint64_t relaxed_ = 0;
 
   // With the hierarchy.
-  uint32_t top_ = 0;  // the highest level
-  std::unordered_set<uint32_t> goal_junctions_;
+  uint32_t top_ = 0;                             // the highest level
+  std::unordered_set<uint32_t> goal_junctions_;  // by EID
   std::optional<double> origin_radius_;
   std::vector<std::optional<bool>> maps_down_;  // by level
 };

@@ -44,20 +44,25 @@ std::u16string_view FirstClassName(std::u16string_view name) {
 }  // namespace
 
 JVXDatasetHelper::JVXDatasetHelper(JVXWorkspaceFactory& factory, std::u16string_view folder,
-                                   std::u16string_view name, int32_t default_spatial_reference)
+                                   std::u16string_view name, int32_t default_spatial_reference,
+                                   bool granted)
     : Implements(kIdentity),
       factory_(&factory),
       folder_(folder),
       name_(name),
       path_(DatasetPath(folder, name)),
-      default_spatial_reference_(default_spatial_reference) {}
+      default_spatial_reference_(default_spatial_reference),
+      granted_(granted) {}
 
 void JVXDatasetHelper::OpenDatasetFile() {
   if (deleted_) throw ComError(E_UNEXPECTED, u"The dataset has been deleted.");
   if (database_) return;
   FailWith(E_FAIL, [&] {
-    // A dataset of the workspace lies in its folder: a name that leads elsewhere names none.
-    if (!IsNameWithinFolder(name_)) throw CFileException(FileCause::kFileNotFound, 0, name_);
+    // A dataset of the workspace lies in its folder, or below it by a grant: a name that leads
+    // elsewhere names none.
+    if (!granted_ && !IsNameWithinFolder(name_)) {
+      throw CFileException(FileCause::kFileNotFound, 0, name_);
+    }
     const Counted<CSMFactoryI> factory = CreateTableFactory();
     factory->SetExpectedSignature(kFormat1Signature);
     factory->SetUnitFactor(kUnitFactor);
@@ -78,9 +83,7 @@ const DatasetSchema& JVXDatasetHelper::EnsureDatasetOpen() {
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& exception) {
-    const std::u16string message =
-        FormatText(LoadResourceString(StringId::kOpenFailed), path_.text());
-    throw ComError(kErrorFileAccess, message + u" " + DescribeException(exception));
+    throw ComError(kErrorFileAccess, DescribeTableOpenFailure(path_.text(), exception));
   }
   // Built whole or not at all, so that a later call tries again from the start.
   DatasetSchema schema =
@@ -248,9 +251,15 @@ HRESULT JVXDatasetHelper::GetEngineObjects(Counted<CSMLLDatabaseI>* table,
   });
 }
 
+std::u16string DescribeTableOpenFailure(std::u16string_view path, const std::exception& exception) {
+  return FormatText(LoadResourceString(StringId::kOpenFailed), path) + u" " +
+         DescribeException(exception);
+}
+
 ComPtr<IPlugInDatasetHelper> OpenTableDataset(const TableDatasetRequest& request) {
-  const auto dataset = MakeCom<JVXDatasetHelper>(request.factory, request.folder, request.name,
-                                                 request.default_spatial_reference);
+  const auto dataset =
+      MakeCom<JVXDatasetHelper>(request.factory, request.folder, request.name,
+                                request.default_spatial_reference, request.granted);
   if (request.for_listing) {
     dataset->OpenDatasetFile();
   } else {

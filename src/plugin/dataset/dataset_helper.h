@@ -31,9 +31,10 @@ class JVXDatasetHelper final
                                               MakeGuid("1DC18F69-CC20-40DC-9D9E-C8411CCB7BD5"),
                                               u"\"wexoDataSourcesFile.JVXWorkspace\"", u"\"\""};
 
-  // Touches no file.
+  // Touches no file. A `granted` name may lead into a subfolder of `folder`.
   JVXDatasetHelper(JVXWorkspaceFactory& factory, std::u16string_view folder,
-                   std::u16string_view name, int32_t default_spatial_reference);
+                   std::u16string_view name, int32_t default_spatial_reference,
+                   bool granted = false);
 
   // These throw ComError. OpenDatasetFile reads the head of the file, which tells the dataset's
   // type; EnsureDatasetOpen also opens the table and builds its schema.
@@ -123,6 +124,7 @@ class JVXDatasetHelper final
   std::u16string name_;
   FileSystemPath path_;
   int32_t default_spatial_reference_;
+  bool granted_;
   ComPtr<IUnknown> workspace_object_;
 
   Counted<CSMDatabaseAccessI> database_;  // once opened
@@ -139,5 +141,9 @@ class JVXDatasetHelper final
 
 // The maker of a workspace's table datasets: opened only for a listing, else with their schema.
 ComPtr<IPlugInDatasetHelper> OpenTableDataset(const TableDatasetRequest& request);
+
+// The words for the table of the file at `path` that `exception` kept from opening: the file, and
+// why.
+std::u16string DescribeTableOpenFailure(std::u16string_view path, const std::exception& exception);
 
 }  // namespace jvx
