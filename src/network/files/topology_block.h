@@ -32,9 +32,8 @@ struct TurnState {
 // A decoded block of the topology file: the stars of a run of junctions. Every junction and edge
 // that it names is one of the level. For one thread at a time; hold it with block.Share(&block).
 //
-// It owns its stars, the forbidden turns once they are asked for, and the index of its edges once
-// their ends are. When it leaves its cache the next block decoded may become it, and the room of
-// each array serves again.
+// It owns its stars and, once they are asked for, the forbidden turns. When it leaves its cache the
+// next block decoded may become it, and the room of each array serves again.
 class CBlockReader final : public CCacheableObject {
  public:
   static constexpr float kForbiddenTurn = -1;
@@ -76,7 +75,7 @@ class CBlockReader final : public CCacheableObject {
   }
 
  private:
-  void IndexEdges();
+  void SortEdges();
   void LoadTurns();
 
   StarTable stars_;
@@ -85,10 +84,9 @@ class CBlockReader final : public CCacheableObject {
   CBSearch turn_sources_;
   std::vector<EdgeId> turn_targets_;
 
-  // The ids of the records of stars_.record_entries, sorted by id, once an edge's ends are asked
-  // for; the records are then in that order too.
-  bool edges_indexed_ = false;
-  CBSearch edge_ids_;
+  // Whether stars_.record_entries are in the order of their edges' ids, which they are put in when
+  // an edge's ends are first asked for.
+  bool edges_sorted_ = false;
 
   Counted<TopologyDecoder> decoder_;
   CStreamHolder stream_;
