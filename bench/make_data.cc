@@ -3,9 +3,12 @@
 // described by grid.rs) and the same graph as plain arrays (grid.arrays), and the same grid with
 // its streets in the generator's order, row by row (network-rows/ and grid-rows.arrays).
 //
-//   benchdata FOLDER RECORDS SIDE [--table-only]
+//   benchdata FOLDER RECORDS SIDE [--table-only | --hourly-speeds]
 //
 // With --table-only it writes the JVX table alone, to measure a table too large for the others.
+// With --hourly-speeds it also writes the grid with hourly speeds on its highways and major roads
+// (network-hourly/), slower in the rush hours as in the example town (kit::AddRushHours), for
+// routes by "TrafficTime".
 // A count that is not a whole number in its range is wrong usage, status 2; --help prints the
 // usage.
 
@@ -21,6 +24,7 @@
 #include "bench/grid_arrays.h"
 #include "bench/street_store.h"
 #include "bench/street_table.h"
+#include "kit/example_town.h"
 #include "kit/network/writer.h"
 
 namespace {
@@ -32,10 +36,11 @@ constexpr uint32_t kMostRecords = 100'000'000;
 constexpr uint32_t kMostSide = 5'000;
 
 constexpr std::string_view kUsage =
-    "usage: benchdata FOLDER RECORDS SIDE [--table-only]\n"
+    "usage: benchdata FOLDER RECORDS SIDE [--table-only | --hourly-speeds]\n"
     "Writes the benchmark's data into FOLDER: RECORDS streets (1 to 100000000) as a JVX table and\n"
     "in SQLite, and a SIDE x SIDE grid network (SIDE 2 to 5000) with the same graph as plain\n"
-    "arrays. With --table-only it writes the JVX table alone.\n";
+    "arrays. With --table-only it writes the JVX table alone; with --hourly-speeds it also writes\n"
+    "the grid with hourly speeds on its highways and major roads, in network-hourly.\n";
 
 // A whole number in [least, most], written with digits alone.
 std::optional<uint32_t> ParseCount(std::string_view text, uint32_t least, uint32_t most) {
@@ -56,7 +61,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool table_only = argc == 5 && std::string_view(argv[4]) == "--table-only";
-  if (argc != (table_only ? 5 : 4)) {
+  const bool hourly_speeds = argc == 5 && std::string_view(argv[4]) == "--hourly-speeds";
+  if (argc != (table_only || hourly_speeds ? 5 : 4)) {
     std::cerr << kUsage.substr(0, kUsage.find('\n') + 1);
     return kWrongUsage;
   }
@@ -89,6 +95,14 @@ int main(int argc, char** argv) {
     const kit::Network rows(bench::GridNetwork(*side, bench::StreetOrder::kGenerator));
     kit::WriteNetwork(folder / "network-rows", rows, {.name = "grid"});
     bench::GridArrays::FromNetwork(rows).Save(folder / "grid-rows.arrays");
+
+    if (hourly_speeds) {
+      std::filesystem::create_directories(folder / "network-hourly");
+      kit::NetworkModel hourly = bench::GridNetwork(*side);
+      kit::AddRushHours(hourly);
+      kit::WriteNetwork(folder / "network-hourly", kit::Network(std::move(hourly)),
+                        {.name = "grid"});
+    }
   } catch (const std::exception& error) {
     std::cerr << "benchdata: " << error.what() << '\n';
     return 1;

@@ -135,16 +135,20 @@ void WriteExampleTown(const std::filesystem::path& folder) {
 }
 
 void WriteExampleTownNetwork(const std::filesystem::path& folder) {
-  constexpr double kRushHourShare = 1.0 / 3;
   std::filesystem::create_directories(folder);
   NetworkModel town = GenerateNetwork(kExampleTown);
-  for (uint32_t s = 0; s < town.streets.size(); ++s) {
-    Street& street = town.streets[s];
+  AddRushHours(town);
+  WriteNetwork(folder, Network(std::move(town)));
+}
+
+void AddRushHours(NetworkModel& model) {
+  constexpr double kRushHourShare = 1.0 / 3;
+  for (uint32_t s = 0; s < model.streets.size(); ++s) {
+    Street& street = model.streets[s];
     if (street.kind != RoadKind::kHighway && street.kind != RoadKind::kMajorRoad) continue;
-    street.hourly_speeds.assign(24, town.Speed(s));
+    street.hourly_speeds.assign(24, model.Speed(s));
     for (const int hour : {7, 8, 16, 17}) street.hourly_speeds[hour] *= kRushHourShare;
   }
-  WriteNetwork(folder, Network(std::move(town)));
 }
 
 }  // namespace kit

@@ -22,8 +22,11 @@ inline constexpr Town kExampleTown = {.seed = 5, .columns = 6, .rows = 5, .missi
 void WriteExampleTown(const std::filesystem::path& folder);
 
 // The same streets as a network "town", in a folder of its own, as its files would clash with the
-// tables. Its "TrafficTime" has hourly speeds: the highways and major roads slow to a third in the
-// rush hours, 7:00 to 9:00 and 16:00 to 18:00.
+// tables. Its "TrafficTime" has hourly speeds (AddRushHours).
 void WriteExampleTownNetwork(const std::filesystem::path& folder);
+
+// Gives the highways and major roads of `model` hourly speeds: a third of their speed in the rush
+// hours, 7:00 to 9:00 and 16:00 to 18:00, and their speed at other times.
+void AddRushHours(NetworkModel& model);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "network/cache/route_data_cache.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "base/exception.h"
@@ -22,7 +23,13 @@ CCacheableObject& CRouteDataCache::LoadFrom(File* file, BlockKind kind, uint32_t
     }
   }
   try {
-    return Keep(kind, block, count, file->GetBlock(block));
+    if constexpr (std::is_same_v<File, const CTopoBlockReaderImpl>) {
+      return Keep(kind, block, count, file->GetBlock(block, [&] {
+        return TakeIdle<CBlockReader>(kind, block, count);
+      }));
+    } else {
+      return Keep(kind, block, count, file->GetBlock(block));
+    }
   } catch (const CMemoryException&) {
     throw;
   } catch (const CFileException&) {
@@ -64,6 +71,13 @@ CCacheableObject& CRouteDataCache::KeepTableReader(BlockKind kind, uint32_t bloc
 Counted<CCacheableObject> CRouteDataCache::TakeReaderToReuse(BlockKind kind, uint32_t block) {
   ShortcutsFor(kind, block, TableBlockCount(kind));
   return common_->slots(kind).TakeOldestUnshared();
+}
+
+template <typename Block>
+Counted<Block> CRouteDataCache::TakeIdle(BlockKind kind, uint32_t block, uint32_t block_count) {
+  ShortcutsFor(kind, block, block_count);
+  const Counted<CCacheableObject> idle = common_->slots(kind).TakeOldestUnshared();
+  return idle ? Counted<Block>(idle, static_cast<Block*>(idle.get())) : nullptr;
 }
 
 uint32_t CRouteDataCache::TableBlockCount(BlockKind kind) const {

@@ -128,6 +128,10 @@ class CRouteDataCache {
   // else holds it and keeping a reader of `block` cannot fail before it is dropped. Null
   // otherwise, and the cache as it was.
   Counted<CCacheableObject> TakeReaderToReuse(BlockKind kind, uint32_t block);
+  // The same for a decoded block of a file, of `block_count` blocks, that has just decoded `block`:
+  // Block is the one class of `kind`.
+  template <typename Block>
+  Counted<Block> TakeIdle(BlockKind kind, uint32_t block, uint32_t block_count);
   // Sizes the shortcuts of `kind` for its first block; throws for a block beyond them.
   std::vector<CSlotMachine::Shortcut>& ShortcutsFor(BlockKind kind, uint32_t block,
                                                     uint32_t block_count);

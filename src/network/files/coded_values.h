@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "storage/codec/limits.h"
@@ -31,16 +32,30 @@ std::vector<T> MakeDecodedArray(uint64_t count) {
   return std::vector<T>(CheckedArrayLength<T>(count));
 }
 
-// A rule with its tables, and then `count` numbers.
+// Reads the rule and the tables ahead of `count` numbers, and throws CArchiveException where a
+// plain coding bounds the count by the bits left and the file is too short for them. Runs can give
+// many numbers for a few bits, and so can a coding whose numbers cost none.
 template <typename Decompressor>
-std::vector<uint32_t> DecodeNumbers(CCompStream& stream, uint32_t count) {
-  Decompressor decompressor;
+void StartNumbers(CCompStream& stream, Decompressor& decompressor, uint64_t count) {
   StartDecoding(stream, decompressor);
-  // Runs can give many numbers for a few bits; a plain coding bounds the count by the bits left,
-  // unless its numbers cost none.
   if constexpr (requires { decompressor.LeastBitsEach(); }) {
     stream.RequireRoomFor(count, decompressor.LeastBitsEach());
   }
+}
+
+// A rule with its tables, and then a number for each of `numbers`.
+template <typename Decompressor>
+void DecodeNumbers(CCompStream& stream, Decompressor& decompressor, std::span<uint32_t> numbers) {
+  StartNumbers(stream, decompressor, numbers.size());
+  LocalBitReader bits(stream.bits());
+  for (uint32_t& number : numbers) number = decompressor.Next(bits);
+}
+
+// The same into an array of `count` numbers.
+template <typename Decompressor>
+std::vector<uint32_t> DecodeNumbers(CCompStream& stream, uint32_t count) {
+  Decompressor decompressor;
+  StartNumbers(stream, decompressor, count);
   std::vector<uint32_t> numbers = MakeDecodedArray<uint32_t>(count);
   LocalBitReader bits(stream.bits());
   for (uint32_t& number : numbers) number = decompressor.Next(bits);

@@ -7,42 +7,11 @@
 #include "network/elements.h"
 #include "network/files/binary_search.h"
 #include "network/files/block_file.h"
+#include "network/files/star_table.h"
+#include "network/files/topology_decoder.h"
 #include "storage/cache/slot_cache.h"
 
 namespace jvx {
-
-// One edge of a star.
-struct StarRecord {
-  JunctionId adjacent = 0;
-  DirectedEdge edge = 0;
-  DirectionFlags flags;
-
-  bool operator==(const StarRecord&) const = default;
-};
-
-// What is left of a star, for as long as its block lives. A loop edge e comes twice: forward, as 2e
-// and then as 2e + 1.
-class StarState {
- public:
-  StarState() = default;
-  StarState(const StarRecord* begin, const StarRecord* end, StarDirection direction)
-      : next_(begin), end_(end), turned_(direction == StarDirection::kBackward) {}
-
-  // Empty at the end of the star.
-  std::optional<StarRecord> Next(bool drivable_only = false) {
-    while (next_ != end_) {
-      StarRecord record = *next_++;
-      record.edge ^= turned_;
-      if (!drivable_only || record.flags.IsDrivable(record.edge)) return record;
-    }
-    return std::nullopt;
-  }
-
- private:
-  const StarRecord* next_ = nullptr;
-  const StarRecord* end_ = nullptr;
-  uint32_t turned_ = 0;  // the stored records lead away from the junction
-};
 
 // In the order of travel.
 struct EdgeEnds {
@@ -62,19 +31,25 @@ struct TurnState {
 
 // A decoded block of the topology file: the stars of a run of junctions. Every junction and edge
 // that it names is one of the level. For one thread at a time; hold it with block.Share(&block).
+//
+// It owns its stars and, once they are asked for, the forbidden turns. When it leaves its cache the
+// next block decoded may become it, and the room of each array serves again.
 class CBlockReader final : public CCacheableObject {
  public:
   static constexpr float kForbiddenTurn = -1;
 
-  // Decodes the block at which `stream` stands. The counts are those of the level.
-  CBlockReader(CStreamHolder stream, uint32_t junction_count, uint32_t edge_count);
+  // Takes the stars that `decoder` has just decoded from `stream`, whose turns are at `turns`, and
+  // gives the decoder its own room for the next block. `edge_count` is the level's. The decoder
+  // decodes the turns too, when they are first asked for.
+  CBlockReader(CStreamHolder stream, uint32_t edge_count, TurnSection turns,
+               Counted<TopologyDecoder> decoder);
+  // Becomes that block in the same way; nothing of the block before stays.
+  void Rebind(CStreamHolder stream, uint32_t edge_count, TurnSection turns,
+              Counted<TopologyDecoder> decoder);
 
   // Empty for a junction of another block.
   std::optional<StarState> Reset(JunctionId junction, StarDirection direction) const {
-    const uint32_t index = junction - first_junction_;
-    if (index >= junction_count_) return std::nullopt;
-    return StarState(entries_.data() + star_starts_[index],
-                     entries_.data() + star_starts_[index + 1], direction);
+    return stars_.Reset(junction, direction);
   }
 
   // Empty when neither end lies in this block.
@@ -100,34 +75,23 @@ class CBlockReader final : public CCacheableObject {
   }
 
  private:
-  struct Edge {
-    EdgeId id;
-    JunctionId lower;
-    JunctionId higher;
-    DirectionFlags flags;
-  };
-
-  void DecodeEdges(uint32_t count, uint32_t level_junctions, uint32_t level_edges);
-  void BuildStars(const std::vector<uint32_t>& first_entries, uint32_t entry_count);
-  void IndexEdges();
+  void SortEdges();
   void LoadTurns();
 
-  JunctionId first_junction_ = 0;
-  uint32_t junction_count_ = 0;
-  std::vector<uint32_t> star_starts_;  // one for each junction, then the end
-  std::vector<StarRecord> entries_;
+  StarTable stars_;
 
   bool turns_loaded_ = false;
   CBSearch turn_sources_;
   std::vector<EdgeId> turn_targets_;
 
-  std::vector<Edge> edges_;  // in file order, until `edge_ids_` is made
-  std::optional<CBSearch> edge_ids_;
+  // Whether stars_.record_entries are in the order of their edges' ids, which they are put in when
+  // an edge's ends are first asked for.
+  bool edges_sorted_ = false;
 
+  Counted<TopologyDecoder> decoder_;
   CStreamHolder stream_;
   uint32_t level_edges_ = 0;
-  uint32_t turns_address_ = 0;
-  uint32_t turn_count_ = 0;
+  TurnSection turns_;
 };
 
 }  // namespace jvx

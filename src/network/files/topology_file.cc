@@ -38,9 +38,9 @@ CTopoBlockReaderImpl::CTopoBlockReaderImpl(std::u16string_view path)
   flags_ = ReadUInt32FromStream(stream);
 }
 
-Counted<CBlockReader> CTopoBlockReaderImpl::GetBlock(uint32_t block) const {
+TurnSection CTopoBlockReaderImpl::DecodeBlock(uint32_t block) const {
   blocks_.SeekTo(block, *stream_);
-  return MakeCounted<CBlockReader>(stream_, GetJunctionCount(), edge_count_);
+  return decoder_->Decode(*stream_, GetJunctionCount(), edge_count_);
 }
 
 }  // namespace jvx

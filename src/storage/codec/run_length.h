@@ -58,6 +58,10 @@ class RunLengthDecompressor {
  public:
   using Value = typename Values::Value;
 
+  // The decoding state, copied for a loop that reads other codings' values in between and keeps
+  // this one's in registers.
+  class InRegisters;
+
   void Init(CCompStream& stream, RuleGeneration generation) {
     Rule1 rule;
     if (generation == RuleGeneration::k1) rule.Read(stream);
@@ -132,6 +136,39 @@ class RunLengthDecompressor {
   uint64_t limit_ = 0;
   CNumLenDecompressor run_lengths_;
   Values values_;
+};
+
+// StartsRun tells whether the next item starts a run, and gives it its value then: otherwise the
+// item has the value of the one before. Save puts the state back, which the decompressor needs
+// before it is used again, unless a failure made it start again.
+template <typename Values, typename Rule1>
+class RunLengthDecompressor<Values, Rule1>::InRegisters {
+ public:
+  explicit InRegisters(RunLengthDecompressor& owner)
+      : owner_(owner), run_lengths_(owner.run_lengths_), remaining_(owner.remaining_) {}
+
+  // `kPlainLengths` may be set where HasPlainLengths.
+  template <bool kPlainLengths = false>
+  [[gnu::always_inline]] bool StartsRun(BitReader& bits, Value& value) {
+    if (remaining_ > 0) {
+      --remaining_;
+      return false;
+    }
+    owner_.held_ = value = owner_.values_.Next(bits);
+    if constexpr (kIsText) ThrowArchiveBadIndexIfFalse(value.size() <= owner_.limit_);
+    remaining_ = run_lengths_.template Next<kPlainLengths>(bits);
+    return true;
+  }
+  bool HasPlainLengths() const { return run_lengths_.IsPlain(); }
+  void Save() const {
+    run_lengths_.Save();
+    owner_.remaining_ = remaining_;
+  }
+
+ private:
+  RunLengthDecompressor& owner_;
+  CNumLenDecompressor::InRegisters run_lengths_;
+  uint32_t remaining_;
 };
 
 using NumberRuns = RunLengthDecompressor<CNumLenDecompressor, SRleNCompRule>;

@@ -179,6 +179,43 @@ TEST(Topology, RefusesInconsistentData) {
   }
 }
 
+// Four triangles of streets, one in each block of 3 junctions, with a forbidden turn in each. A
+// cache of one block decodes each block anew on every visit, into the room of the one that it
+// drops, and the blocks are alike, so that the room fits each.
+TEST(Topology, DecodesABlockAgainWithoutAllocatingOnceTheCacheIsWarm) {
+  kit::Topology triangles{.junction_count = 12, .junctions_per_block = 3};
+  for (uint32_t first = 0; first < 12; first += 3) {
+    triangles.edges.insert(triangles.edges.end(),
+                           {{first, first + 1}, {first + 1, first + 2}, {first, first + 2}});
+    triangles.forbidden.push_back({first, first, first + 1});
+  }
+  LevelFolder level;
+  level.Write(".tpc", kit::LayOut(triangles));
+  const CTopoManager topology(level.Open(1));
+
+  // Every star, turn and pair of ends once: a sum of what they give, and the allocations that it
+  // took.
+  const auto visit_all = [&] {
+    uint64_t sum = 0;
+    const uint64_t before = kit::AllocationCount();
+    for (JunctionId at = 0; at < 12; ++at) {
+      CBlockReader& block = topology.GetBlockOf(at);
+      StarState star = block.Reset(at, kForward).value();
+      while (const auto step = star.Next()) sum = sum * 31 + step->edge * 17 + step->adjacent;
+      const JunctionId first = at / 3 * 3;
+      sum += block.GetTurnWeight(first + 1, block.BeginTurnCheck(first, kForward)) == -1;
+      sum += block.GetEdgeEnds(2 * at + 1) ==
+             EdgeEnds{at % 3 == 2 ? first + 2 : at + 1, at % 3 == 2 ? first : at, true};
+    }
+    return std::pair(sum, kit::AllocationCount() - before);
+  };
+  const auto [sum, first_allocations] = visit_all();
+  EXPECT_GT(first_allocations, 0u);
+  for (int round = 0; round < 3; ++round) EXPECT_EQ(visit_all(), std::pair(sum, uint64_t{0}));
+  EXPECT_THAT(Star(topology, 4, kForward), ElementsAre(Pair(7, 3), Pair(8, 5)));
+  EXPECT_THAT(Star(topology, 11, kBackward), ElementsAre(Pair(20, 10), Pair(22, 9)));
+}
+
 // Pairs (1, 2) and (3, 4), whose ids cost bits, or follow from one another in no bits at all: a
 // stated count that the rest of the file, or then the level's four edges, cannot hold fails at
 // once, before it sizes anything.
@@ -213,9 +250,11 @@ TEST(Topology, RefusesMoreForbiddenTurnsThanTheBlockCanHold) {
       EXPECT_EQ(block.GetTurnWeight(3, block.BeginTurnCheck(4, kBackward)), -1);
       continue;
     }
+    // The level's decoder keeps the room of the rule's tree for the next block, which is far
+    // less than the stated pairs would take.
     const int64_t before = kit::AllocatedBytes();
     EXPECT_THAT([&] { block.BeginTurnCheck(1, kForward); }, FailsWith(ErrorCode::kArchive));
-    EXPECT_EQ(kit::AllocatedBytes(), before);
+    EXPECT_LT(kit::AllocatedBytes() - before, 1 << 10);
   }
 }
 

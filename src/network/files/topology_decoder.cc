@@ -1,0 +1,298 @@
+#include "network/files/topology_decoder.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "storage/codec/room.h"
+
+namespace jvx {
+namespace {
+
+constexpr uint32_t kCountGroupBits = 5;
+// The raw bit that ends each edge record.
+constexpr uint64_t kLeastEdgeBits = 1;
+
+}  // namespace
+
+// Puts each entry straight into the room that the file gives its star. Unsigned, so that a junction
+// of another block is far beyond the count.
+class TopologyDecoder::Placing {
+ public:
+  Placing(TopologyDecoder& decoder, const EdgeRange& range)
+      : first_(decoder.stars_.first_junction),
+        junction_count_(decoder.stars_.junction_count),
+        room_ends_(MakeRoomEnds(decoder, range.entries)),
+        next_(decoder.next_entries_.Extend(junction_count_)),
+        entries_(decoder.stars_.entries.Extend(range.entries)),
+        record_entries_(decoder.stars_.record_entries.MakeRoom(range.records)),
+        next_record_(record_entries_),
+        decoder_(decoder) {
+    std::copy_n(room_ends_ - 1, junction_count_, next_);
+  }
+
+  [[gnu::always_inline]] void Add(JunctionId lower, JunctionId higher, EdgeId id,
+                                  DirectionFlags flags) {
+    const DirectedEdge upward = MakeDirectedEdge(id, false);
+    const uint32_t lower_star = lower - first_;
+    const uint32_t higher_star = higher - first_;
+    if (lower_star < junction_count_) {
+      *next_record_++ = next_[lower_star];
+      Place(lower_star, {higher, upward, flags});
+      if (higher_star < junction_count_) Place(higher_star, {lower, Opposite(upward), flags});
+    } else if (higher_star < junction_count_) {
+      *next_record_++ = next_[higher_star];
+      Place(higher_star, {lower, Opposite(upward), flags});
+    }
+  }
+
+  // Whether every star filled its room.
+  bool Finish() {
+    decoder_.stars_.record_entries.Commit(static_cast<size_t>(next_record_ - record_entries_));
+    if (overflowed_) return false;
+    for (uint32_t star = 0; star < junction_count_; ++star) {
+      if (next_[star] != room_ends_[star]) return false;
+    }
+    return true;
+  }
+
+ private:
+  // The starts are those of the file, and each star's room ends where the next one starts.
+  static const uint32_t* MakeRoomEnds(TopologyDecoder& decoder, uint32_t entry_count) {
+    const std::span<const uint32_t> first_entries = decoder.first_entries_.items();
+    StarTable& stars = decoder.stars_;
+    stars.starts.Clear();
+    uint32_t* const starts = stars.starts.Extend(first_entries.size() + 1);
+    std::copy(first_entries.begin(), first_entries.end(), starts);
+    starts[first_entries.size()] = entry_count;
+    decoder.next_entries_.Clear();
+    stars.entries.Clear();
+    stars.record_entries.Clear();
+    return starts + 1;
+  }
+
+  [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry) {
+    const uint32_t at = next_[star];
+    if (at < room_ends_[star]) [[likely]] {
+      entries_[at] = entry;
+      next_[star] = at + 1;
+    } else {
+      overflowed_ = true;
+    }
+  }
+
+  const JunctionId first_;
+  const uint32_t junction_count_;
+  const uint32_t* const room_ends_;
+  uint32_t* const next_;
+  StarRecord* const entries_;
+  uint32_t* const record_entries_;
+  uint32_t* next_record_;
+  TopologyDecoder& decoder_;
+  bool overflowed_ = false;
+};
+
+// Keeps the records for BuildStars, and counts each star's entries in the place of the star after
+// it, for the sums that make the starts.
+class TopologyDecoder::Gathering {
+ public:
+  Gathering(TopologyDecoder& decoder, const EdgeRange& range)
+      : first_(decoder.stars_.first_junction),
+        junction_count_(decoder.stars_.junction_count),
+        counts_(MakeCounts(decoder.stars_)),
+        decoder_(decoder) {
+    decoder.edges_.Clear();
+    decoder.edges_.Extend(range.records);
+  }
+
+  [[gnu::always_inline]] void Add(JunctionId lower, JunctionId higher, EdgeId id,
+                                  DirectionFlags flags) {
+    decoder_.edges_.items()[records_++] = {lower, higher, id, flags};
+    if (const uint32_t star = lower - first_; star < junction_count_) ++counts_[star];
+    if (const uint32_t star = higher - first_; star < junction_count_) ++counts_[star];
+  }
+  bool Finish() { return true; }
+
+ private:
+  static uint32_t* MakeCounts(StarTable& stars) {
+    stars.starts.Clear();
+    uint32_t* const counts = stars.starts.Extend(uint64_t{stars.junction_count} + 1);
+    std::fill_n(counts, stars.junction_count + 1, 0);
+    return counts + 1;
+  }
+
+  const JunctionId first_;
+  const uint32_t junction_count_;
+  uint32_t* const counts_;
+  TopologyDecoder& decoder_;
+  size_t records_ = 0;
+};
+
+// The record codings' state lives in registers, which makes this loop several times faster than
+// one of the decompressors' own Next. `kForm` is what all the number codings allow, and `Sink` what
+// becomes of each record: it returns false where the block cannot be decoded so.
+template <TopologyDecoder::CodeForm kForm, typename Sink>
+bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
+  constexpr bool kPlain = kForm != CodeForm::kAny;
+  constexpr bool kBare = kForm == CodeForm::kBare;
+  BitReader bits = home;  // its address is never taken
+  CNumLenDecompressor::InRegisters junctions(junctions_);
+  CNumLenDecompressor::InRegisters distances(distances_);
+  CNumLenDecompressor::InRegisters ids(ids_);
+  WordRuns::InRegisters directions(directions_);
+  Sink sink(*this, range);
+  // Copies, which the stores of the sink cannot change.
+  const uint32_t level_junctions = range.level_junctions;
+  const uint32_t level_edges = range.level_edges;
+  uint32_t direction_bits = 0;
+  for (uint32_t left = range.records; left > 0; --left) {
+    const JunctionId one = junctions.Next<kPlain, kBare>(bits);
+    const JunctionId other = one + distances.Next<kPlain, kBare>(bits);
+    const EdgeId id = ids.Next<kPlain, kBare>(bits);
+    if (ByteString word; directions.StartsRun<kPlain>(bits, word)) {
+      direction_bits = static_cast<uint8_t>(NumberOf(word));
+    }
+    const DirectionFlags flags{direction_bits |
+                               (bits.ReadBit() ? DirectionFlags::kEvenInStoredOrder : 0)};
+    const JunctionId lower = std::min(one, other);
+    const JunctionId higher = std::max(one, other);
+    ThrowArchiveBadIndexIfFalse(higher < level_junctions && id < level_edges);
+    sink.Add(lower, higher, id, flags);
+  }
+  junctions.Save();
+  distances.Save();
+  ids.Save();
+  directions.Save();
+  home = bits;
+  return sink.Finish();
+}
+
+template <typename Sink>
+bool TopologyDecoder::DecodeRecords(CCompStream& stream, const EdgeRange& range) {
+  StartDecoding(stream, junctions_, distances_, ids_, directions_);
+  stream.RequireRoomFor(range.records, kLeastEdgeBits);
+  const CNumLenDecompressor::InRegisters all[] = {CNumLenDecompressor::InRegisters(junctions_),
+                                                  CNumLenDecompressor::InRegisters(distances_),
+                                                  CNumLenDecompressor::InRegisters(ids_)};
+  const bool plain = WordRuns::InRegisters(directions_).HasPlainLengths() &&
+                     std::all_of(std::begin(all), std::end(all),
+                                 [](const auto& coding) { return coding.IsPlain(); });
+  const bool bare = plain && std::all_of(std::begin(all), std::end(all),
+                                         [](const auto& coding) { return coding.IsBare(); });
+  LocalBitReader bits(stream.bits());
+  if (bare) return DecodeWith<CodeForm::kBare, Sink>(bits, range);
+  if (plain) return DecodeWith<CodeForm::kPlain, Sink>(bits, range);
+  return DecodeWith<CodeForm::kAny, Sink>(bits, range);
+}
+
+TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junctions,
+                                    uint32_t level_edges) {
+  const uint32_t stars_address = ReadUInt32FromStream(stream);
+  const uint32_t edges_address = ReadUInt32FromStream(stream);
+  TurnSection turns{.address = ReadUInt32FromStream(stream)};
+  stars_.junction_count = ReadVarLengthBits(stream, kCountGroupBits);
+  stars_.first_junction = ReadVarLengthBits(stream, kCountGroupBits);
+  const uint32_t edge_records = ReadVarLengthBits(stream, kCountGroupBits);
+  const uint32_t entry_count = ReadVarLengthBits(stream, kCountGroupBits);
+  turns.count = ReadVarLengthBits(stream, kCountGroupBits);
+  ThrowArchiveBadIndexIfFalse(uint64_t{stars_.first_junction} + stars_.junction_count <=
+                              level_junctions);
+  ThrowArchiveBadIndexIfFalse(edge_records <= level_edges);
+
+  stream.SeekByte(stars_address);
+  first_entries_.Clear();
+  DecodeNumbers(stream, first_entry_runs_,
+                std::span(first_entries_.Extend(stars_.junction_count), stars_.junction_count));
+  const EdgeRange range{edge_records, entry_count, level_junctions, level_edges};
+  // A file whose stars fill the room that it gives them exactly, as a writer lays them out, is
+  // decoded in one pass; any other in two.
+  if (CanPlace(entry_count, edge_records)) {
+    stream.SeekByte(edges_address);
+    if (DecodeRecords<Placing>(stream, range)) {
+      stars_.FitRoom();
+      return turns;
+    }
+  }
+  stream.SeekByte(edges_address);
+  DecodeRecords<Gathering>(stream, range);
+  BuildStars(entry_count);
+  return turns;
+}
+
+bool TopologyDecoder::CanPlace(uint32_t entry_count, uint32_t edge_records) const {
+  // Each record adds at most two entries.
+  if (entry_count > 2 * uint64_t{edge_records}) return false;
+  const std::span<const uint32_t> first_entries = first_entries_.items();
+  return !first_entries.empty() && first_entries.front() == 0 &&
+         first_entries.back() <= entry_count &&
+         std::is_sorted(first_entries.begin(), first_entries.end());
+}
+
+// The file may give a star more room than it has edges. Here the stars lie close together, and the
+// stored places only serve as a check.
+void TopologyDecoder::BuildStars(uint32_t entry_count) {
+  const JunctionId first = stars_.first_junction;
+  const uint32_t junction_count = stars_.junction_count;
+  const std::span<const uint32_t> first_entries = first_entries_.items();
+  const std::span<uint32_t> starts = stars_.starts.items();
+  for (uint32_t star = 0; star < junction_count; ++star) {
+    const uint32_t end = star + 1 < junction_count ? first_entries[star + 1] : entry_count;
+    ThrowArchiveBadIndexIfFalse(uint64_t{first_entries[star]} + starts[star + 1] <= end);
+  }
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+
+  next_entries_.Clear();
+  uint32_t* const next = next_entries_.Extend(junction_count);
+  std::copy_n(starts.begin(), junction_count, next);
+  stars_.entries.Clear();
+  StarRecord* const entries = stars_.entries.Extend(starts.back());
+  stars_.record_entries.Clear();
+  uint32_t* const record_entries = stars_.record_entries.MakeRoom(edges_.size());
+  size_t records = 0;
+  for (const Edge& edge : edges_.items()) {
+    const DirectedEdge upward = MakeDirectedEdge(edge.id, false);
+    const uint32_t lower = edge.lower - first;
+    const uint32_t higher = edge.higher - first;
+    if (lower < junction_count) {
+      record_entries[records++] = next[lower];
+      entries[next[lower]++] = {edge.higher, upward, edge.flags};
+      if (higher < junction_count)
+        entries[next[higher]++] = {edge.lower, Opposite(upward), edge.flags};
+    } else if (higher < junction_count) {
+      record_entries[records++] = next[higher];
+      entries[next[higher]++] = {edge.lower, Opposite(upward), edge.flags};
+    }
+  }
+  stars_.record_entries.Commit(records);
+  stars_.FitRoom();
+}
+
+void TopologyDecoder::DecodeTurns(CCompStream& stream, TurnSection turns, uint32_t level_edges,
+                                  CBSearch& sources, std::vector<EdgeId>& targets) {
+  const uint32_t count = turns.count;
+  targets.clear();
+  if (count == 0) {
+    sources.Rebuild(0, [](uint32_t) { return EdgeId{0}; });
+    FitTo(targets, 0);
+    return;
+  }
+  stream.SeekByte(turns.address);
+  StartDecoding(stream, turn_ids_);
+  // A pair costs at least two bits, unless its coding spends none on an id. Then each id is the
+  // one before plus a fixed step, and sorted pairs of the level's edges are no more than those.
+  if (const uint32_t least_bits = turn_ids_.LeastBitsEach(); least_bits > 0) {
+    stream.RequireRoomFor(count, 2 * least_bits);
+  } else {
+    ThrowArchiveBadIndexIfFalse(count <= level_edges);
+  }
+  FitTo(targets, CheckedArrayLength<EdgeId>(count));
+  targets.resize(count);
+  LocalBitReader bits(stream.bits());
+  // Each pair is its first edge and then its second.
+  sources.Rebuild(count, [&](uint32_t i) {
+    const EdgeId source = turn_ids_.Next(bits);
+    targets[i] = turn_ids_.Next(bits);
+    return source;
+  });
+}
+
+}  // namespace jvx

@@ -1,0 +1,83 @@
+// Decodes the blocks of one topology file into stars, with room that serves block after block.
+
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "network/files/binary_search.h"
+#include "network/files/coded_values.h"
+#include "network/files/star_table.h"
+
+namespace jvx {
+
+// Where a block's forbidden turns are, which a block decodes when they are first asked for.
+struct TurnSection {
+  uint32_t address = 0;
+  uint32_t count = 0;
+};
+
+// Every block of a file starts its codings anew, so their tables serve the next block as they grow:
+// once it has decoded a few blocks the decoder allocates nothing, as long as each block it hands
+// out gives it back room of the same size. For one thread at a time.
+class TopologyDecoder {
+ public:
+  // Decodes the block at which `stream` stands into stars(), and returns where its turns are. The
+  // counts are those of the level. Throws CArchiveException for damaged data, and then leaves
+  // stars() holding nothing of use.
+  TurnSection Decode(CCompStream& stream, uint32_t level_junctions, uint32_t level_edges);
+
+  // The stars of the last block decoded. A block takes them by swapping them for its own.
+  StarTable& stars() { return stars_; }
+
+  // The forbidden turns of a block of `stream`, whose room serves again where it fits them. A
+  // stated count beyond what the file or the level's edges can hold throws CArchiveException
+  // before it sizes anything.
+  void DecodeTurns(CCompStream& stream, TurnSection turns, uint32_t level_edges, CBSearch& sources,
+                   std::vector<EdgeId>& targets);
+
+ private:
+  // The two ends of a record, and the flags of its entries.
+  struct Edge {
+    JunctionId lower;
+    JunctionId higher;
+    EdgeId id;
+    DirectionFlags flags;
+  };
+  // The records of a block, and what bounds their ids.
+  struct EdgeRange {
+    uint32_t records;
+    uint32_t entries;
+    uint32_t level_junctions;
+    uint32_t level_edges;
+  };
+  // What the codings of the records allow a loop to leave out: a plain coding needs no repeat bit
+  // and no scale, and a bare one gives each number as its difference.
+  enum class CodeForm { kAny, kPlain, kBare };
+  class Placing;
+  class Gathering;
+
+  // Whether the file's places for the stars can take their entries as they come.
+  bool CanPlace(uint32_t entry_count, uint32_t edge_records) const;
+  // Decodes the records into a Sink, and returns what it finishes with.
+  template <typename Sink>
+  bool DecodeRecords(CCompStream& stream, const EdgeRange& range);
+  template <CodeForm kForm, typename Sink>
+  bool DecodeWith(BitReader& bits, const EdgeRange& range);
+  // Lays the gathered records out as stars.
+  void BuildStars(uint32_t entry_count);
+
+  NumberRuns first_entry_runs_;
+  CNumLenDecompressor junctions_;
+  CNumLenDecompressor distances_;
+  CNumLenDecompressor ids_;
+  WordRuns directions_;
+  CNumLenDecompressor turn_ids_;
+
+  DecodedArray<uint32_t> first_entries_;  // as the file gives them
+  DecodedArray<Edge> edges_;              // in the order of the file, where they are gathered
+  DecodedArray<uint32_t> next_entries_;   // where each star's next entry goes
+  StarTable stars_;
+};
+
+}  // namespace jvx
