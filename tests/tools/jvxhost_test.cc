@@ -994,6 +994,49 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(hourly_without_feed, "TrafficTime", "2024-01-08T12:00:00"), direct);
 }
 
+// The feed's time is the start of its window: a key goes by the feed where it has a speed then,
+// and a route goes by that speed where its --at lies in the window.
+TEST(Jvxhost, TakesTheFeedsTimeFromTheStartOfItsWindow) {
+  const kit::TempFolder feed;
+  const kit::TempFolder folder;
+  const kit::Network network(kit::DrawNetwork(R"(
+    X---A---B---C---Y
+        |       |
+        D-------E     )"));
+  const kit::NetworkModel& model = network.model();
+  // AB at walking pace from 06:00 to 18:00 of Monday 2024-01-08.
+  feed.Write("speeds.csv",
+             std::to_string(model.EdgeAlong(model.StreetNumber("AB"))) + ",45299.25,45299.75,4\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  kit::WriteNetwork(folder.path(), network,
+                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const std::vector<uint32_t> direct = StreetNumbers(model, {"AX", "AB", "BC", "CY"});
+  const std::vector<uint32_t> round = StreetNumbers(model, {"AX", "AD", "DE", "CE", "CY"});
+  const struct {
+    std::string window;
+    std::string at;
+    const std::vector<uint32_t>& streets;
+  } kCases[] = {
+      {"45299.25,45299.75", "2024-01-08T12:00:00", round},
+      {"45299.5,45299.6", "2024-01-08T12:00:00", round},     // from --at on
+      {"45299.25,45299.75", "2024-01-08T05:00:00", direct},  // before the window
+      {"45299.25,45299.4", "2024-01-08T12:00:00", direct},   // after it
+      {"45299.7,45299.9", "2024-01-08T16:00:00", direct},    // and so before this one
+      // The whole day: at midnight, the feed's time, AB has no speed, so none is live that day.
+      {"45299,45300", "2024-01-08T12:00:00", direct},
+  };
+  for (const auto& [window, at, streets] : kCases) {
+    feed.Write("window.csv", window + "\n");
+    const Outcome outcome = Jvxhost(
+        RouteBetween(folder.path(), model, "AX", "CY", {"--cost", "TrafficTime", "--at", at}));
+    ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    const json answer = json::parse(outcome.out);
+    std::vector<uint32_t> taken;
+    for (const json& street : answer["streets"]) taken.push_back(street["id"]);
+    EXPECT_EQ(taken, streets) << window << " at " << at;
+  }
+}
+
 // What is wrong with a live feed is said with the file, and the line where one is at fault.
 TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
   const FedNetwork fed;
@@ -1031,6 +1074,15 @@ TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
        window + ", line 1: \"start,end\" " + no_record + "start,end" + no_header},
       {{{"speeds.csv", good}, {"window.csv", "45299,45300\n45300,45301\n"}},
        window + ", line 2: a second record, where the file holds one: start,end. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "# start,end\n45300,45299\n"}},
+       window + ", line 2: the start 45300 is not before the end 45299, so the window holds no "
+                "time. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "45299,45299\n"}},
+       window + ", line 1: the start 45299 is not before the end 45299, so the window holds no "
+                "time. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "0,100000\n"}},
+       window + ", line 1: the start is 0, which a network takes for no window at all, where the "
+                "start is the feed's time. (0x80070057)"},
       {{{"speeds.csv", good}, {"window.csv", "45299,45300\n"}, {"unit.csv", "kph\n"}},
        unit + ", line 1: \"kph\" " + no_record + "code" + no_header},
   };
