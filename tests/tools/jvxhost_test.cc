@@ -1173,6 +1173,36 @@ TEST(Jvxhost, PrintsARouteTotalToAThousandthAndKeepsEveryDigitInJson) {
   EXPECT_EQ(Lines(text.out).back(), "total " + rounded.str() + " seconds");
 }
 
+// A damaged level of a time-dependent data file fails what reads it, naming the file, where it
+// would leave the network without its speeds by the hour; a route by length still goes.
+TEST(Jvxhost, SaysADamagedTimeDependentFileWhereARouteReadsIt) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const fs::path speeds = folder / "speeds.rdt";
+  std::string bytes = kit::ReadFile(speeds);
+  const auto word_at = [&](size_t at) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return word;
+  };
+  // The first layer of level 0 names its next one 2^30 bytes further on.
+  const uint32_t level = word_at(word_at(12) + 4);
+  const uint32_t first_layer = word_at(level + 24);
+  bytes.at(first_layer + 4 + 4 + 24 + 4 + 3) = 0x40;
+  kit::WriteFile(speeds, bytes);
+
+  const auto route = [&](const std::string& cost) {
+    return Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to", "43", "--cost",
+                    cost, "--at", "2024-01-08T08:00:00"});
+  };
+  const Outcome by_time = route("TrafficTime");
+  EXPECT_EQ(by_time.status, 1);
+  EXPECT_THAT(by_time.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
+                                          "/town: The time-dependent data file " + speeds.string() +
+                                          " is damaged. (0x80004005)"));
+  EXPECT_EQ(route("Length").status, 0);
+}
+
 // The library says only that a network did not open; the command names the network, its folder and,
 // where the folder shows it, the file to blame.
 TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
