@@ -1229,6 +1229,15 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
        "there."},
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<RealtimeTraffic/>"); },
        ": The file {}/town.rtt gives no Url, the folder of its feed."},
+      // A configuration that does not parse fails the open as one without its Url does.
+      {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "junk"); },
+       ": The file {}/town.rtt is no XML, so it names no feed."},
+      {[](const fs::path& town) {
+         kit::WriteFile(town / "town.rtt", "<!-- <a/> --><RealtimeTraffic Url=\"Z:\\feed\"");
+       },
+       ": The file {}/town.rtt does not close its element RealtimeTraffic, so it names no feed."},
+      {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<?xml version=\"1.0\"?>"); },
+       ": The file {}/town.rtt holds no element, so it names no feed."},
       // What only a reading of the description tells is not guessed at.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
        "."},
@@ -1320,6 +1329,14 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
       fs::permissions(entry.path(), everyone);
     fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read);
   }
+  // A traffic configuration that cannot be read leaves the network without its feed no more than
+  // one without its Url does.
+  const fs::path fed = root / "fed";
+  kit::WriteExampleTownNetwork(fed);
+  kit::WriteFile(fed / "town.rtt", "<RealtimeTraffic Url=\"Z:\\feed\"/>");
+  for (const auto& entry : fs::directory_iterator(fed)) fs::permissions(entry.path(), everyone);
+  fs::permissions(fed, everyone);
+  fs::permissions(fed / "town.rtt", fs::perms::none);
   fs::permissions(closed, fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
@@ -1355,6 +1372,10 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
       {{"route", weighed.string(), "town", "--from", "0", "--to", "43"},
        "cannot route on " + (weighed / "town").string() + ": The network town of " +
            weighed.string() + " does not open: The file " + (weighed / "streets.wt2").string() +
+           " cannot be read. (0x80004005)"},
+      {{"route", fed.string(), "town", "--from", "0", "--to", "43"},
+       "cannot route on " + (fed / "town").string() + ": The network town of " + fed.string() +
+           " does not open: The file " + (fed / "town.rtt").string() +
            " cannot be read. (0x80004005)"},
   };
   for (const auto& [arguments, message] : kCases) {
