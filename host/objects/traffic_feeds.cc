@@ -149,6 +149,23 @@ class FeedFile {
     return from;
   }
 
+  // Throws E_INVALIDARG for a window that holds no time, or that starts at 0: the network takes
+  // its feed's time from the start, and a start of 0 is its time before any window.
+  std::pair<double, double> WindowOf(const Record& record) const {
+    const double start = record.numbers[0];
+    const double end = record.numbers[1];
+    if (!(start < end)) {
+      throw Error(record.line, u"the start " + Shortest(start) + u" is not before the end " +
+                                   Shortest(end) + u", so the window holds no time.");
+    }
+    if (start == 0) {
+      throw Error(record.line,
+                  u"the start is 0, which a network takes for no window at all, where "
+                  u"the start is the feed's time.");
+    }
+    return {start, end};
+  }
+
   // Throws E_INVALIDARG for a unit code that the host does not know.
   int32_t UnitOf(const Record& record) const {
     const int32_t code = IntegerOf(record, 0, u"the code");
@@ -266,8 +283,7 @@ HRESULT FolderTrafficFeedReader::Open(LPCOLESTR source, IPropertySet*) {
     const FeedFile window_file(FileSystemPath(folder, u"window.csv"), kWindowForm);
     std::optional<std::pair<double, double>> window;
     if (const auto text = ReadWholeFile(window_file.path())) {
-      const std::vector<double> numbers = window_file.Read(*text, true).front().numbers;
-      window.emplace(numbers[0], numbers[1]);
+      window = window_file.WindowOf(window_file.Read(*text, true).front());
     }
     const FeedFile unit_file(FileSystemPath(folder, u"unit.csv"), kUnitForm);
     int32_t unit = 0;
@@ -299,11 +315,13 @@ HRESULT FolderTrafficFeedReader::GetValue(int32_t key, double time, float* value
                                           double* valid_from, double* valid_to) {
   if (!value || !valid_from || !valid_to) return E_POINTER;
   ++value_requests_;
+  // The feed serves its window alone: what it knows beyond is no longer, or not yet, live.
+  if (!window_ || !(window_->first <= time && time < window_->second)) return S_FALSE;
   for (const Speed& speed : speeds_) {
     if (speed.key == key && speed.from <= time && time < speed.to) {
       *value = speed.value;
-      *valid_from = speed.from;
-      *valid_to = speed.to;
+      *valid_from = std::max(speed.from, window_->first);
+      *valid_to = std::min(speed.to, window_->second);
       return S_OK;
     }
   }

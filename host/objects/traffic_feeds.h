@@ -3,7 +3,9 @@
 // A feed folder holds plain CSV files, one record a line, numbers with a full stop, and no header
 // line:
 //   speeds.csv   key,from,to,speed     a speed of a feed key, valid in [from, to), from before to
-//   window.csv   start,end             the time window, as OLE dates in UTC; one record
+//   window.csv   start,end             the time window, as OLE dates in UTC, start before end and
+//                                      not 0; one record. The network takes its start as the
+//                                      feed's time, and the reader serves speeds inside it alone.
 //   unit.csv     code                  the host's code of the speed unit, one record; 0 without the
 //                                      file
 // Empty lines and lines that begin with '#' are skipped, as are a UTF-8 byte order mark at the
@@ -76,6 +78,7 @@ class FolderTrafficFeedReader final : public Implements<ComObject, ITrafficFeedR
   HRESULT Open(LPCOLESTR source, IPropertySet* properties) override;
   // E_FAIL without a window file.
   HRESULT GetTimeWindow(double at, double span, double* start, double* end) override;
+  // S_FALSE outside the window; a speed's validity is cut to the window.
   HRESULT GetValue(int32_t key, double time, float* value, double* valid_from,
                    double* valid_to) override;
   HRESULT GetSpeedUnit(int32_t* unit) override;

@@ -65,16 +65,11 @@ ComPtr<ITrafficFeed> ReadRealtimeTrafficConfig(std::u16string_view description_p
   const std::u16string path = ConfigPath(description_path);
   if (!PathFileExistsW(path)) return nullptr;
 
+  // A configuration that is there but cannot be read, or is no XML, is as much at fault as one
+  // without its attributes: it fails the open, rather than leave the network without its feed.
   const std::unique_ptr<QXML::CRawDomXmlParserI> parser = CreateDomXmlParser();
-  const XmlNode* document = nullptr;
-  try {
-    document = &parser->ParseFile(path);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-  const XmlNode* root = XmlFirstChildElement(*document);
+  const XmlNode& document = parser->ParseFile(path);
+  const XmlNode* root = XmlFirstChildElement(document);
   if (!root) ThrowIMException(ErrorCode::kCheckFailed, path);
 
   if (XmlNodeNameEquals(*root, u"RealtimeTraffic") ||

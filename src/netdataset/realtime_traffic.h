@@ -23,9 +23,9 @@ namespace jvx {
 inline constexpr std::array<std::u16string_view, 3> kLiveSpeedAttributes = {
     u"StaticSpeed", u"BaselineTrafficSpeed", u"AverageTrafficSpeed"};
 
-// Empty without the file, when it does not parse, or for another root element. Throws
-// CIMException kCheckFailed for a missing attribute, and ComError for what the host's feed objects
-// refuse.
+// Empty without the file, or for another root element. Throws CIMException kNotFound for a file
+// that cannot be read, kXml for one that does not parse, kCheckFailed for a missing root element or
+// attribute, and ComError for what the host's feed objects refuse.
 ComPtr<ITrafficFeed> ReadRealtimeTrafficConfig(std::u16string_view description_path);
 
 // The href of the description's table "traffickey". Throws as the description's Load does.

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "base/error_matchers.h"
 #include "base/exception.h"
+#include "base/text/conversion.h"
 #include "com/host_objects.h"
 #include "com/module_state.h"
 #include "com/result_of.h"
@@ -46,16 +48,23 @@ TEST_F(RealtimeTraffic, NamesAFolderFeedUnderEitherRoot) {
               u"Z:\\feeds\\today\\");
   }
   EXPECT_FALSE(ReadConfig(kit::FolderFeed("Z:\\feeds\\", "realtimeTraffic")));
-  EXPECT_FALSE(ReadConfig("<RealtimeTraffic"));
+  EXPECT_FALSE(ReadConfig("<Traffic Url=\"Z:\\feeds\"/>"));
   EXPECT_FALSE(ReadRealtimeTrafficConfig(kit::WindowsPath(folder_ / "village.rs")));
 }
 
-TEST_F(RealtimeTraffic, RefusesAConfigurationWithoutItsAttributes) {
-  try {
-    ReadConfig("<RealtimeTraffic url=\"Z:\\feeds\"/>");
-    ADD_FAILURE() << "no exception";
-  } catch (const std::exception& exception) {
-    EXPECT_EQ(ErrorOf(exception).code(), ErrorCode::kCheckFailed);
+// A configuration that is there names a feed, or fails: the network is not left without it.
+TEST_F(RealtimeTraffic, RefusesAConfigurationWithoutItsAttributesOrThatIsNoXml) {
+  EXPECT_THAT([&] { ReadConfig("<RealtimeTraffic url=\"Z:\\feeds\"/>"); },
+              FailsWith(ErrorCode::kCheckFailed));
+  for (const char* text :
+       {"<RealtimeTraffic Url=\"Z:\\feeds\"", "junk", "", "<?xml version=\"1.0\"?>"}) {
+    try {
+      ReadConfig(text);
+      ADD_FAILURE() << text << ": no exception";
+    } catch (const CIMExceptionEx& error) {
+      EXPECT_NE(error.code(), ErrorCode::kOutOfMemory) << text;
+      EXPECT_THAT(ToUtf8(error.first_text()), testing::EndsWith("town.rtt")) << text;
+    }
   }
 }
 

@@ -994,6 +994,49 @@ TEST(Jvxhost, RoutesByTheSpeedsOfALiveFeed) {
   EXPECT_EQ(route(hourly_without_feed, "TrafficTime", "2024-01-08T12:00:00"), direct);
 }
 
+// The feed's time is the start of its window: a key goes by the feed where it has a speed then,
+// and a route goes by that speed where its --at lies in the window.
+TEST(Jvxhost, TakesTheFeedsTimeFromTheStartOfItsWindow) {
+  const kit::TempFolder feed;
+  const kit::TempFolder folder;
+  const kit::Network network(kit::DrawNetwork(R"(
+    X---A---B---C---Y
+        |       |
+        D-------E     )"));
+  const kit::NetworkModel& model = network.model();
+  // AB at walking pace from 06:00 to 18:00 of Monday 2024-01-08.
+  feed.Write("speeds.csv",
+             std::to_string(model.EdgeAlong(model.StreetNumber("AB"))) + ",45299.25,45299.75,4\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  kit::WriteNetwork(folder.path(), network,
+                    {.feed = kit::FolderFeed(std::string(url.begin(), url.end()))});
+  const std::vector<uint32_t> direct = StreetNumbers(model, {"AX", "AB", "BC", "CY"});
+  const std::vector<uint32_t> round = StreetNumbers(model, {"AX", "AD", "DE", "CE", "CY"});
+  const struct {
+    std::string window;
+    std::string at;
+    const std::vector<uint32_t>& streets;
+  } kCases[] = {
+      {"45299.25,45299.75", "2024-01-08T12:00:00", round},
+      {"45299.5,45299.6", "2024-01-08T12:00:00", round},     // from --at on
+      {"45299.25,45299.75", "2024-01-08T05:00:00", direct},  // before the window
+      {"45299.25,45299.4", "2024-01-08T12:00:00", direct},   // after it
+      {"45299.7,45299.9", "2024-01-08T16:00:00", direct},    // and so before this one
+      // The whole day: at midnight, the feed's time, AB has no speed, so none is live that day.
+      {"45299,45300", "2024-01-08T12:00:00", direct},
+  };
+  for (const auto& [window, at, streets] : kCases) {
+    feed.Write("window.csv", window + "\n");
+    const Outcome outcome = Jvxhost(
+        RouteBetween(folder.path(), model, "AX", "CY", {"--cost", "TrafficTime", "--at", at}));
+    ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    const json answer = json::parse(outcome.out);
+    std::vector<uint32_t> taken;
+    for (const json& street : answer["streets"]) taken.push_back(street["id"]);
+    EXPECT_EQ(taken, streets) << window << " at " << at;
+  }
+}
+
 // What is wrong with a live feed is said with the file, and the line where one is at fault.
 TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
   const FedNetwork fed;
@@ -1031,6 +1074,15 @@ TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
        window + ", line 1: \"start,end\" " + no_record + "start,end" + no_header},
       {{{"speeds.csv", good}, {"window.csv", "45299,45300\n45300,45301\n"}},
        window + ", line 2: a second record, where the file holds one: start,end. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "# start,end\n45300,45299\n"}},
+       window + ", line 2: the start 45300 is not before the end 45299, so the window holds no "
+                "time. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "45299,45299\n"}},
+       window + ", line 1: the start 45299 is not before the end 45299, so the window holds no "
+                "time. (0x80070057)"},
+      {{{"speeds.csv", good}, {"window.csv", "0,100000\n"}},
+       window + ", line 1: the start is 0, which a network takes for no window at all, where the "
+                "start is the feed's time. (0x80070057)"},
       {{{"speeds.csv", good}, {"window.csv", "45299,45300\n"}, {"unit.csv", "kph\n"}},
        unit + ", line 1: \"kph\" " + no_record + "code" + no_header},
   };
@@ -1121,6 +1173,36 @@ TEST(Jvxhost, PrintsARouteTotalToAThousandthAndKeepsEveryDigitInJson) {
   EXPECT_EQ(Lines(text.out).back(), "total " + rounded.str() + " seconds");
 }
 
+// A damaged level of a time-dependent data file fails what reads it, naming the file, where it
+// would leave the network without its speeds by the hour; a route by length still goes.
+TEST(Jvxhost, SaysADamagedTimeDependentFileWhereARouteReadsIt) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const fs::path speeds = folder / "speeds.rdt";
+  std::string bytes = kit::ReadFile(speeds);
+  const auto word_at = [&](size_t at) {
+    uint32_t word = 0;
+    for (int i = 3; i >= 0; --i) word = word << 8 | static_cast<uint8_t>(bytes.at(at + i));
+    return word;
+  };
+  // The first layer of level 0 names its next one 2^30 bytes further on.
+  const uint32_t level = word_at(word_at(12) + 4);
+  const uint32_t first_layer = word_at(level + 24);
+  bytes.at(first_layer + 4 + 4 + 24 + 4 + 3) = 0x40;
+  kit::WriteFile(speeds, bytes);
+
+  const auto route = [&](const std::string& cost) {
+    return Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to", "43", "--cost",
+                    cost, "--at", "2024-01-08T08:00:00"});
+  };
+  const Outcome by_time = route("TrafficTime");
+  EXPECT_EQ(by_time.status, 1);
+  EXPECT_THAT(by_time.errors, ElementsAre("jvxhost: cannot route on " + folder.path().string() +
+                                          "/town: The time-dependent data file " + speeds.string() +
+                                          " is damaged. (0x80004005)"));
+  EXPECT_EQ(route("Length").status, 0);
+}
+
 // The library says only that a network did not open; the command names the network, its folder and,
 // where the folder shows it, the file to blame.
 TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
@@ -1147,6 +1229,15 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
        "there."},
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<RealtimeTraffic/>"); },
        ": The file {}/town.rtt gives no Url, the folder of its feed."},
+      // A configuration that does not parse fails the open as one without its Url does.
+      {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "junk"); },
+       ": The file {}/town.rtt is no XML, so it names no feed."},
+      {[](const fs::path& town) {
+         kit::WriteFile(town / "town.rtt", "<!-- <a/> --><RealtimeTraffic Url=\"Z:\\feed\"");
+       },
+       ": The file {}/town.rtt does not close its element RealtimeTraffic, so it names no feed."},
+      {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<?xml version=\"1.0\"?>"); },
+       ": The file {}/town.rtt holds no element, so it names no feed."},
       // What only a reading of the description tells is not guessed at.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
        "."},
@@ -1238,6 +1329,14 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
       fs::permissions(entry.path(), everyone);
     fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read);
   }
+  // A traffic configuration that cannot be read leaves the network without its feed no more than
+  // one without its Url does.
+  const fs::path fed = root / "fed";
+  kit::WriteExampleTownNetwork(fed);
+  kit::WriteFile(fed / "town.rtt", "<RealtimeTraffic Url=\"Z:\\feed\"/>");
+  for (const auto& entry : fs::directory_iterator(fed)) fs::permissions(entry.path(), everyone);
+  fs::permissions(fed, everyone);
+  fs::permissions(fed / "town.rtt", fs::perms::none);
   fs::permissions(closed, fs::perms::none);
   std::error_code refused;
   const fs::directory_iterator listing(closed, refused);
@@ -1273,6 +1372,10 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
       {{"route", weighed.string(), "town", "--from", "0", "--to", "43"},
        "cannot route on " + (weighed / "town").string() + ": The network town of " +
            weighed.string() + " does not open: The file " + (weighed / "streets.wt2").string() +
+           " cannot be read. (0x80004005)"},
+      {{"route", fed.string(), "town", "--from", "0", "--to", "43"},
+       "cannot route on " + (fed / "town").string() + ": The network town of " + fed.string() +
+           " does not open: The file " + (fed / "town.rtt").string() +
            " cannot be read. (0x80004005)"},
   };
   for (const auto& [arguments, message] : kCases) {

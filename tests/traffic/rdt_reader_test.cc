@@ -3,8 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "base/error_matchers.h"
 #include "base/exception.h"
+#include "base/text/conversion.h"
 #include "kit/network/files/real_time.h"
 #include "kit/network/files/time_tables.h"
 #include "kit/temp_folder.h"
@@ -166,39 +170,58 @@ TEST_F(RealTimeFile, ChainedBlocksOverrideTheirTail) {
   EXPECT_DOUBLE_EQ(At(*evaluator, 9, 45000).value, 90);
 }
 
-TEST_F(RealTimeFile, DamagedFilesAreRefused) {
-  EXPECT_THROW(Open({.levels = {HourlyLevel()}, .declared_flags = 1}), CNotSupportedException);
+// A damaged file fails with a text that names it: at the open for its header, and for a level
+// that cannot be read at each value of that level, which the rest of the network can do without.
+TEST_F(RealTimeFile, DamagedFilesAreRefusedNamingTheFile) {
+  const auto Said = [&](const std::function<void()>& read) -> std::string {
+    try {
+      read();
+    } catch (const CIMExceptionEx& error) {
+      return ToUtf8(error.second_text());
+    }
+    return "";
+  };
+  const std::string damaged = ToUtf8(folder_.Write("data.rdt", "")) + " is damaged.";
+  EXPECT_THAT([&] { Open({.levels = {HourlyLevel()}, .declared_flags = 1}); },
+              FailsWith(ErrorCode::kNotSupported));
+  EXPECT_THAT(Said([&] { Open({.levels = {HourlyLevel()}, .declared_flags = 1}); }),
+              testing::EndsWith("data.rdt is of a form that this reader does not know."));
   EXPECT_TRUE(Open({.levels = {HourlyLevel()}, .declared_flags = 2}));
+  std::string cut = kit::Encode({.levels = {HourlyLevel()}});
+  cut.resize(16);
+  const std::u16string cut_path = folder_.Write("data.rdt", cut);
+  EXPECT_THAT(Said([&] { CRdtReader::Open(cut_path, 1 << 20, kFileSourceKind); }),
+              testing::EndsWith(damaged));
 
   const auto Refused = [&](kit::RealTimeLevel level) {
     const Counted<CRdtReader> reader = Open({.levels = {level}});
     const auto evaluator = reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge);
-    if (!evaluator) return true;
-    try {
+    if (!evaluator) return std::string("no evaluator");
+    return Said([&] {
       At(*evaluator, 3, 45300.5);
       At(*evaluator, 21, 45300.5);
-    } catch (const CArchiveException&) {
-      return true;
-    }
-    return false;
+    });
   };
   kit::RealTimeLevel twelve = HourlyLevel();
   twelve.block_size = 12;
-  EXPECT_TRUE(Refused(twelve));
   kit::RealTimeLevel circular_layers = HourlyLevel();
   circular_layers.circular = true;
-  EXPECT_TRUE(Refused(circular_layers));
   kit::RealTimeLevel circular_blocks = HourlyLevel();
   for (auto& layer : circular_blocks.layers) layer.circular = true;
-  EXPECT_TRUE(Refused(circular_blocks));
   kit::RealTimeLevel too_many = HourlyLevel();
   for (auto& layer : too_many.layers) layer.declared_count = 1000000;
-  EXPECT_TRUE(Refused(too_many));
+  for (const kit::RealTimeLevel& level : {twelve, circular_layers, circular_blocks, too_many}) {
+    EXPECT_THAT(Refused(level), testing::EndsWith(damaged));
+  }
 
   kit::RealTimeLevel text_coding = HourlyLevel();
   text_coding.codec = 2;
   const Counted<CRdtReader> reader = Open({.levels = {text_coding}});
-  EXPECT_FALSE(reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge));
+  const auto unknown = reader->GetLevelEvaluator(0, nullptr, ElementKind::kEdge);
+  ASSERT_TRUE(unknown);
+  EXPECT_TRUE(unknown->HasData());
+  EXPECT_THAT([&] { At(*unknown, 3, 45300.5); }, FailsWith(ErrorCode::kNotSupported));
+  EXPECT_THAT([&] { unknown->GetEdgeFlags(3); }, FailsWith(ErrorCode::kNotSupported));
   EXPECT_FALSE(reader->GetLevelEvaluator(1, nullptr, ElementKind::kEdge));
 }
 

@@ -93,33 +93,61 @@ std::optional<std::string> Unescaped(std::string_view value) {
   }
 }
 
+constexpr std::string_view kBlanks = " \t\r\n";
+constexpr size_t kEnd = std::string_view::npos;
+
+// Where the markup at `at` (a '<') ends when it is a comment, processing instruction, CDATA section
+// or type definition, which hold no elements; `at` itself for an element's tag; kEnd when it does
+// not end.
+size_t PastNonElement(std::string_view text, size_t at) {
+  const auto past = [&](std::string_view end, size_t from) {
+    const size_t found = text.find(end, from);
+    return found == kEnd ? kEnd : found + end.size();
+  };
+  const std::string_view rest = text.substr(at);
+  if (rest.starts_with("<!--")) return past("-->", at);
+  if (rest.starts_with("<![CDATA[")) return past("]]>", at);
+  if (rest.starts_with("<?")) return past("?>", at);
+  if (!rest.starts_with("<!")) return at;
+  // A type definition's internal subset lies within brackets.
+  if (const size_t close = text.find_first_of("[>", at); close != kEnd && text[close] == '[') {
+    at = past("]", at);
+  }
+  return at == kEnd ? kEnd : past(">", at);
+}
+
+// What keeps an XML text from being a document, as far as its outline shows: empty when it has an
+// element that closes.
+std::u16string OutlineFault(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+  if (!text.starts_with('<')) return u"is no XML";
+  size_t at = 0;
+  while (at != kEnd && at < text.size()) {
+    const size_t past = PastNonElement(text, at);
+    if (past == at) break;
+    at = past == kEnd ? kEnd : text.find('<', past);
+  }
+  if (at == kEnd || at >= text.size()) return u"holds no element";
+  const size_t name_end = std::min(text.find_first_of(" \t\r\n/>", at + 1), text.size());
+  const std::string name(text.substr(at + 1, name_end - at - 1));
+  const size_t tag_end = text.find('>', name_end);
+  const bool closed =
+      tag_end != kEnd && (text[tag_end - 1] == '/' || text.find("</" + name, tag_end) != kEnd);
+  if (closed) return {};
+  return u"does not close its element " + host::FromUtf8(name);
+}
+
 // The values of the attributes so named in the elements of an XML text, as the document means
 // them; none for a value that uses an entity of the document's type definition. Comments,
 // processing instructions, CDATA sections and the type definition hold no attributes.
 std::vector<std::optional<std::string>> AttributeValues(std::string_view text,
                                                         std::string_view attribute) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  constexpr size_t kEnd = std::string_view::npos;
   std::vector<std::optional<std::string>> values;
   size_t at = text.find('<');
-  const auto skip_past = [&](std::string_view end) {
-    const size_t found = text.find(end, at);
-    at = found == kEnd ? kEnd : found + end.size();
-  };
   while (at != kEnd) {
-    const std::string_view rest = text.substr(at);
-    if (rest.starts_with("<!--")) {
-      skip_past("-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      skip_past("]]>");
-    } else if (rest.starts_with("<?")) {
-      skip_past("?>");
-    } else if (rest.starts_with("<!")) {
-      // A type definition's internal subset lies within brackets.
-      if (const size_t close = text.find_first_of("[>", at); close != kEnd && text[close] == '[') {
-        skip_past("]");
-      }
-      if (at != kEnd) skip_past(">");
+    if (const size_t past = PastNonElement(text, at); past != at) {
+      at = past;
     } else {
       // An element's tag: its name, then pairs of name="value" up to '>' or "/>".
       at = text.find_first_of(" \t\r\n>", at);
@@ -190,7 +218,11 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
   if (!traffic.IsFile()) return {};
   if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
   const std::optional<std::string> feed = ReadStart(traffic);
-  if (feed && AttributeValues(*feed, "Url").empty()) {
+  if (!feed) return {};
+  if (const std::u16string fault = OutlineFault(*feed); !fault.empty()) {
+    return u"The file " + traffic.text() + u" " + fault + u", so it names no feed.";
+  }
+  if (AttributeValues(*feed, "Url").empty()) {
     return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
   }
   return {};

@@ -78,6 +78,16 @@ RdtTimeSlice ReadTimeSlice(CCompStream& stream) {
   }
 }
 
+// What `read` gives; a structure of the file that it finds damaged is said as damage of the file.
+template <typename Read>
+auto ReadOrSayDamaged(const CRdtReader& reader, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const CException&) {
+    reader.ThrowDamaged();
+  }
+}
+
 }  // namespace
 
 CRdtLevel::CRdtLevel(CRdtReader& reader, RdtLevelSetup setup)
@@ -278,8 +288,9 @@ TimedValue CRdtLevel::Evaluate(uint32_t element, TDQueryTime when) {
   bool marked = false;
   try {
     marked = HasBit(element);
-  } catch (const CException&) {
-    ThrowIMException(ErrorCode::kBadValue);
+  } catch (const CException& exception) {
+    if (ErrorOf(exception).code() == ErrorCode::kOutOfMemory) throw;
+    reader_.ThrowDamaged(ErrorCode::kBadValue);
   }
   if (!marked) return result;
 
@@ -302,10 +313,12 @@ TimedValue CRdtLevel::Evaluate(uint32_t element, TDQueryTime when) {
   const uint32_t block = element / block_size_;
   const uint32_t position = element % block_size_;
   for (const RdtLayerHit& hit : hits) {
-    const std::shared_ptr<const BlockTable> table = GetLayer(hit.layer);
+    const std::shared_ptr<const BlockTable> table =
+        ReadOrSayDamaged(reader_, [&] { return GetLayer(hit.layer); });
     const uint32_t first = block < table->size() ? (*table)[block] : kNone;
     if (first == kNone) continue;
-    const std::optional<int32_t> raw = FindValueInBlock(*GetLayerBlock(first, block), position);
+    const std::optional<int32_t> raw = FindValueInBlock(
+        *ReadOrSayDamaged(reader_, [&] { return GetLayerBlock(first, block); }), position);
     if (!raw || *raw == no_value_) continue;
     result.no_value = false;
     result.value = *raw * scale_;
@@ -316,7 +329,9 @@ TimedValue CRdtLevel::Evaluate(uint32_t element, TDQueryTime when) {
   return result;
 }
 
-uint32_t CRdtLevel::GetEdgeFlags(uint32_t element) { return HasBit(element) ? setup_.source : 0; }
+uint32_t CRdtLevel::GetEdgeFlags(uint32_t element) {
+  return ReadOrSayDamaged(reader_, [&] { return HasBit(element); }) ? setup_.source : 0;
+}
 
 void CRdtLevel::ResetCaches() { reader_.pool().ClearLevel(setup_.number); }
 
