@@ -100,6 +100,18 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
 // Sets the last error for a folder whose names could not be read; false.
 bool FailToList() { return errno == ENOENT ? Fail(ERROR_PATH_NOT_FOUND) : FailWithErrno(); }
 
+// The names in a folder that may be listed, in its own order, and its POSIX path in `folder`;
+// when not, the last error is set.
+std::optional<std::vector<std::string>> AdmittedNames(std::u16string_view path,
+                                                      std::string* folder) {
+  std::optional<std::string> admitted = AdmitPath(FileOperation::kList, path);
+  if (!admitted) return std::nullopt;
+  *folder = std::move(*admitted);
+  std::optional<std::vector<std::string>> names = platform_internal::NamesInFolder(*folder);
+  if (!names) FailToList();
+  return names;
+}
+
 bool CopyContent(const FileHandle& from, const FileHandle& to) {
   std::vector<uint8_t> buffer(64 * 1024);
   for (;;) {
@@ -131,13 +143,9 @@ std::optional<int64_t> FileStatusQuery::FindLastWriteTime() const {
 }
 
 std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path) {
-  const auto folder = AdmitPath(FileOperation::kList, path);
-  if (!folder) return std::nullopt;
-  const auto names = platform_internal::NamesInFolder(*folder);
-  if (!names) {
-    FailToList();
-    return std::nullopt;
-  }
+  std::string folder;
+  const auto names = AdmittedNames(path, &folder);
+  if (!names) return std::nullopt;
 
   std::vector<std::pair<std::u16string, std::string>> sorted;
   for (const std::string& name : *names) {
@@ -148,19 +156,15 @@ std::optional<std::vector<FileInfo>> ListFolder(std::u16string_view path) {
   std::vector<FileInfo> entries;
   for (const auto& [key, name] : sorted) {
     // Leaves out a link to nothing, and a file that has gone meanwhile.
-    if (auto info = Describe(*folder + '/' + name)) entries.push_back(std::move(*info));
+    if (auto info = Describe(folder + '/' + name)) entries.push_back(std::move(*info));
   }
   return entries;
 }
 
 std::optional<std::vector<std::u16string>> ListFolderNames(std::u16string_view path) {
-  const auto folder = AdmitPath(FileOperation::kList, path);
-  if (!folder) return std::nullopt;
-  const auto names = platform_internal::NamesInFolder(*folder);
-  if (!names) {
-    FailToList();
-    return std::nullopt;
-  }
+  std::string folder;
+  const auto names = AdmittedNames(path, &folder);
+  if (!names) return std::nullopt;
   std::vector<std::u16string> windows_names;
   for (const std::string& name : *names) windows_names.push_back(ToWindowsName(name));
   return windows_names;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "kit/network/files/time_tables.h"
 #include "traffic/intervals/calendar.h"
+#include "traffic/intervals/simple_set.h"
 #include "traffic/intervals/time_lookup.h"
 #include "traffic/seconds_oracle.h"
 
@@ -270,6 +272,54 @@ TEST(CalendarRules, WeeksOfTheMonthHoldWhereTheyFallAsAnOracleInWholeSecondsSays
       for (const TDSeconds time : {interval.start - 1, interval.start, interval.start + 43200,
                                    interval.end, interval.end + 1}) {
         ExpectAsTheOracle({RecordOf(rule)}, oracle, time);
+      }
+    }
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A week of the month that lasts longer than its month overlaps the next month's interval, or the
+// one before: the value holds within any of them, the validity holds the time, and a walk forward
+// gives them one by one as they start, from the first that holds the time.
+TEST(CalendarRules, WeeksOfTheMonthLongerThanAMonthFollowEachOther) {
+  std::vector<WeekRule> rules;
+  for (uint32_t weekday = 1; weekday <= 7; ++weekday) {
+    for (uint32_t stop_weekday = 1; stop_weekday <= 7; ++stop_weekday) {
+      rules.push_back({false, 1, weekday, kLastWeek, stop_weekday});
+      rules.push_back({true, kLastWeek, weekday, 1, stop_weekday});
+    }
+  }
+  for (const WeekRule& rule : rules) {
+    SCOPED_TRACE(testing::Message() << (rule.from_end ? "from the end, " : "") << "day "
+                                    << rule.weekday << " to day " << rule.stop_weekday);
+    const TDRecord record = RecordOf(rule);
+    const std::vector<TDInterval> intervals = IntervalsOf(rule);
+    const auto holding = [&intervals](TDSeconds time) {
+      return std::ranges::find_if(intervals,
+                                  [time](const TDInterval& i) { return i.Contains(time); });
+    };
+    const TDSeconds first = SecondsAt(NewYear(2023)), last = SecondsAt(NewYear(2025));
+    for (const TDInterval& interval : intervals) {
+      if (interval.start < first || interval.start >= last) continue;
+      for (const TDSeconds time : {interval.start - 1, interval.start, interval.start + 43200,
+                                   interval.end - 1, interval.end, interval.end + 1}) {
+        SCOPED_TRACE("at " + TimeText(time));
+        const std::optional<TDLookupResult> found = LookupTimeValue({&record, 1}, OleTimeOf(time));
+        ASSERT_TRUE(found);
+        auto expected = holding(time);
+        EXPECT_EQ(found->value.has_value(), expected != intervals.end());
+        EXPECT_TRUE(found->validity.Contains(time)) << testing::PrintToString(found->validity);
+        if (expected == intervals.end()) {
+          expected = std::ranges::find_if(intervals,
+                                          [time](const TDInterval& i) { return i.start > time; });
+        }
+        TDIntervalSetBuilder builder;
+        ASSERT_TRUE(builder.Add(*DecodeTimeRule(record.start), *DecodeTimeRule(record.stop)));
+        CTDIntervalSetI& walk = builder.Result();
+        ASSERT_TRUE(walk.Reset(TDCalendarDateAt(time)));
+        for (int step = 0; step < 4; ++step, ++expected) {
+          ASSERT_EQ(walk.Next(), std::optional(*expected)) << "step " << step;
+        }
       }
     }
     if (HasFatalFailure()) return;
