@@ -73,6 +73,13 @@ class WeeksOfTheYear {
 const OracleGrid kMidnights = {
     .period = kTDSecondsPerDay, .offsets = {0}, .reach = 380 * kTDSecondsPerDay};
 
+// Whether weeks `from` to `to` of the year hold `week`. A range to 53, the last week that a rule
+// can name, runs to the end of the year: week 54 too.
+bool HoldsWeek(int32_t from, int32_t to, int32_t week) {
+  const int32_t last = to == 53 ? 54 : to;
+  return from <= to ? from <= week && week <= last : week >= from || week <= to;
+}
+
 // Weeks `from` to `to` of the year, every pair: a range whose `to` is earlier passes the new year
 // and holds weeks 53 (and 54) of the year it starts in. Each is asked at the first and last second
 // of its intervals and at the seconds beside them, in a year that starts on a Sunday (2023: week 53
@@ -86,10 +93,7 @@ TEST(CalendarRules, WeeksOfTheYearHoldAsAnOracleInWholeSecondsSays) {
       const TDRecord record = {RuleCode({.kind = RuleKind::kWeekOfYear, .week = uint32_t(from)}),
                                RuleCode({.kind = RuleKind::kWeekOfYear, .week = uint32_t(to)}), 1};
       const SecondsOracle oracle(
-          [&weeks, from, to](TDSeconds t) {
-            const int32_t week = weeks.At(t);
-            return from <= to ? from <= week && week <= to : week >= from || week <= to;
-          },
+          [&weeks, from, to](TDSeconds t) { return HoldsWeek(from, to, weeks.At(t)); },
           [&weeks, from](TDSeconds t) { return weeks.At(t) == from && weeks.At(t - 1) != from; },
           kMidnights);
       for (const int32_t year : {2023, 2028}) {
@@ -120,11 +124,9 @@ TEST(CalendarRules, WeekdaysInWeeksOfTheYearHoldAsAnOracleInWholeSecondsSays) {
         RuleCode({.kind = RuleKind::kWeekOfYear, .week = uint32_t(to), .weekday = 6}), 1};
     const SecondsOracle oracle(
         [&weeks, from, to](TDSeconds t) {
-          const int32_t week = weeks.At(t);
           const int32_t weekday =
               WeekdayOf(chrono::sys_days(kDayZero + chrono::days(DayStart(t) / kTDSecondsPerDay)));
-          return (from <= to ? from <= week && week <= to : week >= from || week <= to) &&
-                 weekday >= 2 && weekday <= 6;
+          return HoldsWeek(from, to, weeks.At(t)) && weekday >= 2 && weekday <= 6;
         },
         [&weeks, from](TDSeconds t) { return weeks.At(t) == from && weeks.At(t - 1) != from; },
         kMidnights);

@@ -207,6 +207,7 @@ std::optional<TDInterval> CTDWeekOfYearSet::GetCurrent() const {
   const std::optional<WeekStart> last_week =
       WeekOfYearStart(from_ > to_ ? span.start : start_, to_, false);
   if (!last_week) return std::nullopt;
+  if (to_ == kLastWeek) return TDInterval{start_, span.end};
   return TDInterval{start_, std::min(last_week->start + kTDSecondsPerWeek - 1, span.end)};
 }
 

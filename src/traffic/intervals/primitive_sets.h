@@ -116,8 +116,14 @@ class CTDRevWeekOfMonthDayOfWeekSet final : public CTDWeekOfMonthDayOfWeekSet {
 
 // Weeks of the year, 1 to 53, which start on Sunday. A range is cut at the ends of its year, but
 // one whose `to` comes before its `from` holds from its `from` week of one year, through weeks 53
-// (and 54) of that year, to the end of its `to` week of the next.
+// (and 54) of that year, to the end of its `to` week of the next. A range to week 53 runs to the
+// end of its year, week 54 included.
 class CTDWeekOfYearSet final : public CTDPrimitiveIntervalSetBase {
+ public:
+  // The last week that a rule can name. 31 December of a leap year that starts on a Saturday starts
+  // a week 54.
+  static constexpr int32_t kLastWeek = 53;
+
  private:
   bool InitAt(const TDCalendarDate& date) override;
   std::optional<TDInterval> GetCurrent() const override;

@@ -108,8 +108,9 @@ bool CTDSimpleIntervalSet::AddParts(const TDTimeRule& s, const TDTimeRule& e) {
   }
   if (s.week_of_year != 0 || e.week_of_year != 0) {
     const int32_t from = s.week_of_year == 0 ? 1 : s.week_of_year;
-    const int32_t to = e.week_of_year == 0 ? 53 : e.week_of_year;
-    if (!InRange(from, 1, 53) || !InRange(to, 1, 53)) return false;
+    constexpr int32_t kLastWeek = CTDWeekOfYearSet::kLastWeek;
+    const int32_t to = e.week_of_year == 0 ? kLastWeek : e.week_of_year;
+    if (!InRange(from, 1, kLastWeek) || !InRange(to, 1, kLastWeek)) return false;
     weeks_of_year_.Init(from, to);
     parts_[part_count_++] = &weeks_of_year_;
   }
