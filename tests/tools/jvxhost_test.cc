@@ -1684,32 +1684,40 @@ TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
   EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);
 }
 
-// Lines that reach the largest coordinate keep the table's extent and are found by a box.
+// Lines that reach the largest coordinate keep the table's extent and are found by a box, also
+// where each shape is stored apart with its own box.
 TEST(Jvxhost, ATableThatReachesTheLargestCoordinateShowsItsExtentAndRows) {
   constexpr int32_t kMax = 2147483647;
   for (const kit::Format format : {kit::Format::k1, kit::Format::k2}) {
-    const kit::TempFolder folder;
-    kit::WriteTable(folder / "edge.jvx",
-                    {.format = format,
-                     .fields = {{.name = "SHAPE",
-                                 .type = kit::FieldType::kPolyline,
-                                 .shape = {.scale = format == kit::Format::k1 ? 1.1e6 : 1.0}}},
-                     .rows = {{kit::Line({{1, 1}, {2, 2}})},
-                              {kit::Line({{0, 0}, {kMax, 5}})},
-                              {kit::Line({{kMax - 9, kMax - 9}, {kMax, kMax}})}}});
-    const Outcome described = Jvxhost({"describe", folder.path().string(), "edge"});
-    ASSERT_EQ(described.status, 0);
-    EXPECT_THAT(described.out, HasSubstr(" 0 0 2147483647 2147483647  (xmin ymin xmax ymax)"));
-    const auto rows = [&](std::initializer_list<const char*> box) {
-      std::vector<std::string> arguments = {
-          "rows", folder.path().string(), "edge", "--fields", "ObjectID", "--box"};
-      arguments.insert(arguments.end(), box.begin(), box.end());
-      const Outcome outcome = Jvxhost(arguments);
-      EXPECT_EQ(outcome.status, 0);
-      return outcome.out;
-    };
-    EXPECT_EQ(rows({"0", "0", "10", "10"}), "ObjectID\n       0\n       1\n");
-    EXPECT_EQ(rows({"-1e12", "-1e12", "1e12", "1e12"}), "ObjectID\n       0\n       1\n       2\n");
+    for (const kit::Codec codec :
+         {kit::Codec::kShape, kit::Codec::kSeparatedShape, kit::Codec::kSeparatedShapeWithBoxes}) {
+      SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", codec "
+                                      << static_cast<int>(codec));
+      const kit::TempFolder folder;
+      kit::WriteTable(folder / "edge.jvx",
+                      {.format = format,
+                       .fields = {{.name = "SHAPE",
+                                   .type = kit::FieldType::kPolyline,
+                                   .coding = {.codec = codec},
+                                   .shape = {.scale = format == kit::Format::k1 ? 1.1e6 : 1.0}}},
+                       .rows = {{kit::Line({{1, 1}, {2, 2}})},
+                                {kit::Line({{0, 0}, {kMax, 5}})},
+                                {kit::Line({{kMax - 9, kMax - 9}, {kMax, kMax}})}}});
+      const Outcome described = Jvxhost({"describe", folder.path().string(), "edge"});
+      ASSERT_EQ(described.status, 0);
+      EXPECT_THAT(described.out, HasSubstr(" 0 0 2147483647 2147483647  (xmin ymin xmax ymax)"));
+      const auto rows = [&](std::initializer_list<const char*> box) {
+        std::vector<std::string> arguments = {
+            "rows", folder.path().string(), "edge", "--fields", "ObjectID", "--box"};
+        arguments.insert(arguments.end(), box.begin(), box.end());
+        const Outcome outcome = Jvxhost(arguments);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+        return outcome.out;
+      };
+      EXPECT_EQ(rows({"0", "0", "10", "10"}), "ObjectID\n       0\n       1\n");
+      EXPECT_EQ(rows({"-1e12", "-1e12", "1e12", "1e12"}),
+                "ObjectID\n       0\n       1\n       2\n");
+    }
   }
 }
 

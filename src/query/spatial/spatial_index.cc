@@ -37,9 +37,7 @@ Extent32 ReadBox(CCompStream& stream) {
 
 // A format-1 entry stores the ends one past the largest coordinates.
 Extent32 ReadBoxWithEnds(CCompStream& stream) {
-  const Extent32 box = ReadBox(stream);
-  return {box.x_min, box.y_min, StoredEndPast(static_cast<uint32_t>(box.x_end)),
-          StoredEndPast(static_cast<uint32_t>(box.y_end))};
+  return WithEndsPast(ReadBox(stream), WrappedEnds{});
 }
 
 // An entry stores the largest coordinates themselves.
@@ -47,8 +45,7 @@ BlockExtent ReadEntry(CCompStream& stream) {
   const uint32_t kind = ReadVarLengthBits(stream, kHeaderVarintWidth);
   if (kind == static_cast<uint32_t>(ExtentState::kEmpty)) return {ExtentState::kEmpty};
   if (kind != static_cast<uint32_t>(ExtentState::kKnown)) return {ExtentState::kUnbounded};
-  const Extent32 box = ReadBox(stream);
-  return {ExtentState::kKnown, {box.x_min, box.y_min, EndPast(box.x_end), EndPast(box.y_end)}};
+  return {ExtentState::kKnown, WithEndsPast(ReadBox(stream))};
 }
 
 }  // namespace
