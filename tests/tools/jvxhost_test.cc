@@ -1299,7 +1299,35 @@ TEST(Jvxhost, NamesTheMissingSpatialIndexOfATableThatDoesNotOpen) {
   EXPECT_EQ(Jvxhost({"rows", folder.path().string(), "events"}).status, 0);
 }
 
-// The library's text of a table that is not there cuts a path near the limit short.
+// A spatial index cut short fails a box naming the file, and one that is a folder is said to be.
+TEST(Jvxhost, NamesTheSpatialIndexThatCannotBeRead) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path());
+  const fs::path index = folder / "places.jvi";
+  const std::string whole = kit::ReadFile(index);
+  const std::string places = (folder / "places").string();
+  for (size_t length = 0; length < whole.size(); length += 7) {
+    kit::WriteFile(index, whole.substr(0, length));
+    const Outcome outcome =
+        Jvxhost({"rows", folder.path().string(), "places", "--box", "-250", "-250", "250", "150"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost: cannot read the rows of " + places +
+                            ": inconsistent stored data (" + index.string() + ") (0x80004005)"))
+        << length;
+  }
+  fs::remove(index);
+  fs::create_directory(index);
+  const Outcome outcome = Jvxhost({"rows", folder.path().string(), "places"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " + places +
+                                          ": Failed to open jvx file (" + places +
+                                          ".jvx). not supported. Its spatial index " +
+                                          index.string() + " is a folder. (0x80040211)"));
+}
+
+// The library's text of a table that is not there cuts a path near the limit short, and a name
+// that begins with a blank follows a separator.
 TEST(Jvxhost, ShowsThePathOfAMissingTableWhole) {
   const kit::TempFolder root;
   for (const size_t units : {257, 258, 259}) {
@@ -1315,6 +1343,12 @@ TEST(Jvxhost, ShowsThePathOfAMissingTableWhole) {
     EXPECT_THAT(outcome.errors, ElementsAre(testing::EndsWith("/nosuch: file or path not found (" +
                                                               table + ") (0x80004005)")))
         << units;
+  }  // A name that begins with a blank keeps the separator before it.
+  for (const std::string name : {" ", "  x"}) {
+    const Outcome outcome = Jvxhost({"rows", root.path().string(), name});
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " +
+                                            (root / name).string() + ": file or path not found (" +
+                                            (root / (name + ".jvx")).string() + ") (0x80004005)"));
   }
 }
 

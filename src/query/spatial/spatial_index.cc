@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/exception.h"
 #include "storage/stream/structured_reads.h"
 
 namespace jvx {
@@ -73,7 +74,11 @@ std::optional<BlockExtent> SpatialIndexBase::GetBlockExtent(uint32_t block) {
 
 void SpatialIndexBase::Load() {
   if (loaded_) return;
-  extents_ = ReadExtents(stream_);
+  try {
+    extents_ = ReadExtents(stream_);
+  } catch (...) {
+    RethrowNamingFile(stream_.GetFileName());
+  }
   runs_.assign((extents_.size() + kBlocksPerRun - 1) / kBlocksPerRun, kNowhere);
   for (size_t block = 0; block < extents_.size(); ++block) {
     Extent32& run = runs_[block / kBlocksPerRun];
