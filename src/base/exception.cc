@@ -101,6 +101,18 @@ void CopyExceptionToIMError(const std::exception& exception, CIMExceptionI* erro
   error->SetSecondText(source.second_text());
 }
 
+void RethrowNamingFile(std::u16string_view file) {
+  try {
+    throw;
+  } catch (const std::exception& exception) {
+    const CIMExceptionImpl error = ErrorOf(exception);
+    if (file.empty() || !error.first_text().empty() || error.code() == ErrorCode::kOutOfMemory) {
+      throw;
+    }
+    throw CIMExceptionEx(error.code(), file, error.second_text());
+  }
+}
+
 void ThrowException() { throw CException(); }
 
 void ThrowMemoryException() { throw CMemoryException(); }

@@ -106,6 +106,11 @@ CIMExceptionImpl ErrorOf(const std::exception& exception);
 // The same into an error object. A null `error` is ignored.
 void CopyExceptionToIMError(const std::exception& exception, CIMExceptionI* error);
 
+// Passes on the exception being handled with `file` as its first text, so that its description
+// names the file whose data failed: "inconsistent stored data (Z:\maps\a.jvi)". One that names a
+// file already, and memory that ran out, pass on as they are. The code stays.
+[[noreturn]] void RethrowNamingFile(std::u16string_view file);
+
 // Out of line, so that a check costs its caller no more than a test and a call.
 [[noreturn]] void ThrowException();
 [[noreturn]] void ThrowMemoryException();

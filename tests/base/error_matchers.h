@@ -35,4 +35,19 @@ MATCHER_P(FailsWith, code, "fails with code " + std::to_string(static_cast<int32
   return false;
 }
 
+// EXPECT_THAT([&] { index.Load(); }, FailsNaming(u"Z:\\maps\\a.jvi")): the error's first text,
+// which names the file whose data failed, whatever the code.
+MATCHER_P(FailsNaming, first_text, "fails naming " + testing::PrintToString(first_text)) {
+  try {
+    arg();
+  } catch (const std::exception& exception) {
+    const CIMExceptionImpl error = ErrorOf(exception);
+    *result_listener << "fails with code " << static_cast<int32_t>(error.code()) << " naming "
+                     << testing::PrintToString(std::u16string(error.first_text()));
+    return error.first_text() == first_text;
+  }
+  *result_listener << "does not fail";
+  return false;
+}
+
 }  // namespace jvx

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "base/error_matchers.h"
@@ -154,6 +157,32 @@ TEST(FormulaEvaluator, Computes) {
       {"1 + House(7)", 1},
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(Evaluate(text), value) << text;
+}
+
+// The run is whole: each real just outside it compares unequal. Zero, the infinities and NaN have
+// no neighbours within their tolerance.
+TEST(FormulaEvaluator, FindsEveryRealWithinTheToleranceOfAnother) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  for (const double real : {1.0, 2.0, 3.0, 0.3, -1e300, 1125899906842624.0, 4.9e-324}) {
+    SCOPED_TRACE(real);
+    const std::vector<double> equal = RealsEqualTo(real);
+    ASSERT_FALSE(equal.empty());
+    EXPECT_TRUE(std::is_sorted(equal.begin(), equal.end()));
+    EXPECT_THAT(equal, testing::Contains(real));
+    EXPECT_LE(equal.size(), 17);
+    const auto order = [&](double other) {
+      return OrderValues(COperandValue::Real(other), COperandValue::Real(real),
+                         LetterCase::kRespected);
+    };
+    for (const double other : equal) EXPECT_TRUE(std::is_eq(order(other))) << other;
+    EXPECT_TRUE(std::is_lt(order(std::nextafter(equal.front(), -kInfinity))));
+    EXPECT_TRUE(std::is_gt(order(std::nextafter(equal.back(), kInfinity))));
+  }
+  EXPECT_THAT(RealsEqualTo(1.0), testing::IsSupersetOf({0.9999999999999998, 1.0000000000000004}));
+  EXPECT_THAT(RealsEqualTo(0.0), ElementsAre(0.0));
+  EXPECT_THAT(RealsEqualTo(kInfinity), ElementsAre(kInfinity));
+  EXPECT_THAT(RealsEqualTo(-kInfinity), ElementsAre(-kInfinity));
+  EXPECT_THAT(RealsEqualTo(std::nan("")), testing::IsEmpty());
 }
 
 TEST(FormulaEvaluator, FailsForOperandsThatMakeNoSense) {

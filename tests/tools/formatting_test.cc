@@ -240,6 +240,8 @@ TEST(Failures, SpellPathsAsPeopleTypeThem) {
       {u"See Z:/tmp/x.idx\\b.ids, then \"Z:\\y\".", u"See /tmp/x.idx/b.ids, then \"/y\"."},
       {u"ABZ:\\tmp is not a path", u"ABZ:\\tmp is not a path"},
       {u"No path here.", u"No path here."},
+      {u"Not found (Z:\\tmp\\my maps\\  x.jvx) (0x1)", u"Not found (/tmp/my maps/  x.jvx) (0x1)"},
+      {u"No folder Z:\\feed\\. Look", u"No folder /feed. Look"},
   };
   for (const auto& [text, posix] : kCases) EXPECT_EQ(WithPosixPaths(text, folder), posix);
 

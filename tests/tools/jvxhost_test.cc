@@ -1402,7 +1402,35 @@ TEST(Jvxhost, NamesTheMissingSpatialIndexOfATableThatDoesNotOpen) {
   EXPECT_EQ(Jvxhost({"rows", folder.path().string(), "events"}).status, 0);
 }
 
-// The library's text of a table that is not there cuts a path near the limit short.
+// A spatial index cut short fails a box naming the file, and one that is a folder is said to be.
+TEST(Jvxhost, NamesTheSpatialIndexThatCannotBeRead) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTown(folder.path());
+  const fs::path index = folder / "places.jvi";
+  const std::string whole = kit::ReadFile(index);
+  const std::string places = (folder / "places").string();
+  for (size_t length = 0; length < whole.size(); length += 7) {
+    kit::WriteFile(index, whole.substr(0, length));
+    const Outcome outcome =
+        Jvxhost({"rows", folder.path().string(), "places", "--box", "-250", "-250", "250", "150"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost: cannot read the rows of " + places +
+                            ": inconsistent stored data (" + index.string() + ") (0x80004005)"))
+        << length;
+  }
+  fs::remove(index);
+  fs::create_directory(index);
+  const Outcome outcome = Jvxhost({"rows", folder.path().string(), "places"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " + places +
+                                          ": Failed to open jvx file (" + places +
+                                          ".jvx). not supported. Its spatial index " +
+                                          index.string() + " is a folder. (0x80040211)"));
+}
+
+// The library's text of a table that is not there cuts a path near the limit short, and a name
+// that begins with a blank follows a separator.
 TEST(Jvxhost, ShowsThePathOfAMissingTableWhole) {
   const kit::TempFolder root;
   for (const size_t units : {257, 258, 259}) {
@@ -1418,6 +1446,12 @@ TEST(Jvxhost, ShowsThePathOfAMissingTableWhole) {
     EXPECT_THAT(outcome.errors, ElementsAre(testing::EndsWith("/nosuch: file or path not found (" +
                                                               table + ") (0x80004005)")))
         << units;
+  }  // A name that begins with a blank keeps the separator before it.
+  for (const std::string name : {" ", "  x"}) {
+    const Outcome outcome = Jvxhost({"rows", root.path().string(), name});
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " +
+                                            (root / name).string() + ": file or path not found (" +
+                                            (root / (name + ".jvx")).string() + ") (0x80004005)"));
   }
 }
 
@@ -1787,32 +1821,40 @@ TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
   EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);
 }
 
-// Lines that reach the largest coordinate keep the table's extent and are found by a box.
+// Lines that reach the largest coordinate keep the table's extent and are found by a box, also
+// where each shape is stored apart with its own box.
 TEST(Jvxhost, ATableThatReachesTheLargestCoordinateShowsItsExtentAndRows) {
   constexpr int32_t kMax = 2147483647;
   for (const kit::Format format : {kit::Format::k1, kit::Format::k2}) {
-    const kit::TempFolder folder;
-    kit::WriteTable(folder / "edge.jvx",
-                    {.format = format,
-                     .fields = {{.name = "SHAPE",
-                                 .type = kit::FieldType::kPolyline,
-                                 .shape = {.scale = format == kit::Format::k1 ? 1.1e6 : 1.0}}},
-                     .rows = {{kit::Line({{1, 1}, {2, 2}})},
-                              {kit::Line({{0, 0}, {kMax, 5}})},
-                              {kit::Line({{kMax - 9, kMax - 9}, {kMax, kMax}})}}});
-    const Outcome described = Jvxhost({"describe", folder.path().string(), "edge"});
-    ASSERT_EQ(described.status, 0);
-    EXPECT_THAT(described.out, HasSubstr(" 0 0 2147483647 2147483647  (xmin ymin xmax ymax)"));
-    const auto rows = [&](std::initializer_list<const char*> box) {
-      std::vector<std::string> arguments = {
-          "rows", folder.path().string(), "edge", "--fields", "ObjectID", "--box"};
-      arguments.insert(arguments.end(), box.begin(), box.end());
-      const Outcome outcome = Jvxhost(arguments);
-      EXPECT_EQ(outcome.status, 0);
-      return outcome.out;
-    };
-    EXPECT_EQ(rows({"0", "0", "10", "10"}), "ObjectID\n       0\n       1\n");
-    EXPECT_EQ(rows({"-1e12", "-1e12", "1e12", "1e12"}), "ObjectID\n       0\n       1\n       2\n");
+    for (const kit::Codec codec :
+         {kit::Codec::kShape, kit::Codec::kSeparatedShape, kit::Codec::kSeparatedShapeWithBoxes}) {
+      SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(format) << ", codec "
+                                      << static_cast<int>(codec));
+      const kit::TempFolder folder;
+      kit::WriteTable(folder / "edge.jvx",
+                      {.format = format,
+                       .fields = {{.name = "SHAPE",
+                                   .type = kit::FieldType::kPolyline,
+                                   .coding = {.codec = codec},
+                                   .shape = {.scale = format == kit::Format::k1 ? 1.1e6 : 1.0}}},
+                       .rows = {{kit::Line({{1, 1}, {2, 2}})},
+                                {kit::Line({{0, 0}, {kMax, 5}})},
+                                {kit::Line({{kMax - 9, kMax - 9}, {kMax, kMax}})}}});
+      const Outcome described = Jvxhost({"describe", folder.path().string(), "edge"});
+      ASSERT_EQ(described.status, 0);
+      EXPECT_THAT(described.out, HasSubstr(" 0 0 2147483647 2147483647  (xmin ymin xmax ymax)"));
+      const auto rows = [&](std::initializer_list<const char*> box) {
+        std::vector<std::string> arguments = {
+            "rows", folder.path().string(), "edge", "--fields", "ObjectID", "--box"};
+        arguments.insert(arguments.end(), box.begin(), box.end());
+        const Outcome outcome = Jvxhost(arguments);
+        EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+        return outcome.out;
+      };
+      EXPECT_EQ(rows({"0", "0", "10", "10"}), "ObjectID\n       0\n       1\n");
+      EXPECT_EQ(rows({"-1e12", "-1e12", "1e12", "1e12"}),
+                "ObjectID\n       0\n       1\n       2\n");
+    }
   }
 }
 

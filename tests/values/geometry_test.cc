@@ -87,6 +87,23 @@ TEST(Predicates, ExtentsOverlapWhenTheyTouch) {
   EXPECT_FALSE(PointSetExtentsOverlap(Points{{0, 0}, {1, 1}}, {}));
 }
 
+// A file of wrapping ends keeps the end past the largest coordinate of all as the smallest; each
+// form reads as an end held at that coordinate, which a box from there on reaches.
+TEST(Extent, HoldsAnEndPastTheLargestCoordinateAtIt) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  EXPECT_EQ(WithEndsPast({-3, kMin, 5, kMax - 1}), (Extent32{-3, kMin, 6, kMax}));
+  EXPECT_EQ(WithEndsPast({0, 0, kMax, kMax}), (Extent32{0, 0, kMax, kMax}));
+  EXPECT_EQ(WithEndsPast({0, 0, 6, kMin}, WrappedEnds{}), (Extent32{0, 0, 6, kMax}));
+  EXPECT_EQ(WithEndsPast({0, 0, kMax, kMin + 1}, WrappedEnds{}), (Extent32{0, 0, kMax, kMin + 1}));
+  EXPECT_EQ(MakeShape32(kLine, {{{0, 0}, {kMax, 5}}})->GetExtent(), (Extent32{0, 0, kMax, 6}));
+
+  EXPECT_TRUE(EndReaches(6, 5));
+  EXPECT_FALSE(EndReaches(6, 6));
+  EXPECT_TRUE(EndReaches(kMax, kMax));
+  EXPECT_FALSE(EndReaches(kMin, kMin));
+}
+
 TEST(IntegerShape, KnowsItsExtentAndRefusesReadsOutsideAPart) {
   const auto shape = MakeShape32(kLine, {{{2, 3}, {5, 1}}, {{4, 7}}});
   EXPECT_EQ(shape->GetExtent(), (Extent32{2, 1, 6, 8}));

@@ -22,6 +22,8 @@ bool StartsPath(std::u16string_view text, size_t at) {
          (text[at + 2] == u'\\' || text[at + 2] == u'/');
 }
 
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
 }  // namespace
 
 std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view folder) {
@@ -34,6 +36,10 @@ std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view fold
     }
     size_t end = text.substr(at).starts_with(folder) ? at + folder.size() : at;
     end = std::min(text.find_first_of(kPathEnds, end), text.size());
+    // A name may begin with blanks: no path ends at a separator before a blank.
+    while (end < text.size() && text[end] == u' ' && IsSeparator(text[end - 1])) {
+      end = std::min(text.find_first_of(kPathEnds, text.find_first_not_of(u' ', end)), text.size());
+    }
     while (end > at && text[end - 1] == u'.') --end;
     const std::u16string_view path = text.substr(at, end - at);
     if (const std::optional<std::string> posix = ToPosixPath(path)) {

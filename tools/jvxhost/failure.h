@@ -12,7 +12,8 @@ namespace jvxhost {
 
 // The Windows paths in a text in their POSIX spelling, so that "(Z:\maps\a.jvx)." reads
 // "(/maps/a.jvx).". A path ends at a blank, a quote, a bracket, a comma or a semicolon, and a full
-// stop at its end is not part of it; only within `folder`, a Windows path, may it hold blanks.
+// stop at its end is not part of it; only within `folder`, a Windows path, and at the start of a
+// name may it hold blanks.
 std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view folder);
 
 // "cannot read the rows of /maps/a.jvx: The where clause is wrong. (0x80040207)", from what was

@@ -143,7 +143,8 @@ ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view datas
   // A table with shapes does not open without its spatial index.
   FileSystemPath index = table;
   index.SetExtension(kSpatialIndexExtension);
-  const std::u16string_view problem = !index.IsFile()                 ? u" is missing."
+  const std::u16string_view problem = index.IsDirectory()             ? u" is a folder."
+                                      : !index.IsFile()               ? u" is missing."
                                       : CreateFileW(index.text(), {}) ? u""
                                                                       : u" cannot be read.";
   if (problem.empty()) return failure;

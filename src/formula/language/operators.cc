@@ -100,6 +100,28 @@ std::partial_ordering OrderValues(const COperandValue& left, const COperandValue
   return left.integer <=> right.integer;
 }
 
+std::vector<double> RealsEqualTo(double real) {
+  const COperandValue centre = COperandValue::Real(real);
+  const auto equal = [&](double other) {
+    return std::is_eq(CompareNumericTokens(COperandValue::Real(other), centre));
+  };
+  std::vector<double> reals;
+  if (!equal(real)) return reals;
+  // The reals within the tolerance are one unbroken run. An infinity is its own neighbour.
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  double low = real;
+  for (double next = std::nextafter(low, -kInfinity); next != low && equal(next);
+       next = std::nextafter(low, -kInfinity)) {
+    low = next;
+  }
+  reals.push_back(low);
+  for (double next = std::nextafter(low, kInfinity); next != reals.back() && equal(next);
+       next = std::nextafter(next, kInfinity)) {
+    reals.push_back(next);
+  }
+  return reals;
+}
+
 bool CompareConstants(TokenCode code, const COperandValue& left, const COperandValue& right,
                       LetterCase letter_case) {
   ThrowNotSupportedIfFalse(!left.IsText() || code == TokenCode::kEqual ||

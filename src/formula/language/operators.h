@@ -5,6 +5,7 @@
 
 #include <compare>
 #include <string_view>
+#include <vector>
 
 #include "base/exception.h"
 #include "formula/language/token.h"
@@ -27,6 +28,11 @@ COperandValue ApplyUnary(TokenCode code, const COperandValue& operand);
 // tolerance of four epsilons; NaN is unordered. Texts go by UTF-16 units.
 std::partial_ordering OrderValues(const COperandValue& left, const COperandValue& right,
                                   LetterCase letter_case);
+
+// Every real that OrderValues finds equal to `real`, in ascending order: `real` and the few
+// neighbours within its tolerance, at most eight units in the last place on either side. Empty
+// for NaN.
+std::vector<double> RealsEqualTo(double real);
 
 // Whether one of = <> < <= > >= holds. None does, not even <>, for unordered values.
 inline bool Satisfies(TokenCode code, std::partial_ordering order) {

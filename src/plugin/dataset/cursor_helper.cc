@@ -1,7 +1,6 @@
 #include "plugin/dataset/cursor_helper.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -322,13 +321,10 @@ inline std::optional<bool> JVXCursorHelper::KnownToMeet() const {
 }
 
 inline bool JVXCursorHelper::Meets(const Extent32& extent) const {
-  // The extent's ends lie one past the shape, but for one held at the largest coordinate, which
-  // the shape reaches. Touching the rectangle, and its ends, counts.
-  const auto reaches = [](int32_t end, int32_t from) {
-    return end > from || end == std::numeric_limits<int32_t>::max();
-  };
-  return extent.x_min <= query_rectangle_.x_end && reaches(extent.x_end, query_rectangle_.x_min) &&
-         extent.y_min <= query_rectangle_.y_end && reaches(extent.y_end, query_rectangle_.y_min);
+  // Touching the rectangle, and its ends, counts.
+  return extent.x_min <= query_rectangle_.x_end &&
+         EndReaches(extent.x_end, query_rectangle_.x_min) &&
+         extent.y_min <= query_rectangle_.y_end && EndReaches(extent.y_end, query_rectangle_.y_min);
 }
 
 bool JVXCursorHelper::Advance() {

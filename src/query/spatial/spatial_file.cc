@@ -117,11 +117,15 @@ class CSMShapeInfoImpl2 final : public CSMShapeInfoExI {
   std::span<const uint8_t> entry_ids() const override { return entry_ids_; }
 
   void MatchBlocks(uint32_t matched) override {
-    if (failure_) std::rethrow_exception(failure_);
-    MapBlocks(table_.block_guids(), matched);
-    entry_ids_ = {};
-    entry_id_bytes_.reset();
-    if (field_count_ > 0) ReadShapeFields(table_, field_count_);
+    try {
+      if (failure_) std::rethrow_exception(failure_);
+      MapBlocks(table_.block_guids(), matched);
+      entry_ids_ = {};
+      entry_id_bytes_.reset();
+      if (field_count_ > 0) ReadShapeFields(table_, field_count_);
+    } catch (...) {
+      RethrowNamingFile(stream_->GetFileName());
+    }
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/exception.h"
 #include "storage/stream/structured_reads.h"
 
 namespace jvx {
@@ -37,9 +38,7 @@ Extent32 ReadBox(CCompStream& stream) {
 
 // A format-1 entry stores the ends one past the largest coordinates.
 Extent32 ReadBoxWithEnds(CCompStream& stream) {
-  const Extent32 box = ReadBox(stream);
-  return {box.x_min, box.y_min, StoredEndPast(static_cast<uint32_t>(box.x_end)),
-          StoredEndPast(static_cast<uint32_t>(box.y_end))};
+  return WithEndsPast(ReadBox(stream), WrappedEnds{});
 }
 
 // An entry stores the largest coordinates themselves.
@@ -47,8 +46,7 @@ BlockExtent ReadEntry(CCompStream& stream) {
   const uint32_t kind = ReadVarLengthBits(stream, kHeaderVarintWidth);
   if (kind == static_cast<uint32_t>(ExtentState::kEmpty)) return {ExtentState::kEmpty};
   if (kind != static_cast<uint32_t>(ExtentState::kKnown)) return {ExtentState::kUnbounded};
-  const Extent32 box = ReadBox(stream);
-  return {ExtentState::kKnown, {box.x_min, box.y_min, EndPast(box.x_end), EndPast(box.y_end)}};
+  return {ExtentState::kKnown, WithEndsPast(ReadBox(stream))};
 }
 
 }  // namespace
@@ -76,7 +74,11 @@ std::optional<BlockExtent> SpatialIndexBase::GetBlockExtent(uint32_t block) {
 
 void SpatialIndexBase::Load() {
   if (loaded_) return;
-  extents_ = ReadExtents(stream_);
+  try {
+    extents_ = ReadExtents(stream_);
+  } catch (...) {
+    RethrowNamingFile(stream_.GetFileName());
+  }
   runs_.assign((extents_.size() + kBlocksPerRun - 1) / kBlocksPerRun, kNowhere);
   for (size_t block = 0; block < extents_.size(); ++block) {
     Extent32& run = runs_[block / kBlocksPerRun];

@@ -7,6 +7,7 @@
 
 #include "base/checked.h"
 #include "base/exception.h"
+#include "query/index/key_list.h"
 #include "storage/header_info.h"
 #include "storage/table.h"
 #include "values/holders.h"
@@ -44,15 +45,11 @@ std::optional<double> WholeNumber(const COperandValue& real) {
   return whole.real;
 }
 
-// A key drops the fraction of a real.
-bool SurvivesKeying(const COperandValue& constant) {
-  return !constant.IsReal() || WholeNumber(constant).has_value();
-}
-
-Counted<CRDataType> MakeHolder(const COperandValue& constant) {
-  if (constant.IsText()) return MakeCounted<CStringTypeImpl>(constant.text);
-  if (constant.IsInteger()) return MakeCounted<CFixedPtTypeImpl>(FixedPt{constant.integer});
-  return MakeCounted<CFLOAT64TypeImpl>(WholeNumber(constant).value_or(constant.real));
+// A bound of a range is looked up as the whole number that it equals, which the record test too
+// takes it for.
+COperandValue AsBound(const COperandValue& constant) {
+  if (!constant.IsReal()) return constant;
+  return COperandValue::Real(WholeNumber(constant).value_or(constant.real));
 }
 
 // Keys are whole numbers, so an index cannot tell apart the values that share one. A file may call
@@ -60,6 +57,37 @@ Counted<CRDataType> MakeHolder(const COperandValue& constant) {
 bool HoldsFractions(const CDFieldType& type) {
   const auto* fixed = type.AsIf<CFixedPtField>();
   return type.GetKind() == FieldKind::kFloat64 || (fixed && fixed->GetDecimals() > 0);
+}
+
+// Past it a real no longer holds each whole number, and many integers read as the same real.
+constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
+
+// Adds the values of a field that the record test counts equal to `constant`, as the field's
+// values are keyed: reals for a field that holds fractions, else integers. A real within the
+// tolerance of a whole number can lie on the other side of it, and so have another key. False
+// where they are too many to look up.
+bool AddValuesEqualTo(const COperandValue& constant, bool holds_fractions,
+                      std::vector<COperandValue>& values) {
+  if (constant.IsText() || (constant.IsInteger() && !holds_fractions)) {
+    values.push_back(constant);
+    return true;
+  }
+  for (const double real : RealsEqualTo(constant.GetAsReal())) {
+    if (holds_fractions) {
+      values.push_back(COperandValue::Real(real));
+    } else if (!(std::abs(real) < kLargestExactInteger)) {
+      return false;
+    } else if (real == std::trunc(real)) {
+      values.push_back(COperandValue::Integer(static_cast<int64_t>(real)));
+    }
+  }
+  return true;
+}
+
+Counted<CRDataType> MakeHolder(const COperandValue& value) {
+  if (value.IsText()) return MakeCounted<CStringTypeImpl>(value.text);
+  if (value.IsInteger()) return MakeCounted<CFixedPtTypeImpl>(FixedPt{value.integer});
+  return MakeCounted<CFLOAT64TypeImpl>(value.real);
 }
 
 bool IsZero(const Operand* constant) { return constant->IsNumber() && constant->GetAsReal() == 0; }
@@ -101,19 +129,8 @@ PartialAnswer FieldLookup::In(Operands list, bool negated) const {
   }
   std::vector<COperandValue> constants;
   for (const Operand* constant : list) constants.push_back(*constant);
-  PartialAnswer found =
-      HasClauseIndex() ? Find(ClauseKind::kEqual, constants) : FindEach(constants);
+  PartialAnswer found = Find(ClauseKind::kEqual, constants);
   return negated ? std::move(found).Complement(table_) : std::move(found);
-}
-
-// An index that takes one key at a time answers a list as the union of its members.
-PartialAnswer FieldLookup::FindEach(std::span<const COperandValue> constants) const {
-  PartialAnswer found = Find(ClauseKind::kEqual, constants.first(1));
-  for (const COperandValue& constant : constants.subspan(1)) {
-    found = PartialAnswer::Combine(LogOp::kOr, std::move(found),
-                                   Find(ClauseKind::kEqual, {&constant, 1}));
-  }
-  return found;
 }
 
 bool FieldLookup::IsObjectId() const { return field_ == table_.GetOidField(); }
@@ -132,18 +149,29 @@ bool FieldLookup::CanLookUp(const COperandValue& constant) const {
   }
 }
 
+// An equality looks up every value that the record test counts equal to a constant, so that the
+// answer holds all the records that it would pass.
 PartialAnswer FieldLookup::Find(ClauseKind kind, std::span<const COperandValue> constants) const {
   if (!index_) return PartialAnswer::Undecided();
-  std::vector<Counted<CRDataType>> holders;
-  std::vector<const CRDataType*> values;
+  const bool holds_fractions = HoldsFractions(*table_.GetHeader().GetFieldType(field_));
+  std::vector<COperandValue> looked_up;
+  looked_up.reserve(constants.size());
   for (const COperandValue& constant : constants) {
     if (!CanLookUp(constant)) return PartialAnswer::Undecided();
-    values.push_back(holders.emplace_back(MakeHolder(constant)).get());
+    if (kind != ClauseKind::kEqual) {
+      looked_up.push_back(AsBound(constant));
+      continue;
+    }
+    if (!AddValuesEqualTo(constant, holds_fractions, looked_up)) return PartialAnswer::Undecided();
+  }
+  if (looked_up.empty()) return PartialAnswer::Nothing();
+  std::vector<Counted<CRDataType>> holders;
+  std::vector<const CRDataType*> values;
+  for (const COperandValue& value : looked_up) {
+    values.push_back(holders.emplace_back(MakeHolder(value)).get());
   }
   try {
-    const bool keyed_exactly = !HoldsFractions(*table_.GetHeader().GetFieldType(field_)) &&
-                               std::ranges::all_of(constants, SurvivesKeying);
-    return AskIndex(kind, values).ExactOnlyIf(IsObjectId() || keyed_exactly);
+    return AskIndex(kind, values).ExactOnlyIf(IsObjectId() || !holds_fractions);
   } catch (const CException&) {
     return PartialAnswer::Undecided();
   }
@@ -156,9 +184,14 @@ PartialAnswer FieldLookup::AskIndex(ClauseKind kind, ClauseValues values) const 
     return found ? PartialAnswer(std::move(*found)) : PartialAnswer::Undecided();
   }
   if (kind != ClauseKind::kEqual) return PartialAnswer::Undecided();
-  const Counted<CIndObjIDBrowserI> keys = index_->key_calc->CalcKeysForValue(*values.front());
-  if (!keys) return PartialAnswer::Undecided();
-  Counted<CSMBlockIDBrowserI> found = index.FindAny(*keys);
+  CIndObjIDBrowserImpl keys;
+  for (const CRDataType* value : values) {
+    const Counted<CIndObjIDBrowserI> value_keys = index_->key_calc->CalcKeysForValue(*value);
+    if (!value_keys) return PartialAnswer::Undecided();
+    value_keys->Reset();
+    while (const std::optional<uint64_t> key = value_keys->Next()) keys.AddKey(*key);
+  }
+  Counted<CSMBlockIDBrowserI> found = index.FindAny(keys);
   return found ? PartialAnswer(Selection{std::move(found), index.IsExact()})
                : PartialAnswer::Nothing();
 }

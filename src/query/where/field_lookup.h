@@ -32,7 +32,6 @@ class FieldLookup {
   bool IsObjectId() const;
   bool CanLookUp(const COperandValue& constant) const;
   PartialAnswer Find(ClauseKind kind, std::span<const COperandValue> constants) const;
-  PartialAnswer FindEach(std::span<const COperandValue> constants) const;
   PartialAnswer AskIndex(ClauseKind kind, ClauseValues values) const;
 
   CSMLLDatabaseI& table_;

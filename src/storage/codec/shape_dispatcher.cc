@@ -130,7 +130,7 @@ std::optional<Extent32> CShpLineDecompDisp::DecodeShape(ShapeArrays& shapes, Sha
            std::max(box.y_end, point.y)};
   }
   if (!header_.keep_origin) running_point_ = point;
-  return WithEndsRaised(box);
+  return WithEndsPast(box);
 }
 
 std::optional<CShpLineDecompDisp::ShapeSize> CShpLineDecompDisp::SkipShape(ShapeBudget* budget) {

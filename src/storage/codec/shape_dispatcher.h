@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 
@@ -16,11 +15,6 @@ namespace jvx {
 
 constexpr int32_t WrappingAdd(int32_t coordinate, uint32_t difference) {
   return static_cast<int32_t>(static_cast<uint32_t>(coordinate) + difference);
-}
-
-// Moves both ends out by one. An end at the largest coordinate stays there.
-constexpr Extent32 WithEndsRaised(const Extent32& extent) {
-  return {extent.x_min, extent.y_min, EndPast(extent.x_end), EndPast(extent.y_end)};
 }
 
 class CShapeDecompDispatcher : public CDecompDispatcher {

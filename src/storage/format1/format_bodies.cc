@@ -66,8 +66,8 @@ ShapeParams ReadShapeParams(CCompStream& stream) {
   if (const auto type = ReadOptionalNumber(stream)) params.shape_type = ShapeType{*type};
   params.scale = ReadDoubleFromStream(stream);
   const auto coordinate = [&] { return static_cast<int32_t>(ReadNumber(stream)); };
-  const auto end = [&] { return StoredEndPast(ReadNumber(stream)); };
-  params.extent = {coordinate(), coordinate(), end(), end()};
+  params.extent =
+      WithEndsPast({coordinate(), coordinate(), coordinate(), coordinate()}, WrappedEnds{});
   return params;
 }
 

@@ -99,8 +99,8 @@ Body<ShapeParams> ReadShapeParams(CCompStream& stream) {
   params.reserved = ReadDoubleFromStream(stream);
   params.scale = ReadDoubleFromStream(stream);
   params.origin = {ReadDoubleFromStream(stream), ReadDoubleFromStream(stream)};
-  params.extent = {ReadInt32FromStream(stream), ReadInt32FromStream(stream),
-                   EndPast(ReadInt32FromStream(stream)), EndPast(ReadInt32FromStream(stream))};
+  params.extent = WithEndsPast({ReadInt32FromStream(stream), ReadInt32FromStream(stream),
+                                ReadInt32FromStream(stream), ReadInt32FromStream(stream)});
   return {place, params};
 }
 

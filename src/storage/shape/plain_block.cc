@@ -76,7 +76,7 @@ void CBlockShape32Impl::LoadPoints(CCompStream& stream, RuleGeneration generatio
       Record& record = records_.emplace_back();
       const std::optional<Point32> point = dispatcher.DecodePoint();
       if (!point) continue;
-      record = {WithEndsRaised({point->x, point->y, point->x, point->y}), shapes_.part_count(), 1};
+      record = {WithEndsPast({point->x, point->y, point->x, point->y}), shapes_.part_count(), 1};
       *shapes_.points.Extend(1) = *point;
       *shapes_.part_starts.Extend(1) = record.first_part + 1;
     }
@@ -146,7 +146,7 @@ std::optional<CBlockShape32Impl::ShapeSize> CBlockShape32Impl::KeepShape(
   const size_t first_point = shapes_.points.size();
   const std::optional<Extent32> extent = dispatcher.DecodeShape(shapes_, budget);
   if (!extent) return std::nullopt;
-  record = {coding_ == PolyCoding::kPoly ? WithEndsRaised(*extent) : *extent, first_part,
+  record = {coding_ == PolyCoding::kPoly ? WithEndsPast(*extent) : *extent, first_part,
             shapes_.part_count() - first_part};
   return ShapeSize{static_cast<uint32_t>(shapes_.points.size() - first_point), record.part_count};
 }

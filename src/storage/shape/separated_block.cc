@@ -44,8 +44,10 @@ void CBlockSeparatedData::Load(uint32_t record_count, CCompStream& stream) {
   extents_.resize(record_count);
   for (uint32_t i = 0; i < record_count; ++i) {
     const std::optional<Extent32> box = dispatcher_.GetBoundingBox(i);
-    // Generation 2 stores the largest coordinates, generation 1 the ends.
-    if (box) extents_[i] = coding_ == PolyCoding::kPoly ? WithEndsRaised(*box) : *box;
+    // Generation 2 stores the largest coordinates, generation 1 the ends in 32 bits that wrap.
+    if (!box) continue;
+    extents_[i] =
+        coding_ == PolyCoding::kPoly ? WithEndsPast(*box) : WithEndsPast(*box, WrappedEnds{});
   }
   loaded_ = true;
 }

@@ -23,6 +23,10 @@ class CCompStream {
   CCompStream& operator=(const CCompStream&) = delete;
 
   bool IsOpen() const { return source_ != nullptr; }
+  // Empty when it is closed.
+  std::u16string_view GetFileName() const {
+    return source_ ? std::u16string_view(source_->GetFileName()) : std::u16string_view();
+  }
   // Writes out everything, an incomplete last word too; later writes complete that word.
   void Flush();
   void Close();

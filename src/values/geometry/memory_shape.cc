@@ -1,7 +1,6 @@
 #include "values/geometry/memory_shape.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -16,10 +15,6 @@ void CheckPartSizes(std::span<const uint32_t> part_sizes, size_t point_count) {
                               std::in_range<int32_t>(part_sizes.size()));
   ThrowNotSupportedIfFalse(std::accumulate(part_sizes.begin(), part_sizes.end(), uint64_t{0}) ==
                            point_count);
-}
-
-int32_t OnePast(int32_t value) {
-  return value == std::numeric_limits<int32_t>::max() ? value : value + 1;
 }
 
 int32_t Centre(int64_t min, int64_t max) { return static_cast<int32_t>((min + max + 1) / 2); }
@@ -47,7 +42,7 @@ void CShape32Im1::SetShape(ShapeType type, std::span<const uint32_t> part_sizes,
 
 std::optional<Extent32> CShape32Im1::GetExtent() const {
   if (points_.empty()) return std::nullopt;
-  return Extent32{min_.x, min_.y, OnePast(max_.x), OnePast(max_.y)};
+  return WithEndsPast({min_.x, min_.y, max_.x, max_.y});
 }
 
 std::optional<Point32> CShape32Im1::GetLabelPoint() const {

@@ -20,7 +20,8 @@ struct Point32 {
   bool operator==(const Point32&) const = default;
 };
 
-// The ends lie one past the largest coordinates.
+// The ends lie one past the largest coordinates, but for one held at the largest coordinate of
+// all (WithEndsPast).
 struct Extent32 {
   int32_t x_min = 0;
   int32_t y_min = 0;
@@ -30,17 +31,33 @@ struct Extent32 {
   bool operator==(const Extent32&) const = default;
 };
 
-// The end that lies one past `largest`. Past the largest coordinate there is no end in 32 bits, so
-// that end is held at the coordinate itself, where an inclusive test still finds it.
-constexpr int32_t EndPast(int64_t largest) {
-  return largest >= std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                        : static_cast<int32_t>(largest + 1);
+// How an end past the largest coordinate is made and read, by every reader and index.
+//
+// The extent whose ends lie one past those of `extent`, so from an extent that ends at its largest
+// coordinates the one that ends past them. Past the largest coordinate of all there is no end in
+// 32 bits, so that end is held at the coordinate itself, which EndReaches counts as reached.
+constexpr Extent32 WithEndsPast(const Extent32& extent) {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  const auto past = [](int32_t end) { return end == kLargest ? end : end + 1; };
+  return {extent.x_min, extent.y_min, past(extent.x_end), past(extent.y_end)};
 }
 
-// An end as a file keeps it: one past the largest coordinate, in 32 bits that wrap, so that past
-// the largest coordinate of all it reads as the smallest.
-constexpr int32_t StoredEndPast(uint32_t stored) {
-  return EndPast(static_cast<int32_t>(stored - 1));
+// Says that a file keeps an extent with its ends one past the largest coordinates in 32 bits that
+// wrap, so that past the largest coordinate of all an end reads as the smallest.
+struct WrappedEnds {};
+
+// The extent that such a file means.
+constexpr Extent32 WithEndsPast(const Extent32& stored, WrappedEnds /*form*/) {
+  const auto largest = [](int32_t end) {
+    return static_cast<int32_t>(static_cast<uint32_t>(end) - 1);
+  };
+  return WithEndsPast({stored.x_min, stored.y_min, largest(stored.x_end), largest(stored.y_end)});
+}
+
+// Whether an extent that ends at `end` reaches `coordinate`: the end lies past it, or is held at
+// the largest coordinate of all, which the extent then reaches.
+constexpr bool EndReaches(int32_t end, int32_t coordinate) {
+  return end > coordinate || end == std::numeric_limits<int32_t>::max();
 }
 
 struct PointF64 {
@@ -101,7 +118,7 @@ struct CoordinateScale {
         std::minmax({cell(rect.left, origin.x), cell(rect.right, origin.x)});
     const auto [y_min, y_max] =
         std::minmax({cell(rect.bottom, origin.y), cell(rect.top, origin.y)});
-    return Extent32{x_min, y_min, EndPast(x_max), EndPast(y_max)};
+    return WithEndsPast({x_min, y_min, x_max, y_max});
   }
 };
 

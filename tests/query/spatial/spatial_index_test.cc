@@ -270,8 +270,12 @@ TEST(SpatialFile, FailsWhereverItIsCut) {
     for (size_t length = 0; length + 4 < whole.size(); length += 4) {
       QueriedTable table(points);
       kit::WriteFile(table.File(".jvi"), whole.substr(0, length));
-      EXPECT_THROW(table.Window(0, 0, 9, 9), CException) << length;
-      EXPECT_THROW(table.Window(0, 0, 9, 9), CException) << length;
+      // The failure names the file; in format 2 a second one says only that the table's data failed
+      // before.
+      const auto window = [&] { table.Window(0, 0, 9, 9); };
+      const std::u16string file = kit::WindowsPath(table.File(".jvi"));
+      EXPECT_THAT(window, FailsNaming(file)) << length;
+      EXPECT_THROW(window(), CException) << length;
     }
   }
 }

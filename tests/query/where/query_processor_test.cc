@@ -137,7 +137,7 @@ TEST(Query, SaysHowFarTheIndexesDecide) {
                                            {"7 = N", true, {1}},
                                            {"N = 2 * 3 + CHAR_LENGTH('a')", true, {1}},
                                            {"N = ABS(-7)", true, {1}},
-                                           {"N = 7.5", false, {1}},
+                                           {"N = 7.5", true, {}},
                                            {"N = 7 or N = 3", true, {0, 1}},
                                            {"N = 7 and P = 1", false, {1}},
                                            {"N = 7 and ABS(P) = 1", false, {1}},
@@ -155,7 +155,7 @@ TEST(Query, SaysHowFarTheIndexesDecide) {
                                            {"1 = 2", true, {}}});
   expect(QueriedTable(InFormat1(kPeople), kIndexes), {{"N = 7", false, {0, 1, 2}},
                                                       {"N = 8", true, {}},
-                                                      {"N = 7.0", false, kAll},
+                                                      {"N = 7.0", false, {0, 1, 2}},
                                                       {"N <> 7", false, kAll},
                                                       {"N > 7", false, kAll}});
 }
@@ -166,6 +166,64 @@ TEST(Query, LeavesRealsToTheScanWhateverTheirIndexClaims) {
     EXPECT_FALSE(table.Query(condition, Scanning::kRefused).exact) << condition;
   }
   ExpectRows(table, {{"P = 10", {}}, {"not P = 10", kAll}, {"P IN (2, 10)", {}}, {"P = 100", {4}}});
+}
+
+// The record test counts a real equal to a constant within a few units in the last place, which
+// can lie on the other side of a whole number and so have another key. A 64-bit integer near 2^50
+// has neighbours within that tolerance too.
+TEST(Query, FindsEveryValueThatComparesEqualWithAndWithoutIndexes) {
+  constexpr double kBelowOne = 0.9999999999999998;
+  constexpr int64_t kTwoToFifty = int64_t{1} << 50;
+  const kit::Table numbers = {.fields = {{"P", kReal}, {"G", kInteger64}},
+                              .rows = {{1.0, kTwoToFifty},
+                                       {kBelowOne, kTwoToFifty - 1},
+                                       {1.5, kTwoToFifty + 1},
+                                       {1.9999999999999998, kTwoToFifty + 2},
+                                       {2.0000000000000004, 3},
+                                       {3.0, -kTwoToFifty},
+                                       {-kBelowOne, 1 - kTwoToFifty},
+                                       {kNull, kNull},
+                                       {0.0, 0}},
+                              .block_size = 1};
+  const std::vector<Case> reals = {
+      {"P = 1.0", {0, 1}},
+      {"P = 1", {0, 1}},
+      {"1 = P", {0, 1}},
+      {"P = 0.9999999999999999", {0, 1}},
+      {"P = 2", {3, 4}},
+      {"P IN (2.0, 3.0)", {3, 4, 5}},
+      {"P IN (1, 3)", {0, 1, 5}},
+      {"P = -1", {6}},
+      {"P = 0", {8}},
+      {"P IN (0)", {7, 8}},
+      {"P <> 1", {2, 3, 4, 5, 6, 8}},
+      {"not P = 2", {0, 1, 2, 5, 6, 7, 8}},
+      {"P not in (1.0, 2.0)", {2, 5, 6, 7, 8}},
+      {"P = 1.25", {}},
+  };
+  const std::vector<Case> integers = {
+      {"G = 1125899906842624.0", {0, 1, 2}},
+      {"G = 1125899906842624", {0}},
+      {"G = -1125899906842624.0", {5, 6}},
+      {"G IN (3.0, 1125899906842626.0)", {2, 3, 4}},
+      {"G = 3.0000000000000004", {4}},
+      {"G = 2.5", {}},
+      {"not G = 1125899906842624.0", {3, 4, 5, 6, 7, 8}},
+  };
+  const kit::Table format1 = InFormat1(numbers);
+  const std::vector<std::pair<const kit::Table*, std::vector<kit::Index>>> tables = {
+      {&numbers, {}},
+      {&numbers, {{"P"}, {"G"}}},
+      {&numbers, {{.field = "P", .format2 = {.exact = true}}}},
+      {&format1, {}},
+      {&format1, {{"P"}}}};
+  for (const auto& [table, indexes] : tables) {
+    SCOPED_TRACE(testing::Message() << "format " << static_cast<int>(table->format) << ", "
+                                    << indexes.size() << " indexes");
+    QueriedTable queried(*table, indexes);
+    ExpectRows(queried, reals);
+    if (table == &numbers) ExpectRows(queried, integers);
+  }
 }
 
 TEST(Query, FindsObjectIdsWithoutAScan) {
