@@ -1037,6 +1037,32 @@ TEST(Jvxhost, TakesTheFeedsTimeFromTheStartOfItsWindow) {
   }
 }
 
+// The feed that the README shows slows the example town's highways and major roads, once its
+// level has the keys: the feed's speeds are in the town's own unit, kilometres an hour.
+TEST(Jvxhost, RoutesTheExampleTownByTheFeedThatTheReadmeShows) {
+  const kit::TempFolder folder;
+  const kit::TempFolder feed;
+  kit::WriteExampleTownNetwork(folder.path());
+  std::string description = kit::ReadFile(folder / "town.rs");
+  const std::string fields = "<jvx:Fields>";
+  description.insert(description.find(fields) + fields.size(),
+                     R"(<jvx:FieldDef name="TrafficKey" type="Float" value="streets.ROADGROUP"/>)");
+  kit::WriteFile(folder / "town.rs", description);
+  feed.Write("speeds.csv",
+             "# key,from,to,speed\n2,46132.25,46132.375,12.5\n6,46132.25,46132.375,30\n");
+  feed.Write("window.csv", "46132.25,46132.375\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  const auto route = [&] {
+    const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to",
+                                     "43", "--cost", "TrafficTime", "--at", "2026-04-20T07:00:00"});
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    return outcome.out.substr(outcome.out.rfind("total"));
+  };
+  EXPECT_EQ(route(), "total 158.101 seconds\n");
+  kit::WriteFile(folder / "town.rtt", kit::FolderFeed(std::string(url.begin(), url.end())));
+  EXPECT_EQ(route(), "total 226.501 seconds\n");
+}
+
 // What is wrong with a live feed is said with the file, and the line where one is at fault.
 TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
   const FedNetwork fed;
@@ -1585,16 +1611,16 @@ TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
 }
 
 // A feed's unit and speeds are taken only where they mean what the feed says: a unit that the host
-// does not know would read the speeds as miles an hour, and a speed that no float holds would be
-// dropped or read as 0 without a word.
+// does not know would read the speeds in the network's own unit, and a speed that no float holds
+// would be dropped or read as 0 without a word.
 TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
   const FedNetwork fed;
   const fs::path& feed = fed.feed;
   const std::string speeds = (feed / "speeds.csv").string();
   const std::string unit = (feed / "unit.csv").string();
   const std::string kUnknownUnit =
-      " is no speed unit that the host knows: 31 is kilometres an hour, and speeds are in miles an "
-      "hour without the file. (0x80070057)";
+      " is no speed unit that the host knows: 31 is kilometres an hour, and speeds are in the "
+      "network's own unit without the file. (0x80070057)";
   const std::string kNoFloat =
       " is no number of 0 or more that a 32-bit float holds (1.1754944e-38 to 3.4028235e+38). "
       "(0x80070057)";
