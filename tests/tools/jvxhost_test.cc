@@ -1264,8 +1264,25 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
        ": The file {}/town.rtt does not close its element RealtimeTraffic, so it names no feed."},
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<?xml version=\"1.0\"?>"); },
        ": The file {}/town.rtt holds no element, so it names no feed."},
-      // What only a reading of the description tells is not guessed at.
+      {[](const fs::path& town) {
+         kit::WriteFile(town / "town.rtt",
+                        "<RealtimeTrafficGPService ConnectionPropertiesFile=\"x.ags\" "
+                        "ServiceName=\"Traffic\"/>");
+       },
+       ": The file {}/town.rtt gives no TaskName, which its service feed needs."},
+      // What only a reading of the description tells is not guessed at, nor blamed on a
+      // configuration that names a whole service feed, or none with another root element.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
+       "."},
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "streets.NAME", "streets.NOFIELD");
+         kit::WriteFile(town / "town.rtt", "<Traffic/>");
+       },
+       "."},
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "streets.NAME", "streets.NOFIELD");
+         kit::WriteFile(town / "town.rtt", kit::ServiceFeed("x.ags", "Traffic", "FeedFolder"));
+       },
        "."},
       // A reference is read as XML means it: not in a comment, and with its escapes.
       {[&](const fs::path& town) {
