@@ -1255,6 +1255,8 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
        "there."},
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<RealtimeTraffic/>"); },
        ": The file {}/town.rtt gives no Url, the folder of its feed."},
+      {[](const fs::path& town) { fs::create_directory(town / "town.rtt"); },
+       ": The file {}/town.rtt cannot be read."},
       // A configuration that does not parse fails the open as one without its Url does.
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "junk"); },
        ": The file {}/town.rtt is no XML, so it names no feed."},

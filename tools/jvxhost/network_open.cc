@@ -220,7 +220,9 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
     }
   }
   const FileSystemPath traffic(folder, base + std::u16string(kTrafficExtension));
-  if (!traffic.IsFile()) return {};
+  if (!traffic.Exists()) return {};
+  // The network takes a folder of that name for a configuration too.
+  if (!traffic.IsFile()) return u"The file " + traffic.text() + u" cannot be read.";
   if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
   const std::optional<std::string> feed = ReadStart(traffic);
   if (!feed) return {};
