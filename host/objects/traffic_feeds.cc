@@ -172,7 +172,8 @@ class FeedFile {
     if (code != kKilometersPerHourSpeedUnit) {
       throw Error(record.line, u"the code " + FromUtf8(std::to_string(code)) +
                                    u" is no speed unit that the host knows: 31 is kilometres an "
-                                   u"hour, and speeds are in miles an hour without the file.");
+                                   u"hour, and speeds are in the network's own unit without the "
+                                   u"file.");
     }
     return code;
   }

@@ -183,6 +183,40 @@ TEST_F(LiveSpeeds, FailTheCallWhereMemoryRunsOutWhileTheyAreSetUpAndAreSetUpByTh
   EXPECT_EQ(along.sources, kLiveSource);
 }
 
+// Memory that runs out while an evaluation takes up the feed's new time fails that evaluation
+// alone: the next one takes the time up again, rather than count it as taken up without the feed.
+TEST_F(LiveSpeeds, FailTheEvaluationWhereMemoryRunsOutAsTheyTakeUpTheFeedsTimeAndNotTheNext) {
+  const double noon = kWindowStart + 0.25;
+  for (int64_t n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    auto traffic = SetUpWith(WithFeed());
+    ASSERT_TRUE(traffic);
+    const auto network = OpenWith(traffic->factories[1]);
+    MoveToWindow(traffic->refresher->holder());
+    const auto level = network->GetLevel(0);
+    const uint32_t weight = level->FindWeight(u"BaselineTrafficSpeed").value();
+    std::optional<TimedValue> first;
+    bool failed = false;
+    {
+      const FailingAllocations allocations(n);
+      try {
+        first = level->EvaluateWeightAt(0, ElementKind::kEdge, weight, noon);
+      } catch (const std::exception& exception) {
+        EXPECT_EQ(ErrorOf(exception).code(), ErrorCode::kOutOfMemory);
+      }
+      failed = allocations.has_failed();
+    }
+    // What an evaluation gives, it gives whole.
+    if (first) {
+      EXPECT_EQ(first->value, 42);
+    }
+    const TimedValue next = level->EvaluateWeightAt(0, ElementKind::kEdge, weight, noon);
+    EXPECT_EQ(next.value, 42);
+    EXPECT_EQ(next.sources, kLiveSource);
+    if (!failed || HasFailure()) break;
+  }
+}
+
 TEST_F(LiveSpeeds, OfAnUpperEdgeComeFromTheEdgesThatItCovers) {
   // AB and BC carry feed keys 0 to 3; the upper level's one edge covers both.
   feed_.Write("speeds.csv", "0,45299,45300,60\n2,45299,45300,30\n");

@@ -1037,6 +1037,32 @@ TEST(Jvxhost, TakesTheFeedsTimeFromTheStartOfItsWindow) {
   }
 }
 
+// The feed that the README shows slows the example town's highways and major roads, once its
+// level has the keys: the feed's speeds are in the town's own unit, kilometres an hour.
+TEST(Jvxhost, RoutesTheExampleTownByTheFeedThatTheReadmeShows) {
+  const kit::TempFolder folder;
+  const kit::TempFolder feed;
+  kit::WriteExampleTownNetwork(folder.path());
+  std::string description = kit::ReadFile(folder / "town.rs");
+  const std::string fields = "<jvx:Fields>";
+  description.insert(description.find(fields) + fields.size(),
+                     R"(<jvx:FieldDef name="TrafficKey" type="Float" value="streets.ROADGROUP"/>)");
+  kit::WriteFile(folder / "town.rs", description);
+  feed.Write("speeds.csv",
+             "# key,from,to,speed\n2,46132.25,46132.375,12.5\n6,46132.25,46132.375,30\n");
+  feed.Write("window.csv", "46132.25,46132.375\n");
+  const std::u16string url = kit::WindowsPath(feed.path());
+  const auto route = [&] {
+    const Outcome outcome = Jvxhost({"route", folder.path().string(), "town", "--from", "0", "--to",
+                                     "43", "--cost", "TrafficTime", "--at", "2026-04-20T07:00:00"});
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    return outcome.out.substr(outcome.out.rfind("total"));
+  };
+  EXPECT_EQ(route(), "total 158.101 seconds\n");
+  kit::WriteFile(folder / "town.rtt", kit::FolderFeed(std::string(url.begin(), url.end())));
+  EXPECT_EQ(route(), "total 226.501 seconds\n");
+}
+
 // What is wrong with a live feed is said with the file, and the line where one is at fault.
 TEST(Jvxhost, NamesTheFileAndTheLineWhereALiveFeedIsWrong) {
   const FedNetwork fed;
@@ -1229,6 +1255,8 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
        "there."},
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<RealtimeTraffic/>"); },
        ": The file {}/town.rtt gives no Url, the folder of its feed."},
+      {[](const fs::path& town) { fs::create_directory(town / "town.rtt"); },
+       ": The file {}/town.rtt cannot be read."},
       // A configuration that does not parse fails the open as one without its Url does.
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "junk"); },
        ": The file {}/town.rtt is no XML, so it names no feed."},
@@ -1238,8 +1266,25 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
        ": The file {}/town.rtt does not close its element RealtimeTraffic, so it names no feed."},
       {[](const fs::path& town) { kit::WriteFile(town / "town.rtt", "<?xml version=\"1.0\"?>"); },
        ": The file {}/town.rtt holds no element, so it names no feed."},
-      // What only a reading of the description tells is not guessed at.
+      {[](const fs::path& town) {
+         kit::WriteFile(town / "town.rtt",
+                        "<RealtimeTrafficGPService ConnectionPropertiesFile=\"x.ags\" "
+                        "ServiceName=\"Traffic\"/>");
+       },
+       ": The file {}/town.rtt gives no TaskName, which its service feed needs."},
+      // What only a reading of the description tells is not guessed at, nor blamed on a
+      // configuration that names a whole service feed, or none with another root element.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
+       "."},
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "streets.NAME", "streets.NOFIELD");
+         kit::WriteFile(town / "town.rtt", "<Traffic/>");
+       },
+       "."},
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "streets.NAME", "streets.NOFIELD");
+         kit::WriteFile(town / "town.rtt", kit::ServiceFeed("x.ags", "Traffic", "FeedFolder"));
+       },
        "."},
       // A reference is read as XML means it: not in a comment, and with its escapes.
       {[&](const fs::path& town) {
@@ -1585,16 +1630,16 @@ TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
 }
 
 // A feed's unit and speeds are taken only where they mean what the feed says: a unit that the host
-// does not know would read the speeds as miles an hour, and a speed that no float holds would be
-// dropped or read as 0 without a word.
+// does not know would read the speeds in the network's own unit, and a speed that no float holds
+// would be dropped or read as 0 without a word.
 TEST(Jvxhost, RefusesAFeedsUnknownUnitAndSpeedsThatNoFloatHolds) {
   const FedNetwork fed;
   const fs::path& feed = fed.feed;
   const std::string speeds = (feed / "speeds.csv").string();
   const std::string unit = (feed / "unit.csv").string();
   const std::string kUnknownUnit =
-      " is no speed unit that the host knows: 31 is kilometres an hour, and speeds are in miles an "
-      "hour without the file. (0x80070057)";
+      " is no speed unit that the host knows: 31 is kilometres an hour, and speeds are in the "
+      "network's own unit without the file. (0x80070057)";
   const std::string kNoFloat =
       " is no number of 0 or more that a 32-bit float holds (1.1754944e-38 to 3.4028235e+38). "
       "(0x80070057)";

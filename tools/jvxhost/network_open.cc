@@ -116,26 +116,31 @@ size_t PastNonElement(std::string_view text, size_t at) {
   return at == kEnd ? kEnd : past(">", at);
 }
 
-// What keeps an XML text from being a document, as far as its outline shows: empty when it has an
-// element that closes.
-std::u16string OutlineFault(std::string_view text) {
+// The first element of an XML text, as far as its outline shows: its name, or what keeps the text
+// from being a document.
+struct Outline {
+  std::string root;
+  std::u16string fault;
+};
+
+Outline OutlineOf(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
-  if (!text.starts_with('<')) return u"is no XML";
+  if (!text.starts_with('<')) return {.root = {}, .fault = u"is no XML"};
   size_t at = 0;
   while (at != kEnd && at < text.size()) {
     const size_t past = PastNonElement(text, at);
     if (past == at) break;
     at = past == kEnd ? kEnd : text.find('<', past);
   }
-  if (at == kEnd || at >= text.size()) return u"holds no element";
+  if (at == kEnd || at >= text.size()) return {.root = {}, .fault = u"holds no element"};
   const size_t name_end = std::min(text.find_first_of(" \t\r\n/>", at + 1), text.size());
-  const std::string name(text.substr(at + 1, name_end - at - 1));
+  std::string name(text.substr(at + 1, name_end - at - 1));
   const size_t tag_end = text.find('>', name_end);
   const bool closed =
       tag_end != kEnd && (text[tag_end - 1] == '/' || text.find("</" + name, tag_end) != kEnd);
-  if (closed) return {};
-  return u"does not close its element " + host::FromUtf8(name);
+  if (closed) return {.root = std::move(name), .fault = {}};
+  return {.root = {}, .fault = u"does not close its element " + host::FromUtf8(name)};
 }
 
 // The values of the attributes so named in the elements of an XML text, as the document means
@@ -215,15 +220,30 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
     }
   }
   const FileSystemPath traffic(folder, base + std::u16string(kTrafficExtension));
-  if (!traffic.IsFile()) return {};
+  if (!traffic.Exists()) return {};
+  // The network takes a folder of that name for a configuration too.
+  if (!traffic.IsFile()) return u"The file " + traffic.text() + u" cannot be read.";
   if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
   const std::optional<std::string> feed = ReadStart(traffic);
   if (!feed) return {};
-  if (const std::u16string fault = OutlineFault(*feed); !fault.empty()) {
-    return u"The file " + traffic.text() + u" " + fault + u", so it names no feed.";
+  const Outline outline = OutlineOf(*feed);
+  if (!outline.fault.empty()) {
+    return u"The file " + traffic.text() + u" " + outline.fault + u", so it names no feed.";
   }
-  if (AttributeValues(*feed, "Url").empty()) {
-    return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
+  // The network reads the attributes of its feed's root element, and takes another root for no
+  // feed at all.
+  if (outline.root == "RealtimeTraffic" || outline.root == "RealtimeTrafficDirectory") {
+    if (AttributeValues(*feed, "Url").empty()) {
+      return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
+    }
+  } else if (outline.root == "RealtimeTrafficGPService") {
+    for (const std::string_view attribute :
+         {"ConnectionPropertiesFile", "ServiceName", "TaskName"}) {
+      if (AttributeValues(*feed, attribute).empty()) {
+        return u"The file " + traffic.text() + u" gives no " + host::FromUtf8(attribute) +
+               u", which its service feed needs.";
+      }
+    }
   }
   return {};
 }

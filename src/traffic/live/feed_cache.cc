@@ -30,25 +30,26 @@ TrafficFeedCache::TrafficFeedCache(const TrafficFeedHolder& holder, TrafficHelpe
     : holder_(holder), helpers_(std::move(helpers)), values_(byte_budget) {}
 
 void TrafficFeedCache::OnTrafficFeedTime() {
-  generation_seen_ = holder_.generation;
   const double time = holder_.window_start;
-  if (time == loaded_feed_time_) return;
-
-  OutputDebugStringW(FormatFeedTimeLine(time));
-  loaded_feed_time_ = time;
-  no_feed_data_ = false;
-  slices_found_ = false;
-  values_.Reset();
-  speed_factor_ = 1;
-  if (time == 0) {
-    no_feed_data_ = true;
-    return;
+  if (time != loaded_feed_time_) {
+    OutputDebugStringW(FormatFeedTimeLine(time));
+    double speed_factor = 1;
+    if (time != 0) {
+      int32_t unit = 0;
+      ThrowIfFailed(holder_.reader->GetSpeedUnit(&unit));
+      if (unit == kKilometersPerHourSpeedUnit) {
+        speed_factor = ConvertUnits(1.0, HostUnit::kKilometers, HostUnit::kMiles);
+      }
+    }
+    loaded_feed_time_ = time;
+    no_feed_data_ = time == 0;
+    slices_found_ = false;
+    values_.Reset();
+    speed_factor_ = speed_factor;
   }
-  int32_t unit = 0;
-  ThrowIfFailed(holder_.reader->GetSpeedUnit(&unit));
-  if (unit == kKilometersPerHourSpeedUnit) {
-    speed_factor_ = ConvertUnits(1.0, HostUnit::kKilometers, HostUnit::kMiles);
-  }
+  // Only a step that went through counts the window as seen: one that failed, as memory ran out
+  // or the feed refused, is tried again by the next evaluation.
+  generation_seen_ = holder_.generation;
 }
 
 std::optional<TrafficFeedCache::ReaderValue> TrafficFeedCache::AskReader(int32_t key, double time) {

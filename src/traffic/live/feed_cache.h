@@ -26,7 +26,8 @@ class TrafficFeedCache {
 
   // Whether the holder's window moved since OnTrafficFeedTime last ran.
   bool IsBehindFeed() const { return generation_seen_ != holder_.generation; }
-  // Follows the holder's window: a new feed time drops all that was learnt.
+  // Follows the holder's window: a new feed time drops all that was learnt. One that fails
+  // changes nothing, and the cache stays behind the feed.
   void OnTrafficFeedTime();
   bool has_feed_data() const { return !no_feed_data_; }
 
