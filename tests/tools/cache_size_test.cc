@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "host/core/machine_registry.h"
+#include "host/objects/data_source.h"
 #include "kit/network/generator.h"
 #include "kit/network/writer.h"
 #include "kit/samples.h"
 #include "kit/temp_folder.h"
 #include "platform/path.h"
+#include "tools/jvxhost/library.h"
 #include "tools/jvxhost/network_open.h"
 #include "tools/program.h"
 
@@ -77,6 +80,24 @@ TEST_F(LargeNetwork, GetsTheLeastSizeWhoseTopologyCacheHoldsEveryBlock) {
   EXPECT_EQ(size, CacheSizeFor(levels_));
   EXPECT_GE(TopologySlots(size), blocks_);
   EXPECT_LT(TopologySlots(size - 100), blocks_);
+}
+
+// As the library reads it when the network opens.
+std::optional<uint32_t> CacheSizeSetting() {
+  const std::optional<RegistryKey> key =
+      WEXO_HKLM::XMLRegOpenKeyExW(u"SOFTWARE\\WEXO\\JVX\\Network");
+  const std::optional<RegistryValue> value = key ? key->QueryValue(u"CacheSize") : std::nullopt;
+  return value ? value->AsDword() : std::nullopt;
+}
+
+TEST_F(LargeNetwork, OpensAtTheChosenSizeOrTheOneAsked) {
+  const ComPtr<host::Workspace> workspace =
+      host::OpenWorkspace(host::LoadDataSource(LibraryBesideProgram()), folder_.path().string());
+  EXPECT_TRUE(OpenNetwork(*workspace, u"town"));
+  EXPECT_EQ(CacheSizeSetting(), CacheSizeFor(levels_));
+  EXPECT_TRUE(OpenNetwork(*workspace, u"town", 5000));
+  EXPECT_EQ(CacheSizeSetting(), 5000u);
+  ClearRegistry();
 }
 
 TEST_F(LargeNetwork, GetsWhatTheBudgetHoldsWhereItsBlocksWouldTakeMore) {

@@ -17,7 +17,7 @@
 namespace jvxhost {
 
 // What the decoded topology blocks of a network may take, 1 GiB, and what a decoded block holds for
-// each of its junctions, with room to spare: about 90 bytes on the grids of bench/run. So the
+// each of its junctions, with room to spare: 30 to 90 bytes on the grids of bench/run. So the
 // blocks of some 8 million junctions fit.
 inline constexpr uint64_t kCacheBudget = uint64_t{1} << 30;
 inline constexpr uint64_t kDecodedBytesPerJunction = 128;
