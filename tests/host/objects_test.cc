@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
+#include "host/core/machine_registry.h"
 #include "host/objects/classes.h"
 #include "host/objects/data_source.h"
+#include "host/objects/network_settings.h"
 #include "kit/temp_folder.h"
 
 namespace host {
@@ -101,6 +103,27 @@ TEST(SpatialReference, ComesFromAProjectionFileOrACode) {
   const auto catalog = reader.As<ISpatialReferenceCatalog>();
   EXPECT_NO_THROW(Ask(catalog, &ISpatialReferenceCatalog::CreateFromCode, 4269));
   EXPECT_THROW(Ask(catalog, &ISpatialReferenceCatalog::CreateFromCode, 1), ComError);
+}
+
+// As the library reads the setting when a network opens.
+std::optional<uint32_t> CacheSizeSetting() {
+  const std::optional<RegistryKey> key =
+      WEXO_HKLM::XMLRegOpenKeyExW(u"SOFTWARE\\WEXO\\JVX\\Network");
+  const std::optional<RegistryValue> value = key ? key->QueryValue(u"CacheSize") : std::nullopt;
+  return value ? value->AsDword() : std::nullopt;
+}
+
+TEST(NetworkSettings, SetsTheCacheSizeThatTheLibraryReadsAndRemovesIt) {
+  ClearRegistry();
+  SetNetworkCacheSize(std::nullopt);
+  EXPECT_EQ(CacheSizeSetting(), std::nullopt);
+  for (const uint32_t size : {1u, 199800u, 0xFFFFFFFFu}) {
+    SetNetworkCacheSize(size);
+    EXPECT_EQ(CacheSizeSetting(), size);
+  }
+  SetNetworkCacheSize(std::nullopt);
+  EXPECT_EQ(CacheSizeSetting(), std::nullopt);
+  ClearRegistry();
 }
 
 }  // namespace

@@ -35,9 +35,9 @@
 #include <vector>
 
 #include "host/objects/data_source.h"
+#include "host/objects/network_settings.h"
 #include "host/objects/text.h"
 #include "platform/com/calls.h"
-#include "platform/registry.h"
 #include "tools/jvxbench/workload.h"
 #include "tools/jvxhost/edge_search.h"
 #include "tools/jvxhost/failure.h"
@@ -327,14 +327,7 @@ void AddLabels(jvxhost::EdgeSearch& search, INetworkEdge2& edge, jvxbench::Diges
 // by then too. Each goes from a junction to every edge, by "Length", leaving out the ways that
 // "OneWay" closes and the prohibited turns, as the yardstick's arrays do.
 void Search(const ComPtr<IWorkspaceFactory>& factory, const Arguments& arguments) {
-  if (arguments.cache_size > 0) {
-    const std::optional<RegistryKey> settings =
-        RegistryKey(RegistryRoot::kLocalMachine).Create(u"SOFTWARE\\WEXO\\JVX\\Network");
-    if (!settings ||
-        !settings->SetValue(u"CacheSize", RegistryValue::Dword(arguments.cache_size))) {
-      throw std::runtime_error("cannot set the network's cache size");
-    }
-  }
+  if (arguments.cache_size > 0) host::SetNetworkCacheSize(arguments.cache_size);
   const ComPtr<host::Workspace> workspace = host::OpenWorkspace(factory, arguments.folder);
   jvxhost::EdgeSearch search(
       workspace->OpenNetwork(host::FromUtf8(arguments.dataset)).As<INetworkDataset>(),

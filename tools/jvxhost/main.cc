@@ -55,6 +55,7 @@ struct Arguments {
   std::string uturns = "always";
   std::string at;
   bool hierarchy = false;
+  std::string cache_size;
 };
 
 // A dataset's name as the host spells it: the file of those bytes, as the shell's $'...' gives
@@ -145,6 +146,11 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
       request.restrictions->push_back(host::FromUtf8(arguments.restrict.substr(at, comma - at)));
       at = comma + 1;
     }
+  }
+  if (!arguments.cache_size.empty()) {
+    request.cache_size = ParseNumber<uint32_t>(arguments.cache_size, "--cache-size");
+    if (request.cache_size == 0u)
+      throw UsageError("--cache-size: 0 holds no block: give 1 or more");
   }
   if (arguments.uturns == "always") {
     request.u_turns = BacktrackPolicy::kAlways;
@@ -262,6 +268,12 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
   route.add_flag("--hierarchy", arguments.hierarchy,
                  "Use the levels of the network's hierarchy, on a network that has them and a "
                  "\"Hierarchy\" attribute");
+  route
+      .add_option("--cache-size", arguments.cache_size,
+                  "How many decoded blocks of the network the library keeps, shared out among "
+                  "their kinds as its caches do; by default as many as hold every topology "
+                  "block of the network's levels, within a budget of 1 GiB for them")
+      ->type_name("S");
   route.add_flag(
       "--json", arguments.json,
       "{\"total\": number with every digit, or null, \"streets\": [{\"id\", \"from\", \"to\"}]}");

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "host/core/file_system_path.h"
+#include "host/objects/network_settings.h"
 #include "host/objects/text.h"
 #include "platform/com/calls.h"
 #include "platform/com/com_error.h"
 #include "platform/com/error_info.h"
 #include "platform/file.h"
 #include "platform/last_error.h"
+#include "tools/jvxhost/cache_size.h"
 #include "tools/jvxhost/folder_checks.h"
 
 namespace jvxhost {
@@ -250,6 +252,21 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
 
 }  // namespace
 
+std::vector<FileSystemPath> TopologyFiles(const std::u16string& folder, std::u16string_view name) {
+  std::vector<FileSystemPath> files;
+  const FileSystemPath description = NetworkDescription(folder, name);
+  if (!description.IsFile()) return files;
+  const std::optional<std::string> text = ReadStart(description);
+  if (!text) return files;
+  for (const std::optional<std::string>& reference : AttributeValues(*text, "href")) {
+    if (!reference) continue;
+    const std::u16string named = host::FromUtf8(*reference);
+    FileSystemPath file = IsRelative(named) ? FileSystemPath(folder, named) : FileSystemPath(named);
+    if (host::SameName(file.GetExtension(), kTopologyExtension)) files.push_back(std::move(file));
+  }
+  return files;
+}
+
 FileSystemPath NetworkDescription(std::u16string_view folder, std::u16string_view name) {
   const FileSystemPath named(folder, name);
   if (host::SameName(named.GetExtension(), kDescriptionExtension)) return named;
@@ -259,7 +276,10 @@ FileSystemPath NetworkDescription(std::u16string_view folder, std::u16string_vie
   return replaced.SetExtension(kDescriptionExtension).Exists() ? replaced : appended;
 }
 
-ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name) {
+ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name,
+                                    std::optional<uint32_t> cache_size) {
+  host::SetNetworkCacheSize(
+      cache_size ? *cache_size : ChooseCacheSize(Ask(&workspace, &IWorkspace::GetPath), name));
   ComPtr<IDataset> network;
   try {
     network = workspace.OpenNetwork(name);

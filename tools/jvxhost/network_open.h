@@ -9,7 +9,11 @@
 
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/api/network_dataset.h"
 #include "host/core/file_system_path.h"
@@ -23,7 +27,14 @@ namespace jvxhost {
 // are one network.
 FileSystemPath NetworkDescription(std::u16string_view folder, std::u16string_view name);
 
-// Throws ComError with the library's code when the network does not open.
-ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name);
+// The topology files of the levels that the network's description names, in its order; none where
+// there is no description that can be read.
+std::vector<FileSystemPath> TopologyFiles(const std::u16string& folder, std::u16string_view name);
+
+// Sets the library's cache size to the one that the request names, else to the one that the
+// network's levels need (ChooseCacheSize), and opens the network. Throws ComError with the
+// library's code when the network does not open.
+ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_view name,
+                                    std::optional<uint32_t> cache_size = std::nullopt);
 
 }  // namespace jvxhost

@@ -166,7 +166,8 @@ void AskForTrafficWindow(const ComPtr<INetworkDataset>& network) {
 }  // namespace
 
 RouteResult FindRoute(host::Workspace& workspace, const RouteRequest& request) {
-  const ComPtr<INetworkDataset> network = OpenNetwork(workspace, request.network);
+  const ComPtr<INetworkDataset> network =
+      OpenNetwork(workspace, request.network, request.cache_size);
   AskForTrafficWindow(network);
   RouteResult route = Route(network, request).Run();
   if (route.total || !request.hierarchy) return route;

@@ -30,6 +30,8 @@ struct RouteRequest {
   BacktrackPolicy u_turns = BacktrackPolicy::kAlways;
   std::optional<double> departure = std::nullopt;  // local time, as an Automation date
   bool hierarchy = false;
+  // Of the network's caches, in decoded blocks; the one that its levels need when none.
+  std::optional<uint32_t> cache_size = std::nullopt;
   bool json = false;
 };
 
