@@ -135,9 +135,9 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   constexpr bool kPlain = kForm != CodeForm::kAny;
   constexpr bool kBare = kForm == CodeForm::kBare;
   BitReader bits = home;  // its address is never taken
-  CNumLenDecompressor::InRegisters junctions(junctions_);
-  CNumLenDecompressor::InRegisters distances(distances_);
-  CNumLenDecompressor::InRegisters ids(ids_);
+  CNumLenDecompressor::InPlace junctions(junctions_, short_junctions_);
+  CNumLenDecompressor::InPlace distances(distances_, short_distances_);
+  CNumLenDecompressor::InPlace ids(ids_, short_ids_);
   WordRuns::InRegisters directions(directions_);
   Sink sink(*this, range);
   // Copies, which the stores of the sink cannot change.
@@ -169,6 +169,9 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
 template <typename Sink>
 bool TopologyDecoder::DecodeRecords(CCompStream& stream, const EdgeRange& range) {
   StartDecoding(stream, junctions_, distances_, ids_, directions_);
+  short_junctions_.Build(junctions_);
+  short_distances_.Build(distances_);
+  short_ids_.Build(ids_);
   stream.RequireRoomFor(range.records, kLeastEdgeBits);
   const CNumLenDecompressor::InRegisters all[] = {CNumLenDecompressor::InRegisters(junctions_),
                                                   CNumLenDecompressor::InRegisters(distances_),
