@@ -48,11 +48,7 @@ class TopologyDecoder::Placing {
   // Whether every star filled its room.
   bool Finish() {
     decoder_.stars_.record_entries.Commit(static_cast<size_t>(next_record_ - record_entries_));
-    if (overflowed_) return false;
-    for (uint32_t star = 0; star < junction_count_; ++star) {
-      if (next_[star] != room_ends_[star]) return false;
-    }
-    return true;
+    return !overflowed_ && std::equal(next_, next_ + junction_count_, room_ends_);
   }
 
  private:
