@@ -190,6 +190,50 @@ TEST(NumLen, DecodesUnderEveryRule) {
                 AsRecords(few, 4));
 }
 
+// A loop over many codings reads each in place, with the short codes from a table of their values:
+// it gives what Next gives, long codes and codes across the buffer's loads too, and fails where
+// the data ends in a code as Next does.
+TEST(NumLen, ReadsInPlaceAsNextDoes) {
+  const kit::NumLenRule kRules[] = {{},
+                                    {.delta = true},
+                                    {.repeat = true, .base = -5, .scale = 3},
+                                    {.leaves = Leaves::kByteTable, .tree = kit::TreeShape::kChain}};
+  for (const kit::NumLenRule& rule : kRules) {
+    for (const int bits : {4, 12, 32}) {
+      // A chain of the symbols of every length would pass the longest code that a writer makes.
+      if (rule.tree == kit::TreeShape::kChain && bits > 12) continue;
+      kit::Numbers numbers = SomeNumbers(bits);
+      if (rule.scale) {
+        for (int64_t& number : numbers) number *= *rule.scale;
+      }
+      const BitWriter data = Written(kit::NumLenEncoder(Format::k1, numbers, rule));
+      const auto read = [&](std::string_view bytes, bool in_place) {
+        StreamOf stream(bytes, 2);
+        CNumLenDecompressor decompressor;
+        decompressor.Init(stream, RuleGeneration::k1);
+        CNumLenDecompressor::ShortValues short_values;
+        short_values.Build(decompressor);
+        CNumLenDecompressor::InPlace reader(decompressor, short_values);
+        LocalBitReader local(stream.bits());
+        std::vector<uint32_t> values;
+        for (size_t i = 0; i < numbers.size(); ++i) {
+          values.push_back(in_place ? reader.Next(local) : decompressor.Next(local));
+        }
+        return values;
+      };
+      const std::vector<uint32_t> values = read(data.bytes(), true);
+      ASSERT_EQ(values, read(data.bytes(), false)) << bits << " bits";
+      for (size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_EQ(values[i], static_cast<uint32_t>(numbers[i])) << bits << " bits, value " << i;
+      }
+      const std::string_view cut =
+          std::string_view(data.bytes()).substr(0, data.bytes().size() - 1);
+      EXPECT_THAT([&] { read(cut, true); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
+      EXPECT_THAT([&] { read(cut, false); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
+    }
+  }
+}
+
 TEST(NumLen, ComparesTheNullMarkerAfterScaling) {
   const kit::NumLenRule rule = {.null_marker = 300, .scale = 100};
   Decoding decoding(Format::k2, {{}, kRleNumLenRule},

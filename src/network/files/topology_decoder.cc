@@ -48,11 +48,7 @@ class TopologyDecoder::Placing {
   // Whether every star filled its room.
   bool Finish() {
     decoder_.stars_.record_entries.Commit(static_cast<size_t>(next_record_ - record_entries_));
-    if (overflowed_) return false;
-    for (uint32_t star = 0; star < junction_count_; ++star) {
-      if (next_[star] != room_ends_[star]) return false;
-    }
-    return true;
+    return !overflowed_ && std::equal(next_, next_ + junction_count_, room_ends_);
   }
 
  private:
@@ -135,9 +131,9 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   constexpr bool kPlain = kForm != CodeForm::kAny;
   constexpr bool kBare = kForm == CodeForm::kBare;
   BitReader bits = home;  // its address is never taken
-  CNumLenDecompressor::InRegisters junctions(junctions_);
-  CNumLenDecompressor::InRegisters distances(distances_);
-  CNumLenDecompressor::InRegisters ids(ids_);
+  CNumLenDecompressor::InPlace junctions(junctions_, short_junctions_);
+  CNumLenDecompressor::InPlace distances(distances_, short_distances_);
+  CNumLenDecompressor::InPlace ids(ids_, short_ids_);
   WordRuns::InRegisters directions(directions_);
   Sink sink(*this, range);
   // Copies, which the stores of the sink cannot change.
@@ -169,6 +165,9 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
 template <typename Sink>
 bool TopologyDecoder::DecodeRecords(CCompStream& stream, const EdgeRange& range) {
   StartDecoding(stream, junctions_, distances_, ids_, directions_);
+  short_junctions_.Build(junctions_);
+  short_distances_.Build(distances_);
+  short_ids_.Build(ids_);
   stream.RequireRoomFor(range.records, kLeastEdgeBits);
   const CNumLenDecompressor::InRegisters all[] = {CNumLenDecompressor::InRegisters(junctions_),
                                                   CNumLenDecompressor::InRegisters(distances_),

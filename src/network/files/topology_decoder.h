@@ -71,6 +71,9 @@ class TopologyDecoder {
   CNumLenDecompressor junctions_;
   CNumLenDecompressor distances_;
   CNumLenDecompressor ids_;
+  CNumLenDecompressor::ShortValues short_junctions_;
+  CNumLenDecompressor::ShortValues short_distances_;
+  CNumLenDecompressor::ShortValues short_ids_;
   WordRuns directions_;
   CNumLenDecompressor turn_ids_;
 

@@ -90,6 +90,13 @@ class NumLenDecompressor {
   // The decoding state, copied for a loop that reads other codings' values in between and keeps
   // this one's in registers.
   class InRegisters;
+  // A table of the differences that short codes give with their raw bits, for InPlace.
+  class ShortValues;
+  // The same as InRegisters with only the value in a register, for a loop that reads so many
+  // codings that their tables and rules would not fit in registers either: it reads them where the
+  // decompressor keeps them, which costs no more than reading them back from the stack. A short
+  // code takes one lookup in ShortValues.
+  class InPlace;
 
  private:
   // The window is topped up only below this, which most codes with their raw bits fit in. A lookup
@@ -220,6 +227,78 @@ class NumLenDecompressor<Word>::InRegisters {
   const Word carried_;
   const Word base_;
   const Word scale_;
+  Word current_;
+};
+
+template <typename Word>
+class NumLenDecompressor<Word>::ShortValues {
+ public:
+  // The codes that fit here with their raw bits.
+  static constexpr uint32_t kBits = 8;
+
+  // Leaves the table unset until Build.
+  ShortValues() {}
+
+  // Sets the table from the lookup of `owner`, which Init has set. Every block has its own trees,
+  // so this is as cheap as a pass over the table.
+  void Build(const NumLenDecompressor& owner) {
+    for (uint32_t bits = 0; bits < kSize; ++bits) {
+      const Entry& entry = owner.lookup_.Find(bits);
+      values_[bits] = entry.length > kBits
+                          ? Value{0, kNotInLookup}
+                          : Value{entry.pattern ^ static_cast<Word>(LowBits(bits, entry.length) >>
+                                                                    entry.code_length << 1),
+                                  entry.length};
+    }
+  }
+
+ private:
+  friend class InPlace;
+  static constexpr size_t kSize = size_t{1} << kBits;
+
+  struct Value {
+    Word difference;
+    uint8_t length;  // kNotInLookup where the code and its raw bits do not fit
+  };
+
+  std::array<Value, kSize> values_;
+};
+
+template <typename Word>
+class NumLenDecompressor<Word>::InPlace {
+ public:
+  // `short_values` is built for `owner`.
+  InPlace(NumLenDecompressor& owner, const ShortValues& short_values)
+      : owner_(owner), short_values_(short_values), current_(owner.current_) {}
+
+  // As InRegisters::Next.
+  template <bool kPlain = false, bool kBare = false>
+  [[gnu::always_inline]] Word Next(BitReader& bits) {
+    static_assert(kPlain || !kBare);
+    const NumLenDecompressor& owner = owner_;
+    if (kBare) return current_ = ReadDifference(bits);
+    if (kPlain || !owner.rule_.repeat || !bits.ReadBit()) {
+      current_ = (current_ & owner.carried_) + owner.base_ + ReadDifference(bits);
+    }
+    return kPlain ? current_ : current_ * owner.scale_;
+  }
+  void Save() const { owner_.current_ = current_; }
+
+ private:
+  // A short code with its raw bits takes one lookup; any other goes the decompressor's way.
+  [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
+    const uint64_t window = bits.FillTo(kUsualCodeBits);
+    const typename ShortValues::Value& value =
+        short_values_.values_[LowBits(window, ShortValues::kBits)];
+    if (value.length <= bits.available()) [[likely]] {
+      bits.Drop(value.length);
+      return value.difference;
+    }
+    return owner_.ReadDifference(bits, owner_.lookup_);
+  }
+
+  NumLenDecompressor& owner_;
+  const ShortValues& short_values_;
   Word current_;
 };
 
