@@ -1297,6 +1297,11 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
          fs::copy(town / "streets.jvx", town / "streets&amp;.jvx");
        },
        ": The file {}/streets&.jvx, which town.rs names, is missing."},
+      // The control characters of a name show as escapes.
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "href=\"streets.jvx\"", "href=\"new&#10;line&#9;tab.jvx\"");
+       },
+       ": The file {}/new\\x0Aline\\x09tab.jvx, which town.rs names, is missing."},
       // A Url with blanks around its '=' names the feed, which is not to blame.
       {[&](const fs::path& town) {
          kit::WriteFile(town / "window.csv", "45299,45300\n");
@@ -1518,7 +1523,8 @@ TEST(Jvxhost, NamesTheTablesThatTheListLeavesOut) {
 }
 
 // A name that is no UTF-8, or holds a backslash or a control character, is shown so that the
-// shell's $'...' types it back, and no byte of it breaks the line or works on the terminal.
+// shell's $'...' types it back, and no byte of it breaks the line or works on the terminal: in the
+// list, in a description's heading and in a failure.
 TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
   const std::pair<std::string, std::string> kNames[] = {
       {"x\xFF\xFE", "x\\xFF\\xFE"},
@@ -1541,7 +1547,65 @@ TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
       ASSERT_THAT(features, SizeIs(1)) << shown;
       EXPECT_EQ(features[0]["id"], 0);
     }
+    const Outcome described = Jvxhost({"describe", folder.path().string(), name});
+    EXPECT_EQ(described.status, 0) << shown;
+    EXPECT_THAT(Lines(described.out), testing::Contains(shown + ".jvx: JVX Table"));
+    const Outcome missing = Jvxhost({"rows", folder.path().string(), name + "-"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.errors,
+                ElementsAre("jvxhost: cannot read the rows of " + path + shown +
+                            "-: file or path not found (" + path + shown + "-.jvx) (0x80004005)"));
   }
+}
+
+// The names of fields alike, as describe and rows show them.
+TEST(Jvxhost, ShowsTheNameOfAFieldEscaped) {
+  const std::pair<std::string, std::string> kNames[] = {
+      {"a\\b", "a\\x5Cb"},
+      {"new\nline", "new\\x0Aline"},
+      {"red\x1B[31m", "red\\x1B[31m"},
+  };
+  for (const auto& [name, shown] : kNames) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "t.jvx",
+                    {.fields = {{name, kit::FieldType::kInteger}}, .rows = {{7}}});
+    const Outcome described = Jvxhost({"describe", folder.path().string(), "t"});
+    EXPECT_EQ(described.status, 0) << shown;
+    EXPECT_THAT(Lines(described.out), testing::Contains(StartsWith("  " + shown + "  ")));
+    const Outcome rows = Jvxhost({"rows", folder.path().string(), "t"});
+    EXPECT_EQ(rows.status, 0) << shown;
+    EXPECT_THAT(Lines(rows.out), ElementsAre(testing::EndsWith("  " + shown), testing::_));
+  }
+}
+
+// The arguments that a message quotes, and the lines of a feed, show as a name does.
+TEST(Jvxhost, ShowsTheArgumentsAndTheFeedLinesThatItQuotesEscaped) {
+  const std::pair<std::vector<std::string>, std::string> kUsages[] = {
+      {{"frob\n\xFF"},
+       "jvxhost: frob\\x0A\\xFF is none of the commands list, describe, rows, route (see jvxhost "
+       "--help)"},
+      {{"route", ".", "town", "--from", "1", "--to", "2", "--at", "\x1B[2J"},
+       "jvxhost route: --at: \\x1B[2J is no YYYY-MM-DDTHH:MM:SS (see jvxhost route --help)"},
+      {{"list", ".", "x\ny"},
+       "jvxhost list: The following argument was not expected: x\\x0Ay (see jvxhost list --help)"},
+  };
+  for (const auto& [arguments, message] : kUsages) {
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors, ElementsAre(message));
+  }
+
+  const FedNetwork fed;
+  fs::create_directory(fed.feed);
+  kit::WriteFile(fed.feed / "window.csv", "45299,45300\n");
+  kit::WriteFile(fed.feed / "speeds.csv", "1,45299,45300,\x1B[2J\xFF\n");
+  const Outcome outcome = fed.Route();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors,
+              ElementsAre(fed.Failure((fed.feed / "speeds.csv").string() +
+                                      ", line 1: \"1,45299,45300,\\x1B[2J\\xFF\" is no record: a "
+                                      "record is the numbers key,from,to,speed, and the file has "
+                                      "no header line. (0x80070057)")));
 }
 
 // The search settles streets in the order of their cost, so a cost below 0 or past every number
@@ -1850,17 +1914,22 @@ TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
                 folder.path() / "town" / "roads" / "streets.jvx");
   const std::string town = (folder.path() / "town").string();
   // A backslash is a character of a POSIX name, so the last is a file of the folder that is not
-  // there; the library refuses the others as names that leave the folder.
-  const std::pair<std::string, std::string> kCases[] = {
-      {"roads/streets", "roads/streets"},
-      {"../town/streets", "../town/streets"},
-      {"roads\\streets", town + "/roads\\streets.jvx"},
+  // there, and it shows as an escape; the library refuses the others as names that leave the
+  // folder.
+  const struct {
+    std::string name;
+    std::string shown;
+    std::string not_found;
+  } kCases[] = {
+      {"roads/streets", "roads/streets", "roads/streets"},
+      {"../town/streets", "../town/streets", "../town/streets"},
+      {"roads\\streets", "roads\\x5Cstreets", town + "/roads\\x5Cstreets.jvx"},
   };
-  for (const auto& [name, not_found] : kCases) {
+  for (const auto& [name, shown, not_found] : kCases) {
     const Outcome outcome = Jvxhost({"rows", town, name});
     EXPECT_EQ(outcome.status, 1) << name;
     EXPECT_THAT(outcome.errors,
-                ElementsAre("jvxhost: cannot read the rows of " + town + "/" + name +
+                ElementsAre("jvxhost: cannot read the rows of " + town + "/" + shown +
                             ": file or path not found (" + not_found + ") (0x80004005)"));
   }
   EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);

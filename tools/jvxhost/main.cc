@@ -19,6 +19,7 @@
 #include "platform/com/error_info.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
+#include "tools/jvxhost/escaped_text.h"
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/folder_checks.h"
 #include "tools/jvxhost/formatting.h"
@@ -339,7 +340,8 @@ void CheckCommandName(int argc, char** argv) {
 int WrongUsage(const CLI::App& app, std::string_view message) {
   std::string command = "jvxhost";
   for (const CLI::App* subcommand : app.get_subcommands()) command += " " + subcommand->get_name();
-  std::cerr << command << ": " << message << " (see " << command << " --help)\n";
+  std::cerr << command << ": " << jvxhost::EscapedText(message) << " (see " << command
+            << " --help)\n";
   return kWrongUsage;
 }
 
