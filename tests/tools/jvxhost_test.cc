@@ -90,6 +90,54 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
   }
 }
 
+// Each wrong argument is said why, and none is taken for another or left out.
+TEST(Jvxhost, SaysWhyAnArgumentIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"route", ".", "town", "--from", "1", "--to", "2", "--at", ""},
+       "jvxhost route: --at: an empty text is no YYYY-MM-DDTHH:MM:SS"},
+      {{"rows", ".", "a", "--class", ""}, "jvxhost rows: --class: an empty text is not a number"},
+      {{"rows", ".", "a", "--id", ""}, "jvxhost rows: --id: an empty text is not a number"},
+      {{"rows", ".", "a", "--limit", ""}, "jvxhost rows: --limit: an empty text is not a number"},
+      {{"rows", ".", "a", "--box", "inf", "-inf", "1", "1"},
+       "jvxhost rows: --box: inf is not a finite number"},
+      {{"rows", ".", "a", "--box", "1", "2", "3", "--json"},
+       "jvxhost rows: --box: --json is not a number"},
+      {{"rows", ".", "-dash"},
+       "jvxhost rows: -dash is no option (a name that begins with '-' goes after --)"},
+      {{"list", ".", "--limit", "3"},
+       "jvxhost list: --limit is no option (a name that begins with '-' goes after --)"},
+      {{"list", ".", "-3"}, "jvxhost list: The following argument was not expected: -3"},
+  };
+  for (const auto& [arguments, message] : kCases) {
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors, ElementsAre(StartsWith(message + " (see jvxhost ")));
+  }
+}
+
+// A box's values are numbers in any form that begins with '-', and a name that does is a
+// dataset's after --.
+TEST(Jvxhost, TakesNegativeNumbersForABoxAndANameThatBeginsWithADashAfterTwoDashes) {
+  const kit::TempFolder folder;
+  kit::WriteTable(
+      folder / "-points.jvx",
+      {.format = kit::Format::k2,
+       .fields = {{.name = "SHAPE", .type = kit::FieldType::kPoint, .shape = {.scale = 0.1}}},
+       .rows = {{kit::Point{-4, -3}}, {kit::Point{20, 20}}}});
+  const auto ids = [&](std::initializer_list<const char*> box) {
+    std::vector<std::string> arguments = {"rows", folder.path().string(), "--fields", "ObjectID",
+                                          "--box"};
+    arguments.insert(arguments.end(), box.begin(), box.end());
+    arguments.insert(arguments.end(), {"--", "-points"});
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    return outcome.out;
+  };
+  EXPECT_EQ(ids({"-.5", "-.5", "1", "1"}), "ObjectID\n       0\n");
+  EXPECT_EQ(ids({"-1e1", "-0.35", "-.1e1", "3"}), "ObjectID\n");
+  EXPECT_EQ(ids({"-1E1", "-.35", "2", "2"}), "ObjectID\n       0\n       1\n");
+}
+
 TEST(Jvxhost, NamesAWordThatIsNoCommand) {
   const Outcome outcome = Jvxhost({"frobnicate", "."});
   EXPECT_EQ(outcome.status, 2);
@@ -1651,7 +1699,7 @@ TEST(Jvxhost, RefusesACostThatIsNegativeOrNotFinite) {
 
 // The programs that write the example town and the benchmark's data explain themselves, and take
 // no option or count that they do not know for a folder or a number.
-TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
+TEST(DataPrograms, ExplainThemselvesAndRefuseABadOptionOrCountWithStatus2) {
   for (const char* program : {WRITE_EXAMPLE_TOWN, BENCHDATA}) {
     const Outcome help = tools_test::RunProgram(program, {"--help"});
     EXPECT_EQ(help.status, 0) << program;
@@ -1661,10 +1709,36 @@ TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
   EXPECT_FALSE(fs::exists("--help"));
 
   const kit::TempFolder scratch;
-  const Outcome option = tools_test::RunProgram(WRITE_EXAMPLE_TOWN, {"-x"});
-  EXPECT_EQ(option.status, 2);
-  EXPECT_THAT(option.errors, ElementsAre("usage: write_example_town FOLDER"));
+  // An option that they do not know is said so and makes no folder; a folder that begins with '-'
+  // goes after --.
+  const std::pair<std::vector<std::string>, std::string> kOptions[] = {
+      {{WRITE_EXAMPLE_TOWN, "-x"}, "write_example_town: -x is no option"},
+      {{BENCHDATA, "-D", "10", "10"}, "benchdata: -D is no option"},
+      {{BENCHDATA, "data", "10", "10", "--tables-only"}, "benchdata: --tables-only is no option"},
+  };
+  for (const auto& [command, message] : kOptions) {
+    const Outcome outcome = tools_test::RunProgram(
+        command[0], std::vector<std::string>(command.begin() + 1, command.end()));
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors,
+                ElementsAre(message + " (a FOLDER that begins with '-' goes after --)"));
+  }
+  const Outcome both =
+      tools_test::RunProgram(BENCHDATA, {"data", "10", "10", "--table-only", "--hourly-speeds"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_THAT(both.errors, ElementsAre("benchdata: --table-only writes the table alone, so not "
+                                       "with --hourly-speeds"));
   EXPECT_FALSE(fs::exists("-x"));
+  EXPECT_FALSE(fs::exists("-D"));
+  EXPECT_FALSE(fs::exists("data"));
+  const auto in_scratch = [&](const std::string& command) {
+    return tools_test::RunProgram("sh",
+                                  {"-c", "cd '" + scratch.path().string() + "' && " + command});
+  };
+  EXPECT_EQ(in_scratch(std::string(WRITE_EXAMPLE_TOWN) + " -- -x").status, 0);
+  EXPECT_TRUE(fs::exists(scratch / "-x" / "roads" / "town.rs"));
+  EXPECT_EQ(in_scratch(std::string(BENCHDATA) + " --table-only -- -D 3 2").status, 0);
+  EXPECT_TRUE(fs::exists(scratch / "-D" / "streets.jvx"));
 
   const fs::path data = scratch / "data";
   const std::pair<std::vector<std::string>, std::string> kWrong[] = {
