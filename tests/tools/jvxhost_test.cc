@@ -148,15 +148,16 @@ TEST(Jvxhost, NamesAWordThatIsNoCommand) {
 
 TEST(Jvxhost, ExplainsEachCommand) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> kHelp[] = {
-      {{"--help"}, {"list", "describe", "rows", "route", "Exit status"}},
+      {{"--help"},
+       {"list", "describe", "rows", "route", "Exit status", "goes after --", "as \\xFF"}},
       {{"list", "--help"}, {"FOLDER", "names, kinds and sizes"}},
-      {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference"}},
+      {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference", "a network"}},
       {{"rows", "--help"},
        {"--class", "--fields", "--where", "--box", "envelope", "--id", "--limit", "--json",
         "spatial reference"}},
       {{"route", "--help"},
        {"NETWORK", "--from", "--to", "--cost", "default cost", "--restrict", "--uturns", "--at",
-        "--hierarchy"}},
+        "--hierarchy", "live traffic", "town.rtt", "speeds.csv", "window.csv"}},
   };
   for (const auto& [arguments, words] : kHelp) {
     const Outcome outcome = Jvxhost(arguments);

@@ -223,7 +223,8 @@ void AddDataset(CLI::App& command, Arguments& arguments, const std::string& desc
 }
 
 void AddDescribeArguments(CLI::App& describe, Arguments& arguments) {
-  AddDataset(describe, arguments, "A table of the folder: roads or roads.jvx");
+  AddDataset(describe, arguments,
+             "A table or a network of the folder: roads, roads.jvx, or town for town.rs");
 }
 
 void AddRowsArguments(CLI::App& rows, Arguments& arguments) {
@@ -302,9 +303,7 @@ const std::vector<Command>& Commands() {
       {"list",
        "The datasets of a folder as the host lists them: names, kinds and sizes. A damaged table "
        "may be listed and fail only when it is read; a .jvx that the host leaves out (empty, cut "
-       "short, a folder, a link to nothing) is named on standard error. A name "
-       "shows each byte that is no UTF-8, a backslash or a control character as \\xFF, to be typed "
-       "back as $'\\xFF'. A folder or a "
+       "short, a folder, a link to nothing) is named on standard error. A folder or a "
        "table that cannot be read, or a table's path past the host's limit of " +
            std::to_string(jvxhost::kLongestPath) + " units, is a failure",
        "cannot list the datasets of", false, AddFolder,
@@ -315,7 +314,8 @@ const std::vector<Command>& Commands() {
          jvxhost::ListDatasets(workspace, std::get<ListRequest>(request).folder, out, std::cerr);
        }},
       {"describe",
-       "A dataset's fields, shape type, extent, spatial reference and indexes, for each class",
+       "A table's fields, shape type, extent, spatial reference and indexes, for each class; a "
+       "network's sources of elements and its attributes",
        "cannot describe", true, AddDescribeArguments,
        [](const Arguments& arguments) {
          return Request(DescribeRequest{HostName(arguments.dataset)});
@@ -332,7 +332,11 @@ const std::vector<Command>& Commands() {
       {"route",
        "The shortest route between two points of streets, and what it costs, to a thousandth of "
        "its unit; a cost below 0 or not finite of a street or turn that the search meets fails "
-       "the route",
+       "the route. A network takes live traffic, for its cost \"TrafficTime\", from the feed "
+       "folder that a file beside its description names: town.rtt beside town.rs, holding "
+       "<RealtimeTraffic Url=\"Z:\\path\\to\\feed\"/> (drive Z: is /). The folder holds "
+       "speeds.csv and window.csv, and unit.csv for speeds in kilometres an hour, as the README "
+       "says",
        "cannot route on", true, AddRouteArguments,
        [](const Arguments& arguments) { return Request(MakeRouteRequest(arguments)); },
        [](host::Workspace& workspace, const Request& request, std::ostream& out) {
@@ -452,7 +456,9 @@ int main(int argc, char** argv) try {
   app.require_subcommand(1);
   app.set_version_flag("--version", "jvxhost " JVX_VERSION);
   app.footer(
-      "A FOLDER, DATASET or NETWORK that begins with '-' goes after --: jvxhost rows . -- -a. "
+      "A name, a path or a message shows each byte that is no UTF-8, a backslash or a control "
+      "character as \\xFF, to be typed back as $'\\xFF'. A FOLDER, DATASET or NETWORK that begins "
+      "with '-' goes after --: jvxhost rows . -- -a. "
       "Exit status: 0 on success, 1 for a failure, also of writing the output (one line on "
       "standard error), 2 for wrong usage.");
   Arguments arguments;
