@@ -98,6 +98,8 @@ TEST(Jvxhost, SaysWhyAnArgumentIsWrong) {
       {{"rows", ".", "a", "--class", ""}, "jvxhost rows: --class: an empty text is not a number"},
       {{"rows", ".", "a", "--id", ""}, "jvxhost rows: --id: an empty text is not a number"},
       {{"rows", ".", "a", "--limit", ""}, "jvxhost rows: --limit: an empty text is not a number"},
+      {{"route", ".", "town", "--from", "1", "--to", "2", "--cache-size", ""},
+       "jvxhost route: --cache-size: an empty text is not a number"},
       {{"rows", ".", "a", "--box", "inf", "-inf", "1", "1"},
        "jvxhost rows: --box: inf is not a finite number"},
       {{"rows", ".", "a", "--box", "1", "2", "3", "--json"},

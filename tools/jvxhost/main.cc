@@ -56,7 +56,7 @@ struct Arguments {
   std::string uturns = "always";
   std::optional<std::string> at;
   bool hierarchy = false;
-  std::string cache_size;
+  std::optional<std::string> cache_size;
 };
 
 // The option as a message names it, and the text given to it: "--at: 2024-13-01T00:00:00".
@@ -155,8 +155,8 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
       at = comma + 1;
     }
   }
-  if (!arguments.cache_size.empty()) {
-    request.cache_size = ParseNumber<uint32_t>(arguments.cache_size, "--cache-size");
+  if (arguments.cache_size) {
+    request.cache_size = ParseNumber<uint32_t>(*arguments.cache_size, "--cache-size");
     if (request.cache_size == 0u)
       throw UsageError("--cache-size: 0 holds no block: give 1 or more");
   }
@@ -287,11 +287,10 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
   route.add_flag("--hierarchy", arguments.hierarchy,
                  "Use the levels of the network's hierarchy, on a network that has them and a "
                  "\"Hierarchy\" attribute");
-  route
-      .add_option("--cache-size", arguments.cache_size,
-                  "How many decoded blocks of the network the library keeps, shared out among "
-                  "their kinds as its caches do; by default as many as hold every topology "
-                  "block of the network's levels, within a budget of 1 GiB for them")
+  AddText(route, "--cache-size", arguments.cache_size,
+          "How many decoded blocks of the network the library keeps, shared out among "
+          "their kinds as its caches do; by default as many as hold every topology "
+          "block of the network's levels, within a budget of 1 GiB for them")
       ->type_name("S");
   route.add_flag(
       "--json", arguments.json,
