@@ -9,9 +9,11 @@
 // With --hourly-speeds it also writes the grid with hourly speeds on its highways and major roads
 // (network-hourly/), slower in the rush hours as in the example town (kit::AddRushHours), for
 // routes by "TrafficTime".
-// A count that is not a whole number in its range is wrong usage, status 2; --help prints the
-// usage.
+// A count that is not a whole number in its range is wrong usage, status 2, and so is an option
+// that it does not know or both options; a FOLDER that begins with '-' goes after --. --help
+// prints the usage.
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <exception>
@@ -20,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/grid_arrays.h"
 #include "bench/street_store.h"
@@ -40,7 +43,9 @@ constexpr std::string_view kUsage =
     "Writes the benchmark's data into FOLDER: RECORDS streets (1 to 100000000) as a JVX table and\n"
     "in SQLite, and a SIDE x SIDE grid network (SIDE 2 to 5000) with the same graph as plain\n"
     "arrays. With --table-only it writes the JVX table alone; with --hourly-speeds it also writes\n"
-    "the grid with hourly speeds on its highways and major roads, in network-hourly.\n";
+    "the grid with hourly speeds on its highways and major roads, in network-hourly. A FOLDER "
+    "that\n"
+    "begins with '-' goes after --.\n";
 
 // A whole number in [least, most], written with digits alone.
 std::optional<uint32_t> ParseCount(std::string_view text, uint32_t least, uint32_t most) {
@@ -56,30 +61,58 @@ std::optional<uint32_t> ParseCount(std::string_view text, uint32_t least, uint32
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     std::cout << kUsage;
     return 0;
   }
-  const bool table_only = argc == 5 && std::string_view(argv[4]) == "--table-only";
-  const bool hourly_speeds = argc == 5 && std::string_view(argv[4]) == "--hourly-speeds";
-  if (argc != (table_only || hourly_speeds ? 5 : 4)) {
+  // A word that begins with '-' and no digit is an option, and one that the program does not know
+  // is no folder; a count below 0 is a count, which ParseCount refuses.
+  bool table_only = false;
+  bool hourly_speeds = false;
+  std::vector<std::string_view> values;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") {
+      values.insert(values.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    arguments.end());
+      break;
+    }
+    if (argument == "--table-only") {
+      table_only = true;
+    } else if (argument == "--hourly-speeds") {
+      hourly_speeds = true;
+    } else if (argument.size() > 1 && argument[0] == '-' &&
+               !std::isdigit(static_cast<unsigned char>(argument[1]))) {
+      std::cerr << "benchdata: " << argument
+                << " is no option (a FOLDER that begins with '-' goes after --)\n";
+      return kWrongUsage;
+    } else {
+      values.push_back(argument);
+    }
+  }
+  if (table_only && hourly_speeds) {
+    std::cerr << "benchdata: --table-only writes the table alone, so not with --hourly-speeds\n";
+    return kWrongUsage;
+  }
+  if (values.size() != 3 || values[0].empty()) {
     std::cerr << kUsage.substr(0, kUsage.find('\n') + 1);
     return kWrongUsage;
   }
-  const std::optional<uint32_t> records = ParseCount(argv[2], 1, kMostRecords);
+  const std::optional<uint32_t> records = ParseCount(values[1], 1, kMostRecords);
   if (!records) {
     std::cerr << "benchdata: RECORDS must be a whole number from 1 to " << kMostRecords
-              << ", not \"" << argv[2] << "\"\n";
+              << ", not \"" << values[1] << "\"\n";
     return kWrongUsage;
   }
-  const std::optional<uint32_t> side = ParseCount(argv[3], 2, kMostSide);
+  const std::optional<uint32_t> side = ParseCount(values[2], 2, kMostSide);
   if (!side) {
     std::cerr << "benchdata: SIDE must be a whole number from 2 to " << kMostSide << ", not \""
-              << argv[3] << "\"\n";
+              << values[2] << "\"\n";
     return kWrongUsage;
   }
   try {
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder(values[0]);
     std::filesystem::create_directories(folder);
     kit::WriteTable(folder / "streets.jvx", bench::StreetTable(*records), bench::StreetIndexes());
     if (table_only) return 0;

@@ -17,6 +17,8 @@ void AppendUtf8(std::string& target, std::u16string_view text);
 bool SameName(std::u16string_view a, std::u16string_view b);
 
 // "The message. (0x80040207)", from the error itself or else the thread's error information.
+std::u16string FailureText(const ComError& error);
+// The same in UTF-8.
 std::string DescribeFailure(const ComError& error);
 
 }  // namespace host

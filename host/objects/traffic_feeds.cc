@@ -18,6 +18,7 @@
 #include "host/objects/host_object.h"
 #include "host/objects/text.h"
 #include "platform/file.h"
+#include "platform/path.h"
 
 namespace host {
 namespace {
@@ -204,9 +205,11 @@ class FeedFile {
     return numbers;
   }
 
+  // In the platform's spelling of bytes that are no UTF-8, so that a reader of the message can be
+  // shown each byte as it is.
   static std::u16string Quoted(std::string_view line) {
-    if (line.size() <= kQuotedLineBytes) return FromUtf8(line);
-    return FromUtf8(line.substr(0, kQuotedLineBytes)) + u"...";
+    if (line.size() <= kQuotedLineBytes) return ToWindowsName(line);
+    return ToWindowsName(line.substr(0, kQuotedLineBytes)) + u"...";
   }
 
   FileSystemPath path_;

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
+#include "tools/jvxhost/escaped_text.h"
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/json_writer.h"
@@ -245,9 +247,37 @@ TEST(Failures, SpellPathsAsPeopleTypeThem) {
   };
   for (const auto& [text, posix] : kCases) EXPECT_EQ(WithPosixPaths(text, folder), posix);
 
-  const ComError error(E_INVALIDARG, u"Bad box\r\nat Z:\\tmp\\my maps\\b.jvx");
-  EXPECT_EQ(FailureLine("cannot read", "/tmp/my maps/b", error, folder),
-            "cannot read /tmp/my maps/b: Bad box  at /tmp/my maps/b.jvx (0x80070057)");
+  // The line shows the bytes of the subject and of the paths in the message as the list shows a
+  // name, and breaks at no control character.
+  const ComError error(E_INVALIDARG,
+                       u"Bad box\r\nat Z:\\tmp\\my maps\\b\xDCFF\xF05C.jvx, \x1B[2Jnear \\");
+  EXPECT_EQ(FailureLine("cannot read", "/tmp/my maps/b\xFF\\\n", error, folder),
+            "cannot read /tmp/my maps/b\\xFF\\x5C\\x0A: Bad box\\x0D\\x0Aat /tmp/my "
+            "maps/b\\xFF\\x5C.jvx, \\x1B[2Jnear \\x5C (0x80070057)");
+  EXPECT_EQ(FailureLine("cannot load", "lib\a.so", std::runtime_error("no \x1B[2J\xFF"), folder),
+            "cannot load lib\\x07.so: no \\x1B[2J\\xFF");
+}
+
+// Bytes that are no UTF-8, backslashes and control characters as escapes that the shell's $'...'
+// types back; every other character as it is.
+TEST(EscapedText, ShowsWhatIsNoPrintableUtf8AsTheShellTypesItBack) {
+  const std::pair<std::string_view, std::string_view> kBytes[] = {
+      {"Élan 日本 \xF0\x9F\x97\xBA", "Élan 日本 \xF0\x9F\x97\xBA"},
+      {"a\\b", "a\\x5Cb"},
+      {"new\nline\ttab\x7F", "new\\x0Aline\\x09tab\\x7F"},
+      {"csi \xC2\x9B", "csi \\xC2\\x9B"},
+      {std::string_view("nul \0", 5), "nul \\x00"},
+      // A lone byte, a sequence cut short, an overlong form and an encoded surrogate.
+      {"\xFF", "\\xFF"},
+      {"\xE6\x97x", "\\xE6\\x97x"},
+      {"\xC0\xAF", "\\xC0\\xAF"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},
+  };
+  for (const auto& [bytes, shown] : kBytes) EXPECT_EQ(EscapedText(bytes), shown);
+  // The host's spelling of a name's bytes: a lone surrogate for a byte that is no UTF-8, U+F05C for
+  // a backslash.
+  EXPECT_EQ(EscapedText(std::u16string_view(u"x\xDCFF\xDC80\xF05Cé\x1B")),
+            "x\\xFF\\x80\\x5Cé\\x1B");
 }
 
 }  // namespace

@@ -90,6 +90,56 @@ TEST(Jvxhost, AnswersWrongUsageWithStatus2AndOneLine) {
   }
 }
 
+// Each wrong argument is said why, and none is taken for another or left out.
+TEST(Jvxhost, SaysWhyAnArgumentIsWrong) {
+  const std::pair<std::vector<std::string>, std::string> kCases[] = {
+      {{"route", ".", "town", "--from", "1", "--to", "2", "--at", ""},
+       "jvxhost route: --at: an empty text is no YYYY-MM-DDTHH:MM:SS"},
+      {{"rows", ".", "a", "--class", ""}, "jvxhost rows: --class: an empty text is not a number"},
+      {{"rows", ".", "a", "--id", ""}, "jvxhost rows: --id: an empty text is not a number"},
+      {{"rows", ".", "a", "--limit", ""}, "jvxhost rows: --limit: an empty text is not a number"},
+      {{"route", ".", "town", "--from", "1", "--to", "2", "--cache-size", ""},
+       "jvxhost route: --cache-size: an empty text is not a number"},
+      {{"rows", ".", "a", "--box", "inf", "-inf", "1", "1"},
+       "jvxhost rows: --box: inf is not a finite number"},
+      {{"rows", ".", "a", "--box", "1", "2", "3", "--json"},
+       "jvxhost rows: --box: --json is not a number"},
+      {{"rows", ".", "-dash"},
+       "jvxhost rows: -dash is no option (a name that begins with '-' goes after --)"},
+      {{"list", ".", "--limit", "3"},
+       "jvxhost list: --limit is no option (a name that begins with '-' goes after --)"},
+      {{"list", ".", "-3"}, "jvxhost list: The following argument was not expected: -3"},
+  };
+  for (const auto& [arguments, message] : kCases) {
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors, ElementsAre(StartsWith(message + " (see jvxhost ")));
+  }
+}
+
+// A box's values are numbers in any form that begins with '-', and a name that does is a
+// dataset's after --.
+TEST(Jvxhost, TakesNegativeNumbersForABoxAndANameThatBeginsWithADashAfterTwoDashes) {
+  const kit::TempFolder folder;
+  kit::WriteTable(
+      folder / "-points.jvx",
+      {.format = kit::Format::k2,
+       .fields = {{.name = "SHAPE", .type = kit::FieldType::kPoint, .shape = {.scale = 0.1}}},
+       .rows = {{kit::Point{-4, -3}}, {kit::Point{20, 20}}}});
+  const auto ids = [&](std::initializer_list<const char*> box) {
+    std::vector<std::string> arguments = {"rows", folder.path().string(), "--fields", "ObjectID",
+                                          "--box"};
+    arguments.insert(arguments.end(), box.begin(), box.end());
+    arguments.insert(arguments.end(), {"--", "-points"});
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 0) << testing::PrintToString(outcome.errors);
+    return outcome.out;
+  };
+  EXPECT_EQ(ids({"-.5", "-.5", "1", "1"}), "ObjectID\n       0\n");
+  EXPECT_EQ(ids({"-1e1", "-0.35", "-.1e1", "3"}), "ObjectID\n");
+  EXPECT_EQ(ids({"-1E1", "-.35", "2", "2"}), "ObjectID\n       0\n       1\n");
+}
+
 TEST(Jvxhost, NamesAWordThatIsNoCommand) {
   const Outcome outcome = Jvxhost({"frobnicate", "."});
   EXPECT_EQ(outcome.status, 2);
@@ -100,15 +150,16 @@ TEST(Jvxhost, NamesAWordThatIsNoCommand) {
 
 TEST(Jvxhost, ExplainsEachCommand) {
   const std::pair<std::vector<std::string>, std::vector<std::string>> kHelp[] = {
-      {{"--help"}, {"list", "describe", "rows", "route", "Exit status"}},
+      {{"--help"},
+       {"list", "describe", "rows", "route", "Exit status", "goes after --", "as \\xFF"}},
       {{"list", "--help"}, {"FOLDER", "names, kinds and sizes"}},
-      {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference"}},
+      {{"describe", "--help"}, {"FOLDER", "DATASET", "spatial reference", "a network"}},
       {{"rows", "--help"},
        {"--class", "--fields", "--where", "--box", "envelope", "--id", "--limit", "--json",
         "spatial reference"}},
       {{"route", "--help"},
        {"NETWORK", "--from", "--to", "--cost", "default cost", "--restrict", "--uturns", "--at",
-        "--hierarchy"}},
+        "--hierarchy", "live traffic", "town.rtt", "speeds.csv", "window.csv"}},
   };
   for (const auto& [arguments, words] : kHelp) {
     const Outcome outcome = Jvxhost(arguments);
@@ -1297,6 +1348,11 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
          fs::copy(town / "streets.jvx", town / "streets&amp;.jvx");
        },
        ": The file {}/streets&.jvx, which town.rs names, is missing."},
+      // The control characters of a name show as escapes.
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "href=\"streets.jvx\"", "href=\"new&#10;line&#9;tab.jvx\"");
+       },
+       ": The file {}/new\\x0Aline\\x09tab.jvx, which town.rs names, is missing."},
       // A Url with blanks around its '=' names the feed, which is not to blame.
       {[&](const fs::path& town) {
          kit::WriteFile(town / "window.csv", "45299,45300\n");
@@ -1518,7 +1574,8 @@ TEST(Jvxhost, NamesTheTablesThatTheListLeavesOut) {
 }
 
 // A name that is no UTF-8, or holds a backslash or a control character, is shown so that the
-// shell's $'...' types it back, and no byte of it breaks the line or works on the terminal.
+// shell's $'...' types it back, and no byte of it breaks the line or works on the terminal: in the
+// list, in a description's heading and in a failure.
 TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
   const std::pair<std::string, std::string> kNames[] = {
       {"x\xFF\xFE", "x\\xFF\\xFE"},
@@ -1541,7 +1598,65 @@ TEST(Jvxhost, ShowsANameThatIsNoUtf8EscapedAndReadsItBack) {
       ASSERT_THAT(features, SizeIs(1)) << shown;
       EXPECT_EQ(features[0]["id"], 0);
     }
+    const Outcome described = Jvxhost({"describe", folder.path().string(), name});
+    EXPECT_EQ(described.status, 0) << shown;
+    EXPECT_THAT(Lines(described.out), testing::Contains(shown + ".jvx: JVX Table"));
+    const Outcome missing = Jvxhost({"rows", folder.path().string(), name + "-"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.errors,
+                ElementsAre("jvxhost: cannot read the rows of " + path + shown +
+                            "-: file or path not found (" + path + shown + "-.jvx) (0x80004005)"));
   }
+}
+
+// The names of fields alike, as describe and rows show them.
+TEST(Jvxhost, ShowsTheNameOfAFieldEscaped) {
+  const std::pair<std::string, std::string> kNames[] = {
+      {"a\\b", "a\\x5Cb"},
+      {"new\nline", "new\\x0Aline"},
+      {"red\x1B[31m", "red\\x1B[31m"},
+  };
+  for (const auto& [name, shown] : kNames) {
+    const kit::TempFolder folder;
+    kit::WriteTable(folder / "t.jvx",
+                    {.fields = {{name, kit::FieldType::kInteger}}, .rows = {{7}}});
+    const Outcome described = Jvxhost({"describe", folder.path().string(), "t"});
+    EXPECT_EQ(described.status, 0) << shown;
+    EXPECT_THAT(Lines(described.out), testing::Contains(StartsWith("  " + shown + "  ")));
+    const Outcome rows = Jvxhost({"rows", folder.path().string(), "t"});
+    EXPECT_EQ(rows.status, 0) << shown;
+    EXPECT_THAT(Lines(rows.out), ElementsAre(testing::EndsWith("  " + shown), testing::_));
+  }
+}
+
+// The arguments that a message quotes, and the lines of a feed, show as a name does.
+TEST(Jvxhost, ShowsTheArgumentsAndTheFeedLinesThatItQuotesEscaped) {
+  const std::pair<std::vector<std::string>, std::string> kUsages[] = {
+      {{"frob\n\xFF"},
+       "jvxhost: frob\\x0A\\xFF is none of the commands list, describe, rows, route (see jvxhost "
+       "--help)"},
+      {{"route", ".", "town", "--from", "1", "--to", "2", "--at", "\x1B[2J"},
+       "jvxhost route: --at: \\x1B[2J is no YYYY-MM-DDTHH:MM:SS (see jvxhost route --help)"},
+      {{"list", ".", "x\ny"},
+       "jvxhost list: The following argument was not expected: x\\x0Ay (see jvxhost list --help)"},
+  };
+  for (const auto& [arguments, message] : kUsages) {
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors, ElementsAre(message));
+  }
+
+  const FedNetwork fed;
+  fs::create_directory(fed.feed);
+  kit::WriteFile(fed.feed / "window.csv", "45299,45300\n");
+  kit::WriteFile(fed.feed / "speeds.csv", "1,45299,45300,\x1B[2J\xFF\n");
+  const Outcome outcome = fed.Route();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.errors,
+              ElementsAre(fed.Failure((fed.feed / "speeds.csv").string() +
+                                      ", line 1: \"1,45299,45300,\\x1B[2J\\xFF\" is no record: a "
+                                      "record is the numbers key,from,to,speed, and the file has "
+                                      "no header line. (0x80070057)")));
 }
 
 // The search settles streets in the order of their cost, so a cost below 0 or past every number
@@ -1587,7 +1702,7 @@ TEST(Jvxhost, RefusesACostThatIsNegativeOrNotFinite) {
 
 // The programs that write the example town and the benchmark's data explain themselves, and take
 // no option or count that they do not know for a folder or a number.
-TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
+TEST(DataPrograms, ExplainThemselvesAndRefuseABadOptionOrCountWithStatus2) {
   for (const char* program : {WRITE_EXAMPLE_TOWN, BENCHDATA}) {
     const Outcome help = tools_test::RunProgram(program, {"--help"});
     EXPECT_EQ(help.status, 0) << program;
@@ -1597,10 +1712,36 @@ TEST(DataPrograms, ExplainThemselvesAndRefuseABadCountWithStatus2) {
   EXPECT_FALSE(fs::exists("--help"));
 
   const kit::TempFolder scratch;
-  const Outcome option = tools_test::RunProgram(WRITE_EXAMPLE_TOWN, {"-x"});
-  EXPECT_EQ(option.status, 2);
-  EXPECT_THAT(option.errors, ElementsAre("usage: write_example_town FOLDER"));
+  // An option that they do not know is said so and makes no folder; a folder that begins with '-'
+  // goes after --.
+  const std::pair<std::vector<std::string>, std::string> kOptions[] = {
+      {{WRITE_EXAMPLE_TOWN, "-x"}, "write_example_town: -x is no option"},
+      {{BENCHDATA, "-D", "10", "10"}, "benchdata: -D is no option"},
+      {{BENCHDATA, "data", "10", "10", "--tables-only"}, "benchdata: --tables-only is no option"},
+  };
+  for (const auto& [command, message] : kOptions) {
+    const Outcome outcome = tools_test::RunProgram(
+        command[0], std::vector<std::string>(command.begin() + 1, command.end()));
+    EXPECT_EQ(outcome.status, 2) << message;
+    EXPECT_THAT(outcome.errors,
+                ElementsAre(message + " (a FOLDER that begins with '-' goes after --)"));
+  }
+  const Outcome both =
+      tools_test::RunProgram(BENCHDATA, {"data", "10", "10", "--table-only", "--hourly-speeds"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_THAT(both.errors, ElementsAre("benchdata: --table-only writes the table alone, so not "
+                                       "with --hourly-speeds"));
   EXPECT_FALSE(fs::exists("-x"));
+  EXPECT_FALSE(fs::exists("-D"));
+  EXPECT_FALSE(fs::exists("data"));
+  const auto in_scratch = [&](const std::string& command) {
+    return tools_test::RunProgram("sh",
+                                  {"-c", "cd '" + scratch.path().string() + "' && " + command});
+  };
+  EXPECT_EQ(in_scratch(std::string(WRITE_EXAMPLE_TOWN) + " -- -x").status, 0);
+  EXPECT_TRUE(fs::exists(scratch / "-x" / "roads" / "town.rs"));
+  EXPECT_EQ(in_scratch(std::string(BENCHDATA) + " --table-only -- -D 3 2").status, 0);
+  EXPECT_TRUE(fs::exists(scratch / "-D" / "streets.jvx"));
 
   const fs::path data = scratch / "data";
   const std::pair<std::vector<std::string>, std::string> kWrong[] = {
@@ -1850,17 +1991,22 @@ TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
                 folder.path() / "town" / "roads" / "streets.jvx");
   const std::string town = (folder.path() / "town").string();
   // A backslash is a character of a POSIX name, so the last is a file of the folder that is not
-  // there; the library refuses the others as names that leave the folder.
-  const std::pair<std::string, std::string> kCases[] = {
-      {"roads/streets", "roads/streets"},
-      {"../town/streets", "../town/streets"},
-      {"roads\\streets", town + "/roads\\streets.jvx"},
+  // there, and it shows as an escape; the library refuses the others as names that leave the
+  // folder.
+  const struct {
+    std::string name;
+    std::string shown;
+    std::string not_found;
+  } kCases[] = {
+      {"roads/streets", "roads/streets", "roads/streets"},
+      {"../town/streets", "../town/streets", "../town/streets"},
+      {"roads\\streets", "roads\\x5Cstreets", town + "/roads\\x5Cstreets.jvx"},
   };
-  for (const auto& [name, not_found] : kCases) {
+  for (const auto& [name, shown, not_found] : kCases) {
     const Outcome outcome = Jvxhost({"rows", town, name});
     EXPECT_EQ(outcome.status, 1) << name;
     EXPECT_THAT(outcome.errors,
-                ElementsAre("jvxhost: cannot read the rows of " + town + "/" + name +
+                ElementsAre("jvxhost: cannot read the rows of " + town + "/" + shown +
                             ": file or path not found (" + not_found + ") (0x80004005)"));
   }
   EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);

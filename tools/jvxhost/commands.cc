@@ -6,6 +6,7 @@
 #include "host/api/network_dataset.h"
 #include "host/objects/table.h"
 #include "host/objects/text.h"
+#include "tools/jvxhost/escaped_text.h"
 #include "tools/jvxhost/feature.h"
 #include "tools/jvxhost/folder_checks.h"
 #include "tools/jvxhost/formatting.h"
@@ -46,9 +47,9 @@ bool IsNumeric(HostFieldType type) {
 std::string FileName(const ComPtr<IPlugInDatasetHelper>& dataset) {
   if (const auto files = dataset.TryAs<IPlugInFileSystemDataset>()) {
     const std::u16string path = Ask(files, &IPlugInFileSystemDataset::GetFilePath);
-    return ToUtf8(std::u16string_view(path).substr(path.find_last_of(u"\\/") + 1));
+    return EscapedText(std::u16string_view(path).substr(path.find_last_of(u"\\/") + 1));
   }
-  return ToUtf8(Ask(dataset.As<IPlugInDatasetInfo>(), &IPlugInDatasetInfo::GetLocalName));
+  return EscapedText(Ask(dataset.As<IPlugInDatasetInfo>(), &IPlugInDatasetInfo::GetLocalName));
 }
 
 void PrintProperty(std::ostream& out, std::string_view key, std::string_view value) {
@@ -64,7 +65,7 @@ std::string ExtentText(const EnvelopeBounds& extent) {
 
 std::string SpatialReferenceText(const ComPtr<ISpatialReference>& reference) {
   if (!reference) return "none";
-  std::string text = ToUtf8(Ask(reference, &ISpatialReference::GetName));
+  std::string text = EscapedText(Ask(reference, &ISpatialReference::GetName));
   std::vector<std::string> notes;
   if (reference.TryAs<IGeographicReference>()) notes.push_back("geographic");
   if (const int32_t code = Ask(reference, &ISpatialReference::GetCode)) {
@@ -84,7 +85,7 @@ void PrintFields(const host::Table& table, std::ostream& out) {
                     {"NULLABLE"}},
                    "  ");
   for (const host::FieldInfo& field : table.fields()) {
-    fields.Add({ToUtf8(field.name), TypeName(field.type), std::to_string(field.length),
+    fields.Add({EscapedText(field.name), TypeName(field.type), std::to_string(field.length),
                 std::to_string(field.precision), std::to_string(field.scale),
                 field.nullable ? "yes" : "no"});
   }
@@ -101,15 +102,15 @@ void PrintIndexes(host::Table& table, std::ostream& out) {
   for (const host::IndexInfo& index : indexes) {
     std::string fields;
     for (const std::u16string& field : index.fields) {
-      fields += (fields.empty() ? "" : ",") + ToUtf8(field);
+      fields += (fields.empty() ? "" : ",") + EscapedText(field);
     }
-    listing.Add({ToUtf8(index.name), fields});
+    listing.Add({EscapedText(index.name), fields});
   }
   listing.Finish();
 }
 
 void DescribeClass(host::Table& table, std::ostream& out) {
-  out << ToUtf8(table.name()) << '\n';
+  out << EscapedText(table.name()) << '\n';
   if (table.has_shape()) {
     PrintProperty(out, "shape type", ShapeTypeName(Ask(&table, &IFeatureClass::GetGeometryType)));
     const ComPtr<IEnvelope> extent = Ask(&table, &IGeoDataset::GetExtent);
@@ -179,7 +180,7 @@ bool IsNetwork(host::Workspace& workspace, std::u16string_view name) {
 // Its sources of elements and its attributes, as a solver would choose among them.
 void DescribeNetwork(host::Workspace& workspace, std::u16string_view name, std::ostream& out) {
   const ComPtr<INetworkDataset> network = OpenNetwork(workspace, name);
-  out << ToUtf8(Ask(network.As<IDataset>(), &IDataset::GetName)) << ": "
+  out << EscapedText(Ask(network.As<IDataset>(), &IDataset::GetName)) << ": "
       << ToUtf8(workspace.KindText(DatasetType::kNetworkDataset)) << "\n\n";
   PrintProperty(out, "turns", Ask(network, &INetworkDataset::GetSupportsTurns) ? "yes" : "no");
   out << '\n';
@@ -187,7 +188,7 @@ void DescribeNetwork(host::Workspace& workspace, std::u16string_view name, std::
   TextTable sources(out, {{"SOURCE"}, {"ID", TextTable::kRight}, {"ELEMENTS"}}, "  ");
   for (uint32_t i = 0, count = Ask(network, &INetworkDataset::GetSourceCount); i < count; ++i) {
     const auto source = Ask(network, &INetworkDataset::GetSource, static_cast<int32_t>(i));
-    sources.Add({ToUtf8(Ask(source, &INetworkSource::GetName)),
+    sources.Add({EscapedText(Ask(source, &INetworkSource::GetName)),
                  std::to_string(Ask(source, &INetworkSource::GetID)),
                  ElementTypeName(Ask(source, &INetworkSource::GetElementType))});
   }
@@ -199,7 +200,7 @@ void DescribeNetwork(host::Workspace& workspace, std::u16string_view name, std::
     const auto attribute = Ask(network, &INetworkDataset::GetAttribute, static_cast<int32_t>(i));
     const auto described = attribute.TryAs<INetworkAttribute2>();
     attributes.Add(
-        {ToUtf8(Ask(attribute, &INetworkAttribute::GetName)),
+        {EscapedText(Ask(attribute, &INetworkAttribute::GetName)),
          UsageName(Ask(attribute, &INetworkAttribute::GetUsageType)),
          DataTypeName(Ask(attribute, &INetworkAttribute::GetDataType)),
          HostUnitName(Ask(attribute, &INetworkAttribute::GetUnits)),
@@ -246,11 +247,11 @@ class RowTable {
     if (id_column_) {
       const auto id = std::find_if(table.fields().begin(), table.fields().end(), is_id);
       columns.push_back(
-          {id == table.fields().end() ? "ObjectID" : ToUtf8(id->name), TextTable::kRight});
+          {id == table.fields().end() ? "ObjectID" : EscapedText(id->name), TextTable::kRight});
     }
     for (const host::FieldInfo& field : fields_) {
       columns.push_back(
-          {ToUtf8(field.name), IsNumeric(field.type) ? TextTable::kRight : TextTable::kLeft});
+          {EscapedText(field.name), IsNumeric(field.type) ? TextTable::kRight : TextTable::kLeft});
     }
     cells_.resize(columns.size());
     return columns;
@@ -269,7 +270,7 @@ void ListDatasets(const host::Workspace& workspace, std::u16string_view folder, 
   const std::vector<host::DatasetSummary> datasets = workspace.ListDatasets();
   TextTable table(out, {{"NAME"}, {"KIND"}, {"BYTES", TextTable::kRight}});
   for (const host::DatasetSummary& dataset : datasets) {
-    table.Add({EscapedName(dataset.name), ToUtf8(dataset.kind),
+    table.Add({EscapedText(dataset.name), ToUtf8(dataset.kind),
                dataset.bytes ? std::to_string(*dataset.bytes) : ""});
   }
   table.Finish();
@@ -279,7 +280,7 @@ void ListDatasets(const host::Workspace& workspace, std::u16string_view folder, 
         std::any_of(datasets.begin(), datasets.end(),
                     [&](const host::DatasetSummary& dataset) { return dataset.name == file; });
     if (!listed) {
-      notes << "jvxhost: left out " << EscapedName(file) << ", which does not open as a table\n";
+      notes << "jvxhost: left out " << EscapedText(file) << ", which does not open as a table\n";
     }
   }
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "host/objects/text.h"
 #include "platform/path.h"
+#include "tools/jvxhost/escaped_text.h"
 
 namespace jvxhost {
 namespace {
@@ -43,7 +45,8 @@ std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view fold
     while (end > at && text[end - 1] == u'.') --end;
     const std::u16string_view path = text.substr(at, end - at);
     if (const std::optional<std::string> posix = ToPosixPath(path)) {
-      result += host::FromUtf8(*posix);
+      // In the platform's spelling of its bytes, which the line shows as they are.
+      result += ToWindowsName(*posix);
     } else {
       result += path;
     }
@@ -54,13 +57,8 @@ std::u16string WithPosixPaths(std::u16string_view text, std::u16string_view fold
 
 std::string FailureLine(std::string_view action, std::string_view subject, const ComError& error,
                         std::u16string_view folder) {
-  const std::u16string described =
-      WithPosixPaths(host::FromUtf8(host::DescribeFailure(error)), folder);
-  std::string line =
-      std::string(action) + " " + std::string(subject) + ": " + host::ToUtf8(described);
-  std::replace_if(
-      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return line;
+  return std::string(action) + " " + EscapedText(subject) + ": " +
+         EscapedText(WithPosixPaths(host::FailureText(error), folder));
 }
 
 std::string FailureLine(std::string_view action, std::string_view subject,
@@ -69,8 +67,8 @@ std::string FailureLine(std::string_view action, std::string_view subject,
     return FailureLine(action, subject, *com_error, folder);
   }
   const bool out_of_memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
-  return std::string(action) + " " + std::string(subject) + ": " +
-         (out_of_memory ? "out of memory" : error.what());
+  return std::string(action) + " " + EscapedText(subject) + ": " +
+         (out_of_memory ? "out of memory" : EscapedText(std::string_view(error.what())));
 }
 
 }  // namespace jvxhost

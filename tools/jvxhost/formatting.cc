@@ -6,16 +6,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "host/objects/text.h"
-
 namespace jvxhost {
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86'400'000;
-// The platform's spelling of a byte of a POSIX name that is no UTF-8: a lone surrogate from here.
-constexpr char16_t kFirstEscapedByte = 0xDC00;
-// And its spelling of a backslash of a POSIX name, which the host would take for a separator.
-constexpr char16_t kEscapedBackslash = 0xF05C;
 // Day 0 of Automation dates is 1899-12-30, which is this many days before 1970-01-01.
 constexpr int64_t kDaysBeforeUnixEpoch = 25'569;
 // 9999-12-31 and 0001-01-01 as Automation dates.
@@ -157,35 +151,6 @@ std::string ShapeSummary(const host::Geometry& shape) {
       return "polygon, " + Plural(shape.part_count(), "ring") + ", " + Plural(points, "point");
   }
   return {};
-}
-
-std::string EscapedName(std::u16string_view name) {
-  std::string text;
-  size_t from = 0;
-  for (size_t at = 0; at <= name.size(); ++at) {
-    std::optional<int> byte;
-    if (at < name.size()) {
-      const char16_t unit = name[at];
-      if (unit >= kFirstEscapedByte && unit <= kFirstEscapedByte + 0xFF) {
-        byte = unit - kFirstEscapedByte;
-      } else if (unit == kEscapedBackslash) {
-        byte = '\\';
-      } else if (unit < 0x20 || unit == 0x7F) {
-        // A control character would break the line or work on the terminal.
-        byte = unit;
-      } else {
-        continue;
-      }
-    }
-    text += host::ToUtf8(name.substr(from, at - from));
-    if (byte) {
-      std::array<char, 8> escape;
-      std::snprintf(escape.data(), escape.size(), "\\x%02X", *byte);
-      text += escape.data();
-    }
-    from = at + 1;
-  }
-  return text;
 }
 
 size_t DisplayWidth(std::string_view text) {

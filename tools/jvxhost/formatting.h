@@ -30,11 +30,6 @@ std::string HostUnitName(int32_t units);
 // 4 points"; empty for an empty shape.
 std::string ShapeSummary(const host::Geometry& shape);
 
-// A name of the host as UTF-8, with "\xFF" for each byte of the file's POSIX name that is no
-// UTF-8 (which the host holds as a lone surrogate), is a backslash or a control character, so
-// that the shell's $'...' gives it back and each backslash shown begins such an escape.
-std::string EscapedName(std::u16string_view name);
-
 // The width that a UTF-8 text takes on a terminal, counted in characters.
 size_t DisplayWidth(std::string_view text);
 

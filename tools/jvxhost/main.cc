@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "platform/com/error_info.h"
 #include "platform/path.h"
 #include "tools/jvxhost/commands.h"
+#include "tools/jvxhost/escaped_text.h"
 #include "tools/jvxhost/failure.h"
 #include "tools/jvxhost/folder_checks.h"
 #include "tools/jvxhost/formatting.h"
@@ -36,27 +38,31 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// None for an option that was not given; an empty text was given.
 struct Arguments {
   std::string folder;
   std::string dataset;
-  std::string class_index;
+  std::optional<std::string> class_index;
   std::vector<std::string> fields;
   std::string where;
   std::vector<std::string> box;
-  std::string id;
-  std::string limit;
+  std::optional<std::string> id;
+  std::optional<std::string> limit;
   bool json = false;
   std::string from;
   std::string to;
-  std::string cost;
-  const CLI::Option* cost_option = nullptr;  // not given: the network's default cost
-  std::string restrict;
-  const CLI::Option* restrict_option = nullptr;  // given empty: no restriction
+  std::optional<std::string> cost;      // none: the network's default cost
+  std::optional<std::string> restrict;  // empty: no restriction
   std::string uturns = "always";
-  std::string at;
+  std::optional<std::string> at;
   bool hierarchy = false;
-  std::string cache_size;
+  std::optional<std::string> cache_size;
 };
+
+// The option as a message names it, and the text given to it: "--at: 2024-13-01T00:00:00".
+std::string Given(const char* option, const std::string& text) {
+  return std::string(option) + ": " + (text.empty() ? "an empty text" : text);
+}
 
 // A dataset's name as the host spells it: the file of those bytes, as the shell's $'...' gives
 // them, which is how the list shows it, with a backslash as one of its bytes, as in the folder's
@@ -69,21 +75,24 @@ Number ParseNumber(const std::string& text, const char* option) {
   Number number = {};
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, number);
-  const std::string problem = std::string(option) + ": " + text;
+  const std::string problem = Given(option, text);
   if (error == std::errc::result_out_of_range) throw UsageError(problem + " is out of range");
   if (std::is_unsigned_v<Number> && text.starts_with('-')) {
     throw UsageError(problem + " is below 0");
   }
-  bool valid = error == std::errc() && stop == end && !text.empty();
-  if constexpr (std::is_floating_point_v<Number>) valid = valid && std::isfinite(number);
-  if (!valid) throw UsageError(problem + " is not a number");
+  if (error != std::errc() || stop != end || text.empty()) {
+    throw UsageError(problem + " is not a number");
+  }
+  if constexpr (std::is_floating_point_v<Number>) {
+    if (!std::isfinite(number)) throw UsageError(problem + " is not a finite number");
+  }
   return number;
 }
 
 jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
   jvxhost::RowsRequest request = {.dataset = HostName(arguments.dataset), .json = arguments.json};
-  if (!arguments.class_index.empty()) {
-    request.class_index = ParseNumber<int32_t>(arguments.class_index, "--class");
+  if (arguments.class_index) {
+    request.class_index = ParseNumber<int32_t>(*arguments.class_index, "--class");
     if (request.class_index < 0) throw UsageError("--class: classes are counted from 0");
   }
   for (const std::string& field : arguments.fields) {
@@ -99,13 +108,13 @@ jvxhost::RowsRequest MakeRowsRequest(const Arguments& arguments) {
     if (box.empty()) throw UsageError("--box: a minimum exceeds its maximum");
     request.query.box = box;
   }
-  if (!arguments.id.empty()) {
+  if (arguments.id) {
     if (request.query.box || !request.query.where.empty()) {
       throw UsageError("--id: goes with neither --where nor --box");
     }
-    request.query.object_id = ParseNumber<uint32_t>(arguments.id, "--id");
+    request.query.object_id = ParseNumber<uint32_t>(*arguments.id, "--id");
   }
-  if (!arguments.limit.empty()) request.limit = ParseNumber<uint64_t>(arguments.limit, "--limit");
+  if (arguments.limit) request.limit = ParseNumber<uint64_t>(*arguments.limit, "--limit");
   return request;
 }
 
@@ -122,33 +131,32 @@ jvxhost::RouteStop ParseStop(const std::string& text, const char* option) {
   if (colon != std::string::npos) {
     stop.position = ParseNumber<double>(text.substr(colon + 1), option);
     if (stop.position < 0 || stop.position > 1) {
-      throw UsageError(std::string(option) + ": " + text + " lies off the street: give 0 to 1");
+      throw UsageError(Given(option, text) + " lies off the street: give 0 to 1");
     }
   }
   return stop;
 }
 
 jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
-  jvxhost::RouteRequest request = {.network = HostName(arguments.dataset),
-                                   .from = ParseStop(arguments.from, "--from"),
-                                   .to = ParseStop(arguments.to, "--to"),
-                                   .cost = arguments.cost_option->count() > 0
-                                               ? std::optional(host::FromUtf8(arguments.cost))
-                                               : std::nullopt,
-                                   .hierarchy = arguments.hierarchy,
-                                   .json = arguments.json};
-  if (arguments.restrict_option->count() > 0) {
+  jvxhost::RouteRequest request = {
+      .network = HostName(arguments.dataset),
+      .from = ParseStop(arguments.from, "--from"),
+      .to = ParseStop(arguments.to, "--to"),
+      .cost = arguments.cost ? std::optional(host::FromUtf8(*arguments.cost)) : std::nullopt,
+      .hierarchy = arguments.hierarchy,
+      .json = arguments.json};
+  if (const std::optional<std::string>& names = arguments.restrict) {
     request.restrictions.emplace();
     // An empty list is no name; a comma at either end or beside another leaves one empty.
-    for (size_t at = 0; !arguments.restrict.empty() && at <= arguments.restrict.size();) {
-      const size_t comma = std::min(arguments.restrict.find(',', at), arguments.restrict.size());
-      if (comma == at) throw UsageError("--restrict: a name is empty in " + arguments.restrict);
-      request.restrictions->push_back(host::FromUtf8(arguments.restrict.substr(at, comma - at)));
+    for (size_t at = 0; !names->empty() && at <= names->size();) {
+      const size_t comma = std::min(names->find(',', at), names->size());
+      if (comma == at) throw UsageError("--restrict: a name is empty in " + *names);
+      request.restrictions->push_back(host::FromUtf8(names->substr(at, comma - at)));
       at = comma + 1;
     }
   }
-  if (!arguments.cache_size.empty()) {
-    request.cache_size = ParseNumber<uint32_t>(arguments.cache_size, "--cache-size");
+  if (arguments.cache_size) {
+    request.cache_size = ParseNumber<uint32_t>(*arguments.cache_size, "--cache-size");
     if (request.cache_size == 0u)
       throw UsageError("--cache-size: 0 holds no block: give 1 or more");
   }
@@ -159,16 +167,16 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
   } else if (arguments.uturns == "dead-ends") {
     request.u_turns = BacktrackPolicy::kAtDeadEnds;
   } else {
-    throw UsageError("--uturns: " + arguments.uturns + " is none of always, never, dead-ends");
+    throw UsageError(Given("--uturns", arguments.uturns) + " is none of always, never, dead-ends");
   }
-  if (!arguments.at.empty()) {
-    request.departure = jvxhost::ParseDate(arguments.at);
+  if (arguments.at) {
+    request.departure = jvxhost::ParseDate(*arguments.at);
     if (!request.departure) {
-      throw UsageError("--at: " + arguments.at + " is no YYYY-MM-DDTHH:MM:SS");
+      throw UsageError(Given("--at", *arguments.at) + " is no YYYY-MM-DDTHH:MM:SS");
     }
     if (*request.departure < *jvxhost::ParseDate(kFirstDeparture) ||
         *request.departure > *jvxhost::ParseDate(kLastDeparture)) {
-      throw UsageError("--at: " + arguments.at + " lies outside " + kFirstDeparture + " to " +
+      throw UsageError(Given("--at", *arguments.at) + " lies outside " + kFirstDeparture + " to " +
                        kLastDeparture + ", the times that a network's speeds are given for");
     }
   }
@@ -198,34 +206,50 @@ struct Command {
   void (*run)(host::Workspace& workspace, const Request& request, std::ostream& out);
 };
 
+// An option that takes one text, which may be empty.
+CLI::Option* AddText(CLI::App& command, const std::string& name, std::optional<std::string>& text,
+                     const std::string& description) {
+  return command.add_option_function<std::string>(
+      name, [&text](const std::string& given) { text = given; }, description);
+}
+
 void AddFolder(CLI::App& command, Arguments& arguments) {
   command.add_option("FOLDER", arguments.folder, "A folder of JVX tables")->required();
 }
 
-void AddDataset(CLI::App& command, Arguments& arguments) {
+void AddDataset(CLI::App& command, Arguments& arguments, const std::string& description) {
   AddFolder(command, arguments);
-  command.add_option("DATASET", arguments.dataset, "A table of the folder: roads or roads.jvx")
-      ->required();
+  command.add_option("DATASET", arguments.dataset, description)->required();
+}
+
+void AddDescribeArguments(CLI::App& describe, Arguments& arguments) {
+  AddDataset(describe, arguments,
+             "A table or a network of the folder: roads, roads.jvx, or town for town.rs");
 }
 
 void AddRowsArguments(CLI::App& rows, Arguments& arguments) {
-  AddDataset(rows, arguments);
-  rows.add_option("--class", arguments.class_index,
-                  "The class, from 0, of a dataset with several shape fields")
+  AddDataset(rows, arguments, "A table of the folder: roads or roads.jvx");
+  AddText(rows, "--class", arguments.class_index,
+          "The class, from 0, of a dataset with several shape fields")
       ->type_name("N");
+  // Each option takes what it takes and no more, so that a "--" after it is kept for the names.
   rows.add_option("--fields", arguments.fields, "Only these fields, and the object id")
       ->delimiter(',')
+      ->allow_extra_args(false)
       ->type_name("A,B");
   rows.add_option("--where", arguments.where,
                   "Only the rows that meet a condition, such as "
                   "\"KIND = 'highway' AND KPH > 50\"")
       ->type_name("TEXT");
+  // The four values are taken as they stand, so that "-.5" is one of them and no option.
   rows.add_option("--box", arguments.box,
                   "Only the rows whose shape's envelope meets the box XMIN YMIN XMAX YMAX")
-      ->expected(4)
+      ->type_size(4)
+      ->expected(1)
+      ->allow_extra_args(false)
       ->type_name("NUMBER");
-  rows.add_option("--id", arguments.id, "Only the row with this object id")->type_name("N");
-  rows.add_option("--limit", arguments.limit, "At most this many rows")->type_name("N");
+  AddText(rows, "--id", arguments.id, "Only the row with this object id")->type_name("N");
+  AddText(rows, "--limit", arguments.limit, "At most this many rows")->type_name("N");
   rows.add_flag("--json", arguments.json,
                 "One GeoJSON Feature a line, with the object id as its id, coordinates in the "
                 "table's own spatial reference, which describe prints, and polygon rings wound "
@@ -244,35 +268,29 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
   route.add_option("--to", arguments.to, "Where it ends, likewise")
       ->type_name("OID[:POS]")
       ->required();
-  arguments.cost_option =
-      route
-          .add_option("--cost", arguments.cost,
-                      "The cost attribute that the route keeps low; the network's default cost "
-                      "when left out, where it marks one")
-          ->type_name("NAME");
-  arguments.restrict_option =
-      route
-          .add_option("--restrict", arguments.restrict,
-                      "Exactly these restrictions, none for an empty list; the network's "
-                      "default ones when left out")
-          ->expected(0, 1)
-          ->type_name("A,B");
+  AddText(route, "--cost", arguments.cost,
+          "The cost attribute that the route keeps low; the network's default cost when left "
+          "out, where it marks one")
+      ->type_name("NAME");
+  AddText(route, "--restrict", arguments.restrict,
+          "Exactly these restrictions, none for an empty list; the network's default ones when "
+          "left out")
+      ->expected(0, 1)
+      ->type_name("A,B");
   route.add_option("--uturns", arguments.uturns, "Where the route may turn back")
       ->type_name("always|never|dead-ends")
       ->capture_default_str();
-  route
-      .add_option("--at", arguments.at,
-                  std::string("The local time of departure, from ") + kFirstDeparture + " to " +
-                      kLastDeparture)
+  AddText(
+      route, "--at", arguments.at,
+      std::string("The local time of departure, from ") + kFirstDeparture + " to " + kLastDeparture)
       ->type_name("YYYY-MM-DDTHH:MM:SS");
   route.add_flag("--hierarchy", arguments.hierarchy,
                  "Use the levels of the network's hierarchy, on a network that has them and a "
                  "\"Hierarchy\" attribute");
-  route
-      .add_option("--cache-size", arguments.cache_size,
-                  "How many decoded blocks of the network the library keeps, shared out among "
-                  "their kinds as its caches do; by default as many as hold every topology "
-                  "block of the network's levels, within a budget of 1 GiB for them")
+  AddText(route, "--cache-size", arguments.cache_size,
+          "How many decoded blocks of the network the library keeps, shared out among "
+          "their kinds as its caches do; by default as many as hold every topology "
+          "block of the network's levels, within a budget of 1 GiB for them")
       ->type_name("S");
   route.add_flag(
       "--json", arguments.json,
@@ -284,9 +302,7 @@ const std::vector<Command>& Commands() {
       {"list",
        "The datasets of a folder as the host lists them: names, kinds and sizes. A damaged table "
        "may be listed and fail only when it is read; a .jvx that the host leaves out (empty, cut "
-       "short, a folder, a link to nothing) is named on standard error. A name "
-       "shows each byte that is no UTF-8, a backslash or a control character as \\xFF, to be typed "
-       "back as $'\\xFF'. A folder or a "
+       "short, a folder, a link to nothing) is named on standard error. A folder or a "
        "table that cannot be read, or a table's path past the host's limit of " +
            std::to_string(jvxhost::kLongestPath) + " units, is a failure",
        "cannot list the datasets of", false, AddFolder,
@@ -297,8 +313,9 @@ const std::vector<Command>& Commands() {
          jvxhost::ListDatasets(workspace, std::get<ListRequest>(request).folder, out, std::cerr);
        }},
       {"describe",
-       "A dataset's fields, shape type, extent, spatial reference and indexes, for each class",
-       "cannot describe", true, AddDataset,
+       "A table's fields, shape type, extent, spatial reference and indexes, for each class; a "
+       "network's sources of elements and its attributes",
+       "cannot describe", true, AddDescribeArguments,
        [](const Arguments& arguments) {
          return Request(DescribeRequest{HostName(arguments.dataset)});
        },
@@ -314,7 +331,11 @@ const std::vector<Command>& Commands() {
       {"route",
        "The shortest route between two points of streets, and what it costs, to a thousandth of "
        "its unit; a cost below 0 or not finite of a street or turn that the search meets fails "
-       "the route",
+       "the route. A network takes live traffic, for its cost \"TrafficTime\", from the feed "
+       "folder that a file beside its description names: town.rtt beside town.rs, holding "
+       "<RealtimeTraffic Url=\"Z:\\path\\to\\feed\"/> (drive Z: is /). The folder holds "
+       "speeds.csv and window.csv, and unit.csv for speeds in kilometres an hour, as the README "
+       "says",
        "cannot route on", true, AddRouteArguments,
        [](const Arguments& arguments) { return Request(MakeRouteRequest(arguments)); },
        [](host::Workspace& workspace, const Request& request, std::ostream& out) {
@@ -339,8 +360,20 @@ void CheckCommandName(int argc, char** argv) {
 int WrongUsage(const CLI::App& app, std::string_view message) {
   std::string command = "jvxhost";
   for (const CLI::App* subcommand : app.get_subcommands()) command += " " + subcommand->get_name();
-  std::cerr << command << ": " << message << " (see " << command << " --help)\n";
+  std::cerr << command << ": " << jvxhost::EscapedText(message) << " (see " << command
+            << " --help)\n";
   return kWrongUsage;
+}
+
+// CLI11 takes a word that begins with '-' but not with a digit for an option, and keeps one that
+// no command knows aside, which it reports only after a FOLDER or DATASET that is missing for it.
+int WrongUsage(const CLI::App& app, const CLI::ParseError& error) {
+  for (const std::string& word : app.remaining(true)) {
+    if (word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]))) {
+      return WrongUsage(app, word + " is no option (a name that begins with '-' goes after --)");
+    }
+  }
+  return WrongUsage(app, error.what());
 }
 
 int Fail(std::string_view action, std::string_view subject, const std::exception& error,
@@ -422,6 +455,9 @@ int main(int argc, char** argv) try {
   app.require_subcommand(1);
   app.set_version_flag("--version", "jvxhost " JVX_VERSION);
   app.footer(
+      "A name, a path or a message shows each byte that is no UTF-8, a backslash or a control "
+      "character as \\xFF, to be typed back as $'\\xFF'. A FOLDER, DATASET or NETWORK that begins "
+      "with '-' goes after --: jvxhost rows . -- -a. "
       "Exit status: 0 on success, 1 for a failure, also of writing the output (one line on "
       "standard error), 2 for wrong usage.");
   Arguments arguments;
@@ -449,7 +485,7 @@ int main(int argc, char** argv) try {
   } catch (const CLI::CallForVersion& version) {
     return CheckOutput(app.exit(version));
   } catch (const CLI::ParseError& error) {
-    return WrongUsage(app, error.what());
+    return WrongUsage(app, error);
   } catch (const UsageError& error) {
     return WrongUsage(app, error.what());
   } catch (const std::exception& error) {
