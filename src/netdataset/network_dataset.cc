@@ -140,7 +140,7 @@ HRESULT JVXNetworkDataset::CanCopy(VARIANT_BOOL* out) { return HandOut(out, true
 HRESULT JVXNetworkDataset::Copy(LPCOLESTR new_name, IWorkspace* target, IDataset** out) {
   if (out) *out = nullptr;
   if (TextOf(new_name).empty() || !target || !out) return E_POINTER;
-  if (!IsNameWithinFolder(new_name)) return E_INVALIDARG;
+  if (!IsEntryName(new_name)) return E_INVALIDARG;
   return Guard([&]() -> HRESULT {
     WorkspaceType type{};
     ThrowIfFailed(target->GetWorkspaceType(&type));
@@ -297,7 +297,7 @@ HRESULT JVXNetworkDataset::CanRename(VARIANT_BOOL* out) {
 
 HRESULT JVXNetworkDataset::Rename(LPCOLESTR new_name) {
   if (TextOf(new_name).empty()) return E_POINTER;
-  if (!IsNameWithinFolder(new_name)) return E_INVALIDARG;
+  if (!IsEntryName(new_name)) return E_INVALIDARG;
   return Guard([&] {
     const FileSystemPath old_path(path_);
     FileSystemPath new_path(old_path.GetPath(), new_name);

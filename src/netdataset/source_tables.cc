@@ -2,6 +2,7 @@
 
 #include "base/text/compare.h"
 #include "host/core/file_system_path.h"
+#include "plugin/file_names.h"
 
 namespace jvx {
 
@@ -22,7 +23,9 @@ SourceTableName SplitSourcePath(std::u16string_view href, std::u16string_view de
   SourceTableName name;
   name.base = path.GetBaseName();
   const std::u16string_view below = PathBelowFolder(path.text(), description_folder);
-  if (below.size() != path.text().size()) {
+  // A way round through a parent step is no name of the folder that a workspace takes, and its
+  // table is named by its own folder, as one elsewhere is.
+  if (below.size() != path.text().size() && IsNameWithinFolder(below)) {
     name.folder = description_folder;
     name.table = below;
   } else {

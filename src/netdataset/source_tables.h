@@ -14,7 +14,8 @@ struct SourceTableName {
   std::u16string base;   // the file name without folder and extension
 };
 
-// An href inside the description's folder is named relative to it; any other by its own folder.
+// An href inside the description's folder is named relative to it, also in a subfolder of it; any
+// other, and one that passes through a parent step, by its own folder.
 // A ".tpc" level file stands for its ".rdc" table.
 SourceTableName SplitSourcePath(std::u16string_view href, std::u16string_view description_folder);
 

@@ -11,7 +11,6 @@
 #include "netdataset/source_tables.h"
 #include "plugin/workspace/dataset_makers.h"
 #include "plugin/workspace/factory.h"
-#include "plugin/workspace/subfolder_grant.h"
 
 namespace jvx {
 namespace {
@@ -52,9 +51,6 @@ ComPtr<ITable> JVXNetworkDataset::OpenSourceTable(std::u16string_view href,
   }
   ComPtr<IWorkspace> workspace;
   ThrowIfFailed(factory->Open(properties.get(), 0, workspace.Put()));
-  // A table of the data folder is one of the description's workspace, by a name that the
-  // workspace refuses a host.
-  const SubfolderTableGrant grant(factory_, name.folder, name.table);
   ComPtr<ITable> table;
   ThrowIfFailed(workspace.As<ITableWorkspace>()->OpenTable((name.table + u":" + name.base).c_str(),
                                                            table.Put()));

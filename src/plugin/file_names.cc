@@ -30,14 +30,24 @@ FileSystemPath LocateDatasetFile(std::u16string_view folder, std::u16string_view
 }
 
 bool IsNameWithinFolder(std::u16string_view name) {
-  // A colon makes a drive of what stands before it.
-  return name != u"." && name != u".." && name.find_first_of(u"\\/:") == name.npos;
+  if (name.empty()) return true;
+  for (size_t start = 0;;) {
+    const size_t end = std::min(name.find_first_of(u"\\/", start), name.size());
+    const std::u16string_view step = name.substr(start, end - start);
+    if (step.empty() || step == u"." || step == u".." || step.find(u':') != step.npos) return false;
+    if (end == name.size()) return true;
+    start = end + 1;
+  }
+}
+
+bool IsEntryName(std::u16string_view name) {
+  return IsNameWithinFolder(name) && name.find_first_of(u"\\/") == name.npos;
 }
 
 std::u16string_view CheckNewName(LPCOLESTR name) {
   const std::u16string_view text = TextOf(name);
   if (text.empty()) ThrowComError(E_POINTER);
-  if (!IsNameWithinFolder(text)) ThrowComError(E_INVALIDARG);
+  if (!IsEntryName(text)) ThrowComError(E_INVALIDARG);
   return text;
 }
 

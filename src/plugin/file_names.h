@@ -44,12 +44,18 @@ bool IsDatasetFileName(std::u16string_view name);
 FileSystemPath LocateDatasetFile(std::u16string_view folder, std::u16string_view name,
                                  std::u16string_view extension);
 
-// Whether `name` names an entry of a folder itself: no separator of either kind, no drive, and not
-// the folder or its parent.
+// Whether `name` leads from a folder to an entry inside it, or inside one of its subfolders: names
+// separated by '\' or '/', none of them empty, "." or "..", and none with a colon, which makes a
+// drive of what stands before it. So nothing that starts at a root, a drive or a share, and no step
+// up, also where it would come back. The empty name counts as within: what stands for it, such as
+// the file ".jvx", lies in the folder; callers that take no empty name refuse it first.
 bool IsNameWithinFolder(std::u16string_view name);
+// Whether `name` names an entry of the folder itself: a name within it that leads into no
+// subfolder.
+bool IsEntryName(std::u16string_view name);
 
 // For a name that the host chooses for a new file or folder. Throws ComError: E_POINTER when it is
-// null or empty, E_INVALIDARG when it is more or other than one name within a folder.
+// null or empty, E_INVALIDARG when it is more or other than one entry name.
 std::u16string_view CheckNewName(LPCOLESTR name);
 
 }  // namespace jvx

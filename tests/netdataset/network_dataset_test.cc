@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "com/module_state.h"
 #include "com/result_of.h"
 #include "host/api/errors.h"
+#include "host/api/names.h"
 #include "host/api/network_description.h"
 #include "host/api/network_elements.h"
 #include "host/api/plugin_workspace.h"
@@ -231,25 +233,46 @@ TEST_F(SampleNetworkTest, EverySampleOpensWithLengthAndItsSources) {
 }
 
 // The upper levels' tables lie in the description's data folder, below the workspace, and are
-// tables of the workspace of the description's folder all the same, as the streets and junctions.
-TEST_F(SampleNetworkTest, GivesEachLevelTheTableOfItsDataFolderInTheDescriptionsWorkspace) {
-  const FileSystemPath folder(kit::WindowsPath(kit::SamplesFolder() / "networks/levels-three"));
-  const auto classes = Open("levels-three").As<IFeatureClassContainer>();
-  std::vector<std::u16string> names;
-  for (int32_t i = 0, count = Ask(classes, &IFeatureClassContainer::GetClassCount); i < count;
-       ++i) {
-    const auto table = Ask(classes, &IFeatureClassContainer::GetClass, i).As<IDataset>();
-    names.push_back(Ask(table, &IDataset::GetName));
-    const auto workspace = Ask(table, &IDataset::GetWorkspace);
-    EXPECT_TRUE(FileSystemPath(Ask(workspace, &IWorkspace::GetPath)).IsEqual(folder))
-        << ToUtf8(names.back()) << " in " << ToUtf8(Ask(workspace, &IWorkspace::GetPath));
+// tables of the workspace of the description's folder all the same, as the streets and junctions:
+// each class of every sample reports that workspace, and opens again by its name object there.
+TEST_F(SampleNetworkTest, GivesEachClassTheWorkspaceOfTheDescriptionAndOpensItAgainByItsName) {
+  const auto workspace_of = [](const ComPtr<IDataset>& dataset) {
+    return FileSystemPath(Ask(Ask(dataset, &IDataset::GetWorkspace), &IWorkspace::GetPath));
+  };
+  std::map<std::string, std::vector<std::u16string>> names;
+  for (const auto& entry : std::filesystem::directory_iterator(kit::SamplesFolder() / "networks")) {
+    const std::string sample = entry.path().filename().string();
+    SCOPED_TRACE(sample);
+    const FileSystemPath folder(kit::WindowsPath(entry.path()));
+    const auto classes = Open(sample.c_str()).As<IFeatureClassContainer>();
+    for (int32_t i = 0, count = Ask(classes, &IFeatureClassContainer::GetClassCount); i < count;
+         ++i) {
+      const auto table = Ask(classes, &IFeatureClassContainer::GetClass, i).As<IDataset>();
+      const std::u16string name = Ask(table, &IDataset::GetName);
+      SCOPED_TRACE(ToUtf8(name));
+      names[sample].push_back(name);
+      EXPECT_TRUE(workspace_of(table).IsEqual(folder));
+      ComPtr<IUnknown> reopened;
+      ASSERT_EQ(Ask(table, &IDataset::GetNameObject)->Open(reopened.Put()), S_OK);
+      EXPECT_EQ(Ask(reopened.As<IDataset>(), &IDataset::GetName), name);
+      EXPECT_TRUE(workspace_of(reopened.As<IDataset>()).IsEqual(folder));
+      EXPECT_EQ(Ask(reopened.As<ITable>(), &ITable::GetRowCount),
+                Ask(table.As<ITable>(), &ITable::GetRowCount));
+    }
+    workspace_ = nullptr;
   }
-  EXPECT_THAT(names, ElementsAre(u"streets", u"level2", u"level3", u"junctions"));
-  // The description names its data folder as it will, by a way round it too.
+  EXPECT_THAT(names["levels-three"], ElementsAre(u"streets", u"level2", u"level3", u"junctions"));
+  EXPECT_THAT(names["levels-with-turns"], ::testing::IsSupersetOf({u"level2", u"level3"}));
+  // The description names its data folder as it will, by a way round it too; that table lies in
+  // the workspace of the folder that the way round names.
   const auto roundabout =
       OpenCopy("levels-three", "town.rsx/level2.tpc", "town.rsx/../town.rsx/level2.tpc");
-  EXPECT_EQ(Ask(roundabout.As<IFeatureClassContainer>(), &IFeatureClassContainer::GetClassCount),
-            4);
+  const auto classes = roundabout.As<IFeatureClassContainer>();
+  ASSERT_EQ(Ask(classes, &IFeatureClassContainer::GetClassCount), 4);
+  const auto level2 = Ask(classes, &IFeatureClassContainer::GetClass, 1).As<IDataset>();
+  EXPECT_EQ(Ask(level2, &IDataset::GetName), u"level2");
+  EXPECT_TRUE(workspace_of(level2).IsEqual(
+      FileSystemPath(kit::WindowsPath(folder_ / "town.rsx/../town.rsx"))));
 }
 
 TEST_F(SampleNetworkTest, RenameMovesTheDataFolderAndDeleteRemovesOnlyTheRenamedFiles) {

@@ -10,7 +10,6 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <thread>
 
 #include "base/ole_date.h"
 #include "base/text/conversion.h"
@@ -30,9 +29,9 @@
 #include "plugin/dataset/cursor_helper.h"
 #include "plugin/dataset/dataset_helper.h"
 #include "plugin/dataset/file_set.h"
+#include "plugin/dataset_interfaces.h"
 #include "plugin/failing_allocations.h"
 #include "plugin/seen_as_host.h"
-#include "plugin/workspace/subfolder_grant.h"
 #include "values/field_type.h"
 #include "values/named_field.h"
 
@@ -318,64 +317,72 @@ TEST_F(DatasetTest, ATableThatRunsOutOfMemoryWhileItOpensSaysSoAndNotThatItHasNo
   }
 }
 
-TEST_F(DatasetTest, ANameThatLeadsOutOfTheWorkspaceNamesNoDataset) {
-  kit::TempFolder other;
+// A dataset's name leads to a table of the workspace's folder or of a folder below it, by either
+// separator, and never out of it: not up, not from a root, a drive or a share, also where the
+// table that it would name is there.
+TEST_F(DatasetTest, ANameLeadsIntoSubfoldersOfTheWorkspaceButNotOutOfIt) {
   const kit::Table table = {.fields = {{"N", kInteger}}, .rows = {{1}}};
-  std::filesystem::create_directory(folder_ / "sub");
-  Write("sub/t.jvx", table);
-  kit::WriteTable(other / "t.jvx", table);
-  const std::u16string outside =
-      kit::WindowsPath(other.path()).substr(kit::WindowsPath(other.path()).find(u'\\'));
-  const auto workspace = Open();
-  for (const std::u16string& name : std::vector<std::u16string>{
-           u"sub/t", u"sub\\t.jvx", u"..\\" + FromUtf8(other.path().filename().string()) + u"\\t",
-           u"Z:" + outside + u"\\t", outside + u"\\t"}) {
-    SCOPED_TRACE(ToUtf8(name));
-    EXPECT_EQ(
-        RESULT_OF(Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset, Bstr(name).get())),
-        E_FAIL);
-    // The name of a metadata path ends at its first colon, and "Z" is a name of the folder.
-    if (name.starts_with(u"Z:")) continue;
-    EXPECT_EQ(RESULT_OF(Ask(workspace->helper().As<IPlugInMetadataPath>(),
-                            &IPlugInMetadataPath::GetMetadataPath, Bstr(name).get())),
-              E_FAIL);
+  for (const char* file : {"x.jvx", "ws/t.jvx", "ws/a/b.jvx", "ws/a/b/c.jvx", "ws/a..b.jvx",
+                           "ws/town.rsx/level2.rdc"}) {
+    std::filesystem::create_directories((folder_ / file).parent_path());
+    Write(file, table);
   }
-  Write("t.jvx", table);
-  EXPECT_EQ(RESULT_OF(Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset,
-                          Bstr(u"t.jvx").get())),
-            S_OK);
-}
-
-// A grant opens the one table below the folder that it names, by the workspaces of its factory on
-// its thread, and only while it lasts.
-TEST_F(DatasetTest, AGrantOpensTheOneTableOfASubfolderThatItNames) {
-  const kit::Table table = {.fields = {{"N", kInteger}}, .rows = {{1}}};
-  std::filesystem::create_directory(folder_ / "sub");
-  Write("sub/t.jvx", table);
-  Write("sub/u.jvx", table);
-  Write("t.jvx", table);
-  const auto workspace = Open();
-  const auto open = [&](std::u16string_view name) {
-    return RESULT_OF(
-        Ask(workspace->helper(), &IPlugInWorkspaceHelper::OpenDataset, Bstr(name).get()));
+  const std::u16string folder = In(u"ws");
+  const std::u16string rooted = folder.substr(folder.find(u'\\'));  // without its drive
+  const std::u16string posix = FromUtf8((folder_ / "ws").string());
+  struct Case {
+    std::u16string name;
+    std::u16string file;  // below the workspace; empty where the name is refused
   };
-  {
-    const SubfolderTableGrant grant(*factory_, In(u""), u"sub\\t.jvx");
-    EXPECT_EQ(open(u"sub\\t.jvx"), S_OK);
-    EXPECT_EQ(open(u"SUB/t.jvx"), S_OK);
-    EXPECT_EQ(open(u"sub\\u.jvx"), E_FAIL);
-    HRESULT elsewhere = S_OK;
-    std::thread([&] { elsewhere = open(u"sub\\t.jvx"); }).join();
-    EXPECT_EQ(elsewhere, E_FAIL);
-    const auto other = MakeCom<JVXWorkspaceFactory>(DatasetMakers{.table = OpenTableDataset});
-    EXPECT_EQ(
-        RESULT_OF(Ask(
-            host::OpenWorkspace(other.As<IWorkspaceFactory>(), folder_.path().string())->helper(),
-            &IPlugInWorkspaceHelper::OpenDataset, Bstr(u"sub\\t.jvx").get())),
-        E_FAIL);
+  const Case kCases[] = {
+      {u"t", u"t.jvx"},
+      {u"t.jvx", u"t.jvx"},
+      {u"a..b", u"a..b.jvx"},
+      {u"a\\b", u"a\\b.jvx"},
+      {u"A/B.JVX", u"a\\b.jvx"},
+      {u"a\\b/c", u"a\\b\\c.jvx"},
+      {u"town.rsx\\level2.rdc", u"town.rsx\\level2.rdc"},
+      {u"town.rsx/level2.rdc", u"town.rsx\\level2.rdc"},
+      {u"..\\x", u""},
+      {u"../x.jvx", u""},
+      {u"a\\..\\..\\x", u""},
+      {u"a\\..\\t", u""},
+      {u"a\\.\\b", u""},
+      {u".\\t", u""},
+      {u"a\\", u""},
+      {u"a\\\\b", u""},
+      {u"c:x", u""},
+      {u"Z:" + rooted + u"\\t", u""},
+      {u"\\\\server\\share\\x", u""},
+      {rooted + u"\\t", u""},
+      {posix + u"/t", u""},
+  };
+  const auto workspace = Open(folder_ / "ws");
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(ToUtf8(test.name));
+    const Bstr name(test.name);
+    ComPtr<Dataset> dataset;
+    const HRESULT opened = workspace->helper()->OpenDataset(name.get(), dataset.Put());
+    const auto metadata = [&] {
+      return Ask(workspace->helper().As<IPlugInMetadataPath>(),
+                 &IPlugInMetadataPath::GetMetadataPath, name.get());
+    };
+    if (test.file.empty()) {
+      EXPECT_EQ(opened, E_FAIL);
+      // The name of a metadata path ends at its first colon, and "c" or "Z" is a name of the
+      // folder.
+      if (test.name.find(u':') == test.name.npos) {
+        EXPECT_EQ(RESULT_OF(metadata()), E_FAIL);
+      }
+      continue;
+    }
+    ASSERT_EQ(opened, S_OK);
+    EXPECT_TRUE(FileSystemPath(Ask(dataset.As<IJVXDatasetImpl>(), &IJVXDatasetImpl::GetDatasetPath))
+                    .IsEqual(FileSystemPath(folder, test.file)));
+    const std::u16string table = test.file.ends_with(u".jvx") ? test.file : test.file + u".jvx";
+    EXPECT_TRUE(FileSystemPath(metadata()).IsEqual(FileSystemPath(folder, table + u".xml")))
+        << ToUtf8(metadata());
   }
-  EXPECT_EQ(open(u"sub\\t.jvx"), E_FAIL);
-  EXPECT_EQ(open(u"t.jvx"), S_OK);
 }
 
 TEST_F(DatasetTest, FindsTheSpatialReferenceBesideTheTableOrByCode) {

@@ -1982,14 +1982,20 @@ TEST(Jvxhost, RefusesAnIntegerPastSixtyFourBitsAndRoundsToAnyDigits) {
   }
 }
 
-// A dataset's name names a table of the folder, and only of the folder.
-TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
+// A dataset's name names a table of the folder or of a folder below it, and of no other.
+TEST(Jvxhost, ReadsATableOfTheFolderOrBelowItByNameAndOfNoOtherFolder) {
   const kit::TempFolder folder;
   kit::WriteExampleTown(folder.path() / "town");
   fs::create_directory(folder.path() / "town" / "roads");
   fs::copy_file(folder.path() / "town" / "streets.jvx",
                 folder.path() / "town" / "roads" / "streets.jvx");
   const std::string town = (folder.path() / "town").string();
+  const Outcome streets = Jvxhost({"rows", town, "streets"});
+  ASSERT_EQ(streets.status, 0);
+  const Outcome below = Jvxhost({"rows", town, "roads/streets"});
+  EXPECT_EQ(below.status, 0);
+  EXPECT_THAT(below.errors, ElementsAre());
+  EXPECT_EQ(below.out, streets.out);
   // A backslash is a character of a POSIX name, so the last is a file of the folder that is not
   // there, and it shows as an escape; the library refuses the others as names that leave the
   // folder.
@@ -1998,8 +2004,9 @@ TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
     std::string shown;
     std::string not_found;
   } kCases[] = {
-      {"roads/streets", "roads/streets", "roads/streets"},
       {"../town/streets", "../town/streets", "../town/streets"},
+      {"roads/../streets", "roads/../streets", "roads/../streets"},
+      {town + "/streets", town + "/streets", town + "/streets"},
       {"roads\\streets", "roads\\x5Cstreets", town + "/roads\\x5Cstreets.jvx"},
   };
   for (const auto& [name, shown, not_found] : kCases) {
@@ -2009,7 +2016,14 @@ TEST(Jvxhost, ReadsNoTableOfAnotherFolderByName) {
                 ElementsAre("jvxhost: cannot read the rows of " + town + "/" + shown +
                             ": file or path not found (" + not_found + ") (0x80004005)"));
   }
-  EXPECT_EQ(Jvxhost({"rows", town, "streets"}).status, 0);
+  // The table of an upper level of a network lies in its data folder, and reads as it does in the
+  // workspace of that folder.
+  const fs::path levels = kit::SamplesFolder() / "networks/levels-three";
+  const Outcome level = Jvxhost({"rows", levels.string(), "town.rsx/level2.rdc"});
+  EXPECT_EQ(level.status, 0);
+  EXPECT_THAT(level.errors, ElementsAre());
+  EXPECT_EQ(level.out, Jvxhost({"rows", (levels / "town.rsx").string(), "level2.rdc"}).out);
+  EXPECT_THAT(Lines(level.out), testing::SizeIs(testing::Gt(2)));
 }
 
 // Lines that reach the largest coordinate keep the table's extent and are found by a box, also

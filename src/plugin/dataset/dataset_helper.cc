@@ -44,25 +44,21 @@ std::u16string_view FirstClassName(std::u16string_view name) {
 }  // namespace
 
 JVXDatasetHelper::JVXDatasetHelper(JVXWorkspaceFactory& factory, std::u16string_view folder,
-                                   std::u16string_view name, int32_t default_spatial_reference,
-                                   bool granted)
+                                   std::u16string_view name, int32_t default_spatial_reference)
     : Implements(kIdentity),
       factory_(&factory),
       folder_(folder),
       name_(name),
       path_(DatasetPath(folder, name)),
-      default_spatial_reference_(default_spatial_reference),
-      granted_(granted) {}
+      default_spatial_reference_(default_spatial_reference) {}
 
 void JVXDatasetHelper::OpenDatasetFile() {
   if (deleted_) throw ComError(E_UNEXPECTED, u"The dataset has been deleted.");
   if (database_) return;
   FailWith(E_FAIL, [&] {
-    // A dataset of the workspace lies in its folder, or below it by a grant: a name that leads
-    // elsewhere names none.
-    if (!granted_ && !IsNameWithinFolder(name_)) {
-      throw CFileException(FileCause::kFileNotFound, 0, name_);
-    }
+    // A dataset of the workspace lies in its folder or below it: a name that leads elsewhere
+    // names none.
+    if (!IsNameWithinFolder(name_)) throw CFileException(FileCause::kFileNotFound, 0, name_);
     const Counted<CSMFactoryI> factory = CreateTableFactory();
     factory->SetExpectedSignature(kFormat1Signature);
     factory->SetUnitFactor(kUnitFactor);
@@ -257,9 +253,8 @@ std::u16string DescribeTableOpenFailure(std::u16string_view path, const std::exc
 }
 
 ComPtr<IPlugInDatasetHelper> OpenTableDataset(const TableDatasetRequest& request) {
-  const auto dataset =
-      MakeCom<JVXDatasetHelper>(request.factory, request.folder, request.name,
-                                request.default_spatial_reference, request.granted);
+  const auto dataset = MakeCom<JVXDatasetHelper>(request.factory, request.folder, request.name,
+                                                 request.default_spatial_reference);
   if (request.for_listing) {
     dataset->OpenDatasetFile();
   } else {

@@ -31,10 +31,9 @@ class JVXDatasetHelper final
                                               MakeGuid("1DC18F69-CC20-40DC-9D9E-C8411CCB7BD5"),
                                               u"\"wexoDataSourcesFile.JVXWorkspace\"", u"\"\""};
 
-  // Touches no file. A `granted` name may lead into a subfolder of `folder`.
+  // Touches no file.
   JVXDatasetHelper(JVXWorkspaceFactory& factory, std::u16string_view folder,
-                   std::u16string_view name, int32_t default_spatial_reference,
-                   bool granted = false);
+                   std::u16string_view name, int32_t default_spatial_reference);
 
   // These throw ComError. OpenDatasetFile reads the head of the file, which tells the dataset's
   // type; EnsureDatasetOpen also opens the table and builds its schema.
@@ -124,7 +123,6 @@ class JVXDatasetHelper final
   std::u16string name_;
   FileSystemPath path_;
   int32_t default_spatial_reference_;
-  bool granted_;
   ComPtr<IUnknown> workspace_object_;
 
   Counted<CSMDatabaseAccessI> database_;  // once opened

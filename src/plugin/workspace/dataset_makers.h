@@ -23,8 +23,6 @@ struct TableDatasetRequest {
   int32_t default_spatial_reference;
   // A listing needs the dataset's type only, not its schema.
   bool for_listing;
-  // The name is one that a grant names (subfolder_grant.h), and may lead into a subfolder.
-  bool granted = false;
 };
 
 struct NetworkDatasetRequest {

@@ -8,7 +8,6 @@
 #include "plugin/file_names.h"
 #include "plugin/native_types.h"
 #include "plugin/workspace/recognition.h"
-#include "plugin/workspace/subfolder_grant.h"
 
 namespace jvx {
 namespace {
@@ -55,9 +54,7 @@ ComPtr<IPlugInDatasetHelper> JVXWorkspaceHelper::MakeTable(std::u16string_view n
                                                            bool for_listing) {
   const auto& make = factory().makers().table;
   if (!make) ThrowComError(E_NOTIMPL);
-  return make(
-      {factory(), folder(), name, default_spatial_reference_, for_listing,
-       !IsNameWithinFolder(name) && SubfolderTableGrant::Admits(factory(), folder(), name)});
+  return make({factory(), folder(), name, default_spatial_reference_, for_listing});
 }
 
 ComPtr<IUnknown> JVXWorkspaceHelper::OpenForListing(std::u16string_view name, DatasetType type) {

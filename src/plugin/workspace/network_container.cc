@@ -39,7 +39,7 @@ ComPtr<IDataset> NetworkContainer::OpenNetwork(std::u16string_view name) {
   if (ComPtr<IDataset> open = network_names_.Find(name)) return open;
 
   const FileSystemPath path = LocateDatasetFile(folder(), name, kNetworkExtension);
-  if (!IsNameWithinFolder(name) || !path.Exists()) {
+  if (!IsEntryName(name) || !path.Exists()) {
     ThrowChainedError(kErrorNetworkNotFound, IWorkspaceExtension::kIid);
   }
 
