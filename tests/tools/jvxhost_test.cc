@@ -1330,6 +1330,63 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
   }
 }
 
+// Where the description itself cannot be read, the library names it, and the line where the XML
+// library gives one.
+TEST(Jvxhost, NamesTheDescriptionAndItsLineWhereItCannotBeRead) {
+  const kit::TempFolder root;
+  const auto line_after = [](const std::string& text) {
+    return " at line " + std::to_string(1 + std::count(text.begin(), text.end(), '\n')) + ".";
+  };
+  const std::pair<std::function<std::string(std::string)>, std::string> kDamages[] = {
+      {[&](std::string text) { return text.substr(0, 1000); }, "unexpected end of input"},
+      {[&](std::string text) { return text.substr(0, text.rfind("</net:Routing>")); },
+       "input ended before all started tags were ended; last tag started is 'net:Routing'"},
+      {[&](std::string text) { return text.substr(0, text.find('\n') + 1); },
+       "XML document cannot be empty"},
+      {[](std::string text) {
+         return text.replace(text.find("</net:Sources>"), 14, "</net:Sourcs>");
+       },
+       "malformed XML description at <net:Sources>."},
+      {[](const std::string&) { return std::string("<foo/>"); },
+       "malformed XML description at <net:Routing>."},
+  };
+  int case_number = 0;
+  for (const auto& [damage, said] : kDamages) {
+    const fs::path town = root / std::to_string(case_number++);
+    kit::WriteExampleTownNetwork(town);
+    const std::string text = damage(kit::ReadFile(town / "town.rs"));
+    kit::WriteFile(town / "town.rs", text);
+    const std::string cause = said.ends_with('.') ? said : said + line_after(text);
+    for (const std::string command : {"describe", "route"}) {
+      std::vector<std::string> arguments = {command, town.string(), "town"};
+      if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
+      const Outcome outcome = Jvxhost(arguments);
+      EXPECT_EQ(outcome.status, 1) << cause;
+      EXPECT_THAT(
+          outcome.errors,
+          ElementsAre(testing::EndsWith("/town: The network description " + town.string() +
+                                        "/town.rs cannot be read: " + cause + " (0x80004005)")))
+          << command;
+    }
+  }
+}
+
+// A description in UTF-16 is read for the files that it names as one in UTF-8 is.
+TEST(Jvxhost, NamesTheFileToBlameThatADescriptionInUtf16Names) {
+  const kit::TempFolder town;
+  kit::WriteExampleTownNetwork(town.path());
+  std::string text = kit::ReadFile(town / "town.rs");
+  text.replace(text.find("UTF-8"), 5, "UTF-16");
+  std::string utf16 = "\xFF\xFE";
+  for (const char ascii : text) utf16 += {ascii, '\0'};
+  kit::WriteFile(town / "town.rs", utf16);
+  ASSERT_EQ(Jvxhost({"describe", town.path().string(), "town"}).status, 0);
+  fs::remove(town / "streets.tpc");
+  EXPECT_THAT(Jvxhost({"describe", town.path().string(), "town"}).errors,
+              ElementsAre(testing::EndsWith(": The file " + (town / "streets.tpc").string() +
+                                            ", which town.rs names, is missing. (0x80004005)")));
+}
+
 // Runs the program as another user, who may not read what the test's owner may; or as this one
 // where it is that user already.
 Outcome AsAnotherUser(const std::vector<std::string>& arguments, bool already_refused) {

@@ -24,6 +24,7 @@
 #include "base/exception.h"
 #include "base/file/file.h"
 #include "base/text/conversion.h"
+#include "base/text/number_text.h"
 
 namespace jvx {
 namespace {
@@ -94,9 +95,11 @@ class TolerantParser final : public xercesc::XercesDOMParser {
 
  private:
   void error(unsigned code, const XMLCh* domain, ErrTypes type, const XMLCh* message, const XMLCh*,
-             const XMLCh*, XMLFileLoc, XMLFileLoc) override {
+             const XMLCh*, XMLFileLoc line, XMLFileLoc) override {
     if (type != ErrType_Fatal) return;
     last_message_ = message ? message : u"";
+    // The parser counts lines from 1, and 0 where it knows no place.
+    if (line > 0) last_message_ += u" at line " + IntegerToText(line);
     const bool is_syntax_error = std::u16string_view(domain) == xercesc::XMLUni::fgXMLErrDomain;
     const auto is = [&](XMLErrs::Codes wanted) { return is_syntax_error && code == wanted; };
 
