@@ -113,6 +113,10 @@ class Lifetime {
 
  private:
   Lifetime() = default;
+  // A program that holds no XmlLibrary ends the library as it exits.
+  ~Lifetime() {
+    if (phase_ == Phase::kRunning && uses_ == 0) End();
+  }
 
   void Start() {
     switch (phase_.load()) {
