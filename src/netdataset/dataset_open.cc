@@ -8,7 +8,6 @@
 #include "base/error.h"
 #include "base/exception.h"
 #include "base/text/compare.h"
-#include "base/text/conversion.h"
 #include "base/text/number_text.h"
 #include "base/text_map.h"
 #include "com/host_objects.h"
@@ -82,22 +81,6 @@ HRESULT ResultOfCurrentException() noexcept {
   } catch (...) {
     return E_FAIL;
   }
-}
-
-// What keeps the description from being read, which it names once: the engine's words, and the
-// element that was looked for or the file that the description names.
-std::u16string DescriptionFailure(std::u16string_view path, const std::exception& exception) {
-  const CIMExceptionImpl error = ErrorOf(exception);
-  std::u16string text = u"The network description " + std::u16string(path) + u" cannot be read: ";
-  text += error.second_text().empty() ? FromUtf8(exception.what()) : error.second_text();
-  std::u16string_view where = error.first_text();
-  if (where.starts_with(path)) {
-    where.remove_prefix(path.size());
-    if (!where.empty()) text.append(u" at").append(where);
-  } else if (!where.empty()) {
-    text.append(u" (").append(where).append(u")");
-  }
-  return text + u'.';
 }
 
 // The road classes of a level come from the directions' filters over its table.
@@ -193,21 +176,16 @@ NetworkExtensions JVXNetworkDataset::NetworkExtensionsForOpen() {
 
 void JVXNetworkDataset::LoadNetworkDescriptions() {
   // Whatever keeps the descriptions from loading, memory running out included, fails the open as
-  // a plain failure; from the next step on, memory running out is reported as such. The host is
-  // told what is wrong with the description, unless memory ran out.
+  // a plain failure; from the next step on, memory running out is reported as such.
   try {
-    description_ = MakeCounted<CNetworkDataDescriptor>();
-    description_->Load(path_);
-    directions_ = MakeCounted<CDirDataDescriptor>();
-    directions_->Load(path_);
-  } catch (const ComError&) {
-    throw;
+    FailWith(E_FAIL, [&] {
+      description_ = MakeCounted<CNetworkDataDescriptor>();
+      description_->Load(path_);
+      directions_ = MakeCounted<CDirDataDescriptor>();
+      directions_->Load(path_);
+    });
   } catch (const std::bad_alloc&) {
     ThrowComError(E_FAIL);
-  } catch (const std::exception& exception) {
-    if (ErrorOf(exception).code() == ErrorCode::kOutOfMemory) ThrowComError(E_FAIL);
-    ThrowComError(HolCoreUtil::ChainError(E_FAIL, INetworkDataset::kIid,
-                                          DescriptionFailure(path_, exception)));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "tools/jvxhost/cache_size.h"
+#include "tools/jvxhost/description_xml.h"
 #include "tools/jvxhost/folder_checks.h"
 
 namespace jvxhost {
@@ -198,6 +199,38 @@ bool IsRelative(std::u16string_view reference) {
          reference.front() != u'\\' && reference.front() != u'/';
 }
 
+// What the live-traffic file beside the description shows to be wrong, if it is there.
+std::u16string TrafficCause(const std::u16string& folder, const std::u16string& base) {
+  const FileSystemPath traffic(folder, base + std::u16string(kTrafficExtension));
+  if (!traffic.Exists()) return {};
+  // The network takes a folder of that name for a configuration too.
+  if (!traffic.IsFile()) return u"The file " + traffic.text() + u" cannot be read.";
+  if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
+  const std::optional<std::string> feed = ReadStart(traffic);
+  if (!feed) return {};
+  const std::string feed_text = AsUtf8(*feed);
+  const Outline outline = OutlineOf(feed_text);
+  if (!outline.fault.empty()) {
+    return u"The file " + traffic.text() + u" " + outline.fault + u", so it names no feed.";
+  }
+  // The network reads the attributes of its feed's root element, and takes another root for no
+  // feed at all.
+  if (outline.root == "RealtimeTraffic" || outline.root == "RealtimeTrafficDirectory") {
+    if (AttributeValues(feed_text, "Url").empty()) {
+      return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
+    }
+  } else if (outline.root == "RealtimeTrafficGPService") {
+    for (const std::string_view attribute :
+         {"ConnectionPropertiesFile", "ServiceName", "TaskName"}) {
+      if (AttributeValues(feed_text, attribute).empty()) {
+        return u"The file " + traffic.text() + u" gives no " + host::FromUtf8(attribute) +
+               u", which its service feed needs.";
+      }
+    }
+  }
+  return {};
+}
+
 // The first file that the folder shows to be wrong, in the order in which the open reads them.
 std::u16string FindCause(const std::u16string& folder, std::u16string_view name) {
   const FileSystemPath description = NetworkDescription(folder, name);
@@ -238,34 +271,11 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
       return u"The level " + file.text() + u" has no weights: neither " + weights + u" is there.";
     }
   }
-  const FileSystemPath traffic(folder, base + std::u16string(kTrafficExtension));
-  if (!traffic.Exists()) return {};
-  // The network takes a folder of that name for a configuration too.
-  if (!traffic.IsFile()) return u"The file " + traffic.text() + u" cannot be read.";
-  if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
-  const std::optional<std::string> feed = ReadStart(traffic);
-  if (!feed) return {};
-  const std::string feed_text = AsUtf8(*feed);
-  const Outline outline = OutlineOf(feed_text);
-  if (!outline.fault.empty()) {
-    return u"The file " + traffic.text() + u" " + outline.fault + u", so it names no feed.";
-  }
-  // The network reads the attributes of its feed's root element, and takes another root for no
-  // feed at all.
-  if (outline.root == "RealtimeTraffic" || outline.root == "RealtimeTrafficDirectory") {
-    if (AttributeValues(feed_text, "Url").empty()) {
-      return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
-    }
-  } else if (outline.root == "RealtimeTrafficGPService") {
-    for (const std::string_view attribute :
-         {"ConnectionPropertiesFile", "ServiceName", "TaskName"}) {
-      if (AttributeValues(feed_text, attribute).empty()) {
-        return u"The file " + traffic.text() + u" gives no " + host::FromUtf8(attribute) +
-               u", which its service feed needs.";
-      }
-    }
-  }
-  return {};
+  if (std::u16string cause = TrafficCause(folder, base); !cause.empty()) return cause;
+  // Last, what the XML of the description shows, where it was read whole.
+  if (bytes->size() == kLongestDescription) return {};
+  const std::u16string fault = DescriptionXmlFault(text);
+  return fault.empty() ? fault : u"The description " + description.text() + u" " + fault + u".";
 }
 
 }  // namespace
@@ -310,11 +320,11 @@ ComPtr<INetworkDataset> OpenNetwork(host::Workspace& workspace, std::u16string_v
     const bool described =
         NetworkDescription(folder, name).IsFile() ||
         FileSystemPath(folder, std::u16string(name) + std::u16string(kProfileExtension)).IsFile();
-    if (!described) throw ComError(error.result(), said);
-    // A file that the folder shows to be wrong comes first; else what the library or the host's
-    // feed did say stands as it is.
+    // What the library or the host's feed did say stands as it is.
+    if (!said.empty() || !described) {
+      throw ComError(error.result(), said);
+    }
     const std::u16string cause = FindCause(folder, name);
-    if (cause.empty() && !said.empty()) throw ComError(error.result(), said);
     throw ComError(error.result(), u"The network " + std::u16string(name) + u" of " + folder +
                                        u" does not open" + (cause.empty() ? u"." : u": " + cause));
   }
