@@ -1323,6 +1323,21 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
                         "ServiceName=\"Traffic\"/>");
        },
        ": The file {}/town.rtt gives no TaskName, which its service feed needs."},
+      // A file that the folder shows to be wrong comes before what the description's XML shows.
+      {[](const fs::path& town) {
+         fs::remove(town / "streets.tpc");
+         const std::string text = kit::ReadFile(town / "town.rs");
+         kit::WriteFile(town / "town.rs", text.substr(0, text.rfind("</net:Routing>")));
+       },
+       ": The file {}/streets.tpc, which town.rs names, is missing."},
+      // A description with a type definition, whose entities the host does not expand, is not
+      // read as XML.
+      {[&](const fs::path& town) {
+         replace(town / "town.rs", "<net:Routing", "<!DOCTYPE net:Routing>\n<net:Routing");
+         const std::string text = kit::ReadFile(town / "town.rs");
+         kit::WriteFile(town / "town.rs", text.substr(0, text.rfind("</net:Routing>")));
+       },
+       "."},
       // What only a reading of the description tells is not guessed at, nor blamed on a
       // configuration that names a whole service feed, or none with another root element.
       {[&](const fs::path& town) { replace(town / "town.rs", "streets.NAME", "streets.NOFIELD"); },
@@ -1384,6 +1399,82 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
           << command;
     }
   }
+}
+
+// The text in UTF-16, with its byte order mark and a declaration that says so.
+std::string AsUtf16(std::string text) {
+  if (const size_t declared = text.find("UTF-8"); declared != text.npos) {
+    text.replace(declared, 5, "UTF-16");
+  }
+  std::string utf16 = "\xFF\xFE";
+  for (const char ascii : text) utf16 += {ascii, '\0'};
+  return utf16;
+}
+
+// Where the description is not well-formed XML, or is no network's, the host's own reading of it
+// names it, and the line where that shows; in UTF-16 as in UTF-8.
+TEST(Jvxhost, NamesTheDescriptionAndItsLineWhereItIsNoWellFormedXml) {
+  const kit::TempFolder root;
+  const auto line_at = [](const std::string& text, size_t at) {
+    return "is not well-formed XML: at line " +
+           std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) + ", ";
+  };
+  const auto ended = [&](const std::string& text) { return line_at(text, text.size()); };
+  const auto cut_before_last_line = [](std::string text) {
+    return text.substr(0, text.rfind("</net:Routing>"));
+  };
+  struct Damage {
+    std::function<std::string(std::string)> damage;
+    std::function<std::string(const std::string&)> where;
+    std::string said;
+    bool utf16 = false;
+  };
+  const Damage kDamages[] = {
+      {[](std::string text) { return text.substr(0, 1000); }, ended, "it ends within markup"},
+      {cut_before_last_line, ended, "it ends before <net:Routing> is closed"},
+      {[](std::string text) { return text.substr(0, text.find('\n') + 1); }, ended,
+       "it ends without an element"},
+      {[](std::string text) {
+         return text.replace(text.find("</net:Sources>"), 14, "</net:Sourcs>");
+       },
+       [&](const std::string& text) { return line_at(text, text.find("</net:Sourcs>")); },
+       "</net:Sourcs> closes <net:Sources>"},
+      {[](const std::string&) { return std::string("<foo/>"); },
+       [](const std::string&) { return std::string(); },
+       "describes no network: its root element is foo, not net:Routing"},
+      {cut_before_last_line, ended, "it ends before <net:Routing> is closed", true},
+  };
+  int case_number = 0;
+  for (const auto& [damage, where, said, utf16] : kDamages) {
+    const fs::path town = root / std::to_string(case_number++);
+    kit::WriteExampleTownNetwork(town);
+    const std::string text = damage(kit::ReadFile(town / "town.rs"));
+    kit::WriteFile(town / "town.rs", utf16 ? AsUtf16(text) : text);
+    const std::string cause = where(text) + said;
+    for (const std::string command : {"describe", "route"}) {
+      std::vector<std::string> arguments = {command, town.string(), "town"};
+      if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
+      const Outcome outcome = Jvxhost(arguments);
+      EXPECT_EQ(outcome.status, 1) << cause;
+      EXPECT_THAT(outcome.errors,
+                  ElementsAre(testing::EndsWith("/town: The network town of " + town.string() +
+                                                " does not open: The description " + town.string() +
+                                                "/town.rs " + cause + ". (0x80004005)")))
+          << command;
+    }
+  }
+}
+
+// A description in UTF-16 is read for the files that it names as one in UTF-8 is.
+TEST(Jvxhost, NamesTheFileToBlameThatADescriptionInUtf16Names) {
+  const kit::TempFolder town;
+  kit::WriteExampleTownNetwork(town.path());
+  kit::WriteFile(town / "town.rs", AsUtf16(kit::ReadFile(town / "town.rs")));
+  ASSERT_EQ(Jvxhost({"describe", town.path().string(), "town"}).status, 0);
+  fs::remove(town / "streets.tpc");
+  EXPECT_THAT(Jvxhost({"describe", town.path().string(), "town"}).errors,
+              ElementsAre(testing::EndsWith(": The file " + (town / "streets.tpc").string() +
+                                            ", which town.rs names, is missing. (0x80004005)")));
 }
 
 // Runs the program as another user, who may not read what the test's owner may; or as this one

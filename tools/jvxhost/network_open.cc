@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/last_error.h"
 #include "tools/jvxhost/cache_size.h"
+#include "tools/jvxhost/description_xml.h"
 #include "tools/jvxhost/folder_checks.h"
 
 namespace jvxhost {
@@ -55,6 +56,22 @@ std::optional<std::string> ReadStart(const FileSystemPath& file) {
   }
   text.resize(length);
   return text;
+}
+
+// A description's text as UTF-8, as the scan below reads it: one in UTF-16 is known by its byte
+// order mark, and a mark of UTF-8 is dropped.
+std::string AsUtf8(std::string_view bytes) {
+  const bool little_endian = bytes.starts_with("\xFF\xFE");
+  if (!little_endian && !bytes.starts_with("\xFE\xFF")) {
+    return std::string(bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0));
+  }
+  std::u16string units;
+  for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    const auto first = static_cast<uint8_t>(bytes[at]);
+    const auto second = static_cast<uint8_t>(bytes[at + 1]);
+    units += static_cast<char16_t>(little_endian ? first | second << 8 : first << 8 | second);
+  }
+  return host::ToUtf8(units);
 }
 
 // XML's own escapes in an attribute's value: the five named ones and character references. None
@@ -182,6 +199,38 @@ bool IsRelative(std::u16string_view reference) {
          reference.front() != u'\\' && reference.front() != u'/';
 }
 
+// What the live-traffic file beside the description shows to be wrong, if it is there.
+std::u16string TrafficCause(const std::u16string& folder, const std::u16string& base) {
+  const FileSystemPath traffic(folder, base + std::u16string(kTrafficExtension));
+  if (!traffic.Exists()) return {};
+  // The network takes a folder of that name for a configuration too.
+  if (!traffic.IsFile()) return u"The file " + traffic.text() + u" cannot be read.";
+  if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
+  const std::optional<std::string> feed = ReadStart(traffic);
+  if (!feed) return {};
+  const std::string feed_text = AsUtf8(*feed);
+  const Outline outline = OutlineOf(feed_text);
+  if (!outline.fault.empty()) {
+    return u"The file " + traffic.text() + u" " + outline.fault + u", so it names no feed.";
+  }
+  // The network reads the attributes of its feed's root element, and takes another root for no
+  // feed at all.
+  if (outline.root == "RealtimeTraffic" || outline.root == "RealtimeTrafficDirectory") {
+    if (AttributeValues(feed_text, "Url").empty()) {
+      return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
+    }
+  } else if (outline.root == "RealtimeTrafficGPService") {
+    for (const std::string_view attribute :
+         {"ConnectionPropertiesFile", "ServiceName", "TaskName"}) {
+      if (AttributeValues(feed_text, attribute).empty()) {
+        return u"The file " + traffic.text() + u" gives no " + host::FromUtf8(attribute) +
+               u", which its service feed needs.";
+      }
+    }
+  }
+  return {};
+}
+
 // The first file that the folder shows to be wrong, in the order in which the open reads them.
 std::u16string FindCause(const std::u16string& folder, std::u16string_view name) {
   const FileSystemPath description = NetworkDescription(folder, name);
@@ -189,14 +238,15 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
   const std::u16string base(description.GetBaseName());
   const std::u16string description_name = description.text().substr(folder.size() + 1);
   if (std::u16string cause = Unreadable(description, {}); !cause.empty()) return cause;
-  const std::optional<std::string> text = ReadStart(description);
-  if (!text) return {};
-  std::string_view start = *text;
-  if (start.starts_with("\xEF\xBB\xBF")) start.remove_prefix(3);
-  start.remove_prefix(std::min(start.find_first_not_of(" \t\r\n"), start.size()));
-  if (!start.starts_with('<')) return u"The description " + description.text() + u" is no XML.";
+  const std::optional<std::string> bytes = ReadStart(description);
+  if (!bytes) return {};
+  const std::string text = AsUtf8(*bytes);
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == text.npos || text[first] != '<') {
+    return u"The description " + description.text() + u" is no XML.";
+  }
 
-  for (const std::optional<std::string>& reference : AttributeValues(*text, "href")) {
+  for (const std::optional<std::string>& reference : AttributeValues(text, "href")) {
     if (!reference) continue;
     const std::u16string relative = host::FromUtf8(*reference);
     if (!IsRelative(relative)) continue;
@@ -221,33 +271,11 @@ std::u16string FindCause(const std::u16string& folder, std::u16string_view name)
       return u"The level " + file.text() + u" has no weights: neither " + weights + u" is there.";
     }
   }
-  const FileSystemPath traffic(folder, base + std::u16string(kTrafficExtension));
-  if (!traffic.Exists()) return {};
-  // The network takes a folder of that name for a configuration too.
-  if (!traffic.IsFile()) return u"The file " + traffic.text() + u" cannot be read.";
-  if (std::u16string cause = Unreadable(traffic, {}); !cause.empty()) return cause;
-  const std::optional<std::string> feed = ReadStart(traffic);
-  if (!feed) return {};
-  const Outline outline = OutlineOf(*feed);
-  if (!outline.fault.empty()) {
-    return u"The file " + traffic.text() + u" " + outline.fault + u", so it names no feed.";
-  }
-  // The network reads the attributes of its feed's root element, and takes another root for no
-  // feed at all.
-  if (outline.root == "RealtimeTraffic" || outline.root == "RealtimeTrafficDirectory") {
-    if (AttributeValues(*feed, "Url").empty()) {
-      return u"The file " + traffic.text() + u" gives no Url, the folder of its feed.";
-    }
-  } else if (outline.root == "RealtimeTrafficGPService") {
-    for (const std::string_view attribute :
-         {"ConnectionPropertiesFile", "ServiceName", "TaskName"}) {
-      if (AttributeValues(*feed, attribute).empty()) {
-        return u"The file " + traffic.text() + u" gives no " + host::FromUtf8(attribute) +
-               u", which its service feed needs.";
-      }
-    }
-  }
-  return {};
+  if (std::u16string cause = TrafficCause(folder, base); !cause.empty()) return cause;
+  // Last, what the XML of the description shows, where it was read whole.
+  if (bytes->size() == kLongestDescription) return {};
+  const std::u16string fault = DescriptionXmlFault(text);
+  return fault.empty() ? fault : u"The description " + description.text() + u" " + fault + u".";
 }
 
 }  // namespace

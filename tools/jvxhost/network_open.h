@@ -4,8 +4,10 @@
 // the description names and that lies past the host's limit (which throws as CheckLength does), is
 // missing or cannot be read, a level without its weights or
 // with weights that cannot be read, a description that is no XML at all, or a live-traffic file
-// beside it that gives no feed folder. The names are the description's attributes as XML reads
-// them, with its escapes and without its comments.
+// beside it that gives no feed folder; and last a description whose tags do not nest or whose root
+// is no network's. The names are the description's attributes as
+// XML reads them, with its escapes and without its comments, in UTF-8 or, after its byte order
+// mark, UTF-16.
 
 #pragma once
 

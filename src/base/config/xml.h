@@ -48,21 +48,6 @@ class CDomXmlParse {
 
 }  // namespace QXML
 
-// Keeps the XML library started while it lives, so that no parser pays for starting it; the
-// library stops when the last of these and the last parser are gone. The module holds one while it
-// is loaded. When the start fails, this holds nothing and the next parser tries again; but after a
-// start that failed halfway, where memory ran out for one of the few blocks that the library takes
-// past the memory that it is given, every parser fails as that start did.
-class XmlLibrary {
- public:
-  XmlLibrary() noexcept;
-  XmlLibrary(const XmlLibrary&) = delete;
-  XmlLibrary& operator=(const XmlLibrary&) = delete;
-
- private:
-  std::shared_ptr<const void> started_;
-};
-
 // Throws std::bad_alloc when memory runs out, and ErrorCode::kXml when the XML library cannot be
 // started otherwise.
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateDomXmlParser();

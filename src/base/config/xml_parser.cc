@@ -1,5 +1,7 @@
+// The parser of the XML description files: reads a file whole and parses its bytes, passing over
+// syntax errors but not an input that breaks off, and bounding what entities may make of it.
+
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,17 +14,17 @@
 #include <xercesc/parsers/XercesDOMParser.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PanicHandler.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include "base/config/xml.h"
+#include "base/config/xml_library.h"
 #include "base/config/xml_memory.h"
 #include "base/exception.h"
 #include "base/file/file.h"
 #include "base/text/conversion.h"
+#include "base/text/number_text.h"
 
 namespace jvx {
 namespace {
@@ -38,139 +40,6 @@ constexpr size_t kMaxFanOut = 1'000;
 // circles.
 constexpr size_t kMaxErrorsPerByte = 2;
 constexpr size_t kSpareErrors = 100;
-
-// What the library reports as a panic, thrown so that the call that set it off fails rather than
-// the process ending.
-struct Panic {
-  xercesc::PanicHandler::PanicReasons reason;
-};
-
-class ThrowingPanicHandler final : public xercesc::PanicHandler {
- public:
-  [[noreturn]] void panic(PanicReasons reason) override { throw Panic{reason}; }
-};
-
-// The library's own memory. A start that fails halfway cannot be undone: the library then counts
-// itself started with half of its parts, and its end trips over those that it never made. So what
-// the start takes through it (some 0.7 MB in some 3,800 blocks, all but one of the start's) comes
-// from one block taken before, and running out of memory stops the start before it begins. The
-// start and the end run while no parser lives.
-class LibraryMemory final : public xercesc::MemoryManager {
- public:
-  LibraryMemory() = default;
-  LibraryMemory(const LibraryMemory&) = delete;
-  LibraryMemory& operator=(const LibraryMemory&) = delete;
-  ~LibraryMemory() override = default;
-
-  // Throws std::bad_alloc.
-  void ReserveForStart() {
-    if (!reserve_) reserve_.reset(new std::byte[kReserve]);
-    reserve_used_ = 0;
-    starting_ = true;
-  }
-  void EndStart() { starting_ = false; }
-  // What is left of the reserve then stands in for memory that runs out as the library ends.
-  void BeginEnd() { ending_ = true; }
-  // Once the library has ended whole, nothing of it lies in the reserve.
-  void ReleaseReserve() { reserve_.reset(); }
-
-  xercesc::MemoryManager* getExceptionMemoryManager() override { return this; }
-
-  void* allocate(XMLSize_t size) override {
-    if (starting_ && size <= kReserve - reserve_used_) return TakeFromReserve(size);
-    if (void* memory = ::operator new(size, std::nothrow)) return memory;
-    // Some of the library's destructors take memory, and end the process when they get none.
-    if (ending_ && size <= kReserve - reserve_used_) return TakeFromReserve(size);
-    throw xercesc::OutOfMemoryException();
-  }
-
-  void deallocate(void* block) override {
-    const auto* byte = static_cast<const std::byte*>(block);
-    if (reserve_ && byte >= reserve_.get() && byte < reserve_.get() + kReserve) return;
-    ::operator delete(block);
-  }
-
- private:
-  static constexpr size_t kReserve = size_t{1} << 20;
-
-  void* TakeFromReserve(size_t size) {
-    constexpr size_t kAlignment = alignof(std::max_align_t);
-    void* block = reserve_.get() + reserve_used_;
-    reserve_used_ +=
-        std::min(kReserve - reserve_used_, (size + kAlignment - 1) & ~(kAlignment - 1));
-    return block;
-  }
-
-  std::unique_ptr<std::byte[]> reserve_;
-  size_t reserve_used_ = 0;
-  bool starting_ = false;
-  bool ending_ = false;
-};
-
-// Keeps the library started: from the first holder until the module unloads and no holder is left.
-class XercesPlatform {
- public:
-  // Throws std::bad_alloc when memory runs out before the library starts, and the next call starts
-  // it again. Once a start has failed halfway, every call fails as that start did.
-  static std::shared_ptr<XercesPlatform> Get() {
-    if (half_started_) ThrowHalfStarted();
-    static const auto platform = std::make_shared<XercesPlatform>();
-    return platform;
-  }
-
-  XercesPlatform() {
-    Memory().ReserveForStart();
-    try {
-      xercesc::XMLPlatformUtils::Initialize(xercesc::XMLUni::fgXercescDefaultLocale, nullptr,
-                                            &PanicHandler(), &Memory());
-    } catch (const Panic& panic) {
-      // Short of a text service that cannot be had, only memory running out makes the library
-      // panic as it starts: one block of it is not the library's own.
-      without_text_service_ = panic.reason == xercesc::PanicHandler::Panic_NoTransService;
-      FailHalfway();
-    } catch (...) {
-      FailHalfway();
-    }
-    Memory().EndStart();
-  }
-  XercesPlatform(const XercesPlatform&) = delete;
-  XercesPlatform& operator=(const XercesPlatform&) = delete;
-
-  ~XercesPlatform() {
-    Memory().BeginEnd();
-    try {
-      xercesc::XMLPlatformUtils::Terminate();
-      Memory().ReleaseReserve();
-    } catch (...) {  // the end takes memory too; what it has not freed stays, the reserve with it
-    }
-  }
-
- private:
-  // Made on first use, as the module's statics may start the library before this file's.
-  static LibraryMemory& Memory() {
-    static LibraryMemory memory;
-    return memory;
-  }
-  static ThrowingPanicHandler& PanicHandler() {
-    static ThrowingPanicHandler handler;
-    return handler;
-  }
-
-  [[noreturn]] static void FailHalfway() {
-    Memory().EndStart();
-    half_started_ = true;
-    ThrowHalfStarted();
-  }
-
-  [[noreturn]] static void ThrowHalfStarted() {
-    if (without_text_service_) ThrowIMException(ErrorCode::kXml);
-    throw std::bad_alloc();
-  }
-
-  // Written before half_started_.
-  static inline bool without_text_service_ = false;
-  static inline std::atomic<bool> half_started_ = false;
-};
 
 // Makes every external entity empty.
 class NoExternalEntities final : public xercesc::XMLEntityResolver {
@@ -226,9 +95,11 @@ class TolerantParser final : public xercesc::XercesDOMParser {
 
  private:
   void error(unsigned code, const XMLCh* domain, ErrTypes type, const XMLCh* message, const XMLCh*,
-             const XMLCh*, XMLFileLoc, XMLFileLoc) override {
+             const XMLCh*, XMLFileLoc line, XMLFileLoc) override {
     if (type != ErrType_Fatal) return;
     last_message_ = message ? message : u"";
+    // The parser counts lines from 1, and 0 where it knows no place.
+    if (line > 0) last_message_ += u" at line " + IntegerToText(line);
     const bool is_syntax_error = std::u16string_view(domain) == xercesc::XMLUni::fgXMLErrDomain;
     const auto is = [&](XMLErrs::Codes wanted) { return is_syntax_error && code == wanted; };
 
@@ -294,7 +165,7 @@ class CRawDomXmlParserImpl final : public QXML::CRawDomXmlParserI {
       ThrowIMException(ErrorCode::kXml, path, refusal.message);
     } catch (const xercesc::OutOfMemoryException&) {
       throw std::bad_alloc();
-    } catch (const Panic&) {  // setting up what it makes on first use, such as its messages
+    } catch (const XmlPanic&) {  // setting up what it makes on first use, such as its messages
       throw std::bad_alloc();
     } catch (const xercesc::DOMException& exception) {
       ThrowIMException(ErrorCode::kXml, path,
@@ -307,19 +178,12 @@ class CRawDomXmlParserImpl final : public QXML::CRawDomXmlParserI {
   }
 
  private:
-  std::shared_ptr<XercesPlatform> platform_ = XercesPlatform::Get();
+  XmlLibraryUse library_;
   XmlMemory memory_;  // frees what a parser that ran out of memory still holds
   std::unique_ptr<TolerantParser> parser_;
 };
 
 }  // namespace
-
-XmlLibrary::XmlLibrary() noexcept {
-  try {
-    started_ = XercesPlatform::Get();
-  } catch (...) {  // a parser made later reports it
-  }
-}
 
 std::unique_ptr<QXML::CRawDomXmlParserI> CreateDomXmlParser() {
   try {
