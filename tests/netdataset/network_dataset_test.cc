@@ -1482,6 +1482,8 @@ TEST_F(SampleNetworkTest, ALiveFeedGivesTrafficTimeAndAWindowOnRequest) {
 TEST(NetworkCacheSize, IsTheSettingWhenItFitsInThirtyTwoBits) {
   constexpr std::u16string_view kKey = u"SOFTWARE\\WEXO\\JVX\\Network";
   const RegistryKey machine(RegistryRoot::kLocalMachine);
+  // The routes of other tests go through the command line's open, which sets the size.
+  machine.DeleteTree(kKey);
   EXPECT_EQ(JVXNetworkDataset::ReadNetworkCacheSize(), std::nullopt);  // no key
   const auto binary = [](std::vector<uint8_t> bytes) {
     return RegistryValue{.type = RegistryType::kBinary, .bytes = std::move(bytes)};
