@@ -163,6 +163,15 @@ TEST_F(EngineTable, GivesExtentsInRealUnits) {
               ElementsAre(1));
 }
 
+// An end held at the largest coordinate of all is reached, not the one before it.
+TEST_F(EngineTable, GivesTheExtentOfALineToTheLargestCoordinate) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  const auto table = Open({.fields = {{"SPEED"}, {.name = "AT", .type = kPolyline}},
+                           .rows = {{1, kit::Line({{0, 0}, {kMax, 5}})}}});
+  EXPECT_EQ(table->GetExtent(1)->rect, (RectF64{0, 5, kMax, 0}));
+  EXPECT_EQ(table->GetBlock(0, {})->GetExtent(1)->rect, (RectF64{0, 5, kMax, 0}));
+}
+
 TEST_F(EngineTable, ARectangleThatEndsOnTheDataFindsTheRecordsOnItsEdges) {
   // Below the origin, and each smallest coordinate divides back by the scale to a hair inside its
   // cell, toward zero.

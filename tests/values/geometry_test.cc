@@ -144,6 +144,9 @@ TEST(ShapeView, ShowsRealUnitsAcrossParts) {
   EXPECT_EQ(points[1], (PointF64{12, 23.5}));
   EXPECT_EQ(view->ReadPoints(3, points), nullopt);
 
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  view->SetShape(MakeShape32(kLine, {{{0, 0}, {kMax, 5}}}));
+  EXPECT_EQ(view->GetExtent(), (RectF64{10, 22.5, 10 + kMax * 0.5, 20}));
   view->SetShape(MakeShape32(kPoint, {{{2, 4}}}));
   EXPECT_EQ(view->GetShape()->GetExtent(), (RectF64{11, 22, 11, 22}));
   view->SetShape(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -72,7 +73,15 @@ bool AddValuesEqualTo(const COperandValue& constant, bool holds_fractions,
     values.push_back(constant);
     return true;
   }
-  for (const double real : RealsEqualTo(constant.GetAsReal())) {
+  std::vector<double> reals = RealsEqualTo(constant.GetAsReal());
+  if (holds_fractions && !reals.empty()) {
+    // A field of reals is read rounded to its decimals, which can move a large value by a unit in
+    // the last place, and so across a whole number: its key can lie one real beyond the run.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    reals.insert(reals.begin(), std::nextafter(reals.front(), -kInfinity));
+    reals.push_back(std::nextafter(reals.back(), kInfinity));
+  }
+  for (const double real : reals) {
     if (holds_fractions) {
       values.push_back(COperandValue::Real(real));
     } else if (!(std::abs(real) < kLargestExactInteger)) {

@@ -29,11 +29,6 @@ FieldPlace ReadPlace(CCompStream& stream, uint32_t flags) {
   return {ReadGuid(stream), ReadNumberIf(flags & kHasOffset, stream).value_or(0)};
 }
 
-// A file keeps the largest coordinates, not the ends behind them.
-int32_t Step(int32_t coordinate, int32_t step) {
-  return static_cast<int32_t>(int64_t{coordinate} + step);
-}
-
 void WriteNumber(CCompStream& stream, std::optional<uint32_t> number) {
   if (number) WriteVarLengthBits(stream, kHeaderVarintWidth, *number);
 }
@@ -152,8 +147,10 @@ void WriteParams(CCompStream& stream, const Body<ShapeParams>& body) {
   for (const double value : {params.reserved, params.scale, params.origin.x, params.origin.y}) {
     WriteDoubleToStream(stream, value);
   }
+  // A file keeps the largest coordinates, not the ends behind them.
   const auto [x_min, y_min, x_end, y_end] = params.extent;
-  for (const int32_t coordinate : {x_min, y_min, Step(x_end, -1), Step(y_end, -1)}) {
+  for (const int64_t coordinate :
+       {int64_t{x_min}, int64_t{y_min}, LargestReached(x_end), LargestReached(y_end)}) {
     WriteUInt32ToStream(stream, static_cast<uint32_t>(coordinate));
   }
 }

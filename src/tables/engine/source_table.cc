@@ -13,7 +13,7 @@ CoordinateScale GridOf(const CSMShapeInfoI& info) {
 
 RectF64 ToRealUnits(const Extent32& box, const CoordinateScale& grid) {
   const PointF64 low = grid.ToReal(box.x_min, box.y_min);
-  const PointF64 high = grid.ToReal(box.x_end - 1.0, box.y_end - 1.0);
+  const PointF64 high = grid.ToReal(LargestReached(box.x_end), LargestReached(box.y_end));
   return {.left = low.x, .top = high.y, .right = high.x, .bottom = low.y};
 }
 

@@ -54,6 +54,13 @@ constexpr Extent32 WithEndsPast(const Extent32& stored, WrappedEnds /*form*/) {
   return WithEndsPast({stored.x_min, stored.y_min, largest(stored.x_end), largest(stored.y_end)});
 }
 
+// The largest coordinate that an extent ending at `end` reaches: the one before it, or the end
+// itself where it is held at the largest coordinate of all. Before the smallest end it lies outside
+// 32 bits, as for an extent that holds nothing.
+constexpr int64_t LargestReached(int32_t end) {
+  return end == std::numeric_limits<int32_t>::max() ? end : int64_t{end} - 1;
+}
+
 // Whether an extent that ends at `end` reaches `coordinate`: the end lies past it, or is held at
 // the largest coordinate of all, which the extent then reaches.
 constexpr bool EndReaches(int32_t end, int32_t coordinate) {

@@ -50,7 +50,7 @@ std::optional<RectF64> CShape32I2ShapeF64I::GetExtent() const {
   const auto [x_min, x_end] = std::minmax(stored->x_min, stored->x_end);
   const auto [y_min, y_end] = std::minmax(stored->y_min, stored->y_end);
   const PointF64 low = scale_.ToReal(x_min, y_min);
-  const PointF64 high = scale_.ToReal(x_end - 1.0, y_end - 1.0);
+  const PointF64 high = scale_.ToReal(LargestReached(x_end), LargestReached(y_end));
   return RectF64{low.x, high.y, high.x, low.y};
 }
 

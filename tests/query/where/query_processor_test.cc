@@ -226,6 +226,22 @@ TEST(Query, FindsEveryValueThatComparesEqualWithAndWithoutIndexes) {
   }
 }
 
+// A field of reals is read rounded to its decimals. Past 2^50 that can move a value by a unit in
+// the last place, across a whole number and so out of the key that the index holds it under:
+// 3999999999999996.5 reads as 3999999999999997, and 9007199254740985 as 9007199254740986.
+TEST(Query, FindsARealThatItsDecimalsMoveToAnotherWholeNumber) {
+  const kit::Table reals = {.fields = {{"P", kReal, {.codec = kit::Codec::kWord}}},
+                            .rows = {{3999999999999996.5}, {9007199254740985.0}, {1.0}}};
+  const std::vector<Case> cases = {{"P = 4000000000000000.5", {0}},
+                                   {"P IN (9007199254740994.0, 1.0)", {1, 2}}};
+  for (const std::vector<kit::Index>& indexes :
+       {std::vector<kit::Index>{}, {{"P"}}, {{.field = "P", .format2 = {.exact = true}}}}) {
+    SCOPED_TRACE(indexes.size());
+    QueriedTable table(reals, indexes);
+    ExpectRows(table, cases);
+  }
+}
+
 TEST(Query, FindsObjectIdsWithoutAScan) {
   const auto expect = [](const kit::Table& rows, const std::vector<Case>& cases) {
     QueriedTable table(rows);
