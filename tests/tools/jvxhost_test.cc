@@ -1401,13 +1401,16 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
   }
 }
 
-// The text in UTF-16, with its byte order mark and a declaration that says so.
-std::string AsUtf16(std::string text) {
+// The text in UTF-16, with a declaration that says so, and with its byte order mark unless XML
+// knows the order by the declaration.
+std::string AsUtf16(std::string text, bool little_endian = true, bool marked = true) {
   if (const size_t declared = text.find("UTF-8"); declared != text.npos) {
     text.replace(declared, 5, "UTF-16");
   }
-  std::string utf16 = "\xFF\xFE";
-  for (const char ascii : text) utf16 += {ascii, '\0'};
+  std::string utf16 = !marked ? "" : little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char ascii : text) {
+    utf16 += little_endian ? std::string{ascii, '\0'} : std::string{'\0', ascii};
+  }
   return utf16;
 }
 
@@ -1465,16 +1468,32 @@ TEST(Jvxhost, NamesTheDescriptionAndItsLineWhereItIsNoWellFormedXml) {
   }
 }
 
-// A description in UTF-16 is read for the files that it names as one in UTF-8 is.
+// A description in UTF-16, in either byte order and with or without its mark, is read for the
+// files that it names as one in UTF-8 is, and is not blamed for what another file does.
 TEST(Jvxhost, NamesTheFileToBlameThatADescriptionInUtf16Names) {
-  const kit::TempFolder town;
-  kit::WriteExampleTownNetwork(town.path());
-  kit::WriteFile(town / "town.rs", AsUtf16(kit::ReadFile(town / "town.rs")));
-  ASSERT_EQ(Jvxhost({"describe", town.path().string(), "town"}).status, 0);
-  fs::remove(town / "streets.tpc");
-  EXPECT_THAT(Jvxhost({"describe", town.path().string(), "town"}).errors,
-              ElementsAre(testing::EndsWith(": The file " + (town / "streets.tpc").string() +
-                                            ", which town.rs names, is missing. (0x80004005)")));
+  for (const bool little_endian : {true, false}) {
+    for (const bool marked : {true, false}) {
+      SCOPED_TRACE(std::string(little_endian ? "little" : "big") + (marked ? ", marked" : ""));
+      const kit::TempFolder town;
+      kit::WriteExampleTownNetwork(town.path());
+      kit::WriteFile(town / "town.rs",
+                     AsUtf16(kit::ReadFile(town / "town.rs"), little_endian, marked));
+      ASSERT_EQ(Jvxhost({"describe", town.path().string(), "town"}).status, 0);
+      const fs::path topology = town / "streets.tpc";
+      const std::string whole = kit::ReadFile(topology);
+      kit::WriteFile(topology, whole.substr(0, whole.size() / 2));
+      EXPECT_THAT(
+          Jvxhost({"describe", town.path().string(), "town"}).errors,
+          ElementsAre(testing::EndsWith("/town: The network town of " + town.path().string() +
+                                        " does not open. (0x80004005)")))
+          << "a description that opens is not blamed";
+      fs::remove(topology);
+      EXPECT_THAT(
+          Jvxhost({"describe", town.path().string(), "town"}).errors,
+          ElementsAre(testing::EndsWith(": The file " + topology.string() +
+                                        ", which town.rs names, is missing. (0x80004005)")));
+    }
+  }
 }
 
 // Runs the program as another user, who may not read what the test's owner may; or as this one

@@ -59,14 +59,17 @@ std::optional<std::string> ReadStart(const FileSystemPath& file) {
 }
 
 // A description's text as UTF-8, as the scan below reads it: one in UTF-16 is known by its byte
-// order mark, and a mark of UTF-8 is dropped.
+// order mark or, as XML knows one without the mark, by its declaration's first two characters,
+// "<?", and a mark of UTF-8 is dropped.
 std::string AsUtf8(std::string_view bytes) {
-  const bool little_endian = bytes.starts_with("\xFF\xFE");
-  if (!little_endian && !bytes.starts_with("\xFE\xFF")) {
+  using namespace std::string_view_literals;
+  const bool marked = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  const bool little_endian = bytes.starts_with("\xFF\xFE") || bytes.starts_with("<\0?\0"sv);
+  if (!marked && !little_endian && !bytes.starts_with("\0<\0?"sv)) {
     return std::string(bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0));
   }
   std::u16string units;
-  for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+  for (size_t at = marked ? 2 : 0; at + 1 < bytes.size(); at += 2) {
     const auto first = static_cast<uint8_t>(bytes[at]);
     const auto second = static_cast<uint8_t>(bytes[at + 1]);
     units += static_cast<char16_t>(little_endian ? first | second << 8 : first << 8 | second);
