@@ -22,7 +22,6 @@ namespace {
 namespace chrono = std::chrono;
 using kit::RuleCode;
 using kit::RuleKind;
-using kit::TimeRule;
 
 constexpr chrono::sys_days kDayZero = chrono::year(1899) / 12 / 30;
 
