@@ -1234,6 +1234,25 @@ TEST(Jvxhost, RefusesADepartureOutsideTheTimesOfTheNetwork) {
               HasSubstr("1899-12-30T00:00:00 to 9001-12-31T23:59:58"));
 }
 
+// Each value that the help offers for --uturns is taken, and the help says the default.
+TEST(Jvxhost, TakesEachUTurnValueThatTheHelpOffers) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const std::string help = Jvxhost({"route", "--help"}).out;
+  const size_t at = help.find("--uturns ");
+  ASSERT_NE(at, std::string::npos);
+  std::string offered;
+  std::istringstream(help.substr(at + 9)) >> offered;
+  EXPECT_EQ(offered, "always|never|dead-ends");
+  EXPECT_THAT(help, HasSubstr("always when left out"));
+  std::stringstream values(offered);
+  for (std::string value; std::getline(values, value, '|');) {
+    const Outcome outcome = Jvxhost(
+        {"route", folder.path().string(), "town", "--from", "0", "--to", "43", "--uturns", value});
+    EXPECT_EQ(outcome.status, 0) << value << testing::PrintToString(outcome.errors);
+  }
+}
+
 TEST(Jvxhost, PrintsARouteTotalToAThousandthAndKeepsEveryDigitInJson) {
   const kit::TempFolder folder;
   kit::WriteExampleTownNetwork(folder.path());

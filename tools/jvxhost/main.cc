@@ -277,9 +277,11 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
           "left out")
       ->expected(0, 1)
       ->type_name("A,B");
-  route.add_option("--uturns", arguments.uturns, "Where the route may turn back")
-      ->type_name("always|never|dead-ends")
-      ->capture_default_str();
+  // The default is said in words: CLI11 would show it as "dead-ends=always", which is no value.
+  route
+      .add_option("--uturns", arguments.uturns,
+                  "Where the route may turn back; always when left out")
+      ->type_name("always|never|dead-ends");
   AddText(
       route, "--at", arguments.at,
       std::string("The local time of departure, from ") + kFirstDeparture + " to " + kLastDeparture)
