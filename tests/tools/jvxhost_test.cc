@@ -364,19 +364,20 @@ TEST(Jvxhost, SaysThatAFolderOrATableCannotBeRead) {
   fs::permissions(closed, fs::perms::owner_all);
 }
 
-// A text's control characters show as blanks, so that a row stays on its line and a terminal
-// escape in the data does not work on the terminal; --json keeps them.
+// A text's control characters, C1 too, show as blanks, so that a row stays on its line and a
+// terminal escape in the data does not work on the terminal; --json keeps them.
 TEST(Jvxhost, ShowsTheControlCharactersOfATextAsBlanks) {
   const kit::TempFolder folder;
   const std::string text =
       "a\x1B[2Jb\nc\x07"
-      "d\x7F";
-  kit::WriteTable(folder / "t.jvx",
-                  {.fields = {{"NAME", kit::FieldType::kText}}, .rows = {{text}}});
+      "d\x7F\u009B2J\u0085e";
+  kit::WriteTable(folder / "t.jvx", {.fields = {{"NAME", kit::FieldType::kText}},
+                                     .rows = {{text}},
+                                     .code_page = kit::CodePage::kUtf8});
   const Outcome rows = Jvxhost({"rows", folder.path().string(), "t"});
   EXPECT_EQ(rows.status, 0);
   EXPECT_THAT(Lines(rows.out),
-              ElementsAre(testing::_, testing::MatchesRegex(" *0  a \\[2Jb c d ")));
+              ElementsAre(testing::_, testing::MatchesRegex(" *0  a \\[2Jb c d  2J e")));
   const std::vector<json> features =
       Features(Jvxhost({"rows", folder.path().string(), "t", "--json"}));
   ASSERT_THAT(features, SizeIs(1));
