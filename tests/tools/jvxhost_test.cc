@@ -364,19 +364,20 @@ TEST(Jvxhost, SaysThatAFolderOrATableCannotBeRead) {
   fs::permissions(closed, fs::perms::owner_all);
 }
 
-// A text's control characters show as blanks, so that a row stays on its line and a terminal
-// escape in the data does not work on the terminal; --json keeps them.
+// A text's control characters, C1 too, show as blanks, so that a row stays on its line and a
+// terminal escape in the data does not work on the terminal; --json keeps them.
 TEST(Jvxhost, ShowsTheControlCharactersOfATextAsBlanks) {
   const kit::TempFolder folder;
   const std::string text =
       "a\x1B[2Jb\nc\x07"
-      "d\x7F";
-  kit::WriteTable(folder / "t.jvx",
-                  {.fields = {{"NAME", kit::FieldType::kText}}, .rows = {{text}}});
+      "d\x7F\u009B2J\u0085e";
+  kit::WriteTable(folder / "t.jvx", {.fields = {{"NAME", kit::FieldType::kText}},
+                                     .rows = {{text}},
+                                     .code_page = kit::CodePage::kUtf8});
   const Outcome rows = Jvxhost({"rows", folder.path().string(), "t"});
   EXPECT_EQ(rows.status, 0);
   EXPECT_THAT(Lines(rows.out),
-              ElementsAre(testing::_, testing::MatchesRegex(" *0  a \\[2Jb c d ")));
+              ElementsAre(testing::_, testing::MatchesRegex(" *0  a \\[2Jb c d  2J e")));
   const std::vector<json> features =
       Features(Jvxhost({"rows", folder.path().string(), "t", "--json"}));
   ASSERT_THAT(features, SizeIs(1));
@@ -1232,6 +1233,25 @@ TEST(Jvxhost, RefusesADepartureOutsideTheTimesOfTheNetwork) {
   EXPECT_GT(total("9001-12-31T08:00:00"), total("9001-12-31T03:00:00"));
   EXPECT_THAT(Jvxhost({"route", "--help"}).out,
               HasSubstr("1899-12-30T00:00:00 to 9001-12-31T23:59:58"));
+}
+
+// Each value that the help offers for --uturns is taken, and the help says the default.
+TEST(Jvxhost, TakesEachUTurnValueThatTheHelpOffers) {
+  const kit::TempFolder folder;
+  kit::WriteExampleTownNetwork(folder.path());
+  const std::string help = Jvxhost({"route", "--help"}).out;
+  const size_t at = help.find("--uturns ");
+  ASSERT_NE(at, std::string::npos);
+  std::string offered;
+  std::istringstream(help.substr(at + 9)) >> offered;
+  EXPECT_EQ(offered, "always|never|dead-ends");
+  EXPECT_THAT(help, HasSubstr("always when left out"));
+  std::stringstream values(offered);
+  for (std::string value; std::getline(values, value, '|');) {
+    const Outcome outcome = Jvxhost(
+        {"route", folder.path().string(), "town", "--from", "0", "--to", "43", "--uturns", value});
+    EXPECT_EQ(outcome.status, 0) << value << testing::PrintToString(outcome.errors);
+  }
 }
 
 TEST(Jvxhost, PrintsARouteTotalToAThousandthAndKeepsEveryDigitInJson) {

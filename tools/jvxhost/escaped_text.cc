@@ -11,11 +11,6 @@
 namespace jvxhost {
 namespace {
 
-// C0, DEL and C1: a terminal may act on each.
-bool IsControl(UChar32 character) {
-  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
-}
-
 void AppendEscaped(std::string& text, uint8_t byte) {
   std::array<char, 8> escape;
   std::snprintf(escape.data(), escape.size(), "\\x%02X", byte);
@@ -23,6 +18,10 @@ void AppendEscaped(std::string& text, uint8_t byte) {
 }
 
 }  // namespace
+
+bool IsControlCharacter(UChar32 character) {
+  return character < 0x20 || (character >= 0x7F && character <= 0x9F);
+}
 
 std::string EscapedText(std::string_view bytes) {
   const auto* units = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -37,7 +36,7 @@ std::string EscapedText(std::string_view bytes) {
       // U8_NEXT passes over the longest start of a sequence; each of its bytes is shown.
       next = start + 1;
       AppendEscaped(text, units[start]);
-    } else if (character == '\\' || IsControl(character)) {
+    } else if (character == '\\' || IsControlCharacter(character)) {
       for (int32_t at = start; at < next; ++at) AppendEscaped(text, units[at]);
     } else {
       text.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(next - start)));

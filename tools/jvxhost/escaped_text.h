@@ -6,10 +6,15 @@
 
 #pragma once
 
+#include <unicode/umachine.h>
+
 #include <string>
 #include <string_view>
 
 namespace jvxhost {
+
+// C0, DEL and C1: a terminal may act on each.
+bool IsControlCharacter(UChar32 character);
 
 // The bytes as they are shown: "new\x0Aline".
 std::string EscapedText(std::string_view bytes);

@@ -7,12 +7,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "host/objects/data_source.h"
@@ -183,17 +183,9 @@ jvxhost::RouteRequest MakeRouteRequest(const Arguments& arguments) {
   return request;
 }
 
-struct ListRequest {
-  std::u16string folder;  // as a Windows path
-};
-
-struct DescribeRequest {
-  std::u16string dataset;
-};
-
-// What a command reads, built from its arguments before anything is opened.
-using Request =
-    std::variant<ListRequest, DescribeRequest, jvxhost::RowsRequest, jvxhost::RouteRequest>;
+// What a command does once the folder is open, holding the request that it built from its
+// arguments before anything was opened.
+using Runner = std::function<void(host::Workspace& workspace, std::ostream& out)>;
 
 // A command of the program, one row of the table below.
 struct Command {
@@ -202,8 +194,7 @@ struct Command {
   const char* failure;  // what was being done, as the failure line says: "cannot route on"
   bool names_dataset;   // else it reads the folder alone
   void (*add_arguments)(CLI::App& command, Arguments& arguments);
-  Request (*build)(const Arguments& arguments);  // throws UsageError
-  void (*run)(host::Workspace& workspace, const Request& request, std::ostream& out);
+  Runner (*build)(const Arguments& arguments);  // throws UsageError
 };
 
 // An option that takes one text, which may be empty.
@@ -277,9 +268,11 @@ void AddRouteArguments(CLI::App& route, Arguments& arguments) {
           "left out")
       ->expected(0, 1)
       ->type_name("A,B");
-  route.add_option("--uturns", arguments.uturns, "Where the route may turn back")
-      ->type_name("always|never|dead-ends")
-      ->capture_default_str();
+  // The default is said in words: CLI11 would show it as "dead-ends=always", which is no value.
+  route
+      .add_option("--uturns", arguments.uturns,
+                  "Where the route may turn back; always when left out")
+      ->type_name("always|never|dead-ends");
   AddText(
       route, "--at", arguments.at,
       std::string("The local time of departure, from ") + kFirstDeparture + " to " + kLastDeparture)
@@ -306,27 +299,29 @@ const std::vector<Command>& Commands() {
        "table that cannot be read, or a table's path past the host's limit of " +
            std::to_string(jvxhost::kLongestPath) + " units, is a failure",
        "cannot list the datasets of", false, AddFolder,
-       [](const Arguments& arguments) {
-         return Request(ListRequest{ToWindowsPath(arguments.folder)});
-       },
-       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
-         jvxhost::ListDatasets(workspace, std::get<ListRequest>(request).folder, out, std::cerr);
+       [](const Arguments& arguments) -> Runner {
+         return [folder = ToWindowsPath(arguments.folder)](host::Workspace& workspace,
+                                                           std::ostream& out) {
+           jvxhost::ListDatasets(workspace, folder, out, std::cerr);
+         };
        }},
       {"describe",
        "A table's fields, shape type, extent, spatial reference and indexes, for each class; a "
        "network's sources of elements and its attributes",
        "cannot describe", true, AddDescribeArguments,
-       [](const Arguments& arguments) {
-         return Request(DescribeRequest{HostName(arguments.dataset)});
-       },
-       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
-         jvxhost::DescribeDataset(workspace, std::get<DescribeRequest>(request).dataset, out);
+       [](const Arguments& arguments) -> Runner {
+         return [dataset = HostName(arguments.dataset)](host::Workspace& workspace,
+                                                        std::ostream& out) {
+           jvxhost::DescribeDataset(workspace, dataset, out);
+         };
        }},
       {"rows", "The rows of a dataset as an aligned table, printed as they are read",
        "cannot read the rows of", true, AddRowsArguments,
-       [](const Arguments& arguments) { return Request(MakeRowsRequest(arguments)); },
-       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
-         jvxhost::PrintRows(workspace, std::get<jvxhost::RowsRequest>(request), out);
+       [](const Arguments& arguments) -> Runner {
+         return
+             [request = MakeRowsRequest(arguments)](host::Workspace& workspace, std::ostream& out) {
+               jvxhost::PrintRows(workspace, request, out);
+             };
        }},
       {"route",
        "The shortest route between two points of streets, and what it costs, to a thousandth of "
@@ -337,9 +332,11 @@ const std::vector<Command>& Commands() {
        "speeds.csv and window.csv, and unit.csv for speeds in kilometres an hour, as the README "
        "says",
        "cannot route on", true, AddRouteArguments,
-       [](const Arguments& arguments) { return Request(MakeRouteRequest(arguments)); },
-       [](host::Workspace& workspace, const Request& request, std::ostream& out) {
-         jvxhost::PrintRoute(workspace, std::get<jvxhost::RouteRequest>(request), out);
+       [](const Arguments& arguments) -> Runner {
+         return [request = MakeRouteRequest(arguments)](host::Workspace& workspace,
+                                                        std::ostream& out) {
+           jvxhost::PrintRoute(workspace, request, out);
+         };
        }},
   };
   return kCommands;
@@ -383,7 +380,7 @@ int Fail(std::string_view action, std::string_view subject, const std::exception
   return kFailure;
 }
 
-int Run(const Command& command, const Arguments& arguments, const Request& request) {
+int Run(const Command& command, const Arguments& arguments, const Runner& run) {
   const std::string library = jvxhost::LibraryBesideProgram();
   ComPtr<IWorkspaceFactory> factory;
   try {
@@ -414,7 +411,7 @@ int Run(const Command& command, const Arguments& arguments, const Request& reque
     } else {
       jvxhost::CheckFolderListing(windows_folder);
     }
-    command.run(*workspace, request, std::cout);
+    run(*workspace, std::cout);
   } catch (const jvxhost::OutputError& error) {
     return Fail("cannot write to", "standard output", error);
   } catch (const ComError& error) {
@@ -475,11 +472,11 @@ int main(int argc, char** argv) try {
     const Command& command = *std::find_if(subcommands.begin(), subcommands.end(), [&](auto& row) {
                                 return row.first == chosen;
                               })->second;
-    const Request request = command.build(arguments);
+    const Runner run = command.build(arguments);
     // The library stays loaded to the end, as in most hosts: unloading it first would gain
     // nothing, and trips the leak checker of the sanitizer builds over the per-thread data of the
     // libraries that leave with it.
-    return CheckOutput(Run(command, arguments, request));
+    return CheckOutput(Run(command, arguments, run));
   } catch (const CLI::CallForHelp& help) {
     return CheckOutput(app.exit(help));
   } catch (const CLI::CallForVersion& version) {
