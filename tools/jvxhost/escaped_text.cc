@@ -17,6 +17,23 @@ void AppendEscaped(std::string& text, uint8_t byte) {
   text += escape.data();
 }
 
+// Calls `step` with the bytes of each character and the character, negative where the bytes are no
+// UTF-8; `step` answers the bytes that it took, which may be fewer.
+template <typename Step>
+void EachCharacter(std::string_view bytes, Step&& step) {
+  const auto* units = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto length = static_cast<int32_t>(bytes.size());
+  for (int32_t next = 0; next < length;) {
+    const int32_t start = next;
+    UChar32 character;
+    U8_NEXT(units, next, length, character);
+    next = start + static_cast<int32_t>(step(bytes.substr(static_cast<size_t>(start),
+                                                          static_cast<size_t>(next - start)),
+                                             character)
+                                            .size());
+  }
+}
+
 }  // namespace
 
 bool IsControlCharacter(UChar32 character) {
@@ -24,24 +41,35 @@ bool IsControlCharacter(UChar32 character) {
 }
 
 std::string EscapedText(std::string_view bytes) {
-  const auto* units = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int32_t>(bytes.size());
   std::string text;
   text.reserve(bytes.size());
-  for (int32_t next = 0; next < length;) {
-    const int32_t start = next;
-    UChar32 character;
-    U8_NEXT(units, next, length, character);
+  EachCharacter(bytes, [&](std::string_view units, UChar32 character) {
     if (character < 0) {
       // U8_NEXT passes over the longest start of a sequence; each of its bytes is shown.
-      next = start + 1;
-      AppendEscaped(text, units[start]);
-    } else if (character == '\\' || IsControlCharacter(character)) {
-      for (int32_t at = start; at < next; ++at) AppendEscaped(text, units[at]);
-    } else {
-      text.append(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(next - start)));
+      AppendEscaped(text, static_cast<uint8_t>(units.front()));
+      return units.substr(0, 1);
     }
-  }
+    if (character == '\\' || IsControlCharacter(character)) {
+      for (const char unit : units) AppendEscaped(text, static_cast<uint8_t>(unit));
+    } else {
+      text += units;
+    }
+    return units;
+  });
+  return text;
+}
+
+std::string BlankedControls(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  EachCharacter(bytes, [&](std::string_view units, UChar32 character) {
+    if (IsControlCharacter(character)) {
+      text += ' ';
+    } else {
+      text += units;
+    }
+    return units;
+  });
   return text;
 }
 

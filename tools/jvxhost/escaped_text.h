@@ -18,6 +18,8 @@ bool IsControlCharacter(UChar32 character);
 
 // The bytes as they are shown: "new\x0Aline".
 std::string EscapedText(std::string_view bytes);
+// The bytes with each control character as one blank, and each run of bytes that is no UTF-8 too.
+std::string BlankedControls(std::string_view bytes);
 
 // A text of the host by the bytes of its POSIX spelling (platform/path.h), where a byte of a file's
 // name that is no UTF-8 is a lone surrogate and a backslash is U+F05C.

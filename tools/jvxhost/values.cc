@@ -1,9 +1,5 @@
 #include "tools/jvxhost/values.h"
 
-#include <unicode/utf8.h>
-
-#include <cstdint>
-
 #include "host/objects/text.h"
 #include "tools/jvxhost/escaped_text.h"
 #include "tools/jvxhost/formatting.h"
@@ -45,22 +41,7 @@ std::string CellText(const VARIANT& value) {
 
   // A control character would break the row's line, or work on the terminal, as an escape does.
   // The text is UTF-8 as the host's texts convert; a C1 character takes two of its bytes.
-  const std::string& bytes = json.get_ref<const std::string&>();
-  const auto* units = reinterpret_cast<const uint8_t*>(bytes.data());
-  const auto length = static_cast<int32_t>(bytes.size());
-  std::string text;
-  text.reserve(bytes.size());
-  for (int32_t next = 0; next < length;) {
-    const int32_t start = next;
-    UChar32 character;
-    U8_NEXT(units, next, length, character);
-    if (IsControlCharacter(character)) {
-      text += ' ';
-    } else {
-      text.append(bytes, static_cast<size_t>(start), static_cast<size_t>(next - start));
-    }
-  }
-  return text;
+  return BlankedControls(json.get_ref<const std::string&>());
 }
 
 }  // namespace jvxhost
