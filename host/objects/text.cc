@@ -29,15 +29,18 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return CaselessName(a) == CaselessName(b);
 }
 
-std::u16string FailureText(const ComError& error) {
+std::u16string FailureMessage(const ComError& error) {
   const std::u16string published = TakeErrorDescription();
   const std::u16string& message = error.description().empty() ? published : error.description();
+  if (!message.empty()) return message;
+  // Memory that ran out may have left no room for the error's description.
+  return error.result() == E_OUTOFMEMORY ? u"out of memory" : u"The operation failed.";
+}
+
+std::u16string FailureText(const ComError& error) {
   std::array<char, 16> code = {};
   std::snprintf(code.data(), code.size(), " (0x%08X)", static_cast<uint32_t>(error.result()));
-  const std::u16string suffix = FromUtf8(code.data());
-  if (!message.empty()) return message + suffix;
-  // Memory that ran out may have left no room for the error's description.
-  return (error.result() == E_OUTOFMEMORY ? u"out of memory" : u"The operation failed.") + suffix;
+  return FailureMessage(error) + FromUtf8(code.data());
 }
 
 std::string DescribeFailure(const ComError& error) { return ToUtf8(FailureText(error)); }

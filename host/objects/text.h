@@ -16,7 +16,9 @@ void AppendUtf8(std::string& target, std::u16string_view text);
 // As the host compares the names of fields, properties and classes.
 bool SameName(std::u16string_view a, std::u16string_view b);
 
-// "The message. (0x80040207)", from the error itself or else the thread's error information.
+// "The message.", from the error itself or else the thread's error information.
+std::u16string FailureMessage(const ComError& error);
+// The same with the code: "The message. (0x80040207)".
 std::u16string FailureText(const ComError& error);
 // The same in UTF-8.
 std::string DescribeFailure(const ComError& error);

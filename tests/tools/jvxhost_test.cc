@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iomanip>
@@ -1658,6 +1659,56 @@ TEST(Jvxhost, NamesTheSpatialIndexThatCannotBeRead) {
                                           ": Failed to open jvx file (" + places +
                                           ".jvx). not supported. Its spatial index " +
                                           index.string() + " is a folder. (0x80040211)"));
+}
+
+// A table of the second format opens without a spatial index that does not open, and a box then
+// fails saying which file is wrong and why, as a table of the first format fails to open.
+TEST(Jvxhost, SaysWhyABoxOfASecondFormatTableHasNoSpatialIndex) {
+  const kit::TempFolder root;
+  fs::permissions(root.path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path folder = root / "maps";
+  const fs::path elsewhere = root / "elsewhere";
+  fs::create_directory(folder);
+  fs::create_directory(elsewhere);
+  kit::WriteTable(folder / "t.jvx", {.fields = {{.name = "SHAPE", .type = kit::FieldType::kPoint}},
+                                     .rows = {{kit::Point{5, 7}}}});
+  const fs::path index = folder / "t.jvi";
+  const std::string whole = kit::ReadFile(index);
+  const auto everyone = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
+  for (const fs::path& path : {folder, folder / "t.jvx", index}) fs::permissions(path, everyone);
+  const std::vector<std::string> box = {"rows", folder.string(), "t", "--box", "0", "0", "9", "9"};
+  ASSERT_EQ(Jvxhost(box).status, 0);
+
+  struct Case {
+    std::function<void()> make;
+    std::string problem;
+  };
+  const Case kCases[] = {
+      {[&] { fs::create_directory(index); }, "is a folder"},
+      {[&] { fs::create_directory_symlink(elsewhere, index); }, "is a folder"},
+      {[&] {}, "is missing"},
+      {[&] { fs::create_symlink(root / "nothing", index); }, "is missing"},
+      {[&] {
+         kit::WriteFile(index, whole);
+         fs::permissions(index, fs::perms::none);
+       },
+       "cannot be read"},
+  };
+  for (const auto& [make, problem] : kCases) {
+    fs::remove(index);
+    make();
+    // Where this user may read the file all the same, another runs the program.
+    const bool refused = !std::ifstream(index);
+    const Outcome outcome = AsAnotherUser(box, refused);
+    EXPECT_EQ(outcome.status, 1) << problem;
+    EXPECT_THAT(outcome.errors,
+                ElementsAre("jvxhost: cannot read the rows of " + (folder / "t").string() +
+                            ": The operation failed. Its spatial index " + index.string() + " " +
+                            problem + ". (0x80004005)"));
+    // The table opens all the same.
+    EXPECT_EQ(AsAnotherUser({"rows", folder.string(), "t"}, refused).status, 0) << problem;
+  }
 }
 
 // The library's text of a table that is not there cuts a path near the limit short, and a name

@@ -125,7 +125,7 @@ void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset) {
 }
 
 ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset,
-                           const ComError& failure) {
+                           const ComError& failure, const ReadAsked& read) {
   for (const std::u16string_view extension : kNetworkExtensions) {
     const FileSystemPath description(folder, std::u16string(dataset) + std::u16string(extension));
     if (!description.IsFile()) continue;
@@ -139,8 +139,12 @@ ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view datas
   if (!table.IsFile()) {
     return ComError(failure.result(), WithWholePath(failure.description(), table));
   }
-  if (failure.result() != kErrorFileAccess) return failure;
-  // A table with shapes does not open without its spatial index.
+  // A table of the first format with shapes does not open without its spatial index; one of the
+  // second opens, and a box then fails with no word of its own.
+  const bool index_needed =
+      failure.result() == kErrorFileAccess ||
+      (read.box && failure.result() == E_FAIL && failure.description().empty());
+  if (!index_needed) return failure;
   FileSystemPath index = table;
   index.SetExtension(kSpatialIndexExtension);
   const std::u16string_view problem = index.IsDirectory()             ? u" is a folder."
@@ -148,7 +152,7 @@ ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view datas
                                       : CreateFileW(index.text(), {}) ? u""
                                                                       : u" cannot be read.";
   if (problem.empty()) return failure;
-  const std::u16string& said = failure.description();
+  const std::u16string said = host::FailureMessage(failure);
   return ComError(failure.result(), said + (said.ends_with(u'.') ? u" " : u". ") +
                                         u"Its spatial index " + index.text() +
                                         std::u16string(problem));

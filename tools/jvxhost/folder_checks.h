@@ -42,14 +42,19 @@ void CheckDatasetPath(std::u16string_view folder, std::u16string_view dataset);
 // above it, which the host takes for a folder that is not there.
 void CheckFolderOpen(std::u16string_view folder);
 
+// What a read asked of the dataset, as far as it tells why the read failed.
+struct ReadAsked {
+  bool box = false;  // the rows whose shapes meet a box, which the spatial index finds
+};
+
 // For a read of the dataset that failed with `failure`, whose description it holds: the error to
 // say. Throws ComError for a cause that the library does not say: the Windows path of the dataset's
 // file past the limit (a network's description, else the table file, whether or not it exists: the
 // host cannot even look for a file past the limit), and for a network one of the tables beside it
 // that cannot be read or lies past the limit. Otherwise `failure`, with the path of a table that
-// the folder lacks shown whole, and for a table that does not open, its spatial index when that is
-// missing or cannot be read.
+// the folder lacks shown whole, and for a table that does not open, or a box that fails without a
+// word, its spatial index when that is a folder, missing or cannot be read.
 ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset,
-                           const ComError& failure);
+                           const ComError& failure, const ReadAsked& read);
 
 }  // namespace jvxhost

@@ -420,7 +420,9 @@ int Run(const Command& command, const Arguments& arguments, const Runner& run) {
         error.result(), error.description().empty() ? TakeErrorDescription() : error.description());
     try {
       return Fail(command.failure, subject,
-                  jvxhost::ExplainFailedRead(windows_folder, dataset, failure), windows_folder);
+                  jvxhost::ExplainFailedRead(windows_folder, dataset, failure,
+                                             {.box = !arguments.box.empty()}),
+                  windows_folder);
     } catch (const ComError& cause) {
       return Fail(command.failure, subject, cause, windows_folder);
     }
