@@ -287,9 +287,9 @@ std::vector<FileSystemPath> TopologyFiles(const std::u16string& folder, std::u16
   std::vector<FileSystemPath> files;
   const FileSystemPath description = NetworkDescription(folder, name);
   if (!description.IsFile()) return files;
-  const std::optional<std::string> text = ReadStart(description);
-  if (!text) return files;
-  for (const std::optional<std::string>& reference : AttributeValues(*text, "href")) {
+  const std::optional<std::string> bytes = ReadStart(description);
+  if (!bytes) return files;
+  for (const std::optional<std::string>& reference : AttributeValues(AsUtf8(*bytes), "href")) {
     if (!reference) continue;
     const std::u16string named = host::FromUtf8(*reference);
     FileSystemPath file = IsRelative(named) ? FileSystemPath(folder, named) : FileSystemPath(named);
