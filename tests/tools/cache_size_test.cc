@@ -122,6 +122,23 @@ TEST_F(LargeNetwork, FindsTheLevelsOfADescriptionInUtf16) {
   }
 }
 
+// A level's topology file is the file that it names, by convention a ".tpc" but not only: the
+// library opens the first level's as well by another name.
+TEST_F(LargeNetwork, FindsALevelWhateverTheExtensionOfItsTopologyFile) {
+  std::string text = kit::ReadFile(folder_.path() / "town.rs");
+  const size_t at = text.find("href=\"streets.tpc\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 14, 3, "top");
+  kit::WriteFile(folder_.path() / "town.rs", text);
+  fs::rename(folder_.path() / "streets.tpc", folder_.path() / "streets.top");
+  EXPECT_EQ(ChooseCacheSize(ToWindowsPath(folder_.path().string()), u"town"),
+            CacheSizeFor(levels_));
+  const ComPtr<host::Workspace> workspace =
+      host::OpenWorkspace(host::LoadDataSource(LibraryBesideProgram()), folder_.path().string());
+  EXPECT_TRUE(OpenNetwork(*workspace, u"town"));
+  ClearRegistry();
+}
+
 TEST_F(LargeNetwork, KeepsTheDefaultWhereALevelIsNoTopologyFile) {
   for (const char* level : {"streets.tpc", "level2.tpc"}) {
     const fs::path file = folder_.path() / level;
