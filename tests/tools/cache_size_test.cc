@@ -20,6 +20,7 @@
 #include "tools/jvxhost/library.h"
 #include "tools/jvxhost/network_open.h"
 #include "tools/program.h"
+#include "tools/utf16_text.h"
 
 namespace jvxhost {
 namespace {
@@ -107,6 +108,35 @@ TEST_F(LargeNetwork, GetsWhatTheBudgetHoldsWhereItsBlocksWouldTakeMore) {
               static_cast<double>(blocks_) / 4, 1.0);
   EXPECT_EQ(CacheSizeFor(levels_, decoded / 100), kDefault);
   EXPECT_EQ(CacheSizeFor(levels_, decoded), CacheSizeFor(levels_));
+}
+
+// The library reads a description in UTF-16 as well, and the levels that it names are the same.
+TEST_F(LargeNetwork, FindsTheLevelsOfADescriptionInUtf16) {
+  const fs::path description = folder_.path() / "town.rs";
+  const std::string text = kit::ReadFile(description);
+  for (const bool little_endian : {true, false}) {
+    kit::WriteFile(description, tools_test::AsUtf16(text, little_endian));
+    EXPECT_EQ(ChooseCacheSize(ToWindowsPath(folder_.path().string()), u"town"),
+              CacheSizeFor(levels_))
+        << little_endian;
+  }
+}
+
+// A level's topology file is the file that it names, by convention a ".tpc" but not only: the
+// library opens the first level's as well by another name.
+TEST_F(LargeNetwork, FindsALevelWhateverTheExtensionOfItsTopologyFile) {
+  std::string text = kit::ReadFile(folder_.path() / "town.rs");
+  const size_t at = text.find("href=\"streets.tpc\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 14, 3, "top");
+  kit::WriteFile(folder_.path() / "town.rs", text);
+  fs::rename(folder_.path() / "streets.tpc", folder_.path() / "streets.top");
+  EXPECT_EQ(ChooseCacheSize(ToWindowsPath(folder_.path().string()), u"town"),
+            CacheSizeFor(levels_));
+  const ComPtr<host::Workspace> workspace =
+      host::OpenWorkspace(host::LoadDataSource(LibraryBesideProgram()), folder_.path().string());
+  EXPECT_TRUE(OpenNetwork(*workspace, u"town"));
+  ClearRegistry();
 }
 
 TEST_F(LargeNetwork, KeepsTheDefaultWhereALevelIsNoTopologyFile) {

@@ -27,6 +27,7 @@
 #include "kit/temp_folder.h"
 #include "tools/drawn_routes.h"
 #include "tools/program.h"
+#include "tools/utf16_text.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ using ::testing::IsEmpty;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
 
+using tools_test::AsUtf16;
 using tools_test::FedNetwork;
 using tools_test::Lines;
 using tools_test::Outcome;
@@ -1420,19 +1422,6 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
           << command;
     }
   }
-}
-
-// The text in UTF-16, with a declaration that says so, and with its byte order mark unless XML
-// knows the order by the declaration.
-std::string AsUtf16(std::string text, bool little_endian = true, bool marked = true) {
-  if (const size_t declared = text.find("UTF-8"); declared != text.npos) {
-    text.replace(declared, 5, "UTF-16");
-  }
-  std::string utf16 = !marked ? "" : little_endian ? "\xFF\xFE" : "\xFE\xFF";
-  for (const char ascii : text) {
-    utf16 += little_endian ? std::string{ascii, '\0'} : std::string{'\0', ascii};
-  }
-  return utf16;
 }
 
 // Where the description is not well-formed XML, or is no network's, the host's own reading of it

@@ -25,6 +25,7 @@ constexpr std::u16string_view kDescriptionExtension = u".rs";
 constexpr std::u16string_view kProfileExtension = u".rni";  // a description as a profile
 constexpr std::u16string_view kTrafficExtension = u".rtt";
 constexpr std::u16string_view kTopologyExtension = u".tpc";
+constexpr std::string_view kLevelElement = "net:Level";  // as the library reads the description
 // A level's weights, in the newer form first.
 constexpr std::u16string_view kWeightsExtensions[] = {u".wt2", u".wtc"};
 // More than any description needs; a larger file is looked at no further than this.
@@ -165,11 +166,13 @@ Outline OutlineOf(std::string_view text) {
   return {.root = {}, .fault = u"does not close its element " + host::FromUtf8(name)};
 }
 
-// The values of the attributes so named in the elements of an XML text, as the document means
-// them; none for a value that uses an entity of the document's type definition. Comments,
-// processing instructions, CDATA sections and the type definition hold no attributes.
+// The values of the attributes so named in the elements of an XML text, or in the elements of that
+// name only, as the document means them; none for a value that uses an entity of the document's
+// type definition. Comments, processing instructions, CDATA sections and the type definition hold
+// no attributes.
 std::vector<std::optional<std::string>> AttributeValues(std::string_view text,
-                                                        std::string_view attribute) {
+                                                        std::string_view attribute,
+                                                        std::string_view element = {}) {
   std::vector<std::optional<std::string>> values;
   size_t at = text.find('<');
   while (at != kEnd) {
@@ -177,6 +180,8 @@ std::vector<std::optional<std::string>> AttributeValues(std::string_view text,
       at = past;
     } else {
       // An element's tag: its name, then pairs of name="value" up to '>' or "/>".
+      const size_t name_end = std::min(text.find_first_of(" \t\r\n/>", at + 1), text.size());
+      const bool named = element.empty() || text.substr(at + 1, name_end - at - 1) == element;
       at = text.find_first_of(" \t\r\n>", at);
       for (;;) {
         at = at == kEnd ? kEnd : text.find_first_not_of(kBlanks, at);
@@ -188,7 +193,9 @@ std::vector<std::optional<std::string>> AttributeValues(std::string_view text,
         if (close == kEnd) return values;
         std::string_view name = text.substr(at, equals - at);
         name = name.substr(0, name.find_last_not_of(kBlanks) + 1);
-        if (name == attribute) values.push_back(Unescaped(text.substr(open + 1, close - open - 1)));
+        if (named && name == attribute) {
+          values.push_back(Unescaped(text.substr(open + 1, close - open - 1)));
+        }
         at = close + 1;
       }
     }
@@ -287,13 +294,14 @@ std::vector<FileSystemPath> TopologyFiles(const std::u16string& folder, std::u16
   std::vector<FileSystemPath> files;
   const FileSystemPath description = NetworkDescription(folder, name);
   if (!description.IsFile()) return files;
-  const std::optional<std::string> text = ReadStart(description);
-  if (!text) return files;
-  for (const std::optional<std::string>& reference : AttributeValues(*text, "href")) {
+  const std::optional<std::string> bytes = ReadStart(description);
+  if (!bytes) return files;
+  // A level's topology file is the one that it names, whatever its extension.
+  for (const std::optional<std::string>& reference :
+       AttributeValues(AsUtf8(*bytes), "href", kLevelElement)) {
     if (!reference) continue;
     const std::u16string named = host::FromUtf8(*reference);
-    FileSystemPath file = IsRelative(named) ? FileSystemPath(folder, named) : FileSystemPath(named);
-    if (host::SameName(file.GetExtension(), kTopologyExtension)) files.push_back(std::move(file));
+    files.push_back(IsRelative(named) ? FileSystemPath(folder, named) : FileSystemPath(named));
   }
   return files;
 }
