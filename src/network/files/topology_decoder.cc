@@ -1,6 +1,7 @@
 #include "network/files/topology_decoder.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "storage/codec/room.h"
@@ -15,12 +16,16 @@ constexpr uint64_t kLeastEdgeBits = 1;
 }  // namespace
 
 // Puts each entry straight into the room that the file gives its star. Unsigned, so that a junction
-// of another block is far beyond the count.
+// of another block is far beyond the count. A star with more entries than its room spills into the
+// next one's, or past the table, where nothing is stored: either way it ends beyond its room, which
+// Finish finds, and then the block is decoded again the other way. So the loop only keeps the
+// entries within the table, and needs neither the rooms' ends nor a flag.
 class TopologyDecoder::Placing {
  public:
   Placing(TopologyDecoder& decoder, const EdgeRange& range)
       : first_(decoder.stars_.first_junction),
         junction_count_(decoder.stars_.junction_count),
+        entry_count_(range.entries),
         room_ends_(MakeRoomEnds(decoder, range.entries)),
         next_(decoder.next_entries_.Extend(junction_count_)),
         entries_(decoder.stars_.entries.Extend(range.entries)),
@@ -48,7 +53,7 @@ class TopologyDecoder::Placing {
   // Whether every star filled its room.
   bool Finish() {
     decoder_.stars_.record_entries.Commit(static_cast<size_t>(next_record_ - record_entries_));
-    return !overflowed_ && std::equal(next_, next_ + junction_count_, room_ends_);
+    return std::equal(next_, next_ + junction_count_, room_ends_);
   }
 
  private:
@@ -66,25 +71,22 @@ class TopologyDecoder::Placing {
     return starts + 1;
   }
 
+  // A star's next entry never wraps round to its room: CanPlace bounds the records.
   [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry) {
-    const uint32_t at = next_[star];
-    if (at < room_ends_[star]) [[likely]] {
+    const uint32_t at = next_[star]++;
+    if (at < entry_count_) [[likely]]
       entries_[at] = entry;
-      next_[star] = at + 1;
-    } else {
-      overflowed_ = true;
-    }
   }
 
   const JunctionId first_;
   const uint32_t junction_count_;
+  const uint32_t entry_count_;
   const uint32_t* const room_ends_;
   uint32_t* const next_;
   StarRecord* const entries_;
   uint32_t* const record_entries_;
   uint32_t* next_record_;
   TopologyDecoder& decoder_;
-  bool overflowed_ = false;
 };
 
 // Keeps the records for BuildStars, and counts each star's entries in the place of the star after
@@ -218,8 +220,10 @@ TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junction
 }
 
 bool TopologyDecoder::CanPlace(uint32_t entry_count, uint32_t edge_records) const {
-  // Each record adds at most two entries.
+  // Each record adds at most two entries. A star's next entry starts among them and grows by at
+  // most twice the records, so it stays below 2^32 and never comes round to its room again.
   if (entry_count > 2 * uint64_t{edge_records}) return false;
+  if (4 * uint64_t{edge_records} > std::numeric_limits<uint32_t>::max()) return false;
   const std::span<const uint32_t> first_entries = first_entries_.items();
   return !first_entries.empty() && first_entries.front() == 0 &&
          first_entries.back() <= entry_count &&

@@ -240,15 +240,41 @@ class NumLenDecompressor<Word>::ShortValues {
   ShortValues() {}
 
   // Sets the table from the lookup of `owner`, which Init has set. Every block has its own trees,
-  // so this is as cheap as a pass over the table.
+  // so this must be cheap: it walks the tree no deeper than the table, and where a code and its raw
+  // bits fit, it fills the entries that start with them in one strided loop.
   void Build(const NumLenDecompressor& owner) {
-    for (uint32_t bits = 0; bits < kSize; ++bits) {
-      const Entry& entry = owner.lookup_.Find(bits);
-      values_[bits] = entry.length > kBits
-                          ? Value{0, kNotInLookup}
-                          : Value{entry.pattern ^ static_cast<Word>(LowBits(bits, entry.length) >>
-                                                                    entry.code_length << 1),
-                                  entry.length};
+    // Every byte 0xFF gives each entry the length kNotInLookup.
+    std::memset(values_.data(), 0xFF, sizeof values_);
+    const CSimpleDecodeTree& tree = owner.tree_;
+    struct Branch {
+      uint32_t node;
+      uint32_t code;
+    };
+    std::array<Branch, kSize> branches;  // the inner nodes above the table's depth, level by level
+    size_t begin = 0;
+    size_t end = 0;
+    const auto visit = [&](uint32_t node, uint32_t code, uint32_t depth) {
+      if (!tree.IsLeaf(node)) {
+        // A deeper code is too long for the table, which says so already.
+        if (depth < kBits) branches[end++] = {node, code};
+        return;
+      }
+      const Entry& entry = owner.lookup_.Find(code);
+      if (entry.length > kBits) return;
+      // The raw bits flip the pattern from its bit 1 on.
+      const auto flipped = static_cast<Word>(LowBits(~uint64_t{0}, entry.length - depth) << 1);
+      Word raw = 0;
+      for (uint32_t at = code; at < kSize; at += 1u << depth, raw += 2) {
+        values_[at] = {entry.pattern ^ (raw & flipped), entry.length};
+      }
+    };
+    visit(0, 0, 0);
+    for (uint32_t depth = 0; begin < end; ++depth) {
+      for (const size_t level_end = end; begin < level_end; ++begin) {
+        const auto [node, code] = branches[begin];
+        visit(tree.Child(node, false), code, depth + 1);
+        visit(tree.Child(node, true), code | 1u << depth, depth + 1);
+      }
     }
   }
 
