@@ -12,6 +12,9 @@ namespace {
 constexpr uint32_t kCountGroupBits = 5;
 // The raw bit that ends each edge record.
 constexpr uint64_t kLeastEdgeBits = 1;
+// The window is topped up once a record, so as to hold its three numbers, where their codes are
+// short, and its raw bit.
+constexpr uint32_t kRecordBits = 3 * CNumLenDecompressor::ShortValues::kBits + 1;
 
 }  // namespace
 
@@ -143,6 +146,7 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   const uint32_t level_edges = range.level_edges;
   uint32_t direction_bits = 0;
   for (uint32_t left = range.records; left > 0; --left) {
+    bits.FillTo(kRecordBits);
     const JunctionId one = junctions.Next<kPlain, kBare>(bits);
     const JunctionId other = one + distances.Next<kPlain, kBare>(bits);
     const EdgeId id = ids.Next<kPlain, kBare>(bits);

@@ -95,7 +95,8 @@ class NumLenDecompressor {
   // The same as InRegisters with only the value in a register, for a loop that reads so many
   // codings that their tables and rules would not fit in registers either: it reads them where the
   // decompressor keeps them, which costs no more than reading them back from the stack. A short
-  // code takes one lookup in ShortValues.
+  // code takes one lookup in ShortValues. The loop tops the window up (FillTo) for a few short
+  // codes at a time, rather than each of them.
   class InPlace;
 
  private:
@@ -311,11 +312,11 @@ class NumLenDecompressor<Word>::InPlace {
   void Save() const { owner_.current_ = current_; }
 
  private:
-  // A short code with its raw bits takes one lookup; any other goes the decompressor's way.
+  // A short code with its raw bits takes one lookup; any other goes the decompressor's way, which
+  // tops the window up. So does one that the window does not hold whole.
   [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
-    const uint64_t window = bits.FillTo(kUsualCodeBits);
     const typename ShortValues::Value& value =
-        short_values_.values_[LowBits(window, ShortValues::kBits)];
+        short_values_.values_[LowBits(bits.window(), ShortValues::kBits)];
     if (value.length <= bits.available()) [[likely]] {
       bits.Drop(value.length);
       return value.difference;
