@@ -205,8 +205,14 @@ TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junction
 
   stream.SeekByte(stars_address);
   first_entries_.Clear();
-  DecodeNumbers(stream, first_entry_runs_,
-                std::span(first_entries_.Extend(stars_.junction_count), stars_.junction_count));
+  StartNumbers(stream, first_entry_runs_, stars_.junction_count);
+  first_entry_runs_.BuildShortCodes(first_entry_codes_);
+  {
+    LocalBitReader bits(stream.bits());
+    first_entry_runs_.DecodeInto(
+        bits, std::span(first_entries_.Extend(stars_.junction_count), stars_.junction_count),
+        first_entry_codes_);
+  }
   const EdgeRange range{edge_records, entry_count, level_junctions, level_edges};
   // A file whose stars fill the room that it gives them exactly, as a writer lays them out, is
   // decoded in one pass; any other in two.
