@@ -25,7 +25,8 @@ constexpr uint32_t kRecordBits = 3 * CNumLenDecompressor::ShortValues::kBits + 1
 // entries within the table, and needs neither the rooms' ends nor a flag.
 class TopologyDecoder::Placing {
  public:
-  Placing(TopologyDecoder& decoder, const EdgeRange& range)
+  // Inline, so that the loop keeps the fields in registers rather than the object in memory.
+  [[gnu::always_inline]] Placing(TopologyDecoder& decoder, const EdgeRange& range)
       : first_(decoder.stars_.first_junction),
         junction_count_(decoder.stars_.junction_count),
         entry_count_(range.entries),
@@ -44,12 +45,10 @@ class TopologyDecoder::Placing {
     const uint32_t lower_star = lower - first_;
     const uint32_t higher_star = higher - first_;
     if (lower_star < junction_count_) {
-      *next_record_++ = next_[lower_star];
-      Place(lower_star, {higher, upward, flags});
+      Place(lower_star, {higher, upward, flags}, true);
       if (higher_star < junction_count_) Place(higher_star, {lower, Opposite(upward), flags});
     } else if (higher_star < junction_count_) {
-      *next_record_++ = next_[higher_star];
-      Place(higher_star, {lower, Opposite(upward), flags});
+      Place(higher_star, {lower, Opposite(upward), flags}, true);
     }
   }
 
@@ -75,8 +74,11 @@ class TopologyDecoder::Placing {
   }
 
   // A star's next entry never wraps round to its room: CanPlace bounds the records.
-  [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry) {
-    const uint32_t at = next_[star]++;
+  // `first` where the entry is the first that its record adds.
+  [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry, bool first = false) {
+    const uint32_t at = next_[star];
+    next_[star] = at + 1;
+    if (first) *next_record_++ = at;
     if (at < entry_count_) [[likely]]
       entries_[at] = entry;
   }
