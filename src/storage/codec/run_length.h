@@ -110,9 +110,8 @@ class RunLengthDecompressor {
   // `codes` where it is short (BuildShortCodes). A failure leaves the state behind, as SkipValues
   // does.
   template <typename Number = Value>
-  void DecodeInto(BitReader& home, std::span<Number> values, const ShortCodes& codes)
-    requires(!std::is_same_v<Value, ByteString>)
-  {
+  void DecodeInto(BitReader& home, std::span<Number> values,
+                  const ShortCodes& codes) requires(!std::is_same_v<Value, ByteString>) {
     BitReader bits = home;  // its address is never taken
     CNumLenDecompressor::InPlace run_lengths(run_lengths_, codes.run_lengths);
     typename Values::InPlace numbers(values_, codes.values);
