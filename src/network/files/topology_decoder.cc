@@ -73,8 +73,8 @@ class TopologyDecoder::Placing {
     return starts + 1;
   }
 
-  // A star's next entry never wraps round to its room: CanPlace bounds the records.
-  // `first` where the entry is the first that its record adds.
+  // `first` where the entry is the first that its record adds. A star's next entry never wraps
+  // round to its room, as CanPlace bounds the records.
   [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry, bool first = false) {
     const uint32_t at = next_[star];
     next_[star] = at + 1;
