@@ -190,9 +190,9 @@ TEST(NumLen, DecodesUnderEveryRule) {
                 AsRecords(few, 4));
 }
 
-// A loop over many codings reads each in place, with the short codes from a table of their values:
-// it gives what Next gives, long codes and codes across the buffer's loads too, and fails where
-// the data ends in a code as Next does.
+// A loop over many codings reads each in place, with the short codes from a table of their values
+// and the window topped up for a few of them: it gives what Next gives, long codes and codes across
+// the buffer's loads too, and fails where the data ends in a code as Next does.
 TEST(NumLen, ReadsInPlaceAsNextDoes) {
   const kit::NumLenRule kRules[] = {{},
                                     {.delta = true},
@@ -217,7 +217,13 @@ TEST(NumLen, ReadsInPlaceAsNextDoes) {
         LocalBitReader local(stream.bits());
         std::vector<uint32_t> values;
         for (size_t i = 0; i < numbers.size(); ++i) {
-          values.push_back(in_place ? reader.Next(local) : decompressor.Next(local));
+          if (!in_place) {
+            values.push_back(decompressor.Next(local));
+            continue;
+          }
+          // Every third value, as a loop that reads three numbers a record does.
+          if (i % 3 == 0) local.FillTo(3 * CNumLenDecompressor::ShortValues::kBits);
+          values.push_back(reader.Next(local));
         }
         return values;
       };
@@ -231,6 +237,41 @@ TEST(NumLen, ReadsInPlaceAsNextDoes) {
       EXPECT_THAT([&] { read(cut, true); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
       EXPECT_THAT([&] { read(cut, false); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
     }
+  }
+}
+
+// A group of numbers in runs, read a run at a time with tables of the short codes, is what Next
+// gives, and fails where the data ends in a code as Next does.
+TEST(NumberRuns, DecodesIntoAsNextDoes) {
+  kit::Numbers numbers;
+  for (const int64_t number : SomeNumbers(12))
+    numbers.insert(numbers.end(), (number & 3) + 1, number);
+  const kit::NumLenRule kRules[] = {{}, {.delta = true}, {.repeat = true, .base = -5}};
+  for (const kit::NumLenRule& rule : kRules) {
+    const BitWriter data = Written(kit::MakeNumberRunEncoder(Format::k1, numbers, rule));
+    const auto read = [&](std::string_view bytes, bool in_runs) {
+      StreamOf stream(bytes, 2);
+      NumberRuns runs;
+      runs.Init(stream, RuleGeneration::k1);
+      NumberRuns::ShortCodes codes;
+      runs.BuildShortCodes(codes);
+      LocalBitReader local(stream.bits());
+      std::vector<uint32_t> values(numbers.size());
+      if (in_runs) {
+        runs.DecodeInto(local, std::span(values), codes);
+      } else {
+        for (uint32_t& value : values) value = runs.Next(local);
+      }
+      return values;
+    };
+    const std::vector<uint32_t> values = read(data.bytes(), true);
+    ASSERT_EQ(values, read(data.bytes(), false));
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      ASSERT_EQ(values[i], static_cast<uint32_t>(numbers[i])) << "value " << i;
+    }
+    const std::string_view cut = std::string_view(data.bytes()).substr(0, data.bytes().size() - 1);
+    EXPECT_THAT([&] { read(cut, true); }, FailsWith(ErrorCode::kFile));
+    EXPECT_THAT([&] { read(cut, false); }, FailsWith(ErrorCode::kFile));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "network/files/topology_decoder.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "storage/codec/room.h"
@@ -11,16 +12,24 @@ namespace {
 constexpr uint32_t kCountGroupBits = 5;
 // The raw bit that ends each edge record.
 constexpr uint64_t kLeastEdgeBits = 1;
+// The window is topped up once a record, so as to hold its three numbers, where their codes are
+// short, and its raw bit.
+constexpr uint32_t kRecordBits = 3 * CNumLenDecompressor::ShortValues::kBits + 1;
 
 }  // namespace
 
 // Puts each entry straight into the room that the file gives its star. Unsigned, so that a junction
-// of another block is far beyond the count.
+// of another block is far beyond the count. A star with more entries than its room spills into the
+// next one's, or past the table, where nothing is stored: either way it ends beyond its room, which
+// Finish finds, and then the block is decoded again the other way. So the loop only keeps the
+// entries within the table, and needs neither the rooms' ends nor a flag.
 class TopologyDecoder::Placing {
  public:
-  Placing(TopologyDecoder& decoder, const EdgeRange& range)
+  // Inline, so that the loop keeps the fields in registers rather than the object in memory.
+  [[gnu::always_inline]] Placing(TopologyDecoder& decoder, const EdgeRange& range)
       : first_(decoder.stars_.first_junction),
         junction_count_(decoder.stars_.junction_count),
+        entry_count_(range.entries),
         room_ends_(MakeRoomEnds(decoder, range.entries)),
         next_(decoder.next_entries_.Extend(junction_count_)),
         entries_(decoder.stars_.entries.Extend(range.entries)),
@@ -36,19 +45,17 @@ class TopologyDecoder::Placing {
     const uint32_t lower_star = lower - first_;
     const uint32_t higher_star = higher - first_;
     if (lower_star < junction_count_) {
-      *next_record_++ = next_[lower_star];
-      Place(lower_star, {higher, upward, flags});
+      Place(lower_star, {higher, upward, flags}, true);
       if (higher_star < junction_count_) Place(higher_star, {lower, Opposite(upward), flags});
     } else if (higher_star < junction_count_) {
-      *next_record_++ = next_[higher_star];
-      Place(higher_star, {lower, Opposite(upward), flags});
+      Place(higher_star, {lower, Opposite(upward), flags}, true);
     }
   }
 
   // Whether every star filled its room.
   bool Finish() {
     decoder_.stars_.record_entries.Commit(static_cast<size_t>(next_record_ - record_entries_));
-    return !overflowed_ && std::equal(next_, next_ + junction_count_, room_ends_);
+    return std::equal(next_, next_ + junction_count_, room_ends_);
   }
 
  private:
@@ -66,25 +73,25 @@ class TopologyDecoder::Placing {
     return starts + 1;
   }
 
-  [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry) {
+  // `first` where the entry is the first that its record adds. A star's next entry never wraps
+  // round to its room, as CanPlace bounds the records.
+  [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry, bool first = false) {
     const uint32_t at = next_[star];
-    if (at < room_ends_[star]) [[likely]] {
+    next_[star] = at + 1;
+    if (first) *next_record_++ = at;
+    if (at < entry_count_) [[likely]]
       entries_[at] = entry;
-      next_[star] = at + 1;
-    } else {
-      overflowed_ = true;
-    }
   }
 
   const JunctionId first_;
   const uint32_t junction_count_;
+  const uint32_t entry_count_;
   const uint32_t* const room_ends_;
   uint32_t* const next_;
   StarRecord* const entries_;
   uint32_t* const record_entries_;
   uint32_t* next_record_;
   TopologyDecoder& decoder_;
-  bool overflowed_ = false;
 };
 
 // Keeps the records for BuildStars, and counts each star's entries in the place of the star after
@@ -141,6 +148,7 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   const uint32_t level_edges = range.level_edges;
   uint32_t direction_bits = 0;
   for (uint32_t left = range.records; left > 0; --left) {
+    bits.FillTo(kRecordBits);
     const JunctionId one = junctions.Next<kPlain, kBare>(bits);
     const JunctionId other = one + distances.Next<kPlain, kBare>(bits);
     const EdgeId id = ids.Next<kPlain, kBare>(bits);
@@ -199,8 +207,14 @@ TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junction
 
   stream.SeekByte(stars_address);
   first_entries_.Clear();
-  DecodeNumbers(stream, first_entry_runs_,
-                std::span(first_entries_.Extend(stars_.junction_count), stars_.junction_count));
+  StartNumbers(stream, first_entry_runs_, stars_.junction_count);
+  first_entry_runs_.BuildShortCodes(first_entry_codes_);
+  {
+    LocalBitReader bits(stream.bits());
+    first_entry_runs_.DecodeInto(
+        bits, std::span(first_entries_.Extend(stars_.junction_count), stars_.junction_count),
+        first_entry_codes_);
+  }
   const EdgeRange range{edge_records, entry_count, level_junctions, level_edges};
   // A file whose stars fill the room that it gives them exactly, as a writer lays them out, is
   // decoded in one pass; any other in two.
@@ -218,8 +232,10 @@ TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junction
 }
 
 bool TopologyDecoder::CanPlace(uint32_t entry_count, uint32_t edge_records) const {
-  // Each record adds at most two entries.
+  // Each record adds at most two entries. A star's next entry starts among them and grows by at
+  // most twice the records, so it stays below 2^32 and never comes round to its room again.
   if (entry_count > 2 * uint64_t{edge_records}) return false;
+  if (4 * uint64_t{edge_records} > std::numeric_limits<uint32_t>::max()) return false;
   const std::span<const uint32_t> first_entries = first_entries_.items();
   return !first_entries.empty() && first_entries.front() == 0 &&
          first_entries.back() <= entry_count &&

@@ -68,6 +68,7 @@ class TopologyDecoder {
   void BuildStars(uint32_t entry_count);
 
   NumberRuns first_entry_runs_;
+  NumberRuns::ShortCodes first_entry_codes_;
   CNumLenDecompressor junctions_;
   CNumLenDecompressor distances_;
   CNumLenDecompressor ids_;

@@ -95,7 +95,8 @@ class NumLenDecompressor {
   // The same as InRegisters with only the value in a register, for a loop that reads so many
   // codings that their tables and rules would not fit in registers either: it reads them where the
   // decompressor keeps them, which costs no more than reading them back from the stack. A short
-  // code takes one lookup in ShortValues.
+  // code takes one lookup in ShortValues. The loop tops the window up (FillTo) for a few short
+  // codes at a time, rather than each of them.
   class InPlace;
 
  private:
@@ -240,15 +241,41 @@ class NumLenDecompressor<Word>::ShortValues {
   ShortValues() {}
 
   // Sets the table from the lookup of `owner`, which Init has set. Every block has its own trees,
-  // so this is as cheap as a pass over the table.
+  // so this must be cheap: it walks the tree no deeper than the table, and where a code and its raw
+  // bits fit, it fills the entries that start with them in one strided loop.
   void Build(const NumLenDecompressor& owner) {
-    for (uint32_t bits = 0; bits < kSize; ++bits) {
-      const Entry& entry = owner.lookup_.Find(bits);
-      values_[bits] = entry.length > kBits
-                          ? Value{0, kNotInLookup}
-                          : Value{entry.pattern ^ static_cast<Word>(LowBits(bits, entry.length) >>
-                                                                    entry.code_length << 1),
-                                  entry.length};
+    // Every byte 0xFF gives each entry the length kNotInLookup.
+    std::memset(values_.data(), 0xFF, sizeof values_);
+    const CSimpleDecodeTree& tree = owner.tree_;
+    struct Branch {
+      uint32_t node;
+      uint32_t code;
+    };
+    std::array<Branch, kSize> branches;  // the inner nodes above the table's depth, level by level
+    size_t begin = 0;
+    size_t end = 0;
+    const auto visit = [&](uint32_t node, uint32_t code, uint32_t depth) {
+      if (!tree.IsLeaf(node)) {
+        // A deeper code is too long for the table, which says so already.
+        if (depth < kBits) branches[end++] = {node, code};
+        return;
+      }
+      const Entry& entry = owner.lookup_.Find(code);
+      if (entry.length > kBits) return;
+      // The raw bits flip the pattern from its bit 1 on.
+      const auto flipped = static_cast<Word>(LowBits(~uint64_t{0}, entry.length - depth) << 1);
+      Word raw = 0;
+      for (uint32_t at = code; at < kSize; at += 1u << depth, raw += 2) {
+        values_[at] = {entry.pattern ^ (raw & flipped), entry.length};
+      }
+    };
+    visit(0, 0, 0);
+    for (uint32_t depth = 0; begin < end; ++depth) {
+      for (const size_t level_end = end; begin < level_end; ++begin) {
+        const auto [node, code] = branches[begin];
+        visit(tree.Child(node, false), code, depth + 1);
+        visit(tree.Child(node, true), code | 1u << depth, depth + 1);
+      }
     }
   }
 
@@ -285,11 +312,11 @@ class NumLenDecompressor<Word>::InPlace {
   void Save() const { owner_.current_ = current_; }
 
  private:
-  // A short code with its raw bits takes one lookup; any other goes the decompressor's way.
+  // A short code with its raw bits takes one lookup; any other goes the decompressor's way, which
+  // tops the window up. So does one that the window does not hold whole.
   [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
-    const uint64_t window = bits.FillTo(kUsualCodeBits);
     const typename ShortValues::Value& value =
-        short_values_.values_[LowBits(window, ShortValues::kBits)];
+        short_values_.values_[LowBits(bits.window(), ShortValues::kBits)];
     if (value.length <= bits.available()) [[likely]] {
       bits.Drop(value.length);
       return value.difference;

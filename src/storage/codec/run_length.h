@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <type_traits>
 
 #include "storage/codec/frequent_word.h"
@@ -93,6 +94,47 @@ class RunLengthDecompressor {
     } else {
       SkipRuns<false>(home, count);
     }
+  }
+
+  // Tables of the short codes of the values and of the run lengths, for DecodeInto.
+  struct ShortCodes {
+    typename Values::ShortValues values;
+    CNumLenDecompressor::ShortValues run_lengths;
+  };
+  // Sets `codes` for the codings that Init has read.
+  void BuildShortCodes(ShortCodes& codes) const {
+    codes.values.Build(values_);
+    codes.run_lengths.Build(run_lengths_);
+  }
+  // Decodes `values` as that many Nexts do, but a run at a time, each code with one lookup in
+  // `codes` where it is short (BuildShortCodes). A failure leaves the state behind, as SkipValues
+  // does.
+  template <typename Number = Value>
+  void DecodeInto(BitReader& home, std::span<Number> values,
+                  const ShortCodes& codes) requires(!std::is_same_v<Value, ByteString>) {
+    BitReader bits = home;  // its address is never taken
+    CNumLenDecompressor::InPlace run_lengths(run_lengths_, codes.run_lengths);
+    typename Values::InPlace numbers(values_, codes.values);
+    Value held = held_;
+    uint32_t remaining = remaining_;
+    for (Number *out = values.data(), *const end = out + values.size(); out != end;) {
+      if (remaining == 0) {
+        // A value's code and its run's, where both are short.
+        bits.FillTo(2 * CNumLenDecompressor::ShortValues::kBits);
+        held = numbers.Next(bits);
+        remaining = run_lengths.Next(bits);
+        *out++ = held;
+        continue;
+      }
+      const auto served = static_cast<uint32_t>(std::min<size_t>(remaining, end - out));
+      out = std::fill_n(out, served, held);
+      remaining -= served;
+    }
+    numbers.Save();
+    run_lengths.Save();
+    held_ = held;
+    remaining_ = remaining;
+    home = bits;
   }
 
   bool IsNull(Value value) const {

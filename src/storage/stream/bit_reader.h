@@ -60,6 +60,8 @@ class BitReader {
     return window_;
   }
   uint32_t available() const { return available_; }
+  // The window as it stands: bits beyond available() may be any.
+  uint64_t window() const { return window_; }
   // What can be read without a refill: the window and the rest of the buffer, all in the file.
   uint64_t buffered_bits() const { return available_ + 8 * static_cast<uint64_t>(end_ - next_); }
   [[gnu::always_inline]] void Drop(uint32_t count) {
