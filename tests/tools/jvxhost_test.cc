@@ -1582,7 +1582,7 @@ TEST(Jvxhost, SaysWhatCannotBeReadByEveryCommand) {
            ": The folder cannot be read. (0x80070005)"},
       {{"rows", town.string(), "places"},
        "cannot read the rows of " + places + ": Failed to open jvx file (" + places +
-           ".jvx). not supported. Its spatial index " + places +
+           ".jvx). not supported (" + places + ".jvi). Its spatial index " + places +
            ".jvi cannot be read. (0x80040211)"},
       {{"route", (town / "roads").string(), "town", "--from", "0", "--to", "43"},
        "cannot route on " + (town / "roads/town").string() + ": The network town of " +
@@ -1615,12 +1615,47 @@ TEST(Jvxhost, NamesTheMissingSpatialIndexOfATableThatDoesNotOpen) {
   const std::string places = (folder / "places").string();
   const Outcome outcome = Jvxhost({"rows", folder.path().string(), "places"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " + places +
-                                          ": Failed to open jvx file (" + places +
-                                          ".jvx). not supported. Its spatial index " + places +
-                                          ".jvi is missing. (0x80040211)"));
+  EXPECT_THAT(
+      outcome.errors,
+      ElementsAre("jvxhost: cannot read the rows of " + places + ": Failed to open jvx file (" +
+                  places + ".jvx). not supported (" + places + ".jvi). Its spatial index " +
+                  places + ".jvi is missing. (0x80040211)"));
   // A table without shapes needs none.
   EXPECT_EQ(Jvxhost({"rows", folder.path().string(), "events"}).status, 0);
+}
+
+// A table that does not open for its own file is not said to want its spatial index, though it has
+// none: one without shapes needs none, one of the second format opens without it, and one of the
+// first fails before it looks for it.
+TEST(Jvxhost, BlamesNoSpatialIndexForATableThatFailsByItself) {
+  using enum kit::FieldType;
+  const kit::TempFolder folder;
+  struct Case {
+    std::string name;
+    kit::Table table;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {.format = kit::Format::k1, .fields = {{"N", kInteger}}, .rows = {{1}}}},
+      {"points",
+       {.format = kit::Format::k1, .fields = {{"S", kPoint}}, .rows = {{kit::Point{5, 7}}}}},
+      {"second", {.fields = {{"S", kPoint}}, .rows = {{kit::Point{5, 7}}}}},
+  };
+  for (const auto& [name, table] : cases) {
+    const fs::path file = folder / (name + ".jvx");
+    kit::WriteTable(file, table);
+    fs::remove(folder / (name + ".jvi"));
+    // The first format's signature, or the second's version, is one that does not open.
+    std::string bytes = kit::ReadFile(file);
+    bytes[table.format == kit::Format::k1 ? 0 : 4] ^= 1;
+    kit::WriteFile(file, bytes);
+    const std::string path = (folder / name).string();
+    const Outcome outcome = Jvxhost({"rows", folder.path().string(), name});
+    EXPECT_EQ(outcome.status, 1) << name;
+    EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " + path +
+                                            ": Failed to open jvx file (" + path +
+                                            ".jvx). not supported (0x80040211)"))
+        << name;
+  }
 }
 
 // A spatial index cut short fails a box naming the file, and one that is a folder is said to be.
@@ -1644,10 +1679,11 @@ TEST(Jvxhost, NamesTheSpatialIndexThatCannotBeRead) {
   fs::create_directory(index);
   const Outcome outcome = Jvxhost({"rows", folder.path().string(), "places"});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.errors, ElementsAre("jvxhost: cannot read the rows of " + places +
-                                          ": Failed to open jvx file (" + places +
-                                          ".jvx). not supported. Its spatial index " +
-                                          index.string() + " is a folder. (0x80040211)"));
+  EXPECT_THAT(
+      outcome.errors,
+      ElementsAre("jvxhost: cannot read the rows of " + places + ": Failed to open jvx file (" +
+                  places + ".jvx). not supported (" + index.string() + "). Its spatial index " +
+                  index.string() + " is a folder. (0x80040211)"));
 }
 
 // A table of the second format opens without a spatial index that does not open, and a box then

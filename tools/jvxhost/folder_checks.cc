@@ -139,14 +139,16 @@ ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view datas
   if (!table.IsFile()) {
     return ComError(failure.result(), WithWholePath(failure.description(), table));
   }
-  // A table of the first format with shapes does not open without its spatial index; one of the
-  // second opens, and a box then fails with no word of its own.
-  const bool index_needed =
-      failure.result() == kErrorFileAccess ||
-      (read.box && failure.result() == E_FAIL && failure.description().empty());
-  if (!index_needed) return failure;
   FileSystemPath index = table;
   index.SetExtension(kSpatialIndexExtension);
+  // A table of the first format with shapes does not open without its spatial index, and says
+  // which file it looked for; one of the second opens, and a box then fails with no word of its
+  // own. Any other table that does not open fails for its own file.
+  const bool index_needed =
+      (failure.result() == kErrorFileAccess &&
+       failure.description().find(u"(" + index.text() + u")") != std::u16string::npos) ||
+      (read.box && failure.result() == E_FAIL && failure.description().empty());
+  if (!index_needed) return failure;
   const std::u16string_view problem = index.IsDirectory()             ? u" is a folder."
                                       : !index.IsFile()               ? u" is missing."
                                       : CreateFileW(index.text(), {}) ? u""

@@ -52,8 +52,8 @@ struct ReadAsked {
 // file past the limit (a network's description, else the table file, whether or not it exists: the
 // host cannot even look for a file past the limit), and for a network one of the tables beside it
 // that cannot be read or lies past the limit. Otherwise `failure`, with the path of a table that
-// the folder lacks shown whole, and for a table that does not open, or a box that fails without a
-// word, its spatial index when that is a folder, missing or cannot be read.
+// the folder lacks shown whole, and for a table that does not open without its spatial index, or a
+// box that fails without a word, that index when it is a folder, missing or cannot be read.
 ComError ExplainFailedRead(std::u16string_view folder, std::u16string_view dataset,
                            const ComError& failure, const ReadAsked& read);
 

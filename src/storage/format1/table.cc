@@ -31,7 +31,10 @@ class CSMLLDatabaseImpl final : public TableBase {
 
   void Open() {
     ThrowNotSupportedIfFalse(header_.GetFieldCount() > 0);
-    ThrowNotSupportedIfFalse(!header_.HasShapeField() || setup().spatial_index);
+    if (header_.HasShapeField() && !setup().spatial_index) {
+      // Named, so that a reader can tell this from damage of the table's own file.
+      throw CIMExceptionEx(ErrorCode::kNotSupported, setup().spatial_index_path);
+    }
     InitTable();
     OpenSpatialIndex();
   }

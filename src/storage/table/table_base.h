@@ -22,6 +22,7 @@ namespace jvx {
 struct TableSetup {
   std::unique_ptr<CCompFileStream> stream;
   std::unique_ptr<CCompFileStream> spatial_index;  // null without a ".jvi" file
+  std::u16string spatial_index_path;               // where it was looked for
   std::u16string index_descriptor_path;
   std::u16string oid_field_name;
   double unit_factor = 1;
