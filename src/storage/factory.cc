@@ -101,10 +101,10 @@ bool CSMDatabaseAccessImpl::HasTypedShapeField() const {
 }
 
 Counted<CSMLLDatabaseI> CSMDatabaseAccessImpl::OpenLLDatabase() const {
-  std::u16string spatial_index_path = CompanionPath(jvi_name_, u".jvi");
+  const std::u16string spatial_index_path = CompanionPath(jvi_name_, u".jvi");
   TableSetup setup = {.stream = OpenStream(table_path_),
                       .spatial_index = OpenIndexStream(spatial_index_path),
-                      .spatial_index_path = std::move(spatial_index_path),
+                      .spatial_index_path = spatial_index_path,
                       .index_descriptor_path = CompanionPath(idi_name_, u".idi"),
                       .oid_field_name = oid_field_name_,
                       .unit_factor = settings_.unit_factor,
