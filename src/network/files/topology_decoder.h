@@ -51,9 +51,8 @@ class TopologyDecoder {
     uint32_t level_junctions;
     uint32_t level_edges;
   };
-  // What the codings of the records allow a loop to leave out: a plain coding needs no repeat bit
-  // and no scale, and a bare one gives each number as its difference.
-  enum class CodeForm { kAny, kPlain, kBare };
+  // What the codings of the records allow a loop to leave out, for each of them.
+  using Form = CNumLenDecompressor::Form;
   class Placing;
   class Gathering;
 
@@ -62,7 +61,8 @@ class TopologyDecoder {
   // Decodes the records into a Sink, and returns what it finishes with.
   template <typename Sink>
   bool DecodeRecords(CCompStream& stream, const EdgeRange& range);
-  template <CodeForm kForm, typename Sink>
+  // The forms are all kAny, or else none of them is and the directions' run lengths are plain.
+  template <Form kJunctions, Form kDistances, Form kIds, typename Sink>
   bool DecodeWith(BitReader& bits, const EdgeRange& range);
   // Lays the gathered records out as stars.
   void BuildStars(uint32_t entry_count);
