@@ -15,6 +15,8 @@ constexpr uint64_t kLeastEdgeBits = 1;
 // The window is topped up once a record, so as to hold its three numbers, where their codes are
 // short, and its raw bit.
 constexpr uint32_t kRecordBits = 3 * CNumLenDecompressor::ShortValues::kBits + 1;
+// The number of a direction word that a run cannot hold, which no flags of a byte are.
+constexpr uint16_t kTooLong = 0x100;
 
 }  // namespace
 
@@ -146,13 +148,18 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   // Copies, which the stores of the sink cannot change.
   const uint32_t level_junctions = range.level_junctions;
   const uint32_t level_edges = range.level_edges;
+  const std::span<const uint16_t> direction_numbers(direction_numbers_);
   uint32_t direction_bits = 0;
   for (uint32_t left = range.records; left > 0; --left) {
     bits.FillTo(kRecordBits);
     const JunctionId one = junctions.Next<kJunctions>(bits);
     const JunctionId other = one + distances.Next<kDistances>(bits);
     const EdgeId id = ids.Next<kIds>(bits);
-    if (ByteString word; directions.StartsRun<kPlainRuns>(bits, word)) {
+    if constexpr (kPlainRuns) {
+      if (uint16_t number; directions.StartsRun<true>(bits, direction_numbers, kTooLong, number)) {
+        direction_bits = number;
+      }
+    } else if (ByteString word; directions.StartsRun(bits, word)) {
       direction_bits = static_cast<uint8_t>(NumberOf(word));
     }
     const DirectionFlags flags{direction_bits |
@@ -179,10 +186,11 @@ bool TopologyDecoder::DecodeRecords(CCompStream& stream, const EdgeRange& range)
   stream.RequireRoomFor(range.records, kLeastEdgeBits);
   const Form forms[] = {junctions_.form(), distances_.form(), ids_.form()};
   LocalBitReader bits(stream.bits());
-  if (!WordRuns::InRegisters(directions_).HasPlainLengths() ||
+  if (!WordRuns::InRegisters(directions_).HasPlainLengths() || directions_.values().repeats() ||
       std::find(std::begin(forms), std::end(forms), Form::kAny) != std::end(forms)) {
     return DecodeWith<Form::kAny, Form::kAny, Form::kAny, Sink>(bits, range);
   }
+  NumberDirections();
   // Each coding's form as a type, for the loop that leaves out what it allows.
   const auto with = [](Form form, auto then) {
     return form == Form::kBased ? then(std::integral_constant<Form, Form::kBased>())
@@ -195,6 +203,16 @@ bool TopologyDecoder::DecodeRecords(CCompStream& stream, const EdgeRange& range)
       });
     });
   });
+}
+
+void TopologyDecoder::NumberDirections() {
+  const CWordDecompressor& words = directions_.values();
+  direction_numbers_.clear();
+  for (uint32_t index = 0; index < words.size(); ++index) {
+    const ByteString word = words.Get(index);
+    direction_numbers_.push_back(directions_.MayHold(word) ? static_cast<uint8_t>(NumberOf(word))
+                                                           : kTooLong);
+  }
 }
 
 TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junctions,
