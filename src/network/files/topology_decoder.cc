@@ -164,8 +164,10 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
     }
     const DirectionFlags flags{direction_bits |
                                (bits.ReadBit() ? DirectionFlags::kEvenInStoredOrder : 0)};
-    const JunctionId lower = std::min(one, other);
-    const JunctionId higher = std::max(one, other);
+    // The distance is unsigned, so the other end is the lower one only where the sum wraps.
+    const bool wraps = other < one;
+    const JunctionId lower = wraps ? other : one;
+    const JunctionId higher = wraps ? one : other;
     ThrowArchiveBadIndexIfFalse(higher < level_junctions && id < level_edges);
     sink.Add(lower, higher, id, flags);
   }
