@@ -196,6 +196,7 @@ TEST(NumLen, DecodesUnderEveryRule) {
 TEST(NumLen, ReadsInPlaceAsNextDoes) {
   const kit::NumLenRule kRules[] = {{},
                                     {.delta = true},
+                                    {.base = 7},
                                     {.repeat = true, .base = -5, .scale = 3},
                                     {.leaves = Leaves::kByteTable, .tree = kit::TreeShape::kChain}};
   for (const kit::NumLenRule& rule : kRules) {
@@ -221,9 +222,21 @@ TEST(NumLen, ReadsInPlaceAsNextDoes) {
             values.push_back(decompressor.Next(local));
             continue;
           }
-          // Every third value, as a loop that reads three numbers a record does.
+          // Every third value, as a loop that reads three numbers a record does, which leaves
+          // out what the rule's form allows.
           if (i % 3 == 0) local.FillTo(3 * CNumLenDecompressor::ShortValues::kBits);
-          values.push_back(reader.Next(local));
+          using Form = CNumLenDecompressor::Form;
+          switch (decompressor.form()) {
+            case Form::kBased:
+              values.push_back(reader.Next<Form::kBased>(local));
+              break;
+            case Form::kRelative:
+              values.push_back(reader.Next<Form::kRelative>(local));
+              break;
+            case Form::kAny:
+              values.push_back(reader.Next(local));
+              break;
+          }
         }
         return values;
       };

@@ -15,6 +15,8 @@ constexpr uint64_t kLeastEdgeBits = 1;
 // The window is topped up once a record, so as to hold its three numbers, where their codes are
 // short, and its raw bit.
 constexpr uint32_t kRecordBits = 3 * CNumLenDecompressor::ShortValues::kBits + 1;
+// The number of a direction word that a run cannot hold, which no flags of a byte are.
+constexpr uint16_t kTooLong = 0x100;
 
 }  // namespace
 
@@ -131,12 +133,12 @@ class TopologyDecoder::Gathering {
 };
 
 // The record codings' state lives in registers, which makes this loop several times faster than
-// one of the decompressors' own Next. `kForm` is what all the number codings allow, and `Sink` what
+// one of the decompressors' own Next. The forms are what the number codings allow, and `Sink` what
 // becomes of each record: it returns false where the block cannot be decoded so.
-template <TopologyDecoder::CodeForm kForm, typename Sink>
+template <TopologyDecoder::Form kJunctions, TopologyDecoder::Form kDistances,
+          TopologyDecoder::Form kIds, typename Sink>
 bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
-  constexpr bool kPlain = kForm != CodeForm::kAny;
-  constexpr bool kBare = kForm == CodeForm::kBare;
+  constexpr bool kPlainRuns = kJunctions != Form::kAny;
   BitReader bits = home;  // its address is never taken
   CNumLenDecompressor::InPlace junctions(junctions_, short_junctions_);
   CNumLenDecompressor::InPlace distances(distances_, short_distances_);
@@ -146,19 +148,26 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   // Copies, which the stores of the sink cannot change.
   const uint32_t level_junctions = range.level_junctions;
   const uint32_t level_edges = range.level_edges;
+  const std::span<const uint16_t> direction_numbers(direction_numbers_);
   uint32_t direction_bits = 0;
   for (uint32_t left = range.records; left > 0; --left) {
     bits.FillTo(kRecordBits);
-    const JunctionId one = junctions.Next<kPlain, kBare>(bits);
-    const JunctionId other = one + distances.Next<kPlain, kBare>(bits);
-    const EdgeId id = ids.Next<kPlain, kBare>(bits);
-    if (ByteString word; directions.StartsRun<kPlain>(bits, word)) {
+    const JunctionId one = junctions.Next<kJunctions>(bits);
+    const JunctionId other = one + distances.Next<kDistances>(bits);
+    const EdgeId id = ids.Next<kIds>(bits);
+    if constexpr (kPlainRuns) {
+      if (uint16_t number; directions.StartsRun<true>(bits, direction_numbers, kTooLong, number)) {
+        direction_bits = number;
+      }
+    } else if (ByteString word; directions.StartsRun(bits, word)) {
       direction_bits = static_cast<uint8_t>(NumberOf(word));
     }
     const DirectionFlags flags{direction_bits |
                                (bits.ReadBit() ? DirectionFlags::kEvenInStoredOrder : 0)};
-    const JunctionId lower = std::min(one, other);
-    const JunctionId higher = std::max(one, other);
+    // The distance is unsigned, so the other end is the lower one only where the sum wraps.
+    const bool wraps = other < one;
+    const JunctionId lower = wraps ? other : one;
+    const JunctionId higher = wraps ? one : other;
     ThrowArchiveBadIndexIfFalse(higher < level_junctions && id < level_edges);
     sink.Add(lower, higher, id, flags);
   }
@@ -177,18 +186,35 @@ bool TopologyDecoder::DecodeRecords(CCompStream& stream, const EdgeRange& range)
   short_distances_.Build(distances_);
   short_ids_.Build(ids_);
   stream.RequireRoomFor(range.records, kLeastEdgeBits);
-  const CNumLenDecompressor::InRegisters all[] = {CNumLenDecompressor::InRegisters(junctions_),
-                                                  CNumLenDecompressor::InRegisters(distances_),
-                                                  CNumLenDecompressor::InRegisters(ids_)};
-  const bool plain = WordRuns::InRegisters(directions_).HasPlainLengths() &&
-                     std::all_of(std::begin(all), std::end(all),
-                                 [](const auto& coding) { return coding.IsPlain(); });
-  const bool bare = plain && std::all_of(std::begin(all), std::end(all),
-                                         [](const auto& coding) { return coding.IsBare(); });
+  const Form forms[] = {junctions_.form(), distances_.form(), ids_.form()};
   LocalBitReader bits(stream.bits());
-  if (bare) return DecodeWith<CodeForm::kBare, Sink>(bits, range);
-  if (plain) return DecodeWith<CodeForm::kPlain, Sink>(bits, range);
-  return DecodeWith<CodeForm::kAny, Sink>(bits, range);
+  if (!WordRuns::InRegisters(directions_).HasPlainLengths() || directions_.values().repeats() ||
+      std::find(std::begin(forms), std::end(forms), Form::kAny) != std::end(forms)) {
+    return DecodeWith<Form::kAny, Form::kAny, Form::kAny, Sink>(bits, range);
+  }
+  NumberDirections();
+  // Each coding's form as a type, for the loop that leaves out what it allows.
+  const auto with = [](Form form, auto then) {
+    return form == Form::kBased ? then(std::integral_constant<Form, Form::kBased>())
+                                : then(std::integral_constant<Form, Form::kRelative>());
+  };
+  return with(forms[0], [&](auto junctions) {
+    return with(forms[1], [&](auto distances) {
+      return with(forms[2], [&](auto ids) {
+        return DecodeWith<junctions(), distances(), ids(), Sink>(bits, range);
+      });
+    });
+  });
+}
+
+void TopologyDecoder::NumberDirections() {
+  const CWordDecompressor& words = directions_.values();
+  direction_numbers_.clear();
+  for (uint32_t index = 0; index < words.size(); ++index) {
+    const ByteString word = words.Get(index);
+    direction_numbers_.push_back(directions_.MayHold(word) ? static_cast<uint8_t>(NumberOf(word))
+                                                           : kTooLong);
+  }
 }
 
 TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junctions,

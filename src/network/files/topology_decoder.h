@@ -51,18 +51,21 @@ class TopologyDecoder {
     uint32_t level_junctions;
     uint32_t level_edges;
   };
-  // What the codings of the records allow a loop to leave out: a plain coding needs no repeat bit
-  // and no scale, and a bare one gives each number as its difference.
-  enum class CodeForm { kAny, kPlain, kBare };
+  // What the codings of the records allow a loop to leave out, for each of them.
+  using Form = CNumLenDecompressor::Form;
   class Placing;
   class Gathering;
 
   // Whether the file's places for the stars can take their entries as they come.
   bool CanPlace(uint32_t entry_count, uint32_t edge_records) const;
+  // The direction flags of each word of the directions' table.
+  void NumberDirections();
   // Decodes the records into a Sink, and returns what it finishes with.
   template <typename Sink>
   bool DecodeRecords(CCompStream& stream, const EdgeRange& range);
-  template <CodeForm kForm, typename Sink>
+  // The forms are all kAny, or else none of them is, the directions' run lengths are plain and
+  // their words are read by index (direction_numbers_).
+  template <Form kJunctions, Form kDistances, Form kIds, typename Sink>
   bool DecodeWith(BitReader& bits, const EdgeRange& range);
   // Lays the gathered records out as stars.
   void BuildStars(uint32_t entry_count);
@@ -76,6 +79,7 @@ class TopologyDecoder {
   CNumLenDecompressor::ShortValues short_distances_;
   CNumLenDecompressor::ShortValues short_ids_;
   WordRuns directions_;
+  std::vector<uint16_t> direction_numbers_;  // each direction word's flags, or kTooLong
   CNumLenDecompressor turn_ids_;
 
   DecodedArray<uint32_t> first_entries_;  // as the file gives them

@@ -82,6 +82,14 @@ class NumLenDecompressor {
       Fold<1>(bits, count, 0, [](int none, const auto&) { return none; });
     }
   }
+  // What a loop may leave out of Next for a rule: kBased and kRelative are the usual rules, with
+  // nothing to test or scale, where each value is the base plus its difference, or the value before
+  // plus it.
+  enum class Form { kAny, kBased, kRelative };
+  Form form() const {
+    if (rule_.repeat || scale_ != 1) return Form::kAny;
+    return carried_ == 0 ? Form::kBased : Form::kRelative;
+  }
   bool IsNull(Word value) const { return rule_.null_marker == value; }
   // The fewest bits that a value can take, for holding a stated count against the stream: 0 only
   // where the tree is one leaf and the rule has no repeat bit.
@@ -240,7 +248,8 @@ class NumLenDecompressor<Word>::ShortValues {
   // Leaves the table unset until Build.
   ShortValues() {}
 
-  // Sets the table from the lookup of `owner`, which Init has set. Every block has its own trees,
+  // Sets the table from the lookup of `owner`, which Init has set, each entry with the base added
+  // to its difference, which a relative rule has as 0. Every block has its own trees,
   // so this must be cheap: it walks the tree no deeper than the table, and where a code and its raw
   // bits fit, it fills the entries that start with them in one strided loop.
   void Build(const NumLenDecompressor& owner) {
@@ -266,7 +275,8 @@ class NumLenDecompressor<Word>::ShortValues {
       const auto flipped = static_cast<Word>(LowBits(~uint64_t{0}, entry.length - depth) << 1);
       Word raw = 0;
       for (uint32_t at = code; at < kSize; at += 1u << depth, raw += 2) {
-        values_[at] = {entry.pattern ^ (raw & flipped), entry.length};
+        values_[at] = {static_cast<Word>(owner.base_ + (entry.pattern ^ (raw & flipped))),
+                       entry.length};
       }
     };
     visit(0, 0, 0);
@@ -284,7 +294,7 @@ class NumLenDecompressor<Word>::ShortValues {
   static constexpr size_t kSize = size_t{1} << kBits;
 
   struct Value {
-    Word difference;
+    Word value;      // the base and the difference
     uint8_t length;  // kNotInLookup where the code and its raw bits do not fit
   };
 
@@ -298,30 +308,35 @@ class NumLenDecompressor<Word>::InPlace {
   InPlace(NumLenDecompressor& owner, const ShortValues& short_values)
       : owner_(owner), short_values_(short_values), current_(owner.current_) {}
 
-  // As InRegisters::Next.
-  template <bool kPlain = false, bool kBare = false>
+  // As the decompressor's Next. `kForm` may be set where it is the owner's form().
+  template <Form kForm = Form::kAny>
   [[gnu::always_inline]] Word Next(BitReader& bits) {
-    static_assert(kPlain || !kBare);
-    const NumLenDecompressor& owner = owner_;
-    if (kBare) return current_ = ReadDifference(bits);
-    if (kPlain || !owner.rule_.repeat || !bits.ReadBit()) {
-      current_ = (current_ & owner.carried_) + owner.base_ + ReadDifference(bits);
+    if constexpr (kForm == Form::kBased) {
+      return current_ = ReadValue(bits);
+    } else if constexpr (kForm == Form::kRelative) {
+      return current_ += ReadValue(bits);
+    } else {
+      const NumLenDecompressor& owner = owner_;
+      if (!owner.rule_.repeat || !bits.ReadBit()) {
+        current_ = (current_ & owner.carried_) + ReadValue(bits);
+      }
+      return current_ * owner.scale_;
     }
-    return kPlain ? current_ : current_ * owner.scale_;
   }
   void Save() const { owner_.current_ = current_; }
 
  private:
-  // A short code with its raw bits takes one lookup; any other goes the decompressor's way, which
-  // tops the window up. So does one that the window does not hold whole.
-  [[gnu::always_inline]] Word ReadDifference(BitReader& bits) const {
+  // The base and the next difference. A short code with its raw bits takes one lookup; any other
+  // goes the decompressor's way, which tops the window up. So does one that the window does not
+  // hold whole.
+  [[gnu::always_inline]] Word ReadValue(BitReader& bits) const {
     const typename ShortValues::Value& value =
         short_values_.values_[LowBits(bits.window(), ShortValues::kBits)];
     if (value.length <= bits.available()) [[likely]] {
       bits.Drop(value.length);
-      return value.difference;
+      return value.value;
     }
-    return owner_.ReadDifference(bits, owner_.lookup_);
+    return owner_.base_ + owner_.ReadDifference(bits, owner_.lookup_);
   }
 
   NumLenDecompressor& owner_;

@@ -137,6 +137,12 @@ class RunLengthDecompressor {
     home = bits;
   }
 
+  const Values& values() const { return values_; }
+  // Whether a run may hold `value`, which Next checks of each text.
+  bool MayHold(const Value& value) const requires(std::is_same_v<Value, ByteString>) {
+    return value.size() <= limit_;
+  }
+
   bool IsNull(Value value) const {
     if constexpr (kIsText) {
       return false;
@@ -201,16 +207,40 @@ class RunLengthDecompressor<Values, Rule1>::InRegisters {
     remaining_ = run_lengths_.template Next<kPlainLengths>(bits);
     return true;
   }
+  // As StartsRun, where the values are words that the table gives by their index alone (the
+  // words' repeats() is false), but gives the entry of `numbers` for the word, which has one for
+  // each word of the table, and `too_long` for one that a run cannot hold (MayHold). An index
+  // beyond them throws CArchiveException, as Next does, and so does such a word.
+  template <bool kPlainLengths, typename Number>
+  [[gnu::always_inline]] bool StartsRun(BitReader& bits, std::span<const Number> numbers,
+                                        Number too_long, Number& number) {
+    if (remaining_ > 0) {
+      --remaining_;
+      return false;
+    }
+    held_index_ = owner_.values_.NextIndex(bits);
+    ThrowArchiveBadIndexIfFalse(held_index_ < numbers.size());
+    number = numbers[held_index_];
+    ThrowArchiveBadIndexIfFalse(number != too_long);
+    remaining_ = run_lengths_.template Next<kPlainLengths>(bits);
+    return true;
+  }
   bool HasPlainLengths() const { return run_lengths_.IsPlain(); }
   void Save() const {
     run_lengths_.Save();
     owner_.remaining_ = remaining_;
+    if constexpr (kIsText) {
+      if (held_index_ != kNoIndex) owner_.held_ = owner_.values_.Get(held_index_);
+    }
   }
 
  private:
+  static constexpr uint32_t kNoIndex = ~uint32_t{0};
+
   RunLengthDecompressor& owner_;
   CNumLenDecompressor::InRegisters run_lengths_;
   uint32_t remaining_;
+  uint32_t held_index_ = kNoIndex;  // of the value of the last run started by its index
 };
 
 using NumberRuns = RunLengthDecompressor<CNumLenDecompressor, SRleNCompRule>;

@@ -25,6 +25,15 @@ class CWordDecompressor {
   }
   void Skip(BitReader& bits) { Next(bits); }
 
+  // For a loop that has worked out what each word of the table stands for, and reads words by their
+  // index alone, which a rule with repeat bits does not allow.
+  bool repeats() const { return repeat_; }
+  uint32_t size() const { return table_.Count(); }
+  // Throws CArchiveException when there is no such word.
+  ByteString Get(uint32_t index) const { return table_.Get(index); }
+  // The index of the next word, which Get checks.
+  [[gnu::always_inline]] uint32_t NextIndex(BitReader& bits) const { return codes_.Decode(bits); }
+
   // The longest value that a generation-2 rule lets a run hold.
   uint64_t run_limit() const { return run_limit_; }
 
