@@ -210,7 +210,9 @@ TEST(Topology, DecodesABlockAgainWithoutAllocatingOnceTheCacheIsWarm) {
     return std::pair(sum, kit::AllocationCount() - before);
   };
   const auto [sum, first_allocations] = visit_all();
-  EXPECT_GT(first_allocations, 0u);
+  if (kit::kCountsAllocations) {
+    EXPECT_GT(first_allocations, 0u);
+  }
   for (int round = 0; round < 3; ++round) EXPECT_EQ(visit_all(), std::pair(sum, uint64_t{0}));
   EXPECT_THAT(Star(topology, 4, kForward), ElementsAre(Pair(7, 3), Pair(8, 5)));
   EXPECT_THAT(Star(topology, 11, kBackward), ElementsAre(Pair(20, 10), Pair(22, 9)));
