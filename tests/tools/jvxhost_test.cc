@@ -1303,6 +1303,21 @@ TEST(Jvxhost, SaysADamagedTimeDependentFileWhereARouteReadsIt) {
   EXPECT_EQ(route("Length").status, 0);
 }
 
+// That both describe and a route of the example town in `town` fail, saying that the network does
+// not open and then `why`.
+void ExpectTheTownNotToOpen(const fs::path& town, const std::string& why) {
+  for (const std::string command : {"describe", "route"}) {
+    std::vector<std::string> arguments = {command, town.string(), "town"};
+    if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
+    const Outcome outcome = Jvxhost(arguments);
+    EXPECT_EQ(outcome.status, 1) << why;
+    EXPECT_THAT(outcome.errors,
+                ElementsAre(testing::EndsWith("/town: The network town of " + town.string() +
+                                              " does not open" + why)))
+        << command;
+  }
+}
+
 // The library says only that a network did not open; the command names the network, its folder and,
 // where the folder shows it, the file to blame.
 TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
@@ -1411,16 +1426,7 @@ TEST(Jvxhost, NamesTheNetworkAndTheFileToBlameWhenANetworkDoesNotOpen) {
     for (size_t at; (at = cause.find("{}")) != std::string::npos;) {
       cause.replace(at, 2, town.string());
     }
-    for (const std::string command : {"describe", "route"}) {
-      std::vector<std::string> arguments = {command, town.string(), "town"};
-      if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
-      const Outcome outcome = Jvxhost(arguments);
-      EXPECT_EQ(outcome.status, 1) << cause;
-      EXPECT_THAT(outcome.errors,
-                  ElementsAre(testing::EndsWith("/town: The network town of " + town.string() +
-                                                " does not open" + cause + " (0x80004005)")))
-          << command;
-    }
+    ExpectTheTownNotToOpen(town, cause + " (0x80004005)");
   }
 }
 
@@ -1464,17 +1470,8 @@ TEST(Jvxhost, NamesTheDescriptionAndItsLineWhereItIsNoWellFormedXml) {
     const std::string text = damage(kit::ReadFile(town / "town.rs"));
     kit::WriteFile(town / "town.rs", utf16 ? AsUtf16(text) : text);
     const std::string cause = where(text) + said;
-    for (const std::string command : {"describe", "route"}) {
-      std::vector<std::string> arguments = {command, town.string(), "town"};
-      if (command == "route") arguments.insert(arguments.end(), {"--from", "0", "--to", "43"});
-      const Outcome outcome = Jvxhost(arguments);
-      EXPECT_EQ(outcome.status, 1) << cause;
-      EXPECT_THAT(outcome.errors,
-                  ElementsAre(testing::EndsWith("/town: The network town of " + town.string() +
-                                                " does not open: The description " + town.string() +
-                                                "/town.rs " + cause + ". (0x80004005)")))
-          << command;
-    }
+    ExpectTheTownNotToOpen(
+        town, ": The description " + town.string() + "/town.rs " + cause + ". (0x80004005)");
   }
 }
 
