@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -249,34 +250,37 @@ class NumLenDecompressor<Word>::ShortValues {
   ShortValues() {}
 
   // Sets the table from the lookup of `owner`, which Init has set, each entry with the base added
-  // to its difference, which a relative rule has as 0. Every block has its own trees,
-  // so this must be cheap: it walks the tree no deeper than the table, and where a code and its raw
-  // bits fit, it fills the entries that start with them in one strided loop.
+  // to its difference, which a relative rule has as 0. Every block has its own trees, so this must
+  // be cheap: it walks the tree no deeper than the table, and grows the table by doubling, from the
+  // entries of the shortest codes with their raw bits to those of the longest. An entry depends on
+  // no more bits than its code and raw bits take, so once they are all set, the copy of the table
+  // that doubles it holds their entries again; each value of a code's raw bits is stored once.
   void Build(const NumLenDecompressor& owner) {
-    // Every byte 0xFF gives each entry the length kNotInLookup.
-    std::memset(values_.data(), 0xFF, sizeof values_);
     const CSimpleDecodeTree& tree = owner.tree_;
     struct Branch {
       uint32_t node;
       uint32_t code;
     };
+    struct Leaf {
+      uint32_t code;
+      uint32_t length;  // of code and raw bits together
+    };
     std::array<Branch, kSize> branches;  // the inner nodes above the table's depth, level by level
+    std::array<Leaf, kSize> leaves;      // that fit the table with their raw bits
+    // Where the leaves of each length end, once the counts of the shorter ones are added up.
+    std::array<uint32_t, kBits + 2> length_ends{};
     size_t begin = 0;
     size_t end = 0;
+    size_t leaf_count = 0;
     const auto visit = [&](uint32_t node, uint32_t code, uint32_t depth) {
       if (!tree.IsLeaf(node)) {
-        // A deeper code is too long for the table, which says so already.
+        // A deeper code is too long for the table, whose entries say so until they are set.
         if (depth < kBits) branches[end++] = {node, code};
         return;
       }
-      const Entry& entry = owner.lookup_.Find(code);
-      if (entry.length > kBits) return;
-      // The raw bits flip the pattern from its bit 1 on.
-      const auto flipped = static_cast<Word>(LowBits(~uint64_t{0}, entry.length - depth) << 1);
-      Word raw = 0;
-      for (uint32_t at = code; at < kSize; at += 1u << depth, raw += 2) {
-        values_[at] = {static_cast<Word>(owner.base_ + (entry.pattern ^ (raw & flipped))),
-                       entry.length};
+      if (const uint32_t length = owner.lookup_.Find(code).length; length <= kBits) {
+        leaves[leaf_count++] = {code, length};
+        ++length_ends[length + 1];
       }
     };
     visit(0, 0, 0);
@@ -285,6 +289,28 @@ class NumLenDecompressor<Word>::ShortValues {
         const auto [node, code] = branches[begin];
         visit(tree.Child(node, false), code, depth + 1);
         visit(tree.Child(node, true), code | 1u << depth, depth + 1);
+      }
+    }
+    std::partial_sum(length_ends.begin(), length_ends.end(), length_ends.begin());
+    std::array<uint32_t, kSize> by_length;  // the leaves' codes
+    std::array<uint32_t, kBits + 2> next = length_ends;
+    for (size_t leaf = 0; leaf < leaf_count; ++leaf) {
+      by_length[next[leaves[leaf].length]++] = leaves[leaf].code;
+    }
+
+    const Word base = owner.base_;
+    values_[0] = {0, kNotInLookup};
+    for (uint32_t length = 0; length <= kBits; ++length) {
+      const uint32_t size = 1u << length;
+      if (length > 0) std::copy_n(values_.begin(), size / 2, values_.begin() + size / 2);
+      for (uint32_t at = length_ends[length]; at < length_ends[length + 1]; ++at) {
+        const uint32_t code = by_length[at];
+        const Entry entry = owner.lookup_.Find(code);  // a copy, which the stores cannot change
+        // The raw bits follow the code, and flip the pattern from its bit 1 on.
+        for (uint32_t raw = 0; raw < size >> entry.code_length; ++raw) {
+          values_[code | raw << entry.code_length] = {
+              static_cast<Word>(base + (entry.pattern ^ (Word{raw} << 1))), entry.length};
+        }
       }
     }
   }
