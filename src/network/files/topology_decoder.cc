@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 #include "storage/codec/room.h"
 
@@ -143,7 +144,11 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   CNumLenDecompressor::InPlace junctions(junctions_, short_junctions_);
   CNumLenDecompressor::InPlace distances(distances_, short_distances_);
   CNumLenDecompressor::InPlace ids(ids_, short_ids_);
-  WordRuns::InRegisters directions(directions_);
+  using Directions = std::conditional_t<kPlainRuns, WordRuns::InPlace, WordRuns::InRegisters>;
+  Directions directions = [&] {
+    if constexpr (kPlainRuns) return Directions(directions_, short_direction_runs_);
+    else return Directions(directions_);
+  }();
   Sink sink(*this, range);
   // Copies, which the stores of the sink cannot change.
   const uint32_t level_junctions = range.level_junctions;
@@ -156,7 +161,8 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
     const JunctionId other = one + distances.Next<kDistances>(bits);
     const EdgeId id = ids.Next<kIds>(bits);
     if constexpr (kPlainRuns) {
-      if (uint16_t number; directions.StartsRun<true>(bits, direction_numbers, kTooLong, number)) {
+      if (uint16_t number;
+          directions.StartsRun(bits, direction_codes_, direction_numbers, kTooLong, number)) {
         direction_bits = number;
       }
     } else if (ByteString word; directions.StartsRun(bits, word)) {
@@ -215,6 +221,13 @@ void TopologyDecoder::NumberDirections() {
     direction_numbers_.push_back(directions_.MayHold(word) ? static_cast<uint8_t>(NumberOf(word))
                                                            : kTooLong);
   }
+  words.BuildIndexLookup(direction_codes_, [this](uint32_t index, uint8_t length) {
+    if (index < direction_numbers_.size() && direction_numbers_[index] != kTooLong) {
+      return DirectionCode{index, direction_numbers_[index], length};
+    }
+    return DirectionCode{index, kTooLong, kNotInLookup};
+  });
+  directions_.BuildShortCodes(short_direction_runs_);
 }
 
 TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junctions,

@@ -58,7 +58,8 @@ class TopologyDecoder {
 
   // Whether the file's places for the stars can take their entries as they come.
   bool CanPlace(uint32_t entry_count, uint32_t edge_records) const;
-  // The direction flags of each word of the directions' table.
+  // The direction flags of each word of the directions' table, and the tables of the short codes of
+  // the words and their runs.
   void NumberDirections();
   // Decodes the records into a Sink, and returns what it finishes with.
   template <typename Sink>
@@ -80,6 +81,15 @@ class TopologyDecoder {
   CNumLenDecompressor::ShortValues short_ids_;
   WordRuns directions_;
   std::vector<uint16_t> direction_numbers_;  // each direction word's flags, or kTooLong
+  // The short codes of the direction words, each with the word's index and flags: any other code,
+  // or one of a word that a run cannot hold, has an entry that no window holds.
+  struct DirectionCode {
+    uint32_t index;
+    uint16_t number;
+    uint8_t length;
+  };
+  CodeLookup<DirectionCode> direction_codes_;
+  CNumLenDecompressor::ShortValues short_direction_runs_;
   CNumLenDecompressor turn_ids_;
 
   DecodedArray<uint32_t> first_entries_;  // as the file gives them
