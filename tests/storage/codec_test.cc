@@ -212,9 +212,9 @@ TEST(NumLen, ReadsInPlaceAsNextDoes) {
         StreamOf stream(bytes, 2);
         CNumLenDecompressor decompressor;
         decompressor.Init(stream, RuleGeneration::k1);
-        CNumLenDecompressor::ShortValues short_values;
+        CNumLenDecompressor::ShortValues<> short_values;
         short_values.Build(decompressor);
-        CNumLenDecompressor::InPlace reader(decompressor, short_values);
+        CNumLenDecompressor::InPlace<> reader(decompressor, short_values);
         LocalBitReader local(stream.bits());
         std::vector<uint32_t> values;
         for (size_t i = 0; i < numbers.size(); ++i) {
@@ -224,7 +224,7 @@ TEST(NumLen, ReadsInPlaceAsNextDoes) {
           }
           // Every third value, as a loop that reads three numbers a record does, which leaves
           // out what the rule's form allows.
-          if (i % 3 == 0) local.FillTo(3 * CNumLenDecompressor::ShortValues::kBits);
+          if (i % 3 == 0) local.FillTo(3 * CNumLenDecompressor::kShortCodeBits);
           using Form = CNumLenDecompressor::Form;
           switch (decompressor.form()) {
             case Form::kBased:

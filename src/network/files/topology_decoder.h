@@ -37,6 +37,10 @@ class TopologyDecoder {
                    std::vector<EdgeId>& targets);
 
  private:
+  // Records in the order of the streets in space have ends that jump about among the block's
+  // junctions, and longer codes for them: the table of their short codes is wider than the others.
+  static constexpr uint32_t kJunctionCodeBits = 10;
+
   // The two ends of a record, and the flags of its entries.
   struct Edge {
     JunctionId lower;
@@ -76,9 +80,9 @@ class TopologyDecoder {
   CNumLenDecompressor junctions_;
   CNumLenDecompressor distances_;
   CNumLenDecompressor ids_;
-  CNumLenDecompressor::ShortValues short_junctions_;
-  CNumLenDecompressor::ShortValues short_distances_;
-  CNumLenDecompressor::ShortValues short_ids_;
+  CNumLenDecompressor::ShortValues<kJunctionCodeBits> short_junctions_;
+  CNumLenDecompressor::ShortValues<> short_distances_;
+  CNumLenDecompressor::ShortValues<> short_ids_;
   WordRuns directions_;
   std::vector<uint16_t> direction_numbers_;  // each direction word's flags, or kTooLong
   // The short codes of the direction words, each with the word's index and flags: any other code,
@@ -89,7 +93,7 @@ class TopologyDecoder {
     uint8_t length;
   };
   CodeLookup<DirectionCode> direction_codes_;
-  CNumLenDecompressor::ShortValues short_direction_runs_;
+  CNumLenDecompressor::ShortValues<> short_direction_runs_;
   CNumLenDecompressor turn_ids_;
 
   DecodedArray<uint32_t> first_entries_;  // as the file gives them

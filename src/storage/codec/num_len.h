@@ -99,13 +99,17 @@ class NumLenDecompressor {
   // The decoding state, copied for a loop that reads other codings' values in between and keeps
   // this one's in registers.
   class InRegisters;
-  // A table of the differences that short codes give with their raw bits, for InPlace.
+  // A table of the differences that short codes give with their raw bits, for InPlace: the codes
+  // that fit in kBits bits with them. A wider table holds more codes, and takes longer to build.
+  static constexpr uint32_t kShortCodeBits = 8;
+  template <uint32_t kBits = kShortCodeBits>
   class ShortValues;
   // The same as InRegisters with only the value in a register, for a loop that reads so many
   // codings that their tables and rules would not fit in registers either: it reads them where the
   // decompressor keeps them, which costs no more than reading them back from the stack. A short
-  // code takes one lookup in ShortValues. The loop tops the window up (FillTo) for a few short
-  // codes at a time, rather than each of them.
+  // code takes one lookup in ShortValues<kBits>. The loop tops the window up (FillTo) for a few
+  // short codes at a time, rather than each of them.
+  template <uint32_t kBits = kShortCodeBits>
   class InPlace;
 
  private:
@@ -241,11 +245,9 @@ class NumLenDecompressor<Word>::InRegisters {
 };
 
 template <typename Word>
+template <uint32_t kBits>
 class NumLenDecompressor<Word>::ShortValues {
  public:
-  // The codes that fit here with their raw bits.
-  static constexpr uint32_t kBits = 8;
-
   // Leaves the table unset until Build.
   ShortValues() {}
 
@@ -316,7 +318,7 @@ class NumLenDecompressor<Word>::ShortValues {
   }
 
  private:
-  friend class InPlace;
+  friend class InPlace<kBits>;
   static constexpr size_t kSize = size_t{1} << kBits;
 
   struct Value {
@@ -328,10 +330,11 @@ class NumLenDecompressor<Word>::ShortValues {
 };
 
 template <typename Word>
+template <uint32_t kBits>
 class NumLenDecompressor<Word>::InPlace {
  public:
   // `short_values` is built for `owner`.
-  InPlace(NumLenDecompressor& owner, const ShortValues& short_values)
+  InPlace(NumLenDecompressor& owner, const ShortValues<kBits>& short_values)
       : owner_(owner), short_values_(short_values), current_(owner.current_) {}
 
   // As the decompressor's Next. `kForm` may be set where it is the owner's form().
@@ -356,8 +359,8 @@ class NumLenDecompressor<Word>::InPlace {
   // goes the decompressor's way, which tops the window up. So does one that the window does not
   // hold whole.
   [[gnu::always_inline]] Word ReadValue(BitReader& bits) const {
-    const typename ShortValues::Value& value =
-        short_values_.values_[LowBits(bits.window(), ShortValues::kBits)];
+    const typename ShortValues<kBits>::Value& value =
+        short_values_.values_[LowBits(bits.window(), kBits)];
     if (value.length <= bits.available()) [[likely]] {
       bits.Drop(value.length);
       return value.value;
@@ -366,7 +369,7 @@ class NumLenDecompressor<Word>::InPlace {
   }
 
   NumLenDecompressor& owner_;
-  const ShortValues& short_values_;
+  const ShortValues<kBits>& short_values_;
   Word current_;
 };
 

@@ -100,8 +100,8 @@ class RunLengthDecompressor {
 
   // Tables of the short codes of the values and of the run lengths, for DecodeInto.
   struct ShortCodes {
-    typename Values::ShortValues values;
-    CNumLenDecompressor::ShortValues run_lengths;
+    typename Values::template ShortValues<> values;
+    CNumLenDecompressor::ShortValues<> run_lengths;
   };
   // Sets `codes` for the codings that Init has read.
   void BuildShortCodes(ShortCodes& codes) const {
@@ -109,7 +109,7 @@ class RunLengthDecompressor {
     BuildShortCodes(codes.run_lengths);
   }
   // Sets `run_lengths` for the run lengths' coding alone.
-  void BuildShortCodes(CNumLenDecompressor::ShortValues& run_lengths) const {
+  void BuildShortCodes(CNumLenDecompressor::ShortValues<>& run_lengths) const {
     run_lengths.Build(run_lengths_);
   }
   // Decodes `values` as that many Nexts do, but a run at a time, each code with one lookup in
@@ -119,14 +119,14 @@ class RunLengthDecompressor {
   void DecodeInto(BitReader& home, std::span<Number> values,
                   const ShortCodes& codes) requires(!std::is_same_v<Value, ByteString>) {
     BitReader bits = home;  // its address is never taken
-    CNumLenDecompressor::InPlace run_lengths(run_lengths_, codes.run_lengths);
-    typename Values::InPlace numbers(values_, codes.values);
+    CNumLenDecompressor::InPlace<> run_lengths(run_lengths_, codes.run_lengths);
+    typename Values::template InPlace<> numbers(values_, codes.values);
     Value held = held_;
     uint32_t remaining = remaining_;
     for (Number *out = values.data(), *const end = out + values.size(); out != end;) {
       if (remaining == 0) {
         // A value's code and its run's, where both are short.
-        bits.FillTo(2 * CNumLenDecompressor::ShortValues::kBits);
+        bits.FillTo(2 * CNumLenDecompressor::kShortCodeBits);
         held = numbers.Next(bits);
         remaining = run_lengths.Next(bits);
         *out++ = held;
@@ -232,7 +232,7 @@ template <typename Values, typename Rule1>
 class RunLengthDecompressor<Values, Rule1>::InPlace {
  public:
   // `run_lengths` is built for the run lengths' coding (BuildShortCodes).
-  InPlace(RunLengthDecompressor& owner, const CNumLenDecompressor::ShortValues& run_lengths)
+  InPlace(RunLengthDecompressor& owner, const CNumLenDecompressor::ShortValues<>& run_lengths)
       : owner_(owner), run_lengths_(owner.run_lengths_, run_lengths), remaining_(owner.remaining_) {}
 
   // As InRegisters::StartsRun, but gives the entry of `numbers` for the word, which has one for
@@ -271,7 +271,7 @@ class RunLengthDecompressor<Values, Rule1>::InPlace {
   static constexpr uint32_t kNoIndex = ~uint32_t{0};
 
   RunLengthDecompressor& owner_;
-  CNumLenDecompressor::InPlace run_lengths_;
+  CNumLenDecompressor::InPlace<> run_lengths_;
   uint32_t remaining_;
   uint32_t held_index_ = kNoIndex;  // of the value of the last run started
 };
