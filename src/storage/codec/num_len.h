@@ -352,6 +352,10 @@ class NumLenDecompressor<Word>::InPlace {
       return current_ * owner.scale_;
     }
   }
+  // As Next, where the rule has no repeat bits and no scale, whether it is based or relative.
+  [[gnu::always_inline]] Word NextPlain(BitReader& bits) {
+    return current_ = (current_ & owner_.carried_) + ReadValue(bits);
+  }
   void Save() const { owner_.current_ = current_; }
 
  private:

@@ -227,7 +227,8 @@ class RunLengthDecompressor<Values, Rule1>::InRegisters {
 
 // As InRegisters, for a loop that reads so many codings that it keeps no more than their state in
 // registers: the values are words that the table gives by their index alone (the words' repeats()
-// is false), and the run lengths are read as CNumLenDecompressor::InPlace reads them.
+// is false), and the run lengths, whose rule has no repeat bits and no scale (HasPlainLengths), are
+// read as CNumLenDecompressor::InPlace reads them.
 template <typename Values, typename Rule1>
 class RunLengthDecompressor<Values, Rule1>::InPlace {
  public:
@@ -258,7 +259,7 @@ class RunLengthDecompressor<Values, Rule1>::InPlace {
       number = numbers[held_index_];
       ThrowArchiveBadIndexIfFalse(number != too_long);
     }
-    remaining_ = run_lengths_.Next(bits);
+    remaining_ = run_lengths_.NextPlain(bits);
     return true;
   }
   void Save() const {
