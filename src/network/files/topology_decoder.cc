@@ -164,8 +164,10 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   CNumLenDecompressor::InPlace<> ids(ids_, short_ids_);
   using Directions = std::conditional_t<kPlainRuns, WordRuns::InPlace, WordRuns::InRegisters>;
   Directions directions = [&] {
-    if constexpr (kPlainRuns) return Directions(directions_, short_direction_runs_);
-    else return Directions(directions_);
+    if constexpr (kPlainRuns)
+      return Directions(directions_, short_direction_runs_);
+    else
+      return Directions(directions_);
   }();
   Sink sink(*this, range);
   // Copies, which the stores of the sink cannot change.
@@ -295,8 +297,7 @@ bool TopologyDecoder::CanPlace(uint32_t entry_count, uint32_t edge_records) cons
   if (4 * uint64_t{edge_records} > std::numeric_limits<uint32_t>::max()) return false;
   const std::span<const uint32_t> first_entries = first_entries_.items();
   return !first_entries.empty() && first_entries.front() == 0 &&
-         first_entries.back() <= entry_count &&
-         IsSorted(first_entries);
+         first_entries.back() <= entry_count && IsSorted(first_entries);
 }
 
 // The file may give a star more room than it has edges. Here the stars lie close together, and the

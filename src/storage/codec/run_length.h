@@ -234,7 +234,9 @@ class RunLengthDecompressor<Values, Rule1>::InPlace {
  public:
   // `run_lengths` is built for the run lengths' coding (BuildShortCodes).
   InPlace(RunLengthDecompressor& owner, const CNumLenDecompressor::ShortValues<>& run_lengths)
-      : owner_(owner), run_lengths_(owner.run_lengths_, run_lengths), remaining_(owner.remaining_) {}
+      : owner_(owner),
+        run_lengths_(owner.run_lengths_, run_lengths),
+        remaining_(owner.remaining_) {}
 
   // As InRegisters::StartsRun, but gives the entry of `numbers` for the word, which has one for
   // each word of the table, and `too_long` for one that a run cannot hold (MayHold). An index
@@ -249,7 +251,8 @@ class RunLengthDecompressor<Values, Rule1>::InPlace {
       --remaining_;
       return false;
     }
-    if (const Entry& entry = codes.Find(bits.window()); entry.length <= bits.available()) [[likely]] {
+    if (const Entry& entry = codes.Find(bits.window()); entry.length <= bits.available())
+        [[likely]] {
       bits.Drop(entry.length);
       held_index_ = entry.index;
       number = entry.number;
