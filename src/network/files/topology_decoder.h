@@ -23,8 +23,9 @@ struct TurnSection {
 class TopologyDecoder {
  public:
   // Decodes the block at which `stream` stands into stars(), and returns where its turns are. The
-  // counts are those of the level. Throws CArchiveException for damaged data, and then leaves
-  // stars() holding nothing of use.
+  // counts are those of the level. Damaged data throws what its codings throw: CArchiveException,
+  // CNotSupportedException for a code or a table that they refuse, or ErrorCode::kFile where the
+  // file ends within the block. Then stars() hold nothing of use.
   TurnSection Decode(CCompStream& stream, uint32_t level_junctions, uint32_t level_edges);
 
   // The stars of the last block decoded. A block takes them by swapping them for its own.
