@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/error_matchers.h"
@@ -191,8 +192,9 @@ TEST(NumLen, DecodesUnderEveryRule) {
 }
 
 // A loop over many codings reads each in place, with the short codes from a table of their values
-// and the window topped up for a few of them: it gives what Next gives, long codes and codes across
-// the buffer's loads too, and fails where the data ends in a code as Next does.
+// (of either width) and the window topped up for a few of them: it gives what Next gives, long
+// codes and codes across the buffer's loads too, and fails where the data ends in a code as Next
+// does. A tree of one leaf with no raw bits fills the whole table with one entry.
 TEST(NumLen, ReadsInPlaceAsNextDoes) {
   const kit::NumLenRule kRules[] = {{},
                                     {.delta = true},
@@ -200,55 +202,64 @@ TEST(NumLen, ReadsInPlaceAsNextDoes) {
                                     {.repeat = true, .base = -5, .scale = 3},
                                     {.leaves = Leaves::kByteTable, .tree = kit::TreeShape::kChain}};
   for (const kit::NumLenRule& rule : kRules) {
-    for (const int bits : {4, 12, 32}) {
+    for (const int bits : {0, 4, 12, 32}) {
       // A chain of the symbols of every length would pass the longest code that a writer makes.
       if (rule.tree == kit::TreeShape::kChain && bits > 12) continue;
-      kit::Numbers numbers = SomeNumbers(bits);
+      kit::Numbers numbers = bits == 0 ? kit::Numbers(300, rule.base) : SomeNumbers(bits);
       if (rule.scale) {
         for (int64_t& number : numbers) number *= *rule.scale;
       }
       const BitWriter data = Written(kit::NumLenEncoder(Format::k1, numbers, rule));
-      const auto read = [&](std::string_view bytes, bool in_place) {
+      // In place with a table as wide as `table_bits`, or by Next where it is 0.
+      const auto read = [&](std::string_view bytes, auto table_bits) {
+        constexpr uint32_t kBits = decltype(table_bits)::value;
         StreamOf stream(bytes, 2);
         CNumLenDecompressor decompressor;
         decompressor.Init(stream, RuleGeneration::k1);
-        CNumLenDecompressor::ShortValues short_values;
-        short_values.Build(decompressor);
-        CNumLenDecompressor::InPlace reader(decompressor, short_values);
         LocalBitReader local(stream.bits());
         std::vector<uint32_t> values;
-        for (size_t i = 0; i < numbers.size(); ++i) {
-          if (!in_place) {
-            values.push_back(decompressor.Next(local));
-            continue;
-          }
-          // Every third value, as a loop that reads three numbers a record does, which leaves
-          // out what the rule's form allows.
-          if (i % 3 == 0) local.FillTo(3 * CNumLenDecompressor::ShortValues::kBits);
-          using Form = CNumLenDecompressor::Form;
-          switch (decompressor.form()) {
-            case Form::kBased:
-              values.push_back(reader.Next<Form::kBased>(local));
-              break;
-            case Form::kRelative:
-              values.push_back(reader.Next<Form::kRelative>(local));
-              break;
-            case Form::kAny:
-              values.push_back(reader.Next(local));
-              break;
+        if constexpr (kBits == 0) {
+          for (size_t i = 0; i < numbers.size(); ++i) values.push_back(decompressor.Next(local));
+        } else {
+          CNumLenDecompressor::ShortValues<kBits> short_values;
+          short_values.Build(decompressor);
+          CNumLenDecompressor::InPlace<kBits> reader(decompressor, short_values);
+          for (size_t i = 0; i < numbers.size(); ++i) {
+            // Every third value, as a loop that reads three numbers a record does, which leaves
+            // out what the rule's form allows.
+            if (i % 3 == 0) local.FillTo(3 * kBits);
+            using Form = CNumLenDecompressor::Form;
+            switch (decompressor.form()) {
+              case Form::kBased:
+                values.push_back(reader.template Next<Form::kBased>(local));
+                break;
+              case Form::kRelative:
+                values.push_back(reader.template Next<Form::kRelative>(local));
+                break;
+              case Form::kAny:
+                values.push_back(reader.Next(local));
+                break;
+            }
           }
         }
         return values;
       };
-      const std::vector<uint32_t> values = read(data.bytes(), true);
-      ASSERT_EQ(values, read(data.bytes(), false)) << bits << " bits";
+      using ByNext = std::integral_constant<uint32_t, 0>;
+      using Narrow = std::integral_constant<uint32_t, CNumLenDecompressor::kShortCodeBits>;
+      using Wide = std::integral_constant<uint32_t, 10>;
+      const std::vector<uint32_t> values = read(data.bytes(), Narrow());
+      ASSERT_EQ(values, read(data.bytes(), ByNext())) << bits << " bits";
+      ASSERT_EQ(values, read(data.bytes(), Wide())) << bits << " bits";
       for (size_t i = 0; i < numbers.size(); ++i) {
         ASSERT_EQ(values[i], static_cast<uint32_t>(numbers[i])) << bits << " bits, value " << i;
       }
+      // Where every code is empty, no value reads a bit.
+      if (bits == 0) continue;
       const std::string_view cut =
           std::string_view(data.bytes()).substr(0, data.bytes().size() - 1);
-      EXPECT_THAT([&] { read(cut, true); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
-      EXPECT_THAT([&] { read(cut, false); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
+      EXPECT_THAT([&] { read(cut, Narrow()); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
+      EXPECT_THAT([&] { read(cut, Wide()); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
+      EXPECT_THAT([&] { read(cut, ByNext()); }, FailsWith(ErrorCode::kFile)) << bits << " bits";
     }
   }
 }
@@ -440,6 +451,75 @@ TEST(Runs, ArePassedOverWhateverTheRuleOfTheirLengths) {
                     texts);
     }
   }
+}
+
+// Runs of words started in place, each word and run length by one lookup where their codes are
+// short, give the words that Next gives: words whose codes are too long for a lookup, a word that
+// no run may hold, and data that ends in a code too.
+TEST(WordRuns, StartInPlaceAsNextDoes) {
+  Texts texts;
+  for (uint32_t run = 0; run < 3000; ++run) {
+    // A few words start most runs; each of the others has a long code.
+    const uint32_t word = run % 3 == 0 ? run : run % 4;
+    texts.insert(texts.end(), 1 + run % 5, std::string(1 + word % 3, 'w') + std::to_string(word));
+  }
+  constexpr uint32_t kTooLong = ~uint32_t{0};
+  const auto read = [&](std::string_view bytes, bool in_place) {
+    StreamOf stream(bytes, 2);
+    WordRuns runs;
+    runs.Init(stream, RuleGeneration::k1);
+    LocalBitReader local(stream.bits());
+    const CWordDecompressor& table = runs.values();
+    Texts words;
+    const auto add = [&](ByteString word) { words.emplace_back(word.begin(), word.end()); };
+    if (!in_place) {
+      for (size_t i = 0; i < texts.size(); ++i) add(runs.Next(local));
+      return words;
+    }
+    std::vector<uint32_t> numbers;  // each word's index, unless a run may not hold it
+    for (uint32_t index = 0; index < table.size(); ++index) {
+      numbers.push_back(runs.MayHold(table.Get(index)) ? index : kTooLong);
+    }
+    struct Code {
+      uint32_t index;
+      uint32_t number;
+      uint8_t length;
+    };
+    CodeLookup<Code> codes;
+    table.BuildIndexLookup(codes, [&](uint32_t index, uint8_t length) {
+      if (index < numbers.size() && numbers[index] != kTooLong) {
+        return Code{index, numbers[index], length};
+      }
+      return Code{index, kTooLong, kNotInLookup};
+    });
+    CNumLenDecompressor::ShortValues<> lengths;
+    runs.BuildShortCodes(lengths);
+    WordRuns::InPlace reader(runs, lengths);
+    uint32_t number = kTooLong;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (i % 2 == 0) local.FillTo(2 * CNumLenDecompressor::kShortCodeBits);
+      reader.StartsRun(local, codes, std::span<const uint32_t>(numbers), kTooLong, number);
+      add(table.Get(number));
+    }
+    reader.Save();
+    return words;
+  };
+  for (const kit::NumLenRule& lengths : {kit::NumLenRule{}, kit::NumLenRule{.delta = true}}) {
+    const std::string data = Written(kit::MakeTextRunEncoder(Format::k1, TextCodec::kWord, texts,
+                                                             {}, {.lengths = lengths}))
+                                 .bytes();
+    EXPECT_EQ(read(data, true), texts);
+    EXPECT_EQ(read(data, false), texts);
+    const std::string_view cut = std::string_view(data).substr(0, data.size() - 1);
+    EXPECT_THAT([&] { read(cut, true); }, FailsWith(ErrorCode::kFile));
+    EXPECT_THAT([&] { read(cut, false); }, FailsWith(ErrorCode::kFile));
+  }
+  // The longest words are more than a run may hold.
+  const std::string data =
+      Written(kit::MakeTextRunEncoder(Format::k1, TextCodec::kWord, texts, {.max_length = 2}))
+          .bytes();
+  EXPECT_THROW(read(data, true), CArchiveException);
+  EXPECT_THROW(read(data, false), CArchiveException);
 }
 
 TEST(Texts, DecodeATreeWhoseNodesTakeTwoReadsEach) {

@@ -1,8 +1,10 @@
 #include "network/files/topology_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 #include "storage/codec/room.h"
 
@@ -12,11 +14,23 @@ namespace {
 constexpr uint32_t kCountGroupBits = 5;
 // The raw bit that ends each edge record.
 constexpr uint64_t kLeastEdgeBits = 1;
-// The window is topped up once a record, so as to hold its three numbers, where their codes are
-// short, and its raw bit.
-constexpr uint32_t kRecordBits = 3 * CNumLenDecompressor::ShortValues::kBits + 1;
+
 // The number of a direction word that a run cannot hold, which no flags of a byte are.
 constexpr uint16_t kTooLong = 0x100;
+
+// Whether each of `numbers` is at least the one before. A block is checked so each time it is
+// decoded again, so groups of eight are checked without a branch, which the compiler does with a
+// few vector instructions.
+bool IsSorted(std::span<const uint32_t> numbers) {
+  constexpr size_t kGroup = 8;
+  std::array<uint32_t, kGroup> falls{};
+  size_t at = 1;
+  for (; at + kGroup <= numbers.size(); at += kGroup) {
+    for (size_t i = 0; i < kGroup; ++i) falls[i] |= numbers[at + i] < numbers[at + i - 1];
+  }
+  for (; at < numbers.size(); ++at) falls[0] |= numbers[at] < numbers[at - 1];
+  return std::ranges::all_of(falls, [](uint32_t fell) { return fell == 0; });
+}
 
 }  // namespace
 
@@ -25,6 +39,9 @@ constexpr uint16_t kTooLong = 0x100;
 // next one's, or past the table, where nothing is stored: either way it ends beyond its room, which
 // Finish finds, and then the block is decoded again the other way. So the loop only keeps the
 // entries within the table, and needs neither the rooms' ends nor a flag.
+//
+// Each star's next entry is kept in the place of the start of the star after it, which it reaches
+// when the star is full: the table's starts are then those of the file.
 class TopologyDecoder::Placing {
  public:
   // Inline, so that the loop keeps the fields in registers rather than the object in memory.
@@ -32,14 +49,11 @@ class TopologyDecoder::Placing {
       : first_(decoder.stars_.first_junction),
         junction_count_(decoder.stars_.junction_count),
         entry_count_(range.entries),
-        room_ends_(MakeRoomEnds(decoder, range.entries)),
-        next_(decoder.next_entries_.Extend(junction_count_)),
+        next_(MakeNext(decoder)),
         entries_(decoder.stars_.entries.Extend(range.entries)),
         record_entries_(decoder.stars_.record_entries.MakeRoom(range.records)),
         next_record_(record_entries_),
-        decoder_(decoder) {
-    std::copy_n(room_ends_ - 1, junction_count_, next_);
-  }
+        decoder_(decoder) {}
 
   [[gnu::always_inline]] void Add(JunctionId lower, JunctionId higher, EdgeId id,
                                   DirectionFlags flags) {
@@ -54,22 +68,25 @@ class TopologyDecoder::Placing {
     }
   }
 
-  // Whether every star filled its room.
+  // Whether every star filled its room, which ends where the next one starts, the last at the end
+  // of the table.
   bool Finish() {
     decoder_.stars_.record_entries.Commit(static_cast<size_t>(next_record_ - record_entries_));
-    return std::equal(next_, next_ + junction_count_, room_ends_);
+    const uint32_t* const starts = decoder_.first_entries_.items().data();
+    return std::equal(next_, next_ + junction_count_ - 1, starts + 1) &&
+           next_[junction_count_ - 1] == entry_count_;
   }
 
  private:
-  // The starts are those of the file, and each star's room ends where the next one starts.
-  static const uint32_t* MakeRoomEnds(TopologyDecoder& decoder, uint32_t entry_count) {
+  // The stars' starts as the file gives them, each in the place of the star before, and the first
+  // one, 0, in its own; CanPlace has found that there is one, and that it is 0.
+  static uint32_t* MakeNext(TopologyDecoder& decoder) {
     const std::span<const uint32_t> first_entries = decoder.first_entries_.items();
     StarTable& stars = decoder.stars_;
     stars.starts.Clear();
     uint32_t* const starts = stars.starts.Extend(first_entries.size() + 1);
-    std::copy(first_entries.begin(), first_entries.end(), starts);
-    starts[first_entries.size()] = entry_count;
-    decoder.next_entries_.Clear();
+    starts[0] = 0;
+    std::copy(first_entries.begin(), first_entries.end(), starts + 1);
     stars.entries.Clear();
     stars.record_entries.Clear();
     return starts + 1;
@@ -88,7 +105,6 @@ class TopologyDecoder::Placing {
   const JunctionId first_;
   const uint32_t junction_count_;
   const uint32_t entry_count_;
-  const uint32_t* const room_ends_;
   uint32_t* const next_;
   StarRecord* const entries_;
   uint32_t* const record_entries_;
@@ -140,10 +156,19 @@ template <TopologyDecoder::Form kJunctions, TopologyDecoder::Form kDistances,
 bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
   constexpr bool kPlainRuns = kJunctions != Form::kAny;
   BitReader bits = home;  // its address is never taken
-  CNumLenDecompressor::InPlace junctions(junctions_, short_junctions_);
-  CNumLenDecompressor::InPlace distances(distances_, short_distances_);
-  CNumLenDecompressor::InPlace ids(ids_, short_ids_);
-  WordRuns::InRegisters directions(directions_);
+  // The window is topped up once a record, so as to hold its three numbers, where their codes are
+  // short, and its raw bit.
+  constexpr uint32_t kRecordBits = kJunctionCodeBits + 2 * CNumLenDecompressor::kShortCodeBits + 1;
+  CNumLenDecompressor::InPlace<kJunctionCodeBits> junctions(junctions_, short_junctions_);
+  CNumLenDecompressor::InPlace<> distances(distances_, short_distances_);
+  CNumLenDecompressor::InPlace<> ids(ids_, short_ids_);
+  using Directions = std::conditional_t<kPlainRuns, WordRuns::InPlace, WordRuns::InRegisters>;
+  Directions directions = [&] {
+    if constexpr (kPlainRuns)
+      return Directions(directions_, short_direction_runs_);
+    else
+      return Directions(directions_);
+  }();
   Sink sink(*this, range);
   // Copies, which the stores of the sink cannot change.
   const uint32_t level_junctions = range.level_junctions;
@@ -156,7 +181,8 @@ bool TopologyDecoder::DecodeWith(BitReader& home, const EdgeRange& range) {
     const JunctionId other = one + distances.Next<kDistances>(bits);
     const EdgeId id = ids.Next<kIds>(bits);
     if constexpr (kPlainRuns) {
-      if (uint16_t number; directions.StartsRun<true>(bits, direction_numbers, kTooLong, number)) {
+      if (uint16_t number;
+          directions.StartsRun(bits, direction_codes_, direction_numbers, kTooLong, number)) {
         direction_bits = number;
       }
     } else if (ByteString word; directions.StartsRun(bits, word)) {
@@ -215,6 +241,13 @@ void TopologyDecoder::NumberDirections() {
     direction_numbers_.push_back(directions_.MayHold(word) ? static_cast<uint8_t>(NumberOf(word))
                                                            : kTooLong);
   }
+  words.BuildIndexLookup(direction_codes_, [this](uint32_t index, uint8_t length) {
+    if (index < direction_numbers_.size() && direction_numbers_[index] != kTooLong) {
+      return DirectionCode{index, direction_numbers_[index], length};
+    }
+    return DirectionCode{index, kTooLong, kNotInLookup};
+  });
+  directions_.BuildShortCodes(short_direction_runs_);
 }
 
 TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junctions,
@@ -264,8 +297,7 @@ bool TopologyDecoder::CanPlace(uint32_t entry_count, uint32_t edge_records) cons
   if (4 * uint64_t{edge_records} > std::numeric_limits<uint32_t>::max()) return false;
   const std::span<const uint32_t> first_entries = first_entries_.items();
   return !first_entries.empty() && first_entries.front() == 0 &&
-         first_entries.back() <= entry_count &&
-         std::is_sorted(first_entries.begin(), first_entries.end());
+         first_entries.back() <= entry_count && IsSorted(first_entries);
 }
 
 // The file may give a star more room than it has edges. Here the stars lie close together, and the

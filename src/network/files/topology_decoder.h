@@ -23,8 +23,9 @@ struct TurnSection {
 class TopologyDecoder {
  public:
   // Decodes the block at which `stream` stands into stars(), and returns where its turns are. The
-  // counts are those of the level. Throws CArchiveException for damaged data, and then leaves
-  // stars() holding nothing of use.
+  // counts are those of the level. Damaged data throws what its codings throw: CArchiveException,
+  // CNotSupportedException for a code or a table that they refuse, or ErrorCode::kFile where the
+  // file ends within the block. Then stars() hold nothing of use.
   TurnSection Decode(CCompStream& stream, uint32_t level_junctions, uint32_t level_edges);
 
   // The stars of the last block decoded. A block takes them by swapping them for its own.
@@ -37,6 +38,10 @@ class TopologyDecoder {
                    std::vector<EdgeId>& targets);
 
  private:
+  // Records in the order of the streets in space have ends that jump about among the block's
+  // junctions, and longer codes for them: the table of their short codes is wider than the others.
+  static constexpr uint32_t kJunctionCodeBits = 10;
+
   // The two ends of a record, and the flags of its entries.
   struct Edge {
     JunctionId lower;
@@ -58,7 +63,8 @@ class TopologyDecoder {
 
   // Whether the file's places for the stars can take their entries as they come.
   bool CanPlace(uint32_t entry_count, uint32_t edge_records) const;
-  // The direction flags of each word of the directions' table.
+  // The direction flags of each word of the directions' table, and the tables of the short codes of
+  // the words and their runs.
   void NumberDirections();
   // Decodes the records into a Sink, and returns what it finishes with.
   template <typename Sink>
@@ -75,11 +81,20 @@ class TopologyDecoder {
   CNumLenDecompressor junctions_;
   CNumLenDecompressor distances_;
   CNumLenDecompressor ids_;
-  CNumLenDecompressor::ShortValues short_junctions_;
-  CNumLenDecompressor::ShortValues short_distances_;
-  CNumLenDecompressor::ShortValues short_ids_;
+  CNumLenDecompressor::ShortValues<kJunctionCodeBits> short_junctions_;
+  CNumLenDecompressor::ShortValues<> short_distances_;
+  CNumLenDecompressor::ShortValues<> short_ids_;
   WordRuns directions_;
   std::vector<uint16_t> direction_numbers_;  // each direction word's flags, or kTooLong
+  // The short codes of the direction words, each with the word's index and flags: any other code,
+  // or one of a word that a run cannot hold, has an entry that no window holds.
+  struct DirectionCode {
+    uint32_t index;
+    uint16_t number;
+    uint8_t length;
+  };
+  CodeLookup<DirectionCode> direction_codes_;
+  CNumLenDecompressor::ShortValues<> short_direction_runs_;
   CNumLenDecompressor turn_ids_;
 
   DecodedArray<uint32_t> first_entries_;  // as the file gives them

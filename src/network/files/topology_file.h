@@ -11,7 +11,8 @@
 namespace jvx {
 
 // The topology file of a level (".tpc"): which edges meet at each junction, in blocks of junctions.
-// Damaged data throws CArchiveException, or ErrorCode::kFile where the file ends too soon.
+// Damaged data throws CArchiveException, CNotSupportedException where a coding refuses a code or a
+// table, or ErrorCode::kFile where the file ends too soon.
 class CTopoBlockReaderImpl {
  public:
   explicit CTopoBlockReaderImpl(std::u16string_view path);

@@ -113,6 +113,13 @@ class PrefixDecoder {
  public:
   void Read(CCompStream& stream, RuleGeneration generation);
 
+  // Sets `lookup` for the codes that the decoder's own lookup holds, each entry what `make_entry`
+  // makes of the symbol and the length of its code, as CodeLookup::Build calls it.
+  template <typename Entry, typename MakeEntry>
+  void BuildLookup(CodeLookup<Entry>& lookup, MakeEntry make_entry) const {
+    lookup.Build(tree_, make_entry);
+  }
+
   [[gnu::always_inline]] uint32_t Decode(BitReader& bits) const {
     // Codes are seldom long, so the window is topped up only where it runs low.
     const Entry& entry = lookup_.Find(bits.FillTo(kMaxCodeBits));

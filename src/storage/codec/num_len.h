@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -98,13 +99,17 @@ class NumLenDecompressor {
   // The decoding state, copied for a loop that reads other codings' values in between and keeps
   // this one's in registers.
   class InRegisters;
-  // A table of the differences that short codes give with their raw bits, for InPlace.
+  // A table of the differences that short codes give with their raw bits, for InPlace: the codes
+  // that fit in kBits bits with them. A wider table holds more codes, and takes longer to build.
+  static constexpr uint32_t kShortCodeBits = 8;
+  template <uint32_t kBits = kShortCodeBits>
   class ShortValues;
   // The same as InRegisters with only the value in a register, for a loop that reads so many
   // codings that their tables and rules would not fit in registers either: it reads them where the
   // decompressor keeps them, which costs no more than reading them back from the stack. A short
-  // code takes one lookup in ShortValues. The loop tops the window up (FillTo) for a few short
-  // codes at a time, rather than each of them.
+  // code takes one lookup in ShortValues<kBits>. The loop tops the window up (FillTo) for a few
+  // short codes at a time, rather than each of them.
+  template <uint32_t kBits = kShortCodeBits>
   class InPlace;
 
  private:
@@ -240,43 +245,44 @@ class NumLenDecompressor<Word>::InRegisters {
 };
 
 template <typename Word>
+template <uint32_t kBits>
 class NumLenDecompressor<Word>::ShortValues {
  public:
-  // The codes that fit here with their raw bits.
-  static constexpr uint32_t kBits = 8;
-
   // Leaves the table unset until Build.
   ShortValues() {}
 
   // Sets the table from the lookup of `owner`, which Init has set, each entry with the base added
-  // to its difference, which a relative rule has as 0. Every block has its own trees,
-  // so this must be cheap: it walks the tree no deeper than the table, and where a code and its raw
-  // bits fit, it fills the entries that start with them in one strided loop.
+  // to its difference, which a relative rule has as 0. Every block has its own trees, so this must
+  // be cheap: it walks the tree no deeper than the table, and grows the table by doubling, from the
+  // entries of the shortest codes with their raw bits to those of the longest. An entry depends on
+  // no more bits than its code and raw bits take, so once they are all set, the copy of the table
+  // that doubles it holds their entries again; each value of a code's raw bits is stored once.
   void Build(const NumLenDecompressor& owner) {
-    // Every byte 0xFF gives each entry the length kNotInLookup.
-    std::memset(values_.data(), 0xFF, sizeof values_);
     const CSimpleDecodeTree& tree = owner.tree_;
     struct Branch {
       uint32_t node;
       uint32_t code;
     };
+    struct Leaf {
+      uint32_t code;
+      uint32_t length;  // of code and raw bits together
+    };
     std::array<Branch, kSize> branches;  // the inner nodes above the table's depth, level by level
+    std::array<Leaf, kSize> leaves;      // that fit the table with their raw bits
+    // Where the leaves of each length end, once the counts of the shorter ones are added up.
+    std::array<uint32_t, kBits + 2> length_ends{};
     size_t begin = 0;
     size_t end = 0;
+    size_t leaf_count = 0;
     const auto visit = [&](uint32_t node, uint32_t code, uint32_t depth) {
       if (!tree.IsLeaf(node)) {
-        // A deeper code is too long for the table, which says so already.
+        // A deeper code is too long for the table, whose entries say so until they are set.
         if (depth < kBits) branches[end++] = {node, code};
         return;
       }
-      const Entry& entry = owner.lookup_.Find(code);
-      if (entry.length > kBits) return;
-      // The raw bits flip the pattern from its bit 1 on.
-      const auto flipped = static_cast<Word>(LowBits(~uint64_t{0}, entry.length - depth) << 1);
-      Word raw = 0;
-      for (uint32_t at = code; at < kSize; at += 1u << depth, raw += 2) {
-        values_[at] = {static_cast<Word>(owner.base_ + (entry.pattern ^ (raw & flipped))),
-                       entry.length};
+      if (const uint32_t length = owner.lookup_.Find(code).length; length <= kBits) {
+        leaves[leaf_count++] = {code, length};
+        ++length_ends[length + 1];
       }
     };
     visit(0, 0, 0);
@@ -287,10 +293,32 @@ class NumLenDecompressor<Word>::ShortValues {
         visit(tree.Child(node, true), code | 1u << depth, depth + 1);
       }
     }
+    std::partial_sum(length_ends.begin(), length_ends.end(), length_ends.begin());
+    std::array<uint32_t, kSize> by_length;  // the leaves' codes
+    std::array<uint32_t, kBits + 2> next = length_ends;
+    for (size_t leaf = 0; leaf < leaf_count; ++leaf) {
+      by_length[next[leaves[leaf].length]++] = leaves[leaf].code;
+    }
+
+    const Word base = owner.base_;
+    values_[0] = {0, kNotInLookup};
+    for (uint32_t length = 0; length <= kBits; ++length) {
+      const uint32_t size = 1u << length;
+      if (length > 0) std::copy_n(values_.begin(), size / 2, values_.begin() + size / 2);
+      for (uint32_t at = length_ends[length]; at < length_ends[length + 1]; ++at) {
+        const uint32_t code = by_length[at];
+        const Entry entry = owner.lookup_.Find(code);  // a copy, which the stores cannot change
+        // The raw bits follow the code, and flip the pattern from its bit 1 on.
+        for (uint32_t raw = 0; raw < size >> entry.code_length; ++raw) {
+          values_[code | raw << entry.code_length] = {
+              static_cast<Word>(base + (entry.pattern ^ (Word{raw} << 1))), entry.length};
+        }
+      }
+    }
   }
 
  private:
-  friend class InPlace;
+  friend class InPlace<kBits>;
   static constexpr size_t kSize = size_t{1} << kBits;
 
   struct Value {
@@ -302,10 +330,11 @@ class NumLenDecompressor<Word>::ShortValues {
 };
 
 template <typename Word>
+template <uint32_t kBits>
 class NumLenDecompressor<Word>::InPlace {
  public:
   // `short_values` is built for `owner`.
-  InPlace(NumLenDecompressor& owner, const ShortValues& short_values)
+  InPlace(NumLenDecompressor& owner, const ShortValues<kBits>& short_values)
       : owner_(owner), short_values_(short_values), current_(owner.current_) {}
 
   // As the decompressor's Next. `kForm` may be set where it is the owner's form().
@@ -323,6 +352,10 @@ class NumLenDecompressor<Word>::InPlace {
       return current_ * owner.scale_;
     }
   }
+  // As Next, where the rule has no repeat bits and no scale, whether it is based or relative.
+  [[gnu::always_inline]] Word NextPlain(BitReader& bits) {
+    return current_ = (current_ & owner_.carried_) + ReadValue(bits);
+  }
   void Save() const { owner_.current_ = current_; }
 
  private:
@@ -330,8 +363,8 @@ class NumLenDecompressor<Word>::InPlace {
   // goes the decompressor's way, which tops the window up. So does one that the window does not
   // hold whole.
   [[gnu::always_inline]] Word ReadValue(BitReader& bits) const {
-    const typename ShortValues::Value& value =
-        short_values_.values_[LowBits(bits.window(), ShortValues::kBits)];
+    const typename ShortValues<kBits>::Value& value =
+        short_values_.values_[LowBits(bits.window(), kBits)];
     if (value.length <= bits.available()) [[likely]] {
       bits.Drop(value.length);
       return value.value;
@@ -340,7 +373,7 @@ class NumLenDecompressor<Word>::InPlace {
   }
 
   NumLenDecompressor& owner_;
-  const ShortValues& short_values_;
+  const ShortValues<kBits>& short_values_;
   Word current_;
 };
 

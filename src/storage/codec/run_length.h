@@ -62,6 +62,8 @@ class RunLengthDecompressor {
   // The decoding state, copied for a loop that reads other codings' values in between and keeps
   // this one's in registers.
   class InRegisters;
+  // The same for a loop that reads so many codings that it keeps only their values in registers.
+  class InPlace;
 
   void Init(CCompStream& stream, RuleGeneration generation) {
     Rule1 rule;
@@ -98,13 +100,17 @@ class RunLengthDecompressor {
 
   // Tables of the short codes of the values and of the run lengths, for DecodeInto.
   struct ShortCodes {
-    typename Values::ShortValues values;
-    CNumLenDecompressor::ShortValues run_lengths;
+    typename Values::template ShortValues<> values;
+    CNumLenDecompressor::ShortValues<> run_lengths;
   };
   // Sets `codes` for the codings that Init has read.
   void BuildShortCodes(ShortCodes& codes) const {
     codes.values.Build(values_);
-    codes.run_lengths.Build(run_lengths_);
+    BuildShortCodes(codes.run_lengths);
+  }
+  // Sets `run_lengths` for the run lengths' coding alone.
+  void BuildShortCodes(CNumLenDecompressor::ShortValues<>& run_lengths) const {
+    run_lengths.Build(run_lengths_);
   }
   // Decodes `values` as that many Nexts do, but a run at a time, each code with one lookup in
   // `codes` where it is short (BuildShortCodes). A failure leaves the state behind, as SkipValues
@@ -113,14 +119,14 @@ class RunLengthDecompressor {
   void DecodeInto(BitReader& home, std::span<Number> values,
                   const ShortCodes& codes) requires(!std::is_same_v<Value, ByteString>) {
     BitReader bits = home;  // its address is never taken
-    CNumLenDecompressor::InPlace run_lengths(run_lengths_, codes.run_lengths);
-    typename Values::InPlace numbers(values_, codes.values);
+    CNumLenDecompressor::InPlace<> run_lengths(run_lengths_, codes.run_lengths);
+    typename Values::template InPlace<> numbers(values_, codes.values);
     Value held = held_;
     uint32_t remaining = remaining_;
     for (Number *out = values.data(), *const end = out + values.size(); out != end;) {
       if (remaining == 0) {
         // A value's code and its run's, where both are short.
-        bits.FillTo(2 * CNumLenDecompressor::ShortValues::kBits);
+        bits.FillTo(2 * CNumLenDecompressor::kShortCodeBits);
         held = numbers.Next(bits);
         remaining = run_lengths.Next(bits);
         *out++ = held;
@@ -207,40 +213,71 @@ class RunLengthDecompressor<Values, Rule1>::InRegisters {
     remaining_ = run_lengths_.template Next<kPlainLengths>(bits);
     return true;
   }
-  // As StartsRun, where the values are words that the table gives by their index alone (the
-  // words' repeats() is false), but gives the entry of `numbers` for the word, which has one for
-  // each word of the table, and `too_long` for one that a run cannot hold (MayHold). An index
-  // beyond them throws CArchiveException, as Next does, and so does such a word.
-  template <bool kPlainLengths, typename Number>
-  [[gnu::always_inline]] bool StartsRun(BitReader& bits, std::span<const Number> numbers,
-                                        Number too_long, Number& number) {
-    if (remaining_ > 0) {
-      --remaining_;
-      return false;
-    }
-    held_index_ = owner_.values_.NextIndex(bits);
-    ThrowArchiveBadIndexIfFalse(held_index_ < numbers.size());
-    number = numbers[held_index_];
-    ThrowArchiveBadIndexIfFalse(number != too_long);
-    remaining_ = run_lengths_.template Next<kPlainLengths>(bits);
-    return true;
-  }
   bool HasPlainLengths() const { return run_lengths_.IsPlain(); }
   void Save() const {
     run_lengths_.Save();
     owner_.remaining_ = remaining_;
-    if constexpr (kIsText) {
-      if (held_index_ != kNoIndex) owner_.held_ = owner_.values_.Get(held_index_);
+  }
+
+ private:
+  RunLengthDecompressor& owner_;
+  CNumLenDecompressor::InRegisters run_lengths_;
+  uint32_t remaining_;
+};
+
+// As InRegisters, for a loop that reads so many codings that it keeps no more than their state in
+// registers: the values are words that the table gives by their index alone (the words' repeats()
+// is false), and the run lengths, whose rule has no repeat bits and no scale (HasPlainLengths), are
+// read as CNumLenDecompressor::InPlace reads them.
+template <typename Values, typename Rule1>
+class RunLengthDecompressor<Values, Rule1>::InPlace {
+ public:
+  // `run_lengths` is built for the run lengths' coding (BuildShortCodes).
+  InPlace(RunLengthDecompressor& owner, const CNumLenDecompressor::ShortValues<>& run_lengths)
+      : owner_(owner),
+        run_lengths_(owner.run_lengths_, run_lengths),
+        remaining_(owner.remaining_) {}
+
+  // As InRegisters::StartsRun, but gives the entry of `numbers` for the word, which has one for
+  // each word of the table, and `too_long` for one that a run cannot hold (MayHold). An index
+  // beyond them throws CArchiveException, as Next does, and so does such a word. `codes` is a
+  // lookup of the words' codes (BuildIndexLookup) whose entries hold the `index` of their word and
+  // its `number` of `numbers`, and a length that no window holds where that throws.
+  template <typename Entry, typename Number>
+  [[gnu::always_inline]] bool StartsRun(BitReader& bits, const CodeLookup<Entry>& codes,
+                                        std::span<const Number> numbers, Number too_long,
+                                        Number& number) {
+    if (remaining_ > 0) {
+      --remaining_;
+      return false;
     }
+    if (const Entry& entry = codes.Find(bits.window()); entry.length <= bits.available())
+        [[likely]] {
+      bits.Drop(entry.length);
+      held_index_ = entry.index;
+      number = entry.number;
+    } else {
+      held_index_ = owner_.values_.NextIndex(bits);
+      ThrowArchiveBadIndexIfFalse(held_index_ < numbers.size());
+      number = numbers[held_index_];
+      ThrowArchiveBadIndexIfFalse(number != too_long);
+    }
+    remaining_ = run_lengths_.NextPlain(bits);
+    return true;
+  }
+  void Save() const {
+    run_lengths_.Save();
+    owner_.remaining_ = remaining_;
+    if (held_index_ != kNoIndex) owner_.held_ = owner_.values_.Get(held_index_);
   }
 
  private:
   static constexpr uint32_t kNoIndex = ~uint32_t{0};
 
   RunLengthDecompressor& owner_;
-  CNumLenDecompressor::InRegisters run_lengths_;
+  CNumLenDecompressor::InPlace<> run_lengths_;
   uint32_t remaining_;
-  uint32_t held_index_ = kNoIndex;  // of the value of the last run started by its index
+  uint32_t held_index_ = kNoIndex;  // of the value of the last run started
 };
 
 using NumberRuns = RunLengthDecompressor<CNumLenDecompressor, SRleNCompRule>;

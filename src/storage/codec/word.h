@@ -33,6 +33,12 @@ class CWordDecompressor {
   ByteString Get(uint32_t index) const { return table_.Get(index); }
   // The index of the next word, which Get checks.
   [[gnu::always_inline]] uint32_t NextIndex(BitReader& bits) const { return codes_.Decode(bits); }
+  // Sets `lookup` for the short codes of the words, each entry what `make_entry` makes of the index
+  // of its word and the length of its code (PrefixDecoder::BuildLookup).
+  template <typename Entry, typename MakeEntry>
+  void BuildIndexLookup(CodeLookup<Entry>& lookup, MakeEntry make_entry) const {
+    codes_.BuildLookup(lookup, make_entry);
+  }
 
   // The longest value that a generation-2 rule lets a run hold.
   uint64_t run_limit() const { return run_limit_; }

@@ -72,7 +72,7 @@ class BitReader {
 
   // At most 32 bits.
   [[gnu::always_inline]] uint32_t Read(uint32_t count) {
-    if (available_ < count) {
+    if (available_ < count) [[unlikely]] {
       Fill();
       if (available_ < count) [[unlikely]]
         ThrowEndOfFile(source_);

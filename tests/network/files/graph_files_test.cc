@@ -218,6 +218,88 @@ TEST(Topology, DecodesABlockAgainWithoutAllocatingOnceTheCacheIsWarm) {
   EXPECT_THAT(Star(topology, 11, kBackward), ElementsAre(Pair(20, 10), Pair(22, 9)));
 }
 
+// The edges of a junction as the drawn streets give them: its lower end leads up the even
+// directed edge, its higher end down the odd one, in the order of the edges' numbers.
+std::vector<StarRecord> StarOf(const kit::Topology& streets, JunctionId at) {
+  std::vector<StarRecord> star;
+  for (EdgeId edge = 0; edge < streets.edges.size(); ++edge) {
+    const kit::TopologyEdge& street = streets.edges[edge];
+    const DirectionFlags flags{street.direction};
+    if (street.lower == at) star.push_back({street.higher, MakeDirectedEdge(edge, false), flags});
+    if (street.higher == at) star.push_back({street.lower, MakeDirectedEdge(edge, true), flags});
+  }
+  return star;
+}
+
+// Each coding that the decoder reads with a loop of its own, or that sends it the general way,
+// gives the stars and ends of the streets; a direction word longer than its runs may hold fails
+// under each. A cache of one block decodes each block again, into the room of the one that it
+// drops.
+TEST(Topology, GivesTheStreetsStarsUnderEveryCoding) {
+  // Streets within blocks of 4 and across them, loops, and every direction.
+  kit::Topology streets{.junction_count = 17, .junctions_per_block = 4};
+  std::mt19937 random(3);
+  for (uint8_t direction = 0; streets.edges.size() < 60; direction = (direction + 1) % 8) {
+    const uint32_t lower = random() % 17;
+    const uint32_t higher = std::min<uint32_t>(16, lower + random() % 7);
+    streets.edges.push_back({lower, higher, direction});
+  }
+  static constexpr kit::NumLenRule based = {};
+  static constexpr kit::NumLenRule relative = {.delta = true};
+  const struct {
+    const char* name;
+    std::optional<kit::NumLenRule> numbers;
+    kit::TextRule words = {};
+    kit::RunRule runs = {.lengths = based};
+    bool from_higher = false;
+    uint32_t flag_bytes = 1;
+  } cases[] = {
+      {"best", kit::kBestRule},
+      {"based", based},
+      {"relative", relative},
+      {"a base that wraps", kit::NumLenRule{.base = -16}},
+      {"repeats", kit::NumLenRule{.repeat = true}},
+      {"repeats, relative", kit::NumLenRule{.repeat = true, .delta = true}},
+      {"long codes of a byte table",
+       kit::NumLenRule{.leaves = kit::Leaves::kByteTable, .tree = kit::TreeShape::kChain}},
+      {"a number table", kit::NumLenRule{.delta = true, .leaves = kit::Leaves::kNumberTable}},
+      {"repeated words", based, {.repeat = true}},
+      {"words of long codes", relative, {.tree = kit::TreeShape::kChain}},
+      {"repeated run lengths", based, {}, {.lengths = kit::NumLenRule{.repeat = true}}},
+      {"runs of one", relative, {}, {.lengths = relative, .longest = 1}},
+      {"records from their higher ends", relative, {}, {}, true},
+      {"words of three bytes", based, {}, {}, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::TopologyFile file = kit::LayOut(streets);
+    file.rule = c.numbers;
+    file.flag_rule = c.words;
+    file.flag_runs = c.runs;
+    file.from_higher = c.from_higher;
+    file.flag_bytes = c.flag_bytes;
+    LevelFolder level;
+    level.Write(".tpc", file);
+    const CTopoManager topology(level.Open(1));
+    for (const JunctionId at : {0, 16, 5, 12, 1, 9, 14, 2, 7, 10, 3, 15, 4, 13, 6, 11, 8}) {
+      CBlockReader& block = topology.GetBlockOf(at);
+      std::vector<StarRecord> star;
+      StarState state = block.Reset(at, kForward).value();
+      while (const auto step = state.Next()) star.push_back(*step);
+      ASSERT_EQ(star, StarOf(streets, at)) << "junction " << at;
+      for (const StarRecord& entry : star) {
+        EXPECT_EQ(block.GetEdgeEnds(entry.edge),
+                  (EdgeEnds{at, entry.adjacent, entry.flags.IsDrivable(entry.edge)}));
+      }
+    }
+
+    file.flag_bytes = 3;
+    file.flag_rule.max_length = 1;  // a run holds a word of two bytes at most
+    level.Write(".tpc", file);
+    EXPECT_THAT([&] { level.Open()->CreateBlockReader(0); }, FailsWith(ErrorCode::kArchive));
+  }
+}
+
 // Pairs (1, 2) and (3, 4), whose ids cost bits, or follow from one another in no bits at all: a
 // stated count that the rest of the file, or then the level's four edges, cannot hold fails at
 // once, before it sizes anything.

@@ -14,15 +14,17 @@ void WriteRecords(BitWriter& out, const TopologyFile& file, const TopologyFile::
   Numbers lowers, distances, numbers;
   Texts flags;
   for (const auto& [number, edge] : block.records) {
-    lowers.push_back(edge.lower);
-    distances.push_back(edge.higher - edge.lower);
+    const int64_t first = file.from_higher ? edge.higher : edge.lower;
+    lowers.push_back(first);
+    distances.push_back(edge.lower + edge.higher - 2 * first);
     numbers.push_back(number);
     flags.push_back(LittleEndian(edge.direction & ~kEvenFollowsShape, file.flag_bytes));
   }
   NumLenEncoder lower(Format::k1, lowers, file.rule);
   NumLenEncoder distance(Format::k1, distances, file.rule);
   NumLenEncoder number(Format::k1, numbers, file.rule);
-  const auto flag = MakeTextRunEncoder(Format::k1, TextCodec::kWord, flags);
+  const auto flag =
+      MakeTextRunEncoder(Format::k1, TextCodec::kWord, flags, file.flag_rule, file.flag_runs);
   Encoder* const encoders[] = {&lower, &distance, &number, flag.get()};
 
   for (const Encoder* encoder : encoders) encoder->WriteHeader(out);

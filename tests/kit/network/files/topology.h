@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "kit/codec/num_len.h"
+#include "kit/codec/run_length.h"
+#include "kit/codec/texts.h"
 
 // Writes the topology file of a level (.tpc):
 //
@@ -69,8 +71,12 @@ struct TopologyFile {
   std::vector<Block> blocks = {};
   uint32_t junction_elements = 0;  // the junctions that no higher level has
   uint32_t flags = 0;
-  uint32_t flag_bytes = 1;  // the length of each word that holds direction bits
+  uint32_t flag_bytes = 1;   // the length of each word that holds direction bits
+  bool from_higher = false;  // each record starts at its higher junction, and its distance wraps
   std::optional<NumLenRule> rule = kBestRule;
+  // The coding of the direction words and of their runs.
+  TextRule flag_rule = {};
+  RunRule flag_runs = {};
 };
 
 // An edge goes into the blocks of both its ends. A star lists its edges by ascending number.
