@@ -78,8 +78,8 @@ class TopologyDecoder::Placing {
   }
 
  private:
-  // The stars' starts as the file gives them, each in the place of the star before, and the first
-  // one, 0, in its own; CanPlace has found that there is one, and that it is 0.
+  // The stars' starts as the file gives them, each in the place of the star after it, and the
+  // first one, 0, in its own too; CanPlace has found that there is one, and that it is 0.
   static uint32_t* MakeNext(TopologyDecoder& decoder) {
     const std::span<const uint32_t> first_entries = decoder.first_entries_.items();
     StarTable& stars = decoder.stars_;
