@@ -303,7 +303,8 @@ TEST(Topology, GivesTheStreetsStarsUnderEveryCoding) {
 // A block whose stars fill the rooms that its starts give them is read in one pass, any other in
 // two, and both give the stars of the streets: room before the first star, between two or after
 // the last one serves. A star with more entries than its room, which the next start or else the
-// block's entry count ends, fails, as do starts out of order.
+// block's entry count ends, fails, as do starts out of order, one of them so far that it comes
+// round.
 TEST(Topology, GivesEachStarTheRoomThatItsStartsGiveIt) {
   // Junction 2 has no street, 3 a loop and two streets to the next block; records enough that the
   // entries stated here may be read in one pass.
@@ -324,6 +325,8 @@ TEST(Topology, GivesEachStarTheRoomThatItsStartsGiveIt) {
       {"a star beyond the next start", {0, 1, 4, 4}, 9, false},
       {"a start beyond the entry count", {0, 2, 4, 10}, 9, false},
       {"starts out of order", {0, 4, 2, 4}, 9, false},
+      // The star's second entry comes round past 2^32 into the first star's room.
+      {"a start that comes round to the table", {0, 0xFFFFFFFF, 1, 1}, 6, false},
   };
   for (const auto& [name, first_entries, entry_count, fits] : cases) {
     SCOPED_TRACE(name);
