@@ -1,7 +1,6 @@
 #include "network/files/topology_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <numeric>
 #include <type_traits>
@@ -17,20 +16,6 @@ constexpr uint64_t kLeastEdgeBits = 1;
 
 // The number of a direction word that a run cannot hold, which no flags of a byte are.
 constexpr uint16_t kTooLong = 0x100;
-
-// Whether each of `numbers` is at least the one before. A block is checked so each time it is
-// decoded again, so groups of eight are checked without a branch, which the compiler does with a
-// few vector instructions.
-bool IsSorted(std::span<const uint32_t> numbers) {
-  constexpr size_t kGroup = 8;
-  std::array<uint32_t, kGroup> falls{};
-  size_t at = 1;
-  for (; at + kGroup <= numbers.size(); at += kGroup) {
-    for (size_t i = 0; i < kGroup; ++i) falls[i] |= numbers[at + i] < numbers[at + i - 1];
-  }
-  for (; at < numbers.size(); ++at) falls[0] |= numbers[at] < numbers[at - 1];
-  return std::ranges::all_of(falls, [](uint32_t fell) { return fell == 0; });
-}
 
 }  // namespace
 
@@ -78,8 +63,8 @@ class TopologyDecoder::Placing {
   }
 
  private:
-  // The stars' starts as the file gives them, each in the place of the star before, and the first
-  // one, 0, in its own; CanPlace has found that there is one, and that it is 0.
+  // The stars' starts as the file gives them, each in the place of the star after it, and the
+  // first one, 0, in its own too; CanPlace has found that there is one, and that it is 0.
   static uint32_t* MakeNext(TopologyDecoder& decoder) {
     const std::span<const uint32_t> first_entries = decoder.first_entries_.items();
     StarTable& stars = decoder.stars_;
@@ -92,8 +77,9 @@ class TopologyDecoder::Placing {
     return starts + 1;
   }
 
-  // `first` where the entry is the first that its record adds. A star's next entry never wraps
-  // round to its room, as CanPlace bounds the records.
+  // `first` where the entry is the first that its record adds. Where the file's starts are out of
+  // order, a star's next entry may come round past 2^32 into another star's room, within the table:
+  // Finish then finds a star that does not end where the next one starts.
   [[gnu::always_inline]] void Place(uint32_t star, const StarRecord& entry, bool first = false) {
     const uint32_t at = next_[star];
     next_[star] = at + 1;
@@ -291,13 +277,14 @@ TurnSection TopologyDecoder::Decode(CCompStream& stream, uint32_t level_junction
 }
 
 bool TopologyDecoder::CanPlace(uint32_t entry_count, uint32_t edge_records) const {
-  // Each record adds at most two entries. A star's next entry starts among them and grows by at
-  // most twice the records, so it stays below 2^32 and never comes round to its room again.
+  // Each record adds at most two entries, and their count stays below 2^32. So where Finish finds
+  // each star ending where the next one starts, from a first start of 0, each start is the count of
+  // the entries before it, and the starts need no check of their own: starts out of order or beyond
+  // the table only cost the pass.
   if (entry_count > 2 * uint64_t{edge_records}) return false;
-  if (4 * uint64_t{edge_records} > std::numeric_limits<uint32_t>::max()) return false;
+  if (2 * uint64_t{edge_records} > std::numeric_limits<uint32_t>::max()) return false;
   const std::span<const uint32_t> first_entries = first_entries_.items();
-  return !first_entries.empty() && first_entries.front() == 0 &&
-         first_entries.back() <= entry_count && IsSorted(first_entries);
+  return !first_entries.empty() && first_entries.front() == 0;
 }
 
 // The file may give a star more room than it has edges. Here the stars lie close together, and the

@@ -300,6 +300,56 @@ TEST(Topology, GivesTheStreetsStarsUnderEveryCoding) {
   }
 }
 
+// A block whose stars fill the rooms that its starts give them is read in one pass, any other in
+// two, and both give the stars of the streets: room before the first star, between two or after
+// the last one serves. A star with more entries than its room, which the next start or else the
+// block's entry count ends, fails, as do starts out of order, one of them so far that it comes
+// round.
+TEST(Topology, GivesEachStarTheRoomThatItsStartsGiveIt) {
+  // Junction 2 has no street, 3 a loop and two streets to the next block; records enough that the
+  // entries stated here may be read in one pass.
+  const kit::Topology streets{.junction_count = 6,
+                              .edges = {{0, 1}, {1, 3}, {3, 3}, {3, 4}, {3, 5}, {0, 4}},
+                              .junctions_per_block = 4};
+  const struct {
+    const char* name;
+    kit::Numbers first_entries;
+    uint32_t entry_count;
+    bool fits;
+  } cases[] = {
+      {"as laid out", {0, 2, 4, 4}, 9, true},
+      {"room before the first star", {2, 4, 6, 6}, 11, true},
+      {"room for the empty star", {0, 2, 4, 5}, 10, true},
+      {"room after the last star", {0, 2, 4, 4}, 10, true},
+      {"a last star beyond the entry count", {0, 2, 4, 4}, 8, false},
+      {"a star beyond the next start", {0, 1, 4, 4}, 9, false},
+      {"a start beyond the entry count", {0, 2, 4, 10}, 9, false},
+      {"starts out of order", {0, 4, 2, 4}, 9, false},
+      // The star's second entry comes round past 2^32 into the first star's room.
+      {"a start that comes round to the table", {0, 0xFFFFFFFF, 1, 1}, 6, false},
+  };
+  for (const auto& [name, first_entries, entry_count, fits] : cases) {
+    SCOPED_TRACE(name);
+    kit::TopologyFile file = kit::LayOut(streets);
+    ASSERT_EQ(file.blocks[0].first_entries, (kit::Numbers{0, 2, 4, 4}));
+    file.blocks[0].first_entries = first_entries;
+    file.blocks[0].entry_count = entry_count;
+    LevelFolder level;
+    level.Write(".tpc", file);
+    if (!fits) {
+      EXPECT_THAT([&] { level.Open()->CreateBlockReader(0); }, FailsWith(ErrorCode::kArchive));
+      continue;
+    }
+    const CTopoManager topology(level.Open());
+    for (const JunctionId at : {0, 1, 2, 3}) {
+      std::vector<StarRecord> star;
+      StarState state = topology.GetBlockOf(at).Reset(at, kForward).value();
+      while (const auto step = state.Next()) star.push_back(*step);
+      EXPECT_EQ(star, StarOf(streets, at)) << "junction " << at;
+    }
+  }
+}
+
 // Pairs (1, 2) and (3, 4), whose ids cost bits, or follow from one another in no bits at all: a
 // stated count that the rest of the file, or then the level's four edges, cannot hold fails at
 // once, before it sizes anything.
